@@ -1,0 +1,64 @@
+#include "platform/logging/NUVLog.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+struct CapturedLog {
+  CapturedLog() {
+    nuvlog::setObserver([this](const nuvlog::Record& r) { records.push_back(r); });
+  }
+  ~CapturedLog() { nuvlog::setObserver({}); }
+  std::vector<nuvlog::Record> records;
+};
+
+TEST(NUVLog, SameNameGivesSameHandle) {
+  EXPECT_EQ(NUVLogger_getLogger("test.same"), NUVLogger_getLogger("test.same"));
+  EXPECT_NE(NUVLogger_getLogger("test.same"), NUVLogger_getLogger("test.other"));
+  EXPECT_STREQ("test.same", NUVLogger_name(NUVLogger_getLogger("test.same")));
+}
+
+TEST(NUVLog, LevelsFilterAndInheritByDottedPrefix) {
+  nuvlog::setLevel("test.levels", NUVLogLevel_Warning);
+  NUVLoggerHandle child = NUVLogger_getLogger("test.levels.child");
+  EXPECT_TRUE(NUVLog_isEnabled(child, NUVLogLevel_Warning));
+  EXPECT_FALSE(NUVLog_isEnabled(child, NUVLogLevel_Info));
+  EXPECT_FALSE(NUVLog_isDebugEnabled(child));
+
+  nuvlog::setLevel("test.levels.child", NUVLogLevel_Trace);
+  EXPECT_TRUE(NUVLog_isDebugEnabled(child));
+}
+
+TEST(NUVLog, RecordsReachFileAndObserver) {
+  CapturedLog captured;
+  NUVLoggerHandle log = NUVLogger_getLogger("test.file");
+  nuvlog::setLevel("test.file", NUVLogLevel_Info);
+  NUV_LOGF(log, NUVLogLevel_Info, "value=%d text=%s", 42, "abc");
+  NUV_LOG(log, NUVLogLevel_Debug, "filtered out");
+  nuvlog::flush();
+
+  ASSERT_EQ(1u, captured.records.size());
+  EXPECT_EQ("value=42 text=abc", captured.records[0].message);
+  EXPECT_EQ("test.file", captured.records[0].logger);
+
+  std::ifstream in(NUVLog_logFilePath());
+  std::stringstream all;
+  all << in.rdbuf();
+  EXPECT_NE(std::string::npos, all.str().find("test.file NUVLog_test.cpp"));
+  EXPECT_NE(std::string::npos, all.str().find("value=42 text=abc"));
+  EXPECT_EQ(std::string::npos, all.str().find("filtered out"));
+}
+
+TEST(NUVLog, LongFormattedMessagesAreKeptWhole) {
+  CapturedLog captured;
+  const std::string big(5000, 'x');
+  NUV_LOGF(NUVLogger_getLogger("test.long"), NUVLogLevel_Error, "%s|end", big.c_str());
+  ASSERT_EQ(1u, captured.records.size());
+  EXPECT_EQ(big + "|end", captured.records[0].message);
+}
+
+}  // namespace
