@@ -34,7 +34,7 @@ bool Event::timedWait(long ms) {
       continue;
     }
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     cond_.timedWait(mutex_, static_cast<long>(left));
   }

@@ -93,9 +93,9 @@ void MainLoop::run() {
       next = std::move(delayed_.begin()->second);
       delayed_.erase(delayed_.begin());
     } else if (!delayed_.empty()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
                             delayed_.begin()->first - now).count();
-      wake_.timedWait(mutex_, static_cast<long>(left) + 1);
+      wake_.timedWait(mutex_, static_cast<long>(left));
       continue;
     } else {
       wake_.wait(mutex_);
