@@ -78,3 +78,14 @@ TEST(ThreadEvent, EachSetReleasesExactlyOneWaiterOfAnAutoResetEvent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ThreadEvent, HugeLimitMeansNoLimit) {
+  ThreadEvent event(true);
+  std::thread setter([&] { event.set(); });
+  EXPECT_TRUE(event.await(0x7fffffffffffffffL));
+  setter.join();
+}
+
+}  // namespace

@@ -46,6 +46,8 @@ void MainLoop::post(std::function<void()> fn) {
 void MainLoop::postAfter(long ms, std::function<void()> fn) {
   if (!fn) return;
   if (ms < 0) ms = 0;
+  constexpr long kLongestDelayMs = 10L * 365 * 24 * 3600 * 1000;  // keeps the clock from overflowing
+  if (ms > kLongestDelayMs) ms = kLongestDelayMs;
   ScopedLock lock(mutex_);
   delayed_.emplace(Clock::now() + std::chrono::milliseconds(ms), std::move(fn));
   wake_.signal();

@@ -37,6 +37,9 @@ bool ThreadEvent::reset() {
 }
 
 bool ThreadEvent::await(long ms) {
+  // Beyond ten years a limit means no limit; the clock arithmetic would overflow.
+  constexpr long kLongestWaitMs = 10L * 365 * 24 * 3600 * 1000;
+  if (ms > kLongestWaitMs) ms = -1;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
   nuv::ScopedLock lock(data_->mutex);
