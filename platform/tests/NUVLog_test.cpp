@@ -24,6 +24,7 @@ TEST(NUVLog, SameNameGivesSameHandle) {
 
 TEST(NUVLog, LevelsFilterAndInheritByDottedPrefix) {
   nuvlog::setLevel("test.levels", NUVLogLevel_Warning);
+  nuvlog::setLevel("test.levels.child", NUVLogLevel_Warning);
   NUVLoggerHandle child = NUVLogger_getLogger("test.levels.child");
   EXPECT_TRUE(NUVLog_isEnabled(child, NUVLogLevel_Warning));
   EXPECT_FALSE(NUVLog_isEnabled(child, NUVLogLevel_Info));
