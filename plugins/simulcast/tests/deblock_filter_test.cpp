@@ -370,7 +370,7 @@ const SizeCase kSizes[] = {
 
 class DeblockKernelForms : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(DeblockKernelForms, FixedSizeGenericSse2Ssse3AndAvxFormsGiveIdenticalBytes)
+TEST_P(DeblockKernelForms, PlainFixedSizeGenericSse2Ssse3AndAvxFormsGiveIdenticalBytes)
 {
     const SizeCase &s = GetParam();
     std::mt19937 rng(s.w * 1000 + s.h);
@@ -382,6 +382,12 @@ TEST_P(DeblockKernelForms, FixedSizeGenericSse2Ssse3AndAvxFormsGiveIdenticalByte
     vek_h264_sse2::VEK_H264_DEBLOCKING_FILTER_LUMA(recs.data(), generic.view.y, s.w, s.h);
     vek_h264_sse2::VEK_H264_DEBLOCKING_FILTER_CHROMA(recs.data(), generic.view.u, s.w, s.h);
     ASSERT_NE(0, std::memcmp(input.bytes(), generic.bytes(), input.total_bytes()));
+
+    deblock_picture plain(input);
+    vek_h264_sse2::deblock_luma_plain(recs.data(), plain.view.y, s.w, s.h);
+    vek_h264_sse2::deblock_chroma_plain(recs.data(), plain.view.u, s.w, s.h);
+    EXPECT_EQ(0, std::memcmp(generic.bytes(), plain.bytes(), input.total_bytes()))
+        << "vector form differs from the plain form";
 
     deblock_picture fixed(input);
     s.luma_sse2(recs.data(), fixed.view.y);
@@ -413,34 +419,48 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DeblockKernelForms, ::testing::ValuesIn(kSizes),
                              return std::string(info.param.name);
                          });
 
+// Content that reaches the clipping at both ends, and content the thresholds mostly pass.
+struct Content {
+    const char *what;
+    int center, spread, noise;
+};
+const Content kContents[] = {
+    {"mid grey", 128, 14, 3}, {"dark", 6, 10, 6}, {"bright", 249, 10, 6}, {"rough", 128, 60, 20}};
+
 TEST(DeblockKernelForms, EdgeSizesGiveIdenticalBytesInEveryForm)
 {
     std::mt19937 rng(99);
-    for (auto size : {std::pair<int, int>{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 5}, {13, 3}}) {
-        SCOPED_TRACE(testing::Message() << size.first << "x" << size.second);
-        deblock_picture input(size.first, size.second);
-        input.randomize_blocks(rng, 128, 14, 3);
-        const auto recs = random_records(rng, size.first * size.second);
-        deblock_picture a(input);
-        vek_h264_sse2::VEK_H264_DEBLOCKING_FILTER_LUMA(recs.data(), a.view.y, size.first,
-                                                       size.second);
-        vek_h264_sse2::VEK_H264_DEBLOCKING_FILTER_CHROMA(recs.data(), a.view.u, size.first,
-                                                         size.second);
-        if (!has_ssse3())
-            continue;
-        for (auto form : {vek_h264_ssse3::kernel_form::plain, vek_h264_ssse3::kernel_form::avx}) {
-            if (form == vek_h264_ssse3::kernel_form::avx && !__builtin_cpu_supports("avx"))
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 5}, {13, 3}};
+    for (const Content &content : kContents)
+        for (auto size : sizes) {
+            SCOPED_TRACE(testing::Message()
+                         << content.what << " " << size.first << "x" << size.second);
+            const int w = size.first, h = size.second;
+            deblock_picture input(w, h);
+            input.randomize_blocks(rng, content.center, content.spread, content.noise);
+            const auto recs = random_records(rng, w * h);
+            deblock_picture a(input);
+            vek_h264_sse2::VEK_H264_DEBLOCKING_FILTER_LUMA(recs.data(), a.view.y, w, h);
+            vek_h264_sse2::VEK_H264_DEBLOCKING_FILTER_CHROMA(recs.data(), a.view.u, w, h);
+            deblock_picture plain(input);
+            vek_h264_sse2::deblock_luma_plain(recs.data(), plain.view.y, w, h);
+            vek_h264_sse2::deblock_chroma_plain(recs.data(), plain.view.u, w, h);
+            EXPECT_EQ(0, std::memcmp(a.bytes(), plain.bytes(), input.total_bytes()))
+                << "vector form differs from the plain form";
+            if (!has_ssse3())
                 continue;
-            vek_h264_ssse3::set_kernel_form(form);
-            deblock_picture b(input);
-            vek_h264_ssse3::VEK_H264_DEBLOCKING_FILTER_LUMA(recs.data(), b.view.y, size.first,
-                                                            size.second);
-            vek_h264_ssse3::VEK_H264_DEBLOCKING_FILTER_CHROMA(recs.data(), b.view.u, size.first,
-                                                              size.second);
-            vek_h264_ssse3::set_kernel_form(vek_h264_ssse3::kernel_form::automatic);
-            EXPECT_EQ(0, std::memcmp(a.bytes(), b.bytes(), input.total_bytes()));
+            for (auto form :
+                 {vek_h264_ssse3::kernel_form::plain, vek_h264_ssse3::kernel_form::avx}) {
+                if (form == vek_h264_ssse3::kernel_form::avx && !__builtin_cpu_supports("avx"))
+                    continue;
+                vek_h264_ssse3::set_kernel_form(form);
+                deblock_picture b(input);
+                vek_h264_ssse3::VEK_H264_DEBLOCKING_FILTER_LUMA(recs.data(), b.view.y, w, h);
+                vek_h264_ssse3::VEK_H264_DEBLOCKING_FILTER_CHROMA(recs.data(), b.view.u, w, h);
+                vek_h264_ssse3::set_kernel_form(vek_h264_ssse3::kernel_form::automatic);
+                EXPECT_EQ(0, std::memcmp(a.bytes(), b.bytes(), input.total_bytes()));
+            }
         }
-    }
 }
 
 } // namespace

@@ -15,53 +15,64 @@ using hd1080_geometry = fixed_geometry<120, 68>;
 
 void VEK_H264_DEBLOCKING_FILTER_LUMA_CIF_SSE2(const vek_h264_edge_params *params, uint8_t *y)
 {
-    luma_kernel(params, y, cif_geometry());
+    luma_kernel<vector_lines>(params, y, cif_geometry());
 }
 void VEK_H264_DEBLOCKING_FILTER_LUMA_VGA_SSE2(const vek_h264_edge_params *params, uint8_t *y)
 {
-    luma_kernel(params, y, vga_geometry());
+    luma_kernel<vector_lines>(params, y, vga_geometry());
 }
 void VEK_H264_DEBLOCKING_FILTER_LUMA_720P_SSE2(const vek_h264_edge_params *params, uint8_t *y)
 {
-    luma_kernel(params, y, hd720_geometry());
+    luma_kernel<vector_lines>(params, y, hd720_geometry());
 }
 void VEK_H264_DEBLOCKING_FILTER_LUMA_1080P_SSE2(const vek_h264_edge_params *params, uint8_t *y)
 {
-    luma_kernel(params, y, hd1080_geometry());
+    luma_kernel<vector_lines>(params, y, hd1080_geometry());
 }
 
 void VEK_H264_DEBLOCKING_FILTER_CHROMA_CIF_SSE2(const vek_h264_edge_params *params, uint8_t *u)
 {
-    chroma_kernel(params, u, cif_geometry());
+    chroma_kernel<vector_lines>(params, u, cif_geometry());
 }
 void VEK_H264_DEBLOCKING_FILTER_CHROMA_VGA_SSE2(const vek_h264_edge_params *params, uint8_t *u)
 {
-    chroma_kernel(params, u, vga_geometry());
+    chroma_kernel<vector_lines>(params, u, vga_geometry());
 }
 void VEK_H264_DEBLOCKING_FILTER_CHROMA_720P_SSE2(const vek_h264_edge_params *params, uint8_t *u)
 {
-    chroma_kernel(params, u, hd720_geometry());
+    chroma_kernel<vector_lines>(params, u, hd720_geometry());
 }
 void VEK_H264_DEBLOCKING_FILTER_CHROMA_1080P_SSE2(const vek_h264_edge_params *params,
                                                   uint8_t *u)
 {
-    chroma_kernel(params, u, hd1080_geometry());
+    chroma_kernel<vector_lines>(params, u, hd1080_geometry());
 }
 
 namespace vek_h264_sse2 {
 void VEK_H264_DEBLOCKING_FILTER_LUMA(const vek_h264_edge_params *params, uint8_t *y,
                                      int32_t width_mbs, int32_t height_mbs)
 {
-    luma_kernel(params, y, runtime_geometry{width_mbs, height_mbs});
+    luma_kernel<vector_lines>(params, y, runtime_geometry{width_mbs, height_mbs});
 }
 void VEK_H264_DEBLOCKING_FILTER_CHROMA(const vek_h264_edge_params *params, uint8_t *u,
                                        int32_t width_mbs, int32_t height_mbs)
 {
-    chroma_kernel(params, u, runtime_geometry{width_mbs, height_mbs});
+    chroma_kernel<vector_lines>(params, u, runtime_geometry{width_mbs, height_mbs});
 }
 void VEK_H264_16X16_TRANSPOSE(const uint8_t *src, uint8_t *dst)
 {
-    transpose16x16(src, dst);
+    vector_lines::transpose16(src, src + 128, 16, dst, dst + 128, 16);
+}
+
+void deblock_luma_plain(const vek_h264_edge_params *params, uint8_t *y, int32_t width_mbs,
+                        int32_t height_mbs)
+{
+    luma_kernel<plain_lines>(params, y, runtime_geometry{width_mbs, height_mbs});
+}
+void deblock_chroma_plain(const vek_h264_edge_params *params, uint8_t *u, int32_t width_mbs,
+                          int32_t height_mbs)
+{
+    chroma_kernel<plain_lines>(params, u, runtime_geometry{width_mbs, height_mbs});
 }
 } // namespace vek_h264_sse2
 

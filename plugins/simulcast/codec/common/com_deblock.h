@@ -82,4 +82,11 @@ void VEK_H264_DEBLOCKING_FILTER_CHROMA(const vek_h264_edge_params *params, uint8
                                        int32_t width_mbs, int32_t height_mbs);
 // dst row i, column j := src row j, column i; both 16 rows of 16 bytes, pitch 16.
 void VEK_H264_16X16_TRANSPOSE(const uint8_t *src, uint8_t *dst);
+
+// The generic kernels with the line filters in plain C++: the reference form that the
+// vector form every entry point runs is tested against. Same arguments and bytes.
+void deblock_luma_plain(const vek_h264_edge_params *params, uint8_t *y, int32_t width_mbs,
+                        int32_t height_mbs);
+void deblock_chroma_plain(const vek_h264_edge_params *params, uint8_t *u, int32_t width_mbs,
+                          int32_t height_mbs);
 } // namespace vek_h264_sse2

@@ -38,24 +38,24 @@ template <class G>
 [[gnu::target("avx"), gnu::flatten, gnu::noinline]] void luma_avx(
     const vek_h264_edge_params *params, uint8_t *y, const G &g)
 {
-    luma_kernel(params, y, g);
+    luma_kernel<vector_lines>(params, y, g);
 }
 template <class G>
 [[gnu::target("avx"), gnu::flatten, gnu::noinline]] void chroma_avx(
     const vek_h264_edge_params *params, uint8_t *u, const G &g)
 {
-    chroma_kernel(params, u, g);
+    chroma_kernel<vector_lines>(params, u, g);
 }
 template <class G>
 [[gnu::noinline]] void luma_plain(const vek_h264_edge_params *params, uint8_t *y, const G &g)
 {
-    luma_kernel(params, y, g);
+    luma_kernel<vector_lines>(params, y, g);
 }
 template <class G>
 [[gnu::noinline]] void chroma_plain(const vek_h264_edge_params *params, uint8_t *u,
                                     const G &g)
 {
-    chroma_kernel(params, u, g);
+    chroma_kernel<vector_lines>(params, u, g);
 }
 
 template <class G>
@@ -134,7 +134,7 @@ void VEK_H264_DEBLOCKING_FILTER_CHROMA(const vek_h264_edge_params *params, uint8
 }
 void VEK_H264_16X16_TRANSPOSE(const uint8_t *src, uint8_t *dst)
 {
-    transpose16x16(src, dst);
+    vector_lines::transpose16(src, src + 128, 16, dst, dst + 128, 16);
 }
 } // namespace vek_h264_ssse3
 

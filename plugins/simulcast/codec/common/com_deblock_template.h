@@ -16,6 +16,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+#ifdef __SSSE3__
+#include <tmmintrin.h>
+#endif
+
 #include "plugins/simulcast/codec/common/com_deblock.h"
 
 namespace {
@@ -235,93 +240,329 @@ struct runtime_geometry {
 };
 
 // ---------------------------------------------------------------------------------------
-// Sixteen lines across one edge. `q0` points at the first sample past the edge of line 0;
-// the lines are consecutive bytes and `pitch` steps across the edge. A lane whose tc0 is
-// negative is left alone.
+// Sixteen lines across one edge, in two forms with identical results: plain C++ (the
+// reference) and SSE2 vectors (SSSE3's absolute value where the build has it). `q0` points
+// at the first sample past the edge of line 0; the lines are consecutive bytes and `pitch`
+// steps across the edge. A lane whose tc0 is negative is left alone. Chroma edges carry U
+// lines in lanes 0..7 and V lines in lanes 8..15; only p0 and q0 change there.
 
-inline void luma_normal16(uint8_t *q0p, ptrdiff_t pitch, int alpha, int beta,
-                          const int16_t tc0[16])
-{
-    uint8_t *p2p = q0p - 3 * pitch, *p1p = q0p - 2 * pitch, *p0p = q0p - pitch;
-    uint8_t *q1p = q0p + pitch, *q2p = q0p + 2 * pitch;
-    for (int i = 0; i < 16; ++i) {
-        const int p2 = p2p[i], p1 = p1p[i], p0 = p0p[i];
-        const int q0 = q0p[i], q1 = q1p[i], q2 = q2p[i];
-        const int tc = tc0[i];
-        const bool filter = tc >= 0 && absdiff(p0, q0) < alpha && absdiff(p1, p0) < beta &&
-                            absdiff(q1, q0) < beta;
-        const bool ap = absdiff(p2, p0) < beta;
-        const bool aq = absdiff(q2, q0) < beta;
-        const int tcx = tc + ap + aq;
-        const int delta = clip3(-tcx, tcx, ((q0 - p0) * 4 + (p1 - q1) + 4) >> 3);
-        const int avg = (p0 + q0 + 1) >> 1;
-        const int np1 = p1 + clip3(-tc, tc, (p2 + avg - p1 * 2) >> 1);
-        const int nq1 = q1 + clip3(-tc, tc, (q2 + avg - q1 * 2) >> 1);
-        p0p[i] = static_cast<uint8_t>(filter ? clip1(p0 + delta) : p0);
-        q0p[i] = static_cast<uint8_t>(filter ? clip1(q0 - delta) : q0);
-        p1p[i] = static_cast<uint8_t>(filter && ap ? clip1(np1) : p1);
-        q1p[i] = static_cast<uint8_t>(filter && aq ? clip1(nq1) : q1);
+struct plain_lines {
+    static void luma_normal16(uint8_t *q0p, ptrdiff_t pitch, int alpha, int beta,
+                              const int16_t tc0[16])
+    {
+        uint8_t *p2p = q0p - 3 * pitch, *p1p = q0p - 2 * pitch, *p0p = q0p - pitch;
+        uint8_t *q1p = q0p + pitch, *q2p = q0p + 2 * pitch;
+        for (int i = 0; i < 16; ++i) {
+            const int p2 = p2p[i], p1 = p1p[i], p0 = p0p[i];
+            const int q0 = q0p[i], q1 = q1p[i], q2 = q2p[i];
+            const int tc = tc0[i];
+            if (tc < 0 || absdiff(p0, q0) >= alpha || absdiff(p1, p0) >= beta ||
+                absdiff(q1, q0) >= beta)
+                continue;
+            const bool ap = absdiff(p2, p0) < beta;
+            const bool aq = absdiff(q2, q0) < beta;
+            const int tcx = tc + ap + aq;
+            const int delta = clip3(-tcx, tcx, ((q0 - p0) * 4 + (p1 - q1) + 4) >> 3);
+            const int avg = (p0 + q0 + 1) >> 1;
+            p0p[i] = static_cast<uint8_t>(clip1(p0 + delta));
+            q0p[i] = static_cast<uint8_t>(clip1(q0 - delta));
+            if (ap)
+                p1p[i] = static_cast<uint8_t>(p1 + clip3(-tc, tc, (p2 + avg - p1 * 2) >> 1));
+            if (aq)
+                q1p[i] = static_cast<uint8_t>(q1 + clip3(-tc, tc, (q2 + avg - q1 * 2) >> 1));
+        }
     }
-}
 
-inline void luma_strong16(uint8_t *q0p, ptrdiff_t pitch, int alpha, int beta)
-{
-    uint8_t *p3p = q0p - 4 * pitch, *p2p = q0p - 3 * pitch, *p1p = q0p - 2 * pitch;
-    uint8_t *p0p = q0p - pitch, *q1p = q0p + pitch, *q2p = q0p + 2 * pitch;
-    uint8_t *q3p = q0p + 3 * pitch;
-    const int near = (alpha >> 2) + 2;
-    for (int i = 0; i < 16; ++i) {
-        const int p3 = p3p[i], p2 = p2p[i], p1 = p1p[i], p0 = p0p[i];
-        const int q0 = q0p[i], q1 = q1p[i], q2 = q2p[i], q3 = q3p[i];
-        const bool filter =
-            absdiff(p0, q0) < alpha && absdiff(p1, p0) < beta && absdiff(q1, q0) < beta;
-        const bool small = absdiff(p0, q0) < near;
-        const bool pstrong = filter && small && absdiff(p2, p0) < beta;
-        const bool qstrong = filter && small && absdiff(q2, q0) < beta;
-        const int sp0 = (p2 + 2 * p1 + 2 * p0 + 2 * q0 + q1 + 4) >> 3;
-        const int sp1 = (p2 + p1 + p0 + q0 + 2) >> 2;
-        const int sp2 = (2 * p3 + 3 * p2 + p1 + p0 + q0 + 4) >> 3;
-        const int wp0 = (2 * p1 + p0 + q1 + 2) >> 2;
-        const int sq0 = (p1 + 2 * p0 + 2 * q0 + 2 * q1 + q2 + 4) >> 3;
-        const int sq1 = (p0 + q0 + q1 + q2 + 2) >> 2;
-        const int sq2 = (2 * q3 + 3 * q2 + q1 + q0 + p0 + 4) >> 3;
-        const int wq0 = (2 * q1 + q0 + p1 + 2) >> 2;
-        p0p[i] = static_cast<uint8_t>(pstrong ? sp0 : filter ? wp0 : p0);
-        p1p[i] = static_cast<uint8_t>(pstrong ? sp1 : p1);
-        p2p[i] = static_cast<uint8_t>(pstrong ? sp2 : p2);
-        q0p[i] = static_cast<uint8_t>(qstrong ? sq0 : filter ? wq0 : q0);
-        q1p[i] = static_cast<uint8_t>(qstrong ? sq1 : q1);
-        q2p[i] = static_cast<uint8_t>(qstrong ? sq2 : q2);
+    static void luma_strong16(uint8_t *q0p, ptrdiff_t pitch, int alpha, int beta)
+    {
+        uint8_t *p3p = q0p - 4 * pitch, *p2p = q0p - 3 * pitch, *p1p = q0p - 2 * pitch;
+        uint8_t *p0p = q0p - pitch, *q1p = q0p + pitch, *q2p = q0p + 2 * pitch;
+        uint8_t *q3p = q0p + 3 * pitch;
+        const int near = (alpha >> 2) + 2;
+        for (int i = 0; i < 16; ++i) {
+            const int p3 = p3p[i], p2 = p2p[i], p1 = p1p[i], p0 = p0p[i];
+            const int q0 = q0p[i], q1 = q1p[i], q2 = q2p[i], q3 = q3p[i];
+            if (absdiff(p0, q0) >= alpha || absdiff(p1, p0) >= beta || absdiff(q1, q0) >= beta)
+                continue;
+            const bool small = absdiff(p0, q0) < near;
+            if (small && absdiff(p2, p0) < beta) {
+                p0p[i] = static_cast<uint8_t>((p2 + 2 * p1 + 2 * p0 + 2 * q0 + q1 + 4) >> 3);
+                p1p[i] = static_cast<uint8_t>((p2 + p1 + p0 + q0 + 2) >> 2);
+                p2p[i] = static_cast<uint8_t>((2 * p3 + 3 * p2 + p1 + p0 + q0 + 4) >> 3);
+            } else {
+                p0p[i] = static_cast<uint8_t>((2 * p1 + p0 + q1 + 2) >> 2);
+            }
+            if (small && absdiff(q2, q0) < beta) {
+                q0p[i] = static_cast<uint8_t>((p1 + 2 * p0 + 2 * q0 + 2 * q1 + q2 + 4) >> 3);
+                q1p[i] = static_cast<uint8_t>((p0 + q0 + q1 + q2 + 2) >> 2);
+                q2p[i] = static_cast<uint8_t>((2 * q3 + 3 * q2 + q1 + q0 + p0 + 4) >> 3);
+            } else {
+                q0p[i] = static_cast<uint8_t>((2 * q1 + q0 + p1 + 2) >> 2);
+            }
+        }
     }
-}
 
-// Chroma: U lines in lanes 0..7, V lines in lanes 8..15; only p0 and q0 change.
-inline void chroma_normal16(uint8_t *q0p, ptrdiff_t pitch, int alpha, int beta,
-                            const int16_t tc0[16])
-{
-    uint8_t *p1p = q0p - 2 * pitch, *p0p = q0p - pitch, *q1p = q0p + pitch;
-    for (int i = 0; i < 16; ++i) {
-        const int p1 = p1p[i], p0 = p0p[i], q0 = q0p[i], q1 = q1p[i];
-        const int tc = tc0[i] + 1;
-        const bool filter = tc0[i] >= 0 && absdiff(p0, q0) < alpha &&
-                            absdiff(p1, p0) < beta && absdiff(q1, q0) < beta;
-        const int delta = clip3(-tc, tc, ((q0 - p0) * 4 + (p1 - q1) + 4) >> 3);
-        p0p[i] = static_cast<uint8_t>(filter ? clip1(p0 + delta) : p0);
-        q0p[i] = static_cast<uint8_t>(filter ? clip1(q0 - delta) : q0);
+    static void chroma_normal16(uint8_t *q0p, ptrdiff_t pitch, int alpha, int beta,
+                                const int16_t tc0[16])
+    {
+        uint8_t *p1p = q0p - 2 * pitch, *p0p = q0p - pitch, *q1p = q0p + pitch;
+        for (int i = 0; i < 16; ++i) {
+            const int p1 = p1p[i], p0 = p0p[i], q0 = q0p[i], q1 = q1p[i];
+            if (tc0[i] < 0 || absdiff(p0, q0) >= alpha || absdiff(p1, p0) >= beta ||
+                absdiff(q1, q0) >= beta)
+                continue;
+            const int tc = tc0[i] + 1;
+            const int delta = clip3(-tc, tc, ((q0 - p0) * 4 + (p1 - q1) + 4) >> 3);
+            p0p[i] = static_cast<uint8_t>(clip1(p0 + delta));
+            q0p[i] = static_cast<uint8_t>(clip1(q0 - delta));
+        }
     }
-}
 
-inline void chroma_strong16(uint8_t *q0p, ptrdiff_t pitch, int alpha, int beta)
-{
-    uint8_t *p1p = q0p - 2 * pitch, *p0p = q0p - pitch, *q1p = q0p + pitch;
-    for (int i = 0; i < 16; ++i) {
-        const int p1 = p1p[i], p0 = p0p[i], q0 = q0p[i], q1 = q1p[i];
-        const bool filter =
-            absdiff(p0, q0) < alpha && absdiff(p1, p0) < beta && absdiff(q1, q0) < beta;
-        p0p[i] = static_cast<uint8_t>(filter ? (2 * p1 + p0 + q1 + 2) >> 2 : p0);
-        q0p[i] = static_cast<uint8_t>(filter ? (2 * q1 + q0 + p1 + 2) >> 2 : q0);
+    static void chroma_strong16(uint8_t *q0p, ptrdiff_t pitch, int alpha, int beta)
+    {
+        uint8_t *p1p = q0p - 2 * pitch, *p0p = q0p - pitch, *q1p = q0p + pitch;
+        for (int i = 0; i < 16; ++i) {
+            const int p1 = p1p[i], p0 = p0p[i], q0 = q0p[i], q1 = q1p[i];
+            if (absdiff(p0, q0) >= alpha || absdiff(p1, p0) >= beta || absdiff(q1, q0) >= beta)
+                continue;
+            p0p[i] = static_cast<uint8_t>((2 * p1 + p0 + q1 + 2) >> 2);
+            q0p[i] = static_cast<uint8_t>((2 * q1 + q0 + p1 + 2) >> 2);
+        }
     }
-}
+
+    // Transposes 16x16 bytes: rows 0..7 of the source start at src_top, rows 8..15 at
+    // src_bottom; destination rows likewise at dst_top and dst_bottom.
+    static void transpose16(const uint8_t *src_top, const uint8_t *src_bottom, ptrdiff_t sp,
+                            uint8_t *dst_top, uint8_t *dst_bottom, ptrdiff_t dp)
+    {
+        uint8_t tmp[16][16];
+        for (int r = 0; r < 16; ++r) {
+            const uint8_t *row = r < 8 ? src_top + r * sp : src_bottom + (r - 8) * sp;
+            for (int c = 0; c < 16; ++c)
+                tmp[c][r] = row[c];
+        }
+        for (int r = 0; r < 16; ++r)
+            std::memcpy(r < 8 ? dst_top + r * dp : dst_bottom + (r - 8) * dp, tmp[r], 16);
+    }
+};
+
+struct vector_lines {
+    static __m128i abs16(__m128i x)
+    {
+#ifdef __SSSE3__
+        return _mm_abs_epi16(x);
+#else
+        return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+#endif
+    }
+    static __m128i absdiff16(__m128i a, __m128i b) { return abs16(_mm_sub_epi16(a, b)); }
+    static __m128i clip16(__m128i v, __m128i lo, __m128i hi)
+    {
+        return _mm_min_epi16(_mm_max_epi16(v, lo), hi);
+    }
+    // Lanes of `a` where the mask is set, of `b` elsewhere.
+    static __m128i select(__m128i mask, __m128i a, __m128i b)
+    {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    }
+    static __m128i load(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+    static void store(uint8_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+    // Lanes 0..7 (half 0) or 8..15 (half 1) of a byte row as 16-bit values.
+    static __m128i widen(__m128i row, int half)
+    {
+        return half ? _mm_unpackhi_epi8(row, _mm_setzero_si128())
+                    : _mm_unpacklo_epi8(row, _mm_setzero_si128());
+    }
+    // |p0 - q0| < alpha, |p1 - p0| < beta, |q1 - q0| < beta.
+    static __m128i passes(__m128i p1, __m128i p0, __m128i q0, __m128i q1, __m128i alpha,
+                          __m128i beta)
+    {
+        return _mm_and_si128(_mm_cmplt_epi16(absdiff16(p0, q0), alpha),
+                             _mm_and_si128(_mm_cmplt_epi16(absdiff16(p1, p0), beta),
+                                           _mm_cmplt_epi16(absdiff16(q1, q0), beta)));
+    }
+    // ((q0 - p0) * 4 + (p1 - q1) + 4) >> 3, clipped to +-tc.
+    static __m128i delta(__m128i p1, __m128i p0, __m128i q0, __m128i q1, __m128i tc)
+    {
+        const __m128i d = _mm_srai_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_sub_epi16(q0, p0), 2),
+                                        _mm_sub_epi16(p1, q1)),
+                          _mm_set1_epi16(4)),
+            3);
+        return clip16(d, _mm_sub_epi16(_mm_setzero_si128(), tc), tc);
+    }
+
+    static void luma_normal16(uint8_t *q0p, ptrdiff_t pitch, int alpha, int beta,
+                              const int16_t tc0[16])
+    {
+        const __m128i va = _mm_set1_epi16(static_cast<int16_t>(alpha));
+        const __m128i vb = _mm_set1_epi16(static_cast<int16_t>(beta));
+        const __m128i rp2 = load(q0p - 3 * pitch), rp1 = load(q0p - 2 * pitch);
+        const __m128i rp0 = load(q0p - pitch), rq0 = load(q0p);
+        const __m128i rq1 = load(q0p + pitch), rq2 = load(q0p + 2 * pitch);
+        __m128i op1[2], op0[2], oq0[2], oq1[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i p2 = widen(rp2, h), p1 = widen(rp1, h), p0 = widen(rp0, h);
+            const __m128i q0 = widen(rq0, h), q1 = widen(rq1, h), q2 = widen(rq2, h);
+            const __m128i tc = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tc0 + 8 * h));
+            const __m128i filter = _mm_and_si128(_mm_cmpgt_epi16(tc, _mm_set1_epi16(-1)),
+                                                 passes(p1, p0, q0, q1, va, vb));
+            const __m128i ap = _mm_cmplt_epi16(absdiff16(p2, p0), vb); // all ones: -1
+            const __m128i aq = _mm_cmplt_epi16(absdiff16(q2, q0), vb);
+            const __m128i d = delta(p1, p0, q0, q1, _mm_sub_epi16(_mm_sub_epi16(tc, ap), aq));
+            const __m128i avg = _mm_avg_epu16(p0, q0);
+            const __m128i ntc = _mm_sub_epi16(_mm_setzero_si128(), tc);
+            const __m128i dp1 = clip16(
+                _mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(p2, avg), _mm_slli_epi16(p1, 1)), 1),
+                ntc, tc);
+            const __m128i dq1 = clip16(
+                _mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(q2, avg), _mm_slli_epi16(q1, 1)), 1),
+                ntc, tc);
+            op0[h] = select(filter, _mm_add_epi16(p0, d), p0);
+            oq0[h] = select(filter, _mm_sub_epi16(q0, d), q0);
+            op1[h] = select(_mm_and_si128(filter, ap), _mm_add_epi16(p1, dp1), p1);
+            oq1[h] = select(_mm_and_si128(filter, aq), _mm_add_epi16(q1, dq1), q1);
+        }
+        // Packing saturates to 0..255 (Clip1).
+        store(q0p - 2 * pitch, _mm_packus_epi16(op1[0], op1[1]));
+        store(q0p - pitch, _mm_packus_epi16(op0[0], op0[1]));
+        store(q0p, _mm_packus_epi16(oq0[0], oq0[1]));
+        store(q0p + pitch, _mm_packus_epi16(oq1[0], oq1[1]));
+    }
+
+    static void luma_strong16(uint8_t *q0p, ptrdiff_t pitch, int alpha, int beta)
+    {
+        const __m128i va = _mm_set1_epi16(static_cast<int16_t>(alpha));
+        const __m128i vb = _mm_set1_epi16(static_cast<int16_t>(beta));
+        const __m128i near = _mm_set1_epi16(static_cast<int16_t>((alpha >> 2) + 2));
+        const __m128i two = _mm_set1_epi16(2), four = _mm_set1_epi16(4);
+        const __m128i rp3 = load(q0p - 4 * pitch), rp2 = load(q0p - 3 * pitch);
+        const __m128i rp1 = load(q0p - 2 * pitch), rp0 = load(q0p - pitch);
+        const __m128i rq0 = load(q0p), rq1 = load(q0p + pitch);
+        const __m128i rq2 = load(q0p + 2 * pitch), rq3 = load(q0p + 3 * pitch);
+        __m128i o[6][2]; // p2 p1 p0 q0 q1 q2
+        for (int h = 0; h < 2; ++h) {
+            const __m128i p3 = widen(rp3, h), p2 = widen(rp2, h), p1 = widen(rp1, h);
+            const __m128i p0 = widen(rp0, h), q0 = widen(rq0, h), q1 = widen(rq1, h);
+            const __m128i q2 = widen(rq2, h), q3 = widen(rq3, h);
+            const __m128i filter = passes(p1, p0, q0, q1, va, vb);
+            const __m128i small =
+                _mm_and_si128(filter, _mm_cmplt_epi16(absdiff16(p0, q0), near));
+            const __m128i ps = _mm_and_si128(small, _mm_cmplt_epi16(absdiff16(p2, p0), vb));
+            const __m128i qs = _mm_and_si128(small, _mm_cmplt_epi16(absdiff16(q2, q0), vb));
+            const __m128i pq0 = _mm_add_epi16(p0, q0);
+            // p side
+            const __m128i sp0 = _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(p2, _mm_slli_epi16(_mm_add_epi16(p1, pq0), 1)),
+                              _mm_add_epi16(q1, four)),
+                3);
+            const __m128i sp1 =
+                _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p2, p1), _mm_add_epi16(pq0, two)), 2);
+            const __m128i sp2 = _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p3, 1),
+                                            _mm_add_epi16(p2, _mm_slli_epi16(p2, 1))),
+                              _mm_add_epi16(_mm_add_epi16(p1, pq0), four)),
+                3);
+            const __m128i wp0 = _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), p0), _mm_add_epi16(q1, two)),
+                2);
+            // q side
+            const __m128i sq0 = _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(q2, _mm_slli_epi16(_mm_add_epi16(q1, pq0), 1)),
+                              _mm_add_epi16(p1, four)),
+                3);
+            const __m128i sq1 =
+                _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(q2, q1), _mm_add_epi16(pq0, two)), 2);
+            const __m128i sq2 = _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q3, 1),
+                                            _mm_add_epi16(q2, _mm_slli_epi16(q2, 1))),
+                              _mm_add_epi16(_mm_add_epi16(q1, pq0), four)),
+                3);
+            const __m128i wq0 = _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), q0), _mm_add_epi16(p1, two)),
+                2);
+            o[0][h] = select(ps, sp2, p2);
+            o[1][h] = select(ps, sp1, p1);
+            o[2][h] = select(ps, sp0, select(filter, wp0, p0));
+            o[3][h] = select(qs, sq0, select(filter, wq0, q0));
+            o[4][h] = select(qs, sq1, q1);
+            o[5][h] = select(qs, sq2, q2);
+        }
+        for (int k = 0; k < 6; ++k)
+            store(q0p + (k - 3) * pitch, _mm_packus_epi16(o[k][0], o[k][1]));
+    }
+
+    static void chroma_normal16(uint8_t *q0p, ptrdiff_t pitch, int alpha, int beta,
+                                const int16_t tc0[16])
+    {
+        const __m128i va = _mm_set1_epi16(static_cast<int16_t>(alpha));
+        const __m128i vb = _mm_set1_epi16(static_cast<int16_t>(beta));
+        const __m128i rp1 = load(q0p - 2 * pitch), rp0 = load(q0p - pitch);
+        const __m128i rq0 = load(q0p), rq1 = load(q0p + pitch);
+        __m128i op0[2], oq0[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i p1 = widen(rp1, h), p0 = widen(rp0, h);
+            const __m128i q0 = widen(rq0, h), q1 = widen(rq1, h);
+            const __m128i tc = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tc0 + 8 * h));
+            const __m128i filter = _mm_and_si128(_mm_cmpgt_epi16(tc, _mm_set1_epi16(-1)),
+                                                 passes(p1, p0, q0, q1, va, vb));
+            const __m128i d = delta(p1, p0, q0, q1, _mm_add_epi16(tc, _mm_set1_epi16(1)));
+            op0[h] = select(filter, _mm_add_epi16(p0, d), p0);
+            oq0[h] = select(filter, _mm_sub_epi16(q0, d), q0);
+        }
+        store(q0p - pitch, _mm_packus_epi16(op0[0], op0[1]));
+        store(q0p, _mm_packus_epi16(oq0[0], oq0[1]));
+    }
+
+    static void chroma_strong16(uint8_t *q0p, ptrdiff_t pitch, int alpha, int beta)
+    {
+        const __m128i va = _mm_set1_epi16(static_cast<int16_t>(alpha));
+        const __m128i vb = _mm_set1_epi16(static_cast<int16_t>(beta));
+        const __m128i two = _mm_set1_epi16(2);
+        const __m128i rp1 = load(q0p - 2 * pitch), rp0 = load(q0p - pitch);
+        const __m128i rq0 = load(q0p), rq1 = load(q0p + pitch);
+        __m128i op0[2], oq0[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i p1 = widen(rp1, h), p0 = widen(rp0, h);
+            const __m128i q0 = widen(rq0, h), q1 = widen(rq1, h);
+            const __m128i filter = passes(p1, p0, q0, q1, va, vb);
+            const __m128i np0 = _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), p0), _mm_add_epi16(q1, two)),
+                2);
+            const __m128i nq0 = _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), q0), _mm_add_epi16(p1, two)),
+                2);
+            op0[h] = select(filter, np0, p0);
+            oq0[h] = select(filter, nq0, q0);
+        }
+        store(q0p - pitch, _mm_packus_epi16(op0[0], op0[1]));
+        store(q0p, _mm_packus_epi16(oq0[0], oq0[1]));
+    }
+
+    // Four rounds of pairing register i with register i + 8 and interleaving their bytes
+    // rotate the 8-bit (row, column) index by four bits: a transpose.
+    static void transpose16(const uint8_t *src_top, const uint8_t *src_bottom, ptrdiff_t sp,
+                            uint8_t *dst_top, uint8_t *dst_bottom, ptrdiff_t dp)
+    {
+        __m128i a[16], b[16];
+        for (int r = 0; r < 8; ++r) {
+            a[r] = load(src_top + r * sp);
+            a[r + 8] = load(src_bottom + r * sp);
+        }
+        for (int round = 0; round < 4; ++round) {
+            for (int i = 0; i < 8; ++i) {
+                b[2 * i] = _mm_unpacklo_epi8(a[i], a[i + 8]);
+                b[2 * i + 1] = _mm_unpackhi_epi8(a[i], a[i + 8]);
+            }
+            for (int i = 0; i < 16; ++i)
+                a[i] = b[i];
+        }
+        for (int r = 0; r < 8; ++r) {
+            store(dst_top + r * dp, a[r]);
+            store(dst_bottom + r * dp, a[r + 8]);
+        }
+    }
+};
 
 // The four bits of one vertical edge e (bits e, 4+e, 8+e, 12+e) as segment bits 0..3.
 inline unsigned vertical_segments(unsigned field, int e)
@@ -339,10 +580,23 @@ struct edge_segments {
     int qp;
 };
 
-// Filters one luma edge of 16 lines. `lane_shift` maps a lane to its segment (2 for luma:
-// four lines per segment).
-inline void filter_luma_edge(uint8_t *q0p, ptrdiff_t pitch, const edge_segments &s,
-                             const vek_h264_edge_params &prm)
+// tC0 of each segment (-1: not filtered). bS = 3 for an intra bit, else 2 for a coef bit,
+// else 1.
+inline void segment_tc0(const edge_segments &s, int index_a, int16_t tc0[4])
+{
+    for (int seg = 0; seg < 4; ++seg) {
+        tc0[seg] = -1;
+        if (s.mask >> seg & 1) {
+            const int bs = (s.intra >> seg & 1) ? 3 : (s.coef >> seg & 1) ? 2 : 1;
+            tc0[seg] = static_cast<int16_t>(tc0_tab.v[index_a][bs - 1] & 0xFFFF);
+        }
+    }
+}
+
+// One luma edge of 16 lines, four lines per segment.
+template <class Lines>
+void filter_luma_edge(uint8_t *q0p, ptrdiff_t pitch, const edge_segments &s,
+                      const vek_h264_edge_params &prm)
 {
     const int index_a = s.qp + prm.alpha_offset + 12;
     const int alpha = alpha_tab[index_a];
@@ -350,26 +604,21 @@ inline void filter_luma_edge(uint8_t *q0p, ptrdiff_t pitch, const edge_segments 
     if (alpha == 0 || beta == 0)
         return; // no line can pass |p0 - q0| < alpha
     if (s.mb_edge && (s.intra & 1)) {
-        luma_strong16(q0p, pitch, alpha, beta);
+        Lines::luma_strong16(q0p, pitch, alpha, beta);
         return;
     }
-    int16_t tc0[16];
-    for (int seg = 0; seg < 4; ++seg) {
-        int16_t v = -1;
-        if (s.mask >> seg & 1) {
-            const int bs = (s.intra >> seg & 1) ? 3 : (s.coef >> seg & 1) ? 2 : 1;
-            v = static_cast<int16_t>(tc0_tab.v[index_a][bs - 1] & 0xFFFF);
-        }
-        for (int i = 0; i < 4; ++i)
-            tc0[4 * seg + i] = v;
-    }
-    luma_normal16(q0p, pitch, alpha, beta, tc0);
+    int16_t seg[4], tc0[16];
+    segment_tc0(s, index_a, seg);
+    for (int i = 0; i < 16; ++i)
+        tc0[i] = seg[i >> 2];
+    Lines::luma_normal16(q0p, pitch, alpha, beta, tc0);
 }
 
-// Filters one chroma edge: 8 lines of U in lanes 0..7 and of V in lanes 8..15, two lines
-// per segment.
-inline void filter_chroma_edge(uint8_t *q0p, ptrdiff_t pitch, const edge_segments &s,
-                               const vek_h264_edge_params &prm)
+// One chroma edge: 8 lines of U in lanes 0..7 and of V in lanes 8..15, two lines per
+// segment.
+template <class Lines>
+void filter_chroma_edge(uint8_t *q0p, ptrdiff_t pitch, const edge_segments &s,
+                        const vek_h264_edge_params &prm)
 {
     const int index_a = s.qp + prm.alpha_offset + 12;
     const int alpha = alpha_tab[index_a];
@@ -377,26 +626,14 @@ inline void filter_chroma_edge(uint8_t *q0p, ptrdiff_t pitch, const edge_segment
     if (alpha == 0 || beta == 0)
         return;
     if (s.mb_edge && (s.intra & 1)) {
-        chroma_strong16(q0p, pitch, alpha, beta);
+        Lines::chroma_strong16(q0p, pitch, alpha, beta);
         return;
     }
-    int16_t tc0[16];
-    for (int seg = 0; seg < 4; ++seg) {
-        int16_t v = -1;
-        if (s.mask >> seg & 1) {
-            const int bs = (s.intra >> seg & 1) ? 3 : (s.coef >> seg & 1) ? 2 : 1;
-            v = static_cast<int16_t>(tc0_tab.v[index_a][bs - 1] & 0xFFFF);
-        }
-        tc0[2 * seg] = tc0[2 * seg + 1] = tc0[8 + 2 * seg] = tc0[9 + 2 * seg] = v;
-    }
-    chroma_normal16(q0p, pitch, alpha, beta, tc0);
-}
-
-inline void transpose16x16(const uint8_t *src, uint8_t *dst)
-{
+    int16_t seg[4], tc0[16];
+    segment_tc0(s, index_a, seg);
     for (int i = 0; i < 16; ++i)
-        for (int j = 0; j < 16; ++j)
-            dst[16 * i + j] = src[16 * j + i];
+        tc0[i] = seg[(i & 7) >> 1];
+    Lines::chroma_normal16(q0p, pitch, alpha, beta, tc0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -419,15 +656,15 @@ inline void refresh_border(uint8_t *origin, ptrdiff_t pitch, int width, int heig
 }
 
 // ---------------------------------------------------------------------------------------
-// Kernels.
+// Kernels, over a geometry and a form of the line filters.
 
-template <class G>
+template <class Lines, class G>
 void luma_kernel(const vek_h264_edge_params *params, uint8_t *y, const G &g)
 {
     const ptrdiff_t pitch = g.luma_pitch();
     const int wmb = g.width_mbs(), hmb = g.height_mbs();
-    // Transposed macroblock: row 0..3 are columns -4..-1 (left neighbour), rows 4..19 the
-    // macroblock's columns; each row holds the 16 picture rows.
+    // Transposed macroblock: rows 0..3 are columns -4..-1 (the left neighbour), rows
+    // 4..19 the macroblock's columns; each row holds the 16 picture rows.
     alignas(16) uint8_t t[20 * 16];
     for (int my = 0; my < hmb; ++my) {
         for (int mx = 0; mx < wmb; ++mx, ++params) {
@@ -440,10 +677,11 @@ void luma_kernel(const vek_h264_edge_params *params, uint8_t *y, const G &g)
             if (mx == 0)
                 vmask &= ~0x1111u; // picture edge
             if (vmask) {
-                const int first_col = mx == 0 ? 0 : -4;
-                for (int r = 0; r < 16; ++r)
-                    for (int c = first_col; c < 16; ++c)
-                        t[(c + 4) * 16 + r] = mb[r * pitch + c];
+                Lines::transpose16(mb, mb + 8 * pitch, pitch, t + 64, t + 64 + 128, 16);
+                if (mx > 0)
+                    for (int r = 0; r < 16; ++r)
+                        for (int c = -4; c < 0; ++c)
+                            t[(c + 4) * 16 + r] = mb[r * pitch + c];
                 for (int e = 0; e < 4; ++e) {
                     edge_segments s;
                     s.mask = vertical_segments(vmask, e);
@@ -453,13 +691,14 @@ void luma_kernel(const vek_h264_edge_params *params, uint8_t *y, const G &g)
                     s.intra = vertical_segments(prm.intra_vert, e);
                     s.mb_edge = e == 0;
                     s.qp = e == 0 ? prm.qp_left : prm.qp;
-                    filter_luma_edge(t + (4 + 4 * e) * 16, 16, s, prm);
+                    filter_luma_edge<Lines>(t + (4 + 4 * e) * 16, 16, s, prm);
                 }
+                Lines::transpose16(t + 64, t + 64 + 128, 16, mb, mb + 8 * pitch, pitch);
                 // Column -4 (p3 of the left edge) never changes.
-                const int back_col = mx == 0 ? 0 : -3;
-                for (int r = 0; r < 16; ++r)
-                    for (int c = back_col; c < 16; ++c)
-                        mb[r * pitch + c] = t[(c + 4) * 16 + r];
+                if (vmask & 0x1111)
+                    for (int r = 0; r < 16; ++r)
+                        for (int c = -3; c < 0; ++c)
+                            mb[r * pitch + c] = t[(c + 4) * 16 + r];
             }
 
             unsigned hmask = prm.filter_mask >> 16;
@@ -474,22 +713,22 @@ void luma_kernel(const vek_h264_edge_params *params, uint8_t *y, const G &g)
                 s.intra = (prm.intra_horz >> (4 * e)) & 0xF;
                 s.mb_edge = e == 0;
                 s.qp = e == 0 ? prm.qp_top : prm.qp;
-                filter_luma_edge(mb + 4 * e * pitch, pitch, s, prm);
+                filter_luma_edge<Lines>(mb + 4 * e * pitch, pitch, s, prm);
             }
         }
     }
     refresh_border(y, pitch, 16 * wmb, 16 * hmb, 32);
 }
 
-template <class G>
+template <class Lines, class G>
 void chroma_kernel(const vek_h264_edge_params *params, uint8_t *u, const G &g)
 {
     const ptrdiff_t pitch = g.chroma_pitch();
     const ptrdiff_t to_v = g.chroma_plane();
     const int wmb = g.width_mbs(), hmb = g.height_mbs();
-    // Ten lines of 16 lanes (8 U then 8 V): columns -2..7 transposed for the vertical
-    // edges, rows -2..7 for the horizontal ones.
-    alignas(16) uint8_t t[10 * 16];
+    // Sixteen lines of 16 lanes (8 U then 8 V): for the vertical edges columns -8..7
+    // transposed, for the horizontal ones rows -2..7 in lines 0..9.
+    alignas(16) uint8_t t[16 * 16];
     for (int my = 0; my < hmb; ++my) {
         for (int mx = 0; mx < wmb; ++mx, ++params) {
             const vek_h264_edge_params &prm = *params;
@@ -502,12 +741,8 @@ void chroma_kernel(const vek_h264_edge_params *params, uint8_t *u, const G &g)
             if (mx == 0)
                 vmask &= ~0x1111u;
             if (vmask) {
-                const int first_col = mx == 0 ? 0 : -2;
-                for (int r = 0; r < 8; ++r)
-                    for (int c = first_col; c < 8; ++c) {
-                        t[(c + 2) * 16 + r] = mbu[r * pitch + c];
-                        t[(c + 2) * 16 + 8 + r] = mbv[r * pitch + c];
-                    }
+                // Columns -8..-3 ride along unchanged (in the first column they are border).
+                Lines::transpose16(mbu - 8, mbv - 8, pitch, t, t + 128, 16);
                 for (int e = 0; e <= 2; e += 2) {
                     edge_segments s;
                     s.mask = vertical_segments(vmask, e);
@@ -517,15 +752,9 @@ void chroma_kernel(const vek_h264_edge_params *params, uint8_t *u, const G &g)
                     s.intra = vertical_segments(prm.intra_vert, e);
                     s.mb_edge = e == 0;
                     s.qp = e == 0 ? prm.qpc_left : prm.qpc;
-                    filter_chroma_edge(t + (2 + 2 * e) * 16, 16, s, prm);
+                    filter_chroma_edge<Lines>(t + (8 + 2 * e) * 16, 16, s, prm);
                 }
-                // Column -2 (p1 of the left edge) never changes.
-                const int back_col = mx == 0 ? 0 : -1;
-                for (int r = 0; r < 8; ++r)
-                    for (int c = back_col; c < 8; ++c) {
-                        mbu[r * pitch + c] = t[(c + 2) * 16 + r];
-                        mbv[r * pitch + c] = t[(c + 2) * 16 + 8 + r];
-                    }
+                Lines::transpose16(t, t + 128, 16, mbu - 8, mbv - 8, pitch);
             }
 
             unsigned hmask = (prm.filter_mask >> 16) & 0x0F0F; // luma rows 0 and 2 only
@@ -546,7 +775,7 @@ void chroma_kernel(const vek_h264_edge_params *params, uint8_t *u, const G &g)
                     s.intra = (prm.intra_horz >> (4 * e)) & 0xF;
                     s.mb_edge = e == 0;
                     s.qp = e == 0 ? prm.qpc_top : prm.qpc;
-                    filter_chroma_edge(t + (2 + 2 * e) * 16, 16, s, prm);
+                    filter_chroma_edge<Lines>(t + (2 + 2 * e) * 16, 16, s, prm);
                 }
                 const int back_row = my == 0 ? 0 : -1;
                 for (int r = back_row; r < 8; ++r) {
