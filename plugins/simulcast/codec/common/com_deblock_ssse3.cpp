@@ -35,24 +35,24 @@ bool use_avx()
 // The AVX-encoded forms: `flatten` pulls the whole template into these functions, so it
 // is compiled with the VEX encoding of the same operations.
 template <class G>
-[[gnu::target("avx"), gnu::flatten, gnu::noinline]] void luma_avx(
+[[gnu::target("avx"), gnu::flatten, gnu::noinline]] void luma_avx_form(
     const vek_h264_edge_params *params, uint8_t *y, const G &g)
 {
     luma_kernel<vector_lines>(params, y, g);
 }
 template <class G>
-[[gnu::target("avx"), gnu::flatten, gnu::noinline]] void chroma_avx(
+[[gnu::target("avx"), gnu::flatten, gnu::noinline]] void chroma_avx_form(
     const vek_h264_edge_params *params, uint8_t *u, const G &g)
 {
     chroma_kernel<vector_lines>(params, u, g);
 }
 template <class G>
-[[gnu::noinline]] void luma_plain(const vek_h264_edge_params *params, uint8_t *y, const G &g)
+[[gnu::noinline]] void luma_ssse3_form(const vek_h264_edge_params *params, uint8_t *y, const G &g)
 {
     luma_kernel<vector_lines>(params, y, g);
 }
 template <class G>
-[[gnu::noinline]] void chroma_plain(const vek_h264_edge_params *params, uint8_t *u,
+[[gnu::noinline]] void chroma_ssse3_form(const vek_h264_edge_params *params, uint8_t *u,
                                     const G &g)
 {
     chroma_kernel<vector_lines>(params, u, g);
@@ -62,17 +62,17 @@ template <class G>
 void luma_entry(const vek_h264_edge_params *params, uint8_t *y, const G &g)
 {
     if (use_avx())
-        luma_avx(params, y, g);
+        luma_avx_form(params, y, g);
     else
-        luma_plain(params, y, g);
+        luma_ssse3_form(params, y, g);
 }
 template <class G>
 void chroma_entry(const vek_h264_edge_params *params, uint8_t *u, const G &g)
 {
     if (use_avx())
-        chroma_avx(params, u, g);
+        chroma_avx_form(params, u, g);
     else
-        chroma_plain(params, u, g);
+        chroma_ssse3_form(params, u, g);
 }
 
 } // namespace
