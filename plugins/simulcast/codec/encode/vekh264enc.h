@@ -9,32 +9,9 @@
 
 #include <cstdint>
 
-struct vek_h264_enc_context;
+#include "plugins/simulcast/codec/common/com_error.h"
 
-enum vek_h264_error_code : int32_t {
-    VEK_H264_NO_ERROR = 0,
-    VEK_H264_INVALID_ARGUMENT = 1,
-    VEK_H264_ALLOCATION_ERROR = 2,
-    VEK_H264_UNEXPECTED_EOS = 3,
-    VEK_H264_INVALID_ZERO_BIT = 4,
-    VEK_H264_INVALID_SPS_REFERENCED = 5,
-    VEK_H264_INVALID_PPS_REFERENCED = 6,
-    VEK_H264_INVALID_REFERENCE_FRAME = 7,
-    VEK_H264_INVALID_QP = 8,
-    VEK_H264_INVALID_MBTYPE = 9,
-    VEK_H264_INVALID_CBP = 10,
-    VEK_H264_INVALID_INTRA_MODE = 11,
-    VEK_H264_GAP_IN_FRAME_NUM_NOT_ALLOWED = 12,
-    VEK_H264_DPB_INVALID_RPLR = 13,
-    VEK_H264_DPB_INVALID_MMCO = 14,
-    VEK_H264_DPB_INVALID_SHORT_TERM_PICNUM = 15,
-    VEK_H264_DPB_INVALID_LONG_TERM_FRAME_INDEX = 16,
-    VEK_H264_DPB_INTERNAL_ERROR = 17,
-    VEK_H264_UNSUPPORTED_RESOLUTION = 18,
-    VEK_H264_UNSUPPORTED_NALU_TYPE = 19,
-    VEK_H264_UNSUPPORTED_SEI_TYPE = 20,
-    VEK_H264_UNKNOWN_SEI_UUID = 21,
-};
+struct vek_h264_enc_context;
 
 // Called once per NAL unit, synchronously. Return 0 when the bytes are consumed (the
 // next NAL unit is written at the start of output_buffer again); non-zero keeps them
@@ -42,11 +19,6 @@ enum vek_h264_error_code : int32_t {
 typedef uint8_t (*vek_h264_nal_callback)(const uint8_t *nal, int32_t nal_size, const uint8_t *buffer,
                                          int32_t buffer_size, int32_t long_term_index, int32_t frame_num,
                                          int32_t last, void *user_data);
-
-// severity: 0 notice, 1 error of the request or stream state, 2 resource failure.
-// message is the name of the error code, e.g. "VEK_H264_ALLOCATION_ERROR".
-typedef void (*vek_h264_error_callback)(void *user_data, int32_t severity, const char *file, int32_t line,
-                                        const char *message);
 
 struct vek_h264_enc_handle {
     vek_h264_enc_context *context;
@@ -131,6 +103,3 @@ vek_h264_enc_handle *vek_h264_enc_create(const vek_h264_enc_create_params *param
 int32_t vek_h264_enc_execute(vek_h264_enc_handle *handle, const vek_h264_enc_exec_params *params);
 
 void vek_h264_enc_destroy(vek_h264_enc_handle *handle);
-
-// Name of an error code ("VEK_H264_..."), or "VEK_H264_UNKNOWN" outside the table.
-const char *vek_h264_error_name(int32_t code);
