@@ -14,3 +14,10 @@ sprocall_test(vek_h264_deblock_tests
     tests/deblock_filter_test.cpp
     tests/deblock_reference_test.cpp
   LIBS vek_h264_deblock)
+
+# Against a real decoder: libavcodec's loop filter on the encoder's intra pictures.
+pkg_check_modules(VEK_DEBLOCK_AV REQUIRED IMPORTED_TARGET libavcodec libavutil)
+sprocall_test(vek_h264_deblock_peer_tests
+  SOURCES tests/deblock_peer_test.cpp
+  LIBS vek_h264_enc PkgConfig::VEK_DEBLOCK_AV
+  LABELS peer)
