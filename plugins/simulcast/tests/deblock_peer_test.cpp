@@ -106,14 +106,11 @@ struct PeerCase {
     int bitrate;
 };
 
-class DeblockPeer : public ::testing::TestWithParam<PeerCase> {};
-
-TEST_P(DeblockPeer, IntraPicturesMatchLibavcodecsLoopFilter)
+// Encodes `pictures` IDR pictures of case `c` and compares our filter with the decoder's.
+void check_intra_pictures(const PeerCase &c, int pictures)
 {
-    const PeerCase &c = GetParam();
     Decoder filtered(true), unfiltered(false);
-    if (!filtered.ok() || !unfiltered.ok())
-        GTEST_SKIP() << "libavcodec has no usable H.264 decoder here";
+    ASSERT_TRUE(filtered.ok() && unfiltered.ok());
 
     AccessUnit au;
     vek_h264_enc_create_params cp{};
@@ -132,7 +129,7 @@ TEST_P(DeblockPeer, IntraPicturesMatchLibavcodecsLoopFilter)
     std::vector<uint8_t> input(size_t(c.width) * c.height * 3 / 2), out(1 << 22);
     std::mt19937 rng(c.width + c.qp);
     int filtered_samples = 0;
-    for (int n = 0; n < 6; ++n) {
+    for (int n = 0; n < pictures; ++n) {
         SCOPED_TRACE(testing::Message() << "picture " << n);
         synthesise(input, c.width, c.height, n, rng);
         vek_h264_enc_exec_params ep;
@@ -205,6 +202,31 @@ TEST_P(DeblockPeer, IntraPicturesMatchLibavcodecsLoopFilter)
     }
     vek_h264_enc_destroy(enc);
     EXPECT_GT(filtered_samples, 0) << "the decoder's loop filter changed nothing";
+}
+
+bool have_decoder()
+{
+    return avcodec_find_decoder(AV_CODEC_ID_H264) != nullptr;
+}
+
+class DeblockPeer : public ::testing::TestWithParam<PeerCase> {};
+
+TEST_P(DeblockPeer, IntraPicturesMatchLibavcodecsLoopFilter)
+{
+    if (!have_decoder())
+        GTEST_SKIP() << "libavcodec has no H.264 decoder here";
+    check_intra_pictures(GetParam(), 6);
+}
+
+TEST(DeblockPeerQpSweep, EveryFilteringQpMatchesLibavcodecsLoopFilter)
+{
+    // QP 16 is the first whose thresholds let anything through.
+    if (!have_decoder())
+        GTEST_SKIP() << "libavcodec has no H.264 decoder here";
+    for (int qp = 16; qp <= 51; ++qp) {
+        SCOPED_TRACE(testing::Message() << "QP " << qp);
+        check_intra_pictures(PeerCase{"sweep", 176, 144, 2, qp, 2000}, 1);
+    }
 }
 
 const PeerCase kPeerCases[] = {
