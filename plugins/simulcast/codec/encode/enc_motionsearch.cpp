@@ -172,7 +172,7 @@ void build_prediction(const vek_h264_meinfo *me, const uint8_t *luma, const uint
     // part 0: 16x16; 1/2: upper/lower 16x8; 3/4: left/right 8x16.
     static const int ox[5] = {0, 0, 0, 0, 8}, oy[5] = {0, 0, 8, 0, 0};
     const int cstride = stride / 2;
-    const uint8_t *l = luma + (oy[part] + (vy >> 2)) * stride + ox[part] + (vx >> 2);
+    const uint8_t *l = luma + (me->y + 32 + oy[part] + (vy >> 2)) * stride + me->x + 32 + ox[part] + (vx >> 2);
     const unsigned index = (unsigned)(4 * (vy & 3) + (vx & 3));
     // Chroma integer position from the bordered luma position (always even there).
     const int bx = me->x + 32 + ox[part], by = me->y + 32 + oy[part];
