@@ -11,7 +11,9 @@
 #include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/common/tests/fakes/log_capture.h"
 #include "sipstack/common/zpr_memory.h"
+#include "sipstack/src-common/plat_functions.h"
 #include "sipstack/src-common/tests/fakes/stack_service.h"
+#include "sipstack/src-common/ui_notify.h"
 
 namespace {
 
@@ -47,6 +49,11 @@ TEST(CcInit, StartsAndStopsTheFourTasksTwiceInOneProcess) {
     int32_t start = CCAPP_SERVICE_CMD_START;
     ASSERT_EQ(ccappTaskPostMsg(CCAPP_SERVICE_CMD, &start, sizeof(start), CCAPP_CCPROVIDER), 0);
     EXPECT_TRUE(wait_for_state(STATE_CONNECTED));
+    // Notifications carrying texts reach the running application task.
+    platform_sync_cfg_vers("cfg-7", "dp-2", "sk-1");
+    ui_set_notification(0, 0, "Registered", 5, FALSE, 1);
+    ui_call_info("Carl", "2002", "sip:2002@pbx", nullptr, 1, "Anna", "1001", nullptr, 1, nullptr, nullptr, nullptr,
+                 nullptr, nullptr, nullptr, nullptr, nullptr, 2, 1, 3, 1, 0, 0);
     stack_service::destroy();
     EXPECT_FALSE(platform_initialized.load());
     zpr_mem_stats_t stats;
