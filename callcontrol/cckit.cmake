@@ -1,0 +1,44 @@
+# Call-control kit: utilities, password cipher, sockets, HTTP client, call model.
+find_package(LibXml2 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(CURL REQUIRED)
+
+sprocall_library(ecc_utilities
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/src/utilities/Arithmetic.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/utilities/YoxaParser.cpp
+  LIBS nuv_logging LibXml2::LibXml2)
+
+sprocall_library(ecc_encryption
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/src/utilities/encryption/rijndael-api.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/utilities/encryption/Encryption.cpp
+  LIBS nuv_logging)
+
+sprocall_library(ecc_socket
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/src/utilities/socket/TcpSocketHelper.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/utilities/socket/UdpSocketHelperImpl.cpp
+  LIBS nuv_logging)
+
+set(CCKIT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/tests)
+
+sprocall_test(cckit_test
+  SOURCES
+    ${CCKIT_TEST_DIR}/Arithmetic_test.cpp
+    ${CCKIT_TEST_DIR}/rijndael-api_test.cpp
+    ${CCKIT_TEST_DIR}/Encryption_test.cpp
+    ${CCKIT_TEST_DIR}/YoxaParser_test.cpp
+    ${CCKIT_TEST_DIR}/TcpSocketHelper_test.cpp
+    ${CCKIT_TEST_DIR}/UdpSocketHelperImpl_test.cpp
+  LIBS ecc_utilities ecc_encryption ecc_socket
+  TIMEOUT 60)
+
+sprocall_test(cckit_peer_test
+  SOURCES
+    ${CCKIT_TEST_DIR}/peers/EncryptionOpenssl_test.cpp
+    ${CCKIT_TEST_DIR}/peers/YoxaXmllint_test.cpp
+    ${CCKIT_TEST_DIR}/peers/PeerProcess.cpp
+  LIBS ecc_utilities ecc_encryption
+  LABELS peer
+  TIMEOUT 120)
