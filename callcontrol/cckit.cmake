@@ -21,6 +21,13 @@ sprocall_library(ecc_socket
     ${CMAKE_CURRENT_LIST_DIR}/src/utilities/socket/UdpSocketHelperImpl.cpp
   LIBS nuv_logging)
 
+sprocall_library(ecc_http
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/src/common/HttpEnums.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/common/CurlPP.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/common/HttpHelperImpl.cpp
+  LIBS nuv_base nuv_logging CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
+
 set(CCKIT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/tests)
 
 sprocall_test(cckit_test
@@ -31,14 +38,18 @@ sprocall_test(cckit_test
     ${CCKIT_TEST_DIR}/YoxaParser_test.cpp
     ${CCKIT_TEST_DIR}/TcpSocketHelper_test.cpp
     ${CCKIT_TEST_DIR}/UdpSocketHelperImpl_test.cpp
-  LIBS ecc_utilities ecc_encryption ecc_socket
+    ${CCKIT_TEST_DIR}/CurlPP_test.cpp
+  LIBS ecc_utilities ecc_encryption ecc_socket ecc_http
   TIMEOUT 60)
 
 sprocall_test(cckit_peer_test
   SOURCES
     ${CCKIT_TEST_DIR}/peers/EncryptionOpenssl_test.cpp
     ${CCKIT_TEST_DIR}/peers/YoxaXmllint_test.cpp
+    ${CCKIT_TEST_DIR}/peers/HttpHelperImpl_peer_test.cpp
     ${CCKIT_TEST_DIR}/peers/PeerProcess.cpp
-  LIBS ecc_utilities ecc_encryption
+    ${CCKIT_TEST_DIR}/peers/TestHttpServer.cpp
+    ${CCKIT_TEST_DIR}/peers/TestPki.cpp
+  LIBS ecc_utilities ecc_encryption ecc_http OpenSSL::SSL
   LABELS peer
   TIMEOUT 120)
