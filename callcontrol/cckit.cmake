@@ -23,10 +23,9 @@ sprocall_library(ecc_socket
 
 sprocall_library(ecc_http
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/src/common/HttpEnums.cpp
     ${CMAKE_CURRENT_LIST_DIR}/src/common/CurlPP.cpp
     ${CMAKE_CURRENT_LIST_DIR}/src/common/HttpHelperImpl.cpp
-  LIBS nuv_base nuv_logging CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
+  LIBS ecc_enums nuv_base nuv_logging CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
 
 set(CCKIT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/tests)
 

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "callcontrol/src/common/CertificateVerifier.h"
-#include "callcontrol/src/common/HttpEnums.h"
+#include "callcontrol/src/callcontrol/enums/AuthenticationCertificateLevelType.h"
+#include "callcontrol/src/callcontrol/enums/HttpResponseEnum.h"
 #include "platform/base/Mutex.h"
 
 namespace nuv {

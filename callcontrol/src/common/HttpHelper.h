@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "callcontrol/src/common/HttpEnums.h"
+#include "callcontrol/src/callcontrol/enums/AuthenticationCertificateLevelType.h"
+#include "callcontrol/src/callcontrol/enums/HttpResponseEnum.h"
 
 namespace nuv {
 namespace ecc {

@@ -1,6 +1,7 @@
 #pragma once
-// The two enumerations the HTTP client's interface needs. Kept here until the call-control
-// enumerations header provides them; values and names are fixed.
+// The outcome of an HTTP, HTTPS or TFTP request of the call-control HTTP client.
+// The numbers are part of the interface and are never renumbered; toString gives the name
+// that logs show and the browser receives.
 
 #include <string>
 
@@ -26,18 +27,10 @@ class HttpResponseEnum {
     eCancelled = 13,
     eUnknownError = 14,
   };
-  static std::string toString(HttpResponse value);
-};
 
-class AuthenticationCertificateLevelType {
- public:
-  enum AuthenticationCertificateLevel {
-    eSignedCert = 0,
-    eSelfSignedCert = 1,
-    eAllCerts = 2,
-    eVerificationCallbackCerts = 3,
-  };
-  static std::string toString(AuthenticationCertificateLevel value);
+  /// The value's name; "Unknown HTTP error: " and the number for a value outside the
+  /// enumeration.
+  static std::string toString(HttpResponse value);
 };
 
 }  // namespace ecc
