@@ -27,6 +27,14 @@ sprocall_library(ecc_http
     ${CMAKE_CURRENT_LIST_DIR}/src/common/HttpHelperImpl.cpp
   LIBS ecc_enums nuv_base nuv_logging CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
 
+sprocall_library(ecc_model
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/src/callcontrol/PhoneModelLists.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/callcontrol/PhoneInfoImpl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/callcontrol/RemoteDestinationImpl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/callcontrol/VersionDetailsImpl.cpp
+  LIBS ecc_enums nuv_logging)
+
 set(CCKIT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/tests)
 
 sprocall_test(cckit_test
@@ -38,7 +46,8 @@ sprocall_test(cckit_test
     ${CCKIT_TEST_DIR}/TcpSocketHelper_test.cpp
     ${CCKIT_TEST_DIR}/UdpSocketHelperImpl_test.cpp
     ${CCKIT_TEST_DIR}/CurlPP_test.cpp
-  LIBS ecc_utilities ecc_encryption ecc_socket ecc_http
+    ${CCKIT_TEST_DIR}/PhoneInfoImpl_test.cpp
+  LIBS ecc_utilities ecc_encryption ecc_socket ecc_http ecc_model
   TIMEOUT 60)
 
 sprocall_test(cckit_peer_test
