@@ -35,6 +35,16 @@ sprocall_library(ecc_model
     ${CMAKE_CURRENT_LIST_DIR}/src/callcontrol/VersionDetailsImpl.cpp
   LIBS ecc_enums nuv_logging)
 
+# Event queue, observer registries and event work items.
+sprocall_library(ecc_observers
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/src/utilities/EventQueue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/utilities/ObservedByImpl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/utilities/ObserverWorkItem.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/utilities/EventWorkItems.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/utilities/SentinelWorkItem.cpp
+  LIBS ecc_thread ecc_enums nuv_logging)
+
 set(CCKIT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/tests)
 
 sprocall_test(cckit_test
@@ -47,7 +57,8 @@ sprocall_test(cckit_test
     ${CCKIT_TEST_DIR}/UdpSocketHelperImpl_test.cpp
     ${CCKIT_TEST_DIR}/CurlPP_test.cpp
     ${CCKIT_TEST_DIR}/PhoneInfoImpl_test.cpp
-  LIBS ecc_utilities ecc_encryption ecc_socket ecc_http ecc_model
+    ${CCKIT_TEST_DIR}/Observers_test.cpp
+  LIBS ecc_utilities ecc_encryption ecc_socket ecc_http ecc_model ecc_observers
   TIMEOUT 60)
 
 sprocall_test(cckit_peer_test
