@@ -45,6 +45,11 @@ sprocall_library(ecc_observers
     ${CMAKE_CURRENT_LIST_DIR}/src/utilities/SentinelWorkItem.cpp
   LIBS ecc_thread ecc_enums nuv_logging)
 
+# Blocking waits for call-model events.
+sprocall_library(ecc_observer_util
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/src/callcontrol/CC_ObserverUtil.cpp
+  LIBS ecc_thread ecc_enums)
+
 set(CCKIT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/tests)
 
 sprocall_test(cckit_test
@@ -58,7 +63,9 @@ sprocall_test(cckit_test
     ${CCKIT_TEST_DIR}/CurlPP_test.cpp
     ${CCKIT_TEST_DIR}/PhoneInfoImpl_test.cpp
     ${CCKIT_TEST_DIR}/Observers_test.cpp
+    ${CCKIT_TEST_DIR}/CC_ObserverUtil_test.cpp
   LIBS ecc_utilities ecc_encryption ecc_socket ecc_http ecc_model ecc_observers
+       ecc_observer_util
   TIMEOUT 60)
 
 sprocall_test(cckit_peer_test
