@@ -37,6 +37,9 @@ HttpHelperImpl::~HttpHelperImpl() {
       current_->cancel();
       current_.reset();
     }
+    // A caller still waiting for its transfer would otherwise wake up inside a destroyed
+    // helper; the cancelled transfer ends at libcurl's next progress report.
+    while (activeCalls_ > 0) callsDone_.wait(mutex_);
   }
   pool_.reset();
 }
@@ -125,6 +128,7 @@ HttpResponseEnum::HttpResponse HttpHelperImpl::perform(Method method, const std:
     }
     request = std::make_shared<CurlPP>();
     current_ = request;
+    ++activeCalls_;
     request->setOption(CURLOPT_URL, url);
     request->setOption(CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs_);
     request->setOption(CURLOPT_TIMEOUT_MS, requestTimeoutMs_);
@@ -161,7 +165,9 @@ HttpResponseEnum::HttpResponse HttpHelperImpl::perform(Method method, const std:
   auto task = std::make_shared<PerformRequestTask>(request);
   if (!pool_->enqueue(task, true, false)) {
     nuv::ScopedLock lock(mutex_);
-    current_.reset();
+    if (current_ == request) current_.reset();
+    --activeCalls_;
+    callsDone_.broadcast();
     return HttpResponseEnum::eCancelled;
   }
 
@@ -174,6 +180,8 @@ HttpResponseEnum::HttpResponse HttpHelperImpl::perform(Method method, const std:
   {
     nuv::ScopedLock lock(mutex_);
     if (current_ == request) current_.reset();
+    --activeCalls_;
+    callsDone_.broadcast();
   }
   return httpResponseFromCurlResult(static_cast<CURLcode>(result));
 }

@@ -17,6 +17,7 @@
 #include "callcontrol/src/common/CertificateVerifier.h"
 #include "callcontrol/src/common/CurlPP.h"
 #include "callcontrol/src/common/HttpHelper.h"
+#include "platform/base/Condition.h"
 #include "platform/base/Mutex.h"
 #include "platform/base/ThreadPool.h"
 
@@ -26,7 +27,9 @@ namespace ecc {
 class HttpHelperImpl : public HttpHelper {
  public:
   HttpHelperImpl();
-  ~HttpHelperImpl() override;  // cancels a request in progress, then ends the pool
+  /// Cancels a request in progress and waits until its caller has returned, then ends the
+  /// pool. Must not run on the pool's thread (from a certificate verifier).
+  ~HttpHelperImpl() override;
 
   HttpResponseEnum::HttpResponse doGet(const std::string& url, const Headers& headers,
                                        const std::string& user, const std::string& password,
@@ -69,6 +72,9 @@ class HttpHelperImpl : public HttpHelper {
   long requestTimeoutMs_ = 20000;
   nuv::Mutex mutex_;
   std::shared_ptr<CurlPP> current_;
+  // Callers inside doGet/doPost; the destructor waits until they have left.
+  int activeCalls_ = 0;
+  nuv::Condition callsDone_;
   // Last member: destroyed first, so the pool's thread has ended before the rest goes.
   std::unique_ptr<nuv::ThreadPool> pool_;
 };
