@@ -34,15 +34,19 @@ struct Boxes {
 };
 
 constexpr Boxes makeBoxes() {
+  // Powers of the generator 3 walk every non-zero element of GF(2^8), so the inverse of
+  // 3^i is 3^(255 - i).
+  std::array<uint8_t, 256> exp{};
+  std::array<uint8_t, 256> log{};
+  uint8_t p = 1;
+  for (int i = 0; i < 255; ++i) {
+    exp[i] = p;
+    log[p] = static_cast<uint8_t>(i);
+    p = gmul(p, 3);
+  }
   Boxes b;
   for (int x = 0; x < 256; ++x) {
-    uint8_t inverse = 0;
-    for (int y = 1; y < 256 && x != 0; ++y) {
-      if (gmul(static_cast<uint8_t>(x), static_cast<uint8_t>(y)) == 1) {
-        inverse = static_cast<uint8_t>(y);
-        break;
-      }
-    }
+    uint8_t inverse = x == 0 ? 0 : exp[(255 - log[x]) % 255];
     uint8_t s = static_cast<uint8_t>(inverse ^ rotl8(inverse, 1) ^ rotl8(inverse, 2) ^
                                      rotl8(inverse, 3) ^ rotl8(inverse, 4) ^ 0x63);
     b.sbox[x] = s;
