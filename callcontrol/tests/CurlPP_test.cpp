@@ -26,6 +26,9 @@ TEST(CurlPPTest, HostComesFromLibcurlUrlParser) {
       // A user part in the URL does not become the host.
       {"https://user:pw@real.example.com/x", "real.example.com"},
       {"HTTPS://Mixed.Example.COM/", "Mixed.Example.COM"},
+      // The host is the one libcurl connects to, not the text before the first colon.
+      {"https://trusted.example:443@other.example/x", "other.example"},
+      {"https://other.example/path:with:colons/[x]", "other.example"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);

@@ -33,6 +33,7 @@ class TestCaVerifier : public CertificateVerifier {
   bool verify(const X509_STORE_CTX* context, const std::string& host) override {
     ++calls;
     lastHost = host;
+    hosts.push_back(host);
     X509_STORE_CTX* ctx = const_cast<X509_STORE_CTX*>(context);
     X509* leaf = X509_STORE_CTX_get0_cert(ctx);
     X509_STORE* store = X509_STORE_new();
@@ -50,6 +51,7 @@ class TestCaVerifier : public CertificateVerifier {
   }
   std::atomic<int> calls{0};
   std::string lastHost;
+  std::vector<std::string> hosts;
 
  private:
   std::string caFile_;
@@ -321,6 +323,27 @@ TEST_F(HttpsTest, BasicCredentialsOverHttps) {
   EXPECT_EQ(0u, log.count("s3cret"));
   EXPECT_EQ(0u, log.count(basic("alice:s3cret").substr(6)));
   EXPECT_EQ(0u, log.count("Authorization: "));
+}
+
+// After a redirect to another host, the certificate is judged against the new host.
+TEST_F(HttpsTest, VerifierJudgesEachRedirectTargetByItsOwnHost) {
+  peers::TestHttpServer target(pki_->goodCert(), pki_->goodKey());
+  target.route("/final", [](const HttpRequest&) { return text("arrived"); });
+  ASSERT_TRUE(target.start());
+  peers::TestHttpServer first(pki_->goodCert(), pki_->goodKey());
+  std::string finalUrl = target.url("/final", "127.0.0.1");
+  first.route("/start", [finalUrl](const HttpRequest&) { return redirect(finalUrl); });
+  ASSERT_TRUE(first.start());
+
+  HttpHelperImpl http;
+  TestCaVerifier verifier(pki_->caCert());
+  http.setAuthenticationPolicy(AuthenticationCertificateLevelType::eVerificationCallbackCerts);
+  http.setCertificateVerifier(&verifier);
+  EXPECT_EQ(HttpResponseEnum::eSuccess, http.doGet(first.url("/start", "localhost"), kNoHeaders,
+                                                   "", "", body_, code_, redirects_));
+  EXPECT_EQ("arrived", body_);
+  EXPECT_EQ(1, redirects_);
+  EXPECT_EQ((std::vector<std::string>{"localhost", "127.0.0.1"}), verifier.hosts);
 }
 
 enum class CertKind { Good, SelfSigned, WrongHost };
