@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "callcontrol/src/common/HttpHelperImpl.h"
@@ -387,22 +388,32 @@ const PolicyCase kPolicyCases[] = {
 };
 
 TEST_F(HttpsTest, CertificatePoliciesAgainstOpensslServer) {
+  // One openssl s_server per kind of certificate, shared by the cases that use it.
+  struct Server {
+    peers::ChildProcess process;
+    unsigned short port = 0;
+  };
+  std::map<CertKind, std::unique_ptr<Server>> servers;
+  peers::TempDir logs;
   for (const auto& c : kPolicyCases) {
     SCOPED_TRACE(c.name);
-    std::string cert = c.cert == CertKind::Good ? pki_->goodCert()
-                       : c.cert == CertKind::SelfSigned ? pki_->selfSignedCert()
-                                                        : pki_->wrongHostCert();
-    std::string key = c.cert == CertKind::Good ? pki_->goodKey()
-                      : c.cert == CertKind::SelfSigned ? pki_->selfSignedKey()
-                                                       : pki_->wrongHostKey();
-    peers::TempDir logs;
-    unsigned short port = peers::freeTcpPort();
-    peers::ChildProcess server;
-    ASSERT_TRUE(server.start({pki_->openssl(), "s_server", "-accept",
-                              "127.0.0.1:" + std::to_string(port), "-cert", cert, "-key", key,
-                              "-www", "-naccept", "100"},
-                             logs.path() + "/s_server.log"));
-    ASSERT_TRUE(peers::waitForTcpPort(port, 5000)) << "openssl s_server did not start";
+    std::unique_ptr<Server>& server = servers[c.cert];
+    if (!server) {
+      std::string cert = c.cert == CertKind::Good ? pki_->goodCert()
+                         : c.cert == CertKind::SelfSigned ? pki_->selfSignedCert()
+                                                          : pki_->wrongHostCert();
+      std::string key = c.cert == CertKind::Good ? pki_->goodKey()
+                        : c.cert == CertKind::SelfSigned ? pki_->selfSignedKey()
+                                                         : pki_->wrongHostKey();
+      server = std::make_unique<Server>();
+      server->port = peers::freeTcpPort();
+      ASSERT_TRUE(server->process.start(
+          {pki_->openssl(), "s_server", "-accept", "127.0.0.1:" + std::to_string(server->port),
+           "-cert", cert, "-key", key, "-www", "-naccept", "100"},
+          logs.path() + "/s_server" + std::to_string(static_cast<int>(c.cert)) + ".log"));
+      ASSERT_TRUE(peers::waitForTcpPort(server->port, 5000)) << "openssl s_server did not start";
+    }
+    unsigned short port = server->port;
 
     HttpHelperImpl http;
     TestCaVerifier verifier(pki_->caCert());
