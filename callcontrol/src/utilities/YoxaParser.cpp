@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "platform/logging/NUVLog.h"
 
@@ -231,6 +232,9 @@ yoxa_message YoxaParser::decodeYoxaMessage(const std::string& text) {
     logError("yoxa message too long (" + std::to_string(text.size()) + " bytes)");
     return msg;
   }
+  // libxml2's first initialisation is not thread-safe; the codec runs on several threads.
+  static std::once_flag xmlReady;
+  std::call_once(xmlReady, [] { xmlInitParser(); });
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (ctxt == nullptr) {
     logError("xmlParseDoc() returned NULL.");
