@@ -65,6 +65,7 @@ sprocall_test(cckit_test
     ${CCKIT_TEST_DIR}/Observers_test.cpp
     ${CCKIT_TEST_DIR}/CC_ObserverUtil_test.cpp
     ${CCKIT_TEST_DIR}/TWorkItem_test.cpp
+    ${CCKIT_TEST_DIR}/Interfaces_test.cpp
   LIBS ecc_utilities ecc_encryption ecc_socket ecc_http ecc_model ecc_observers
        ecc_observer_util
   TIMEOUT 60)
