@@ -1,0 +1,67 @@
+#include "callcontrol/tests/peers/TestPki.h"
+
+#include <vector>
+
+namespace peers {
+
+namespace {
+
+bool run(const std::vector<std::string>& argv, std::string& error) {
+  std::string out, err;
+  if (runTool(argv, "", out, &err) == 0) return true;
+  error = argv[1] + " failed: " + err;
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<TestPki> TestPki::create(std::string& error) {
+  std::unique_ptr<TestPki> pki(new TestPki);
+  pki->openssl_ = findProgram("openssl");
+  if (pki->openssl_.empty()) {
+    error = "openssl command not installed";
+    return nullptr;
+  }
+  const std::string d = pki->dir_.path();
+  const std::string& o = pki->openssl_;
+  const std::vector<std::string> ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                       "-nodes"};
+  auto with = [&](std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), ec.begin(), ec.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  pki->dir_.write("server.ext",
+                  "subjectAltName=DNS:localhost,IP:127.0.0.1\n"
+                  "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+  pki->dir_.write("wrong.ext",
+                  "subjectAltName=DNS:wrong.example\n"
+                  "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+  if (!run(with({o, "req", "-x509"},
+                {"-keyout", d + "/ca.key", "-out", d + "/ca.pem", "-days", "2", "-subj",
+                 "/CN=Sprocall Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
+                 "-addext", "keyUsage=critical,keyCertSign,cRLSign"}),
+           error))
+    return nullptr;
+  for (const char* name : {"good", "wrong"}) {
+    std::string n(name);
+    std::string cn = n == "good" ? "localhost" : "wrong.example";
+    if (!run(with({o, "req"}, {"-keyout", d + "/" + n + ".key", "-out", d + "/" + n + ".csr",
+                               "-subj", "/CN=" + cn}),
+             error))
+      return nullptr;
+    if (!run({o, "x509", "-req", "-in", d + "/" + n + ".csr", "-CA", d + "/ca.pem", "-CAkey",
+              d + "/ca.key", "-CAcreateserial", "-out", d + "/" + n + ".pem", "-days", "2",
+              "-extfile", d + "/" + (n == "good" ? "server" : "wrong") + ".ext"},
+             error))
+      return nullptr;
+  }
+  if (!run(with({o, "req", "-x509"},
+                {"-keyout", d + "/self.key", "-out", d + "/self.pem", "-days", "2", "-subj",
+                 "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"}),
+           error))
+    return nullptr;
+  return pki;
+}
+
+}  // namespace peers
