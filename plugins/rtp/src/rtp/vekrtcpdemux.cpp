@@ -122,7 +122,7 @@ static GstFlowReturn vek_rtcp_demux_chain(GstPad* pad, GstObject* parent, GstBuf
           while (g_hash_table_iter_next(&it, &k, &v))
             if (!find(GPOINTER_TO_UINT(k))) make(GPOINTER_TO_UINT(k), GST_PAD(v));
           for (auto& r : redirects) {
-            if (!r.second.buffer) open_record(&r.second, buffer, in.size);
+            if (!r.second.buffer) open_record(&r.second, buffer, in.size + 8);
             append(&r.second, p, bytes);
           }
         }
@@ -143,7 +143,7 @@ static GstFlowReturn vek_rtcp_demux_chain(GstPad* pad, GstObject* parent, GstBuf
         RtcpData* r = find(target);
         if (!r) r = make(target, tpad);
         if (!r->buffer) {
-          open_record(r, buffer, in.size);
+          open_record(r, buffer, in.size + 8);  // reduced-size input may need the room
           // An empty RR keeps the redirected output a valid compound packet.
           guint8 rr[8] = {0x80, GST_RTCP_TYPE_RR, 0, 1};
           rr[4] = guint8(ssrc >> 24); rr[5] = guint8(ssrc >> 16); rr[6] = guint8(ssrc >> 8); rr[7] = guint8(ssrc);

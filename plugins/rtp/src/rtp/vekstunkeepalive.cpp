@@ -69,13 +69,13 @@ static GstFlowReturn vek_stun_keep_alive_create(GstPushSrc* src, GstBuffer** out
   GST_OBJECT_UNLOCK(self);
   GstClockReturn waited = gst_clock_id_wait(id, nullptr);
   GstFlowReturn ret = GST_FLOW_EOS;
+  GstClockTime base = gst_element_get_base_time(GST_ELEMENT(self));  // takes the object lock itself
   GST_OBJECT_LOCK(self);
   if (waited != GST_CLOCK_UNSCHEDULED) {
     GstBuffer* b = gst_buffer_copy(self->message);
     GST_BUFFER_OFFSET(b) = self->counter;
     self->counter++;
     GST_BUFFER_OFFSET_END(b) = self->counter;
-    GstClockTime base = gst_element_get_base_time(GST_ELEMENT(self));
     GST_BUFFER_PTS(b) = self->next_time >= base ? self->next_time - base : 0;
     GST_BUFFER_DURATION(b) = STUN_KEEP_ALIVE_INTERVAL;
     *out = b;
