@@ -71,6 +71,16 @@ TEST(SrtpElements, RtpRoundTripThroughEncoderAndDecoder) {
   }
 }
 
+TEST(SrtpElements, PaddedPacketsSurviveTheHeaderCheck) {
+  Element enc("veksrtpencoder", k80), dec("veksrtpdecoder", k80);
+  for (uint16_t seq = 0; seq < 64; ++seq) {
+    auto in = rtp(seq, 0xABCD, 40);
+    in[0] |= 0x20;  // padding: the last byte counts 4 padding bytes
+    in.back() = 4;
+    EXPECT_EQ(in, dec.pass(enc.pass(in))) << seq;
+  }
+}
+
 TEST(SrtpElements, ThirtyTwoBitSuiteSizesAndMethodTexts) {
   Element rtpEnc("veksrtpencoder", k32), rtcpEnc("veksrtpencoder", k32, 1);
   EXPECT_EQ(rtp(1, 5, 50).size() + 4, rtpEnc.pass(rtp(1, 5, 50)).size());

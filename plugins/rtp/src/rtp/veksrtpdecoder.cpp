@@ -92,7 +92,9 @@ static gboolean vek_srtp_is_stunkeepalive(GstBuffer* buffer) {
 
 static GstBuffer* receive_rtp(VekSRTPDecoder* self, GstBuffer* buffer) {
   GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
-  if (!gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp)) {
+  // The padding count of an SRTP packet is encrypted and followed by the tag: only the
+  // header can be checked before decryption.
+  if (!gst_rtp_buffer_map(buffer, GstMapFlags(GST_MAP_READ | GST_RTP_BUFFER_MAP_FLAG_SKIP_PADDING), &rtp)) {
     GST_WARNING_OBJECT(self, "RTP validate failed");
     gst_buffer_unref(buffer);
     return nullptr;
