@@ -90,7 +90,8 @@ static GstFlowReturn vek_rtp_fec_decoder_chain(GstPad* pad, GstObject* parent, G
                       : gst_rtp_buffer_get_ssrc(&rtp);
     gst_rtp_buffer_unmap(&rtp);
     auto* rec = static_cast<SsrcRecord*>(g_hash_table_lookup(self->fec_states, GUINT_TO_POINTER(key)));
-    if (rec && rec->state.decoderOn) {
+    // No RTP packet on a UDP path exceeds 64 KiB; a larger buffer passes untouched.
+    if (rec && rec->state.decoderOn && gst_buffer_get_size(buffer) <= 12 + 65535) {
       if (rec->burst) mediaBurstLossDetection_process(rec->burst, pt, seq, guint16(self->payload_number));
       buffer = gst_buffer_make_writable(buffer);
       GstMapInfo map;
