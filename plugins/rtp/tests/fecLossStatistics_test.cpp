@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -92,6 +93,23 @@ TEST(FecReport, BurstAnalysisAndRates) {
   }
   EXPECT_TRUE(fecReportStatistics_conditionToTurnOffFec(&r));
   fecReportStatistics_destroyBurstCountersAndReset(&r);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FecReport, EncoderReportFitsItsTextArea) {
+  fecEncoderStats st{};
+  st.mediaPayload = 1000;
+  st.fecPayload = 250;
+  fecReportStatistics r;
+  fecReportStatistics_init(&r);
+  r.intervalsFecNotReceived = 12;
+  std::string text = txFecStatisticsPrint(&st, &r);
+  EXPECT_NE(std::string::npos, text.find("0.250000"));
+  EXPECT_NE(std::string::npos, text.find("Number of intervals FEC packets sent, but not received"));
+  EXPECT_EQ('\n', text.back());
 }
 
 }  // namespace

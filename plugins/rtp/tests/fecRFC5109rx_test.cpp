@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 using namespace fectest;
 
@@ -176,6 +177,20 @@ TEST(FecDecoder, LongerMissingPacketRecoveredToFullLength) {
   ASSERT_TRUE(d.feed(fec).recovered);
   fec.resize(12 + d.s.recoveredLength);
   EXPECT_EQ(g[1], fec);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FecDecoderReport, WholeReportFitsItsTextArea) {
+  rxFecStatistics st;
+  rxFecStatisticsInit(&st);
+  st.mediaLostNotRecovered = 4000000000u;
+  std::string text = rxFecStatisticsPrint(&st);
+  EXPECT_EQ(0u, text.find("FEC decoder statistics:"));
+  EXPECT_NE(std::string::npos, text.find("lost, not recovered, fec received:"));
+  EXPECT_NE(std::string::npos, text.find("4000000000\n"));
 }
 
 }  // namespace

@@ -231,31 +231,34 @@ void fecReportStatistics_compareNumberOfFECpacketsSentAndReceived(fecReportStati
 bool fecReportStatistics_conditionToTurnOffFec(const fecReportStatistics* r) { return r->intervalsFecNotReceived > 9; }
 
 const char* txFecStatisticsPrint(fecEncoderStats* st, const fecReportStatistics* r) {
-  float overhead = ratio(float(st->fecPayload), float(st->mediaPayload));
-  snprintf(st->printText, sizeof st->printText,
-           "FEC encoder statistics since last reset:\n"
-           "  too long payload:                                     %10u\n"
-           "  media payload:                                        %10u\n"
-           "  fec payload:                                          %10u\n"
-           "  overhead added:                                       %10f\n"
-           "Number of FEC packets covering:\n"
-           "  1 media: %10u\n  2 media: %10u\n  3 media: %10u\n  4 media: %10u\n"
-           "  5 media: %10u\n  6 media: %10u\n  7 media: %10u\n  8 media: %10u\n"
-           "  more than 8 media:                                    %10u\n"
-           "Number of media packets not covered:                    %10u\n"
-           "Aggregate FEC encoder statistics for this session:\n"
-           "  Aggregate media payload                              %10u\n"
-           "  Aggregate fec payload                                %10u\n"
-           "FEC interworking:\n"
-           "  Aggregate FEC packets sent                           %10u\n"
-           "  Aggregate FEC packets sent at last interval          %10u\n"
-           "  Expected Accumulated FEC packets received            %10u\n"
-           "  Number of intervals FEC packets sent, but not received %10u\n",
-           st->tooLongPayload, st->mediaPayload, st->fecPayload, double(overhead), st->fecCovering[0],
-           st->fecCovering[1], st->fecCovering[2], st->fecCovering[3], st->fecCovering[4], st->fecCovering[5],
-           st->fecCovering[6], st->fecCovering[7], st->fecCovering[8], st->mediaNotCovered, st->aggregateMediaPayload,
-           st->aggregateFecPayload, st->aggregateFecPackets, r ? r->fecSentAtLastInterval : 0,
-           r ? fecReportStatistics_getExpectedAccumulatedNumberOfFECpacketsReceived(r) : 0,
-           r ? r->intervalsFecNotReceived : 0);
+  // Fixed columns sized so that the whole report fits the record's text area.
+  size_t off = 0;
+  auto put = [&](const char* format, const char* label, double value, bool isFloat) {
+    if (off >= sizeof st->printText) return;
+    int n = label == nullptr ? snprintf(st->printText + off, sizeof st->printText - off, "%s\n", format)
+            : isFloat        ? snprintf(st->printText + off, sizeof st->printText - off, format, label, value)
+                             : snprintf(st->printText + off, sizeof st->printText - off, format, label, unsigned(value));
+    if (n > 0) off += size_t(n);
+  };
+  auto line = [&](const char* label, uint32_t value) { put("  %-30s%10u\n", label, value, false); };
+  put("FEC encoder statistics since last reset:", nullptr, 0, false);
+  line("too long payload:", st->tooLongPayload);
+  line("media payload:", st->mediaPayload);
+  line("fec payload:", st->fecPayload);
+  put("  %-30s%10f\n", "overhead added:", double(ratio(float(st->fecPayload), float(st->mediaPayload))), true);
+  put("Number of FEC packets covering:", nullptr, 0, false);
+  static const char* const covering[] = {"1 media:", "2 media:", "3 media:", "4 media:", "5 media:",
+                                         "6 media:", "7 media:", "8 media:", "more than 8 media:"};
+  for (int i = 0; i < 9; ++i) line(covering[i], st->fecCovering[i]);
+  line("Number of media packets not covered:", st->mediaNotCovered);
+  put("Aggregate FEC encoder statistics for this session:", nullptr, 0, false);
+  line("Aggregate media payload", st->aggregateMediaPayload);
+  line("Aggregate fec payload", st->aggregateFecPayload);
+  put("FEC interworking:", nullptr, 0, false);
+  line("Aggregate FEC packets sent", st->aggregateFecPackets);
+  line("Aggregate FEC packets sent at last interval", r ? r->fecSentAtLastInterval : 0);
+  line("Expected Accumulated FEC packets received",
+       r ? fecReportStatistics_getExpectedAccumulatedNumberOfFECpacketsReceived(r) : 0);
+  line("Number of intervals FEC packets sent, but not received", r ? r->intervalsFecNotReceived : 0);
   return st->printText;
 }

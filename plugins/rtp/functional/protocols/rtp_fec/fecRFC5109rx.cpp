@@ -267,21 +267,30 @@ uint32_t fecDecoderState_getNumMediaLost(const fecDecoderState* s) { return s->d
 uint32_t fecDecoderState_getNumMediaRecovered(const fecDecoderState* s) { return s->decoderStats.mediaRecovered; }
 
 const char* rxFecStatisticsPrint(rxFecStatistics* st) {
-  snprintf(st->printText, sizeof st->printText,
-           "FEC decoder statistics:\nFEC packets:\n"
-           "  received:                           %10u\n  lost:                               %10u\n"
-           "  out of sequence:                    %10u\n  received, but dropped:              %10u\n"
-           "  with 0 media missing:               %10u\n  with 1 media missing:               %10u\n"
-           "  with 2 media missing:               %10u\n  with 3 media missing:               %10u\n"
-           "  with 4 media missing:               %10u\n  with > 4 media missing:             %10u\n"
-           "Media packets:\n"
-           "  received:                           %10u\n  lost:                               %10u\n"
-           "  out of sequence:                    %10u\n  lost but recovered:                 %10u\n"
-           "  covered by one FEC:                 %10u\n  uncovered received:                 %10u\n"
-           "  lost, not recovered, fec received:  %10u\n",
-           st->fecReceived, st->fecLost, st->fecOutOfSequence, st->fecReceivedDropped, st->fecMissing[0],
-           st->fecMissing[1], st->fecMissing[2], st->fecMissing[3], st->fecMissing[4], st->fecMissing[5],
-           st->mediaReceived, st->mediaLost, st->mediaOutOfSequence, st->mediaRecovered, st->mediaCoveredByLastFec,
-           st->mediaUncoveredReceived, st->mediaLostNotRecovered);
+  // Fixed columns sized so that the whole report fits the record's text area.
+  size_t off = 0;
+  auto line = [&](const char* label, const uint32_t* value) {
+    if (off >= sizeof st->printText) return;
+    int n = value ? snprintf(st->printText + off, sizeof st->printText - off, "  %-28s%10u\n", label, *value)
+                  : snprintf(st->printText + off, sizeof st->printText - off, "%s\n", label);
+    if (n > 0) off += size_t(n);
+  };
+  line("FEC decoder statistics:", nullptr);
+  line("FEC packets:", nullptr);
+  line("received:", &st->fecReceived);
+  line("lost:", &st->fecLost);
+  line("out of sequence:", &st->fecOutOfSequence);
+  line("received, but dropped:", &st->fecReceivedDropped);
+  static const char* const missing[] = {"with 0 media missing:", "with 1 media missing:", "with 2 media missing:",
+                                        "with 3 media missing:", "with 4 media missing:", "with > 4 media missing:"};
+  for (int i = 0; i < 6; ++i) line(missing[i], &st->fecMissing[i]);
+  line("Media packets:", nullptr);
+  line("received:", &st->mediaReceived);
+  line("lost:", &st->mediaLost);
+  line("out of sequence:", &st->mediaOutOfSequence);
+  line("lost but recovered:", &st->mediaRecovered);
+  line("covered by one FEC:", &st->mediaCoveredByLastFec);
+  line("uncovered received:", &st->mediaUncoveredReceived);
+  line("lost, not recovered, fec received:", &st->mediaLostNotRecovered);
   return st->printText;
 }
