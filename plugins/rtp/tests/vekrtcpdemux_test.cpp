@@ -136,6 +136,19 @@ TEST(RtcpDemux, ReducedSizePliAloneIsKept) {
   EXPECT_EQ(cat({rr(8), psfb(8, 44)}), Demux::pull(p));
 }
 
+TEST(RtcpDemux, PadRequestedMidStreamGetsStickyEventsFirst) {
+  Demux d;
+  ASSERT_EQ(GST_FLOW_OK, gst_harness_push(d.h, bufferOf(cat({rr(1), sdes(1)}))));
+  Demux::pull(d.h);
+  GstHarness* p = d.request("src_12");
+  ASSERT_EQ(GST_FLOW_OK, gst_harness_push(d.h, bufferOf(cat({rr(1), psfb(1, 12)}))));
+  GstEvent* first = gst_harness_pull_event(p);
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(GST_EVENT_STREAM_START, GST_EVENT_TYPE(first));
+  gst_event_unref(first);
+  EXPECT_EQ(cat({rr(1), psfb(1, 12)}), Demux::pull(p));
+}
+
 TEST(RtcpDemux, PadRequestsAreChecked) {
   Demux d;
   d.request("src_1234");

@@ -207,6 +207,15 @@ static GstPad* vek_rtcp_demux_request_new_pad(GstElement* element, GstPadTemplat
   g_hash_table_insert(self->pads, GUINT_TO_POINTER(ssrc), pad);
   g_mutex_unlock(&self->lock);
   gst_pad_set_active(pad, TRUE);
+  // A pad requested mid-stream starts with the stream's sticky events (stream-start, caps,
+  // segment), which GStreamer 1.x requires before data.
+  gst_pad_sticky_events_foreach(
+      self->sinkpad,
+      [](GstPad*, GstEvent** event, gpointer target) -> gboolean {
+        gst_pad_store_sticky_event(GST_PAD(target), *event);
+        return TRUE;
+      },
+      pad);
   gst_element_add_pad(element, pad);
   return pad;
 }
