@@ -42,21 +42,32 @@ TEST(Payloaders, AacLdAndH224MakeOneMarkedPacketPerBuffer) {
 
 TEST(Payloaders, G7221FrameSizeFollowsBitrate) {
   initOnce();
-  GstHarness* h = gst_harness_new("rtpg7221pay");
-  gst_harness_set_src_caps_str(h, "audio/x-adpcm,layout=(string)g7221,rate=(int)16000,bitrate=(int)24000,channels=(int)1");
-  GstBuffer* in = gst_buffer_new_allocate(nullptr, 60, nullptr);
-  GST_BUFFER_PTS(in) = 0;
-  GST_BUFFER_DURATION(in) = 20 * GST_MSECOND;
-  GstBuffer* out = pushPull(h, in);
-  ASSERT_NE(nullptr, out);
-  EXPECT_EQ(72u, gst_buffer_get_size(out));
-  gst_buffer_unref(out);
-  GstCaps* caps = gst_pad_get_current_caps(h->sinkpad);
-  gint bitrate = 0;
-  gst_structure_get_int(gst_caps_get_structure(caps, 0), "bitrate", &bitrate);
-  EXPECT_EQ(24000, bitrate);
-  gst_caps_unref(caps);
-  gst_harness_teardown(h);
+  struct Case {
+    const char* caps;
+    gint bitrate;
+    gsize frame;
+  } cases[] = {
+      {"audio/x-adpcm,layout=(string)g7221,rate=(int)16000,bitrate=(int)24000,channels=(int)1", 24000, 60},
+      {"audio/x-adpcm,layout=(string)g7221,rate=(int)16000,channels=(int)1", 32000, 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bitrate);
+    GstHarness* h = gst_harness_new("rtpg7221pay");
+    gst_harness_set_src_caps_str(h, c.caps);
+    GstBuffer* in = gst_buffer_new_allocate(nullptr, c.frame, nullptr);
+    GST_BUFFER_PTS(in) = 0;
+    GST_BUFFER_DURATION(in) = 20 * GST_MSECOND;
+    GstBuffer* out = pushPull(h, in);
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(12 + c.frame, gst_buffer_get_size(out));
+    gst_buffer_unref(out);
+    GstCaps* caps = gst_pad_get_current_caps(h->sinkpad);
+    gint bitrate = 0;
+    gst_structure_get_int(gst_caps_get_structure(caps, 0), "bitrate", &bitrate);
+    EXPECT_EQ(c.bitrate, bitrate);
+    gst_caps_unref(caps);
+    gst_harness_teardown(h);
+  }
 }
 
 TEST(Payloaders, G7221DepayStampsDurationFromBitrate) {

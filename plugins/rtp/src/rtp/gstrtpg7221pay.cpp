@@ -48,6 +48,8 @@ static void gst_rtp_g7221_pay_init(GstRtpG7221Pay* self) {
   self->frame_ms = 20;
   gst_rtp_base_audio_payload_set_frame_based(GST_RTP_BASE_AUDIO_PAYLOAD(self));
   gst_rtp_g7221_set_frame_options(GST_RTP_BASE_AUDIO_PAYLOAD(self), 32000, 20);
+  // Caps without "bitrate" are accepted (the payloader keeps its 32000), as by intersection.
+  GST_PAD_SET_ACCEPT_INTERSECT(GST_RTP_BASE_PAYLOAD_SINKPAD(self));
 }
 
 gboolean gst_rtp_g7221_pay_plugin_init(GstPlugin* plugin) {
