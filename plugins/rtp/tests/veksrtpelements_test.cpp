@@ -1,6 +1,7 @@
 // veksrtpencoder and veksrtpdecoder in harnesses: protection, reports and settings.
 #include "plugins/rtp/tests/gst_test_env.h"
 
+#include <cstring>
 #include <string>
 
 using namespace gsttest;
@@ -67,6 +68,19 @@ TEST(SrtpElements, RtpRoundTripThroughEncoderAndDecoder) {
     auto wire = enc.pass(in);
     ASSERT_EQ(in.size() + 10, wire.size());
     EXPECT_NE(in, std::vector<uint8_t>(wire.begin(), wire.begin() + long(in.size())));
+    EXPECT_EQ(in, dec.pass(wire));
+  }
+}
+
+TEST(SrtpElements, F8SuiteEncryptsAndRoundTrips) {
+  const std::string f8 = "F8_128_HMAC_SHA1_80||MKI:0:0|" + kKey;
+  for (guint type : {0u, 1u}) {
+    SCOPED_TRACE(type);
+    Element enc("veksrtpencoder", f8, type), dec("veksrtpdecoder", f8, type);
+    auto in = type ? rtcp(8) : rtp(5, 8, 64);
+    auto wire = enc.pass(in);
+    ASSERT_EQ(in.size() + (type ? 14 : 10), wire.size());
+    EXPECT_NE(0, memcmp(in.data() + 12, wire.data() + 12, in.size() - 12));  // never sent in the clear
     EXPECT_EQ(in, dec.pass(wire));
   }
 }
