@@ -1,0 +1,185 @@
+// Crypto-settings parsing and helpers shared by the SRTP elements.
+#include "plugins/rtp/src/rtp/veksrtpcommon.h"
+
+#include <openssl/crypto.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct Suite {
+  const char* name;
+  guint32 cipher;
+  guint16 rtpTag;
+  guint16 rtcpTag;
+  guint32 keySize;
+};
+
+const Suite kSuites[] = {
+    {"AES_CM_128_HMAC_SHA1_32", SRTP_CIPHER_AES_CM, 4, 10, 128},
+    {"AES_CM_128_HMAC_SHA1_80", SRTP_CIPHER_AES_CM, 10, 10, 128},
+    {"AES_CM_256_HMAC_SHA1_80", SRTP_CIPHER_AES_CM, 10, 10, 256},
+    {"F8_128_HMAC_SHA1_80", SRTP_CIPHER_AES_F8, 10, 10, 128},
+};
+
+struct Flag {
+  const char* name;
+  guint32 bit;
+};
+
+const Flag kFlags[] = {
+    {"UNENCRYPTED_SRTCP", SRTP_FLAG_UNENCRYPTED_SRTCP},
+    {"UNENCRYPTED_SRTP", SRTP_FLAG_UNENCRYPTED_SRTP},
+    {"UNAUTHENTICATED_SRTP", SRTP_FLAG_UNAUTHENTICATED_SRTP},
+};
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads `count` bytes of hex pairs; FALSE on a short field or a non-hex character.
+bool readHex(const char*& p, guint8* out, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    int hi = p[0] ? hexValue(p[0]) : -1;
+    int lo = (p[0] && p[1]) ? hexValue(p[1]) : -1;
+    if (hi < 0 || lo < 0) return false;
+    out[i] = guint8(hi * 16 + lo);
+    p += 2;
+  }
+  return true;
+}
+
+bool readMki(const char* field, guint32* size, guint32* value) {
+  if (strncmp(field, "MKI:", 4) != 0) return false;
+  char* end = nullptr;
+  const char* p = field + 4;
+  if (!g_ascii_isxdigit(*p)) return false;
+  guint64 s = g_ascii_strtoull(p, &end, 16);
+  if (*end != ':' || !g_ascii_isxdigit(end[1])) return false;
+  guint64 v = g_ascii_strtoull(end + 1, &end, 16);
+  if (s > 0xFFFFFFFFull || v > 0xFFFFFFFFull) return false;
+  *size = guint32(s);
+  *value = guint32(v);
+  return true;
+}
+
+}  // namespace
+
+void vek_srtp_crypt_params_init(SRTPParams* params) {
+  memset(params, 0, sizeof *params);
+  params->iCipher = SRTP_CIPHER_NULL;
+  params->iAuth = SRTP_AUTH_NONE;
+  params->iAuthLen = 10;
+  params->iMkiIdx = 0;
+  params->iMkiSize = 0;
+}
+
+gboolean vek_srtp_crypt_params_init_from_string(SRTPParams* params, const gchar* settings, guint packetType) {
+  if (!settings || !*settings) return FALSE;
+  SRTPParams scratch;
+  vek_srtp_crypt_params_init(&scratch);
+  scratch.iType = packetType == 0 ? SRTP_TYPE_SRTP : SRTP_TYPE_SRTCP;
+  gchar** fields = g_strsplit(settings, "|", 4);
+  gboolean ok = g_strv_length(fields) == 4;
+  if (ok) {
+    const Suite* suite = nullptr;
+    for (const Suite& s : kSuites)
+      if (strcmp(fields[0], s.name) == 0) suite = &s;
+    ok = suite != nullptr;
+    if (ok) {
+      scratch.iCipher = suite->cipher;
+      scratch.iAuth = SRTP_AUTH_HMAC_SHA1;
+      scratch.iAuthLen = packetType == 1 ? suite->rtcpTag : suite->rtpTag;
+      scratch.iKeySize = suite->keySize;
+    }
+  }
+  if (ok) {
+    gchar** flags = g_strsplit(fields[1], ":", 10);
+    for (gchar** f = flags; *f; ++f)
+      for (const Flag& flag : kFlags)
+        if (strcmp(*f, flag.name) == 0) scratch.iFlags |= flag.bit;
+    g_strfreev(flags);
+    ok = readMki(fields[2], &scratch.iMkiSize, &scratch.iMkiIdx);
+  }
+  if (ok) {
+    const char* p = fields[3];
+    ok = readHex(p, scratch.masterKey, scratch.iKeySize / 8) && readHex(p, scratch.masterSalt, 14);
+  }
+  g_strfreev(fields);
+  if (ok) memcpy(params, &scratch, sizeof scratch);
+  OPENSSL_cleanse(&scratch, sizeof scratch);
+  return ok;
+}
+
+gboolean vek_srtp_crypt_params_is_equal(const SRTPParams* a, const SRTPParams* b) {
+  return memcmp(a, b, sizeof *a) == 0;
+}
+
+gboolean vek_srtp_crypt_params_has_same_method(const SRTPParams* a, const SRTPParams* b) {
+  return a->iCipher == b->iCipher && a->iAuth == b->iAuth;
+}
+
+const gchar* vek_srtp_crypto_method_string(const SRTPParams* p) {
+  guint32 keyBytes = p->iKeySize / 8;
+  if (p->iCipher != SRTP_CIPHER_AES_CM && p->iCipher != SRTP_CIPHER_AES_F8) return "Unencrypted";
+  if (p->iAuth == SRTP_AUTH_HMAC_SHA1) {
+    if (p->iCipher == SRTP_CIPHER_AES_CM && keyBytes == 16 && p->iAuthLen == 4) return "AES CM 128-Bit SHA1 32-bit HMAC";
+    if (p->iCipher == SRTP_CIPHER_AES_CM && keyBytes == 16 && p->iAuthLen == 10) return "AES CM 128-Bit SHA1 80-bit HMAC";
+    if (p->iCipher == SRTP_CIPHER_AES_CM && keyBytes == 32 && p->iAuthLen == 10) return "AES CM 256-Bit SHA1 80-bit HMAC";
+    if (p->iCipher == SRTP_CIPHER_AES_F8 && keyBytes == 16 && p->iAuthLen == 10) return "AES F8 128-Bit SHA1 80-bit HMAC";
+  }
+  return "Unknown method!!!";
+}
+
+guint32 vek_srtp_rtcp_buffer_get_first_ssrc(const guint8* d) {
+  return (guint32(d[4]) << 24) | (guint32(d[5]) << 16) | (guint32(d[6]) << 8) | d[7];
+}
+
+std::string vek_srtp_masked_settings(const gchar* settings) {
+  if (!settings) return "(null)";
+  std::string s(settings);
+  size_t bar = std::string::npos, from = 0;
+  for (int i = 0; i < 3; ++i) {
+    bar = s.find('|', from);
+    if (bar == std::string::npos) return s.empty() ? s : "<malformed settings>";
+    from = bar + 1;
+  }
+  return s.substr(0, bar + 1) + "<key hidden>";
+}
+
+gboolean vek_srtp_answer_overhead_query(GstQuery* query, guint overhead) {
+  if (GST_QUERY_TYPE(query) != GST_QUERY_CUSTOM) return FALSE;
+  GstStructure* s = gst_query_writable_structure(query);
+  if (!s) return FALSE;
+  const gchar* id = gst_structure_get_string(s, "custom-query-id");
+  if (!id || strcmp(id, "packet-payload-overhead") != 0) return FALSE;
+  gst_structure_set(s, "packet-payload-overhead", G_TYPE_UINT, overhead, NULL);
+  return TRUE;
+}
+
+void vek_srtp_apply_settings(SRTPSession* session, SRTPParams* params, gboolean* cryptoEnabled, const gchar* settings,
+                             guint packetType, SRTPPrintFunc print, gpointer printData) {
+  if (*cryptoEnabled && session->ctxList) {
+    SRTPParams scratch;
+    if (vek_srtp_crypt_params_init_from_string(&scratch, settings, packetType)) {
+      if (!vek_srtp_crypt_params_is_equal(&scratch, params)) {
+        SRTPSession_updateSession(session, &scratch);
+        memcpy(params, &scratch, sizeof scratch);
+      }
+    } else {
+      SRTPSession_resetSession(session);
+      *cryptoEnabled = FALSE;
+    }
+    OPENSSL_cleanse(&scratch, sizeof scratch);
+    return;
+  }
+  if (vek_srtp_crypt_params_init_from_string(params, settings, packetType)) {
+    SRTPSession_initSession(session, 10, params);
+    SRTPSession_setPrintFunc(session, printData, print);
+    *cryptoEnabled = TRUE;
+  }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// What the SRTP encoder and decoder elements share: the crypto-settings string and its
+// parser, parameter helpers, the displayable method text and the RTCP sender SSRC.
+//
+// Crypto settings: "method|flags|MKI:size:value|keysalt", for example
+//   "AES_CM_128_HMAC_SHA1_80|UNENCRYPTED_SRTCP|MKI:0:0|<32 hex key><28 hex salt>"
+// method: AES_CM_128_HMAC_SHA1_32, AES_CM_128_HMAC_SHA1_80, AES_CM_256_HMAC_SHA1_80,
+// F8_128_HMAC_SHA1_80; flags: ":"-separated UNENCRYPTED_SRTCP, UNENCRYPTED_SRTP,
+// UNAUTHENTICATED_SRTP; MKI size and value in hex; key then salt as hex digit pairs.
+#include <gst/gst.h>
+
+#include <string>
+
+#include "plugins/rtp/functional/protocols/srtp/srtpsession.h"
+
+void vek_srtp_crypt_params_init(SRTPParams* params);
+/// TRUE when the string is valid and `params` now holds it; FALSE (params unchanged) for a
+/// null, empty or malformed string, including any non-hex character in key or salt.
+gboolean vek_srtp_crypt_params_init_from_string(SRTPParams* params, const gchar* settings, guint packetType);
+gboolean vek_srtp_crypt_params_is_equal(const SRTPParams* a, const SRTPParams* b);
+gboolean vek_srtp_crypt_params_has_same_method(const SRTPParams* a, const SRTPParams* b);
+const gchar* vek_srtp_crypto_method_string(const SRTPParams* params);
+/// Bytes 4..7 of an RTCP packet of at least 8 bytes (the first packet's sender SSRC).
+guint32 vek_srtp_rtcp_buffer_get_first_ssrc(const guint8* data);
+/// The settings string with its key field replaced, fit for a log line.
+std::string vek_srtp_masked_settings(const gchar* settings);
+/// Answers the "packet-payload-overhead" custom query; FALSE for every other query.
+gboolean vek_srtp_answer_overhead_query(GstQuery* query, guint overhead);
+/// Applies a written "crypto-settings" value: starts, re-keys or (on an invalid or empty
+/// string while enabled) ends the session. Call under the element's lock.
+void vek_srtp_apply_settings(SRTPSession* session, SRTPParams* params, gboolean* cryptoEnabled, const gchar* settings,
+                             guint packetType, SRTPPrintFunc print, gpointer printData);
