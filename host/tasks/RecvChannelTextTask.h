@@ -12,6 +12,7 @@ namespace rivez {
 class RecvChannelTextTask : public TaskImpl {
  public:
   void setMessageString(const std::string& text) { text_ = text; }
+  std::string getMessageString() const { return text_; }
   void execute() override;
 
  private:
