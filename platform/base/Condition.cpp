@@ -19,12 +19,15 @@ Condition::Condition() {
 Condition::~Condition() { pthread_cond_destroy(&cond_); }
 
 void Condition::wait(Mutex& mutex) {
+  // Waiting on a mutex the caller does not hold is undefined for POSIX; refuse to block.
+  if (!mutex.isHeldByCurrentThread()) return;
   const int depth = mutex.releaseForWait();
   pthread_cond_wait(&cond_, &mutex.mutex_);
   mutex.restoreAfterWait(depth);
 }
 
 int Condition::timedWait(Mutex& mutex, long ms) {
+  if (!mutex.isHeldByCurrentThread()) return EPERM;
   if (ms < 0) ms = 0;
   timespec deadline;
   clock_gettime(CLOCK_MONOTONIC, &deadline);

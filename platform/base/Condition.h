@@ -17,11 +17,12 @@ class Condition {
   Condition(const Condition&) = delete;
   Condition& operator=(const Condition&) = delete;
 
-  /// Waits until signalled. The caller must hold the mutex.
+  /// Waits until signalled. The caller must hold the mutex; if it does not, nothing waits.
   void wait(Mutex& mutex);
 
   /// Waits at most ms milliseconds (0 or less: does not block). Returns 0 when woken, a
-  /// positive value (ETIMEDOUT) when the time ran out first. The caller must hold the mutex.
+  /// positive value (ETIMEDOUT) when the time ran out first. The caller must hold the mutex; if
+  /// it does not, nothing waits and the result is EPERM.
   int timedWait(Mutex& mutex, long ms);
 
   /// Wakes one waiter.

@@ -6,6 +6,11 @@
 
 namespace nuv {
 
+namespace {
+// Beyond ten years a limit means no limit; the clock arithmetic would overflow.
+constexpr long kLongestWaitMs = 10L * 365 * 24 * 3600 * 1000;
+}  // namespace
+
 Event::Event(bool autoReset) : autoReset_(autoReset) {}
 
 void Event::set() {
@@ -25,6 +30,7 @@ void Event::reset() {
 void Event::wait() { timedWait(-1); }
 
 bool Event::timedWait(long ms) {
+  if (ms > kLongestWaitMs) ms = -1;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
   ScopedLock lock(mutex_);
@@ -34,7 +40,7 @@ bool Event::timedWait(long ms) {
       continue;
     }
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     cond_.timedWait(mutex_, static_cast<long>(left));
   }

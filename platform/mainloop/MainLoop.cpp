@@ -46,6 +46,8 @@ void MainLoop::post(std::function<void()> fn) {
 void MainLoop::postAfter(long ms, std::function<void()> fn) {
   if (!fn) return;
   if (ms < 0) ms = 0;
+  constexpr long kLongestDelayMs = 10L * 365 * 24 * 3600 * 1000;  // keeps the clock from overflowing
+  if (ms > kLongestDelayMs) ms = kLongestDelayMs;
   ScopedLock lock(mutex_);
   delayed_.emplace(Clock::now() + std::chrono::milliseconds(ms), std::move(fn));
   wake_.signal();
@@ -93,9 +95,9 @@ void MainLoop::run() {
       next = std::move(delayed_.begin()->second);
       delayed_.erase(delayed_.begin());
     } else if (!delayed_.empty()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
                             delayed_.begin()->first - now).count();
-      wake_.timedWait(mutex_, static_cast<long>(left) + 1);
+      wake_.timedWait(mutex_, static_cast<long>(left));
       continue;
     } else {
       wake_.wait(mutex_);

@@ -89,3 +89,14 @@ TEST(Condition, BroadcastWakesEveryWaiter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Condition, WaitWithoutHoldingTheMutexDoesNotBlock) {
+  nuv::Mutex mutex;
+  nuv::Condition cond;
+  cond.wait(mutex);
+  EXPECT_GT(cond.timedWait(mutex, 60000), 0);
+}
+
+}  // namespace

@@ -62,3 +62,14 @@ TEST(Event, DefaultIsAutoReset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Event, HugeLimitMeansNoLimit) {
+  nuv::Event event(true);
+  std::thread setter([&] { event.set(); });
+  EXPECT_TRUE(event.timedWait(0x7fffffffffffffffL));
+  setter.join();
+}
+
+}  // namespace
