@@ -1,8 +1,11 @@
 #include "host/JSONHack.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
 
-#include "host/StringUtil.h"
+#include "host/Utf8Decoder.h"
 
 namespace rivez {
 
@@ -51,11 +54,25 @@ std::string literalFor(const std::string& raw) {
   return std::string();
 }
 
+// The UTF-16 unit written as marker + four hex digits at raw[at], or -1 when there is none.
+long markedUnitAt(const std::string& raw, size_t at) {
+  const std::string& marker = JSONHack::_sUNICODEESCAPE;
+  if (raw.compare(at, marker.size(), marker) != 0 || at + marker.size() + 4 > raw.size()) return -1;
+  long unit = 0;
+  for (size_t i = at + marker.size(); i < at + marker.size() + 4; ++i) {
+    if (!isHex(raw[i])) return -1;
+    const char c = raw[i];
+    unit = unit * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  return unit;
+}
+
 // The escaped contents of one string token, with each Unicode-escape marker that is followed
 // by four hex digits turned into a JSON \u escape. Existing escapes are copied whole, so a
-// marker is never recognised across an escape's boundary.
+// marker is never recognised across an escape's boundary, and surrogates are resolved only
+// as complete pairs, so the result is always well-formed text.
 std::string resolveEscapes(const std::string& raw) {
-  const std::string& marker = JSONHack::_sUNICODEESCAPE;
+  const size_t step = JSONHack::_sUNICODEESCAPE.size() + 4;
   std::string out;
   out.reserve(raw.size());
   size_t i = 0;
@@ -66,13 +83,23 @@ std::string resolveEscapes(const std::string& raw) {
       i += len;
       continue;
     }
-    if (raw.compare(i, marker.size(), marker) == 0 && i + marker.size() + 4 <= raw.size() &&
-        isHex(raw[i + marker.size()]) && isHex(raw[i + marker.size() + 1]) &&
-        isHex(raw[i + marker.size() + 2]) && isHex(raw[i + marker.size() + 3])) {
+    const long unit = markedUnitAt(raw, i);
+    if (unit >= 0 && (unit < 0xD800 || unit > 0xDFFF)) {
       out += "\\u";
-      out.append(raw, i + marker.size(), 4);
-      i += marker.size() + 4;
+      out.append(raw, i + step - 4, 4);
+      i += step;
       continue;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      const long low = markedUnitAt(raw, i + step);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        out += "\\u";
+        out.append(raw, i + step - 4, 4);
+        out += "\\u";
+        out.append(raw, i + 2 * step - 4, 4);
+        i += 2 * step;
+        continue;
+      }
     }
     out += raw[i++];
   }
@@ -115,10 +142,31 @@ std::string JSONHack::postprocessJSON(const std::string& json) {
 }
 
 std::string JSONHack::escapeUnicode(const std::string& utf8) {
-  std::string s = StringUtil::replaceAll(utf8, "\\u", _sTEMPESCAPE);
-  s = StringUtil::utf8ToEscString(s);
-  s = StringUtil::replaceAll(s, "\\u", _sUNICODEESCAPE);
-  return StringUtil::replaceAll(s, _sTEMPESCAPE, "\\u");
+  // Built in one pass over the decoded text, so that dropping an invalid byte can never join
+  // its neighbours into a backslash-u that was not in the text.
+  const std::string_view untilNul(utf8.c_str(), std::strlen(utf8.c_str()));
+  Utf8Decoder decoder(untilNul);
+  std::string out;
+  out.reserve(untilNul.size());
+  auto writeUnit = [&out](unsigned unit) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "%04X", unit & 0xFFFF);
+    out += _sUNICODEESCAPE;
+    out += hex;
+  };
+  char32_t cp;
+  for (Utf8Decoder::Result r; (r = decoder.next(cp)) != Utf8Decoder::kEnd;) {
+    if (r == Utf8Decoder::kInvalid) continue;
+    if (cp < 0x100) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x10000) {
+      writeUnit(cp);
+    } else {
+      writeUnit(0xD800 + ((cp - 0x10000) >> 10));
+      writeUnit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
 }
 
 }  // namespace rivez

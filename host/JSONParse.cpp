@@ -43,7 +43,7 @@ bool JSONParse::parseChannelClientMessage(const std::string& text,
     return false;
   }
 
-  if (!ChannelTextRedaction::isSecret(text)) {
+  if (debugDump_ && !ChannelTextRedaction::isSecret(text)) {
     std::string dump;
     dumpTree(tree, 0, dump);
     std::fputs(dump.c_str(), stderr);

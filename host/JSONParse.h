@@ -24,6 +24,8 @@ class JSONParse {
  public:
   JSONParse() = default;
   void setLog(ILog* log) { log_ = log; }
+  /// Switches the debug dump of parsed trees on standard error (on by default).
+  void setDebugDump(bool on) { debugDump_ = on; }
 
   /// True when the text is a valid channel message. After a failure out holds what was read:
   /// null when the text was not JSON or had no "kestravaChannelMessage", else the partial
@@ -35,6 +37,7 @@ class JSONParse {
 
  private:
   ILog* log_ = nullptr;
+  bool debugDump_ = true;
 };
 
 }  // namespace rivez

@@ -105,6 +105,10 @@ TEST(JSONHackTest, HostileTextNeverBecomesStructure) {
       pre + "-" + suf,
       "\"}]{[,:",
       "\xE4\xB8\xAD\"" + pre + "\\",
+      "\\\x91ude00",                   // dropping 0x91 must not make an escape
+      uni + "D83D",                        // lone high surrogate
+      uni + "DE00" + uni + "D83D",         // reversed pair
+      uni + "D83D" + "x" + uni + "DE00",   // broken pair
   };
   for (const std::string& text : hostile) {
     for (const std::string& variant : {text, JSONHack::escapeUnicode(text)}) {
@@ -118,6 +122,12 @@ TEST(JSONHackTest, HostileTextNeverBecomesStructure) {
       EXPECT_TRUE(parsed.begin()->second.empty()) << out;
     }
   }
+}
+
+TEST(JSONHackTest, SurrogatesResolveOnlyAsPairs) {
+  const std::string& uni = JSONHack::_sUNICODEESCAPE;
+  EXPECT_EQ(member(uni + "D83D" + uni + "DE00"), "\"\\uD83D\\uDE00\"");
+  EXPECT_EQ(member(uni + "D83D"), "\"" + uni + "D83D\"");
 }
 
 TEST(JSONHackTest, MarkerInKeyStaysText) {
