@@ -131,6 +131,9 @@ int __main(int argc, char** argv) {
     taskHandler->stop();
     eventManager->unregisterAll();
     taskHandler->join();
+    // The reader ends right after it set the end event; wait for it so that no host thread
+    // but the main loop outlives this routine.
+    stdinHandler->join();
     // Every reply is queued now; write them before the process ends.
     stdoutHandler->stop();
     stdoutHandler->join();

@@ -72,6 +72,12 @@ TEST(StringUtilTest, WideTextRoundTrip) {
   EXPECT_EQ(StringUtil::wcsToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "");
 }
 
+TEST(StringUtilTest, ReplaceAllDoesNotRescanInsertedText) {
+  EXPECT_EQ(StringUtil::replaceAll("aaa", "a", "aa"), "aaaaaa");
+  EXPECT_EQ(StringUtil::replaceAll("x\\uy\\u", "\\u", "<>"), "x<>y<>");
+  EXPECT_EQ(StringUtil::replaceAll("abc", "", "z"), "abc");
+}
+
 TEST(PlatformUtilTest, LittleEndianHostIsReported) {
   testing::RecordingLog log;
   EXPECT_FALSE(PlatformUtil::iAmBigEndian(&log));
