@@ -7,6 +7,7 @@
 #include <boost/property_tree/json_parser.hpp>
 
 #include "host/ContentTree.h"
+#include "host/JSONDepth.h"
 
 namespace rivez {
 
@@ -43,6 +44,7 @@ Verdict judge(const std::string& text) {
   if (text.find("encryptOrvexPassword") != std::string::npos) return Verdict::kOrvexPassword;
   if (namesSecret(text)) return Verdict::kAuthenticate;
   if (text.find('\\') == std::string::npos) return Verdict::kShow;
+  if (!JSONDepth::within(text)) return Verdict::kUndecodable;
   try {
     std::istringstream in(text);
     ContentTree tree;

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <exception>
 #include <sstream>
+#include <stdexcept>
 
 #include <boost/property_tree/json_parser.hpp>
 
 #include "host/ChannelMessagePtree.h"
 #include "host/ChannelTextRedaction.h"
 #include "host/ILog.h"
+#include "host/JSONDepth.h"
 #include "host/JSONHack.h"
 #include "host/JSONWriter.h"
 
@@ -34,6 +36,9 @@ bool JSONParse::parseChannelClientMessage(const std::string& text,
   if (log_) log_->logInfo("JSONParse::parseChannelClientMessage");
   ContentTree tree;
   try {
+    if (!JSONDepth::within(text))
+      throw std::runtime_error("nesting deeper than " + std::to_string(JSONDepth::kMaxDepth) +
+                               " levels");
     std::istringstream in(text);
     boost::property_tree::read_json(in, tree);
   } catch (const std::exception& e) {

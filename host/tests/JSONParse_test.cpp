@@ -4,6 +4,7 @@
 
 #include <boost/logic/tribool_io.hpp>
 
+#include "host/JSONDepth.h"
 #include "host/JSONHack.h"
 #include "host/tests/fakes/RecordingLog.h"
 
@@ -170,6 +171,28 @@ TEST(JSONParseTest, LoneSurrogateIsRefused) {
         std::string(R"({"kestravaChannelMessage":{"client":{"id":")") + bad + R"("}}})", out));
     EXPECT_FALSE(out);
   }
+}
+
+TEST(JSONParseTest, DeepNestingIsRefusedBeforeTheReaderRecurses) {
+  RecordingLog log;
+  JSONParse codec;
+  codec.setLog(&log);
+  std::shared_ptr<ChannelClientMessage> out;
+  EXPECT_FALSE(codec.parseChannelClientMessage(std::string(1000000, '['), out));
+  EXPECT_FALSE(out);
+  EXPECT_TRUE(log.anyContains("Syntax error: JSON parse failed nesting deeper than 512 levels"));
+
+  std::string nested = R"({"kestravaChannelMessage":{"client":{"id":"a"},"kestravaSDKClientMessage":{"name":"x","messageId":"1","content":)";
+  nested += std::string(400, '[') + "\"[[[[\"" + std::string(400, ']') + "}}}";
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(codec.parseChannelClientMessage(nested, out));
+  ::testing::internal::GetCapturedStderr();
+}
+
+TEST(JSONDepthTest, BracketsInStringsDoNotCount) {
+  EXPECT_TRUE(JSONDepth::within(R"({"a":"[[[[\"[[["})", 1));
+  EXPECT_FALSE(JSONDepth::within(R"({"a":[1]})", 1));
+  EXPECT_TRUE(JSONDepth::within(R"({"a":[1]})", 2));
 }
 
 TEST(JSONParseTest, DebugDumpGoesToStandardError) {
