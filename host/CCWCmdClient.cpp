@@ -1,0 +1,31 @@
+#include "host/CCWCmdClient.h"
+
+#include "host/standins/CallControlWrapper.h"
+#include "platform/base/ScopedLock.h"
+
+namespace rivez {
+
+void CCWCmdClient::logInfo(const std::string& text) const {
+  nuv::ScopedLock lock(mutex_);
+  if (wrapper_) wrapper_->logInfo("%s", text.c_str());
+}
+
+void CCWCmdClient::loadCallControlWrapper() {
+  nuv::ScopedLock lock(mutex_);
+  if (!wrapper_) wrapper_ = CallControlWrapper::create();
+}
+
+ICallControlWrapper* CCWCmdClient::getCallControlWrapper() const {
+  nuv::ScopedLock lock(mutex_);
+  return wrapper_;
+}
+
+void CCWCmdClient::releaseCallControlWrapper() {
+  nuv::ScopedLock lock(mutex_);
+  if (!wrapper_) return;
+  wrapper_->disconnect();
+  delete wrapper_;
+  wrapper_ = nullptr;
+}
+
+}  // namespace rivez

@@ -1,0 +1,37 @@
+#pragma once
+// Writes one outbound channel text to the kept standard-output stream, in the framing chosen
+// at start-up, and flushes it at once so the browser gets each message as one unit.
+//
+//   WriteModeChrome (11):  4-byte length in host byte order, then the text's bytes
+//   WriteModeNewline (10): the text up to its first zero byte, then a line feed
+//
+// Used by the writer thread only. The stream is not owned and never closed.
+
+#include <cstdio>
+#include <string>
+
+namespace rivez {
+
+class ILog;
+
+class FileWriter {
+ public:
+  enum WriteMode { WriteModeNewline = 10, WriteModeChrome = 11 };
+
+  void setLog(ILog* log) { log_ = log; }
+  void setWriteMode(WriteMode mode) { mode_ = mode; }
+  void setFILE(FILE* stream) { stream_ = stream; }
+
+  void write(const std::string& text);
+  void writeModeNewline(const std::string& text);
+  void writeModeChrome(const std::string& text);
+
+ private:
+  void say(const std::string& text) const;
+
+  ILog* log_ = nullptr;
+  WriteMode mode_ = WriteModeNewline;
+  FILE* stream_ = nullptr;
+};
+
+}  // namespace rivez

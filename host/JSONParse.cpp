@@ -1,0 +1,97 @@
+#include "host/JSONParse.h"
+
+#include <cstdio>
+#include <exception>
+#include <sstream>
+#include <stdexcept>
+
+#include <boost/property_tree/json_parser.hpp>
+
+#include "host/ChannelMessagePtree.h"
+#include "host/ChannelTextRedaction.h"
+#include "host/ILog.h"
+#include "host/JSONDepth.h"
+#include "host/JSONHack.h"
+#include "host/JSONWriter.h"
+
+namespace rivez {
+
+namespace {
+
+const char kEnvelope[] = "kestravaChannelMessage";
+
+// Debug dump of a parsed tree on standard error, one line per node: "key":"text".
+void dumpTree(const ContentTree& tree, int depth, std::string& out) {
+  for (const auto& member : tree) {
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += '"' + member.first + "\":\"" + member.second.data() + "\"\n";
+    dumpTree(member.second, depth + 1, out);
+  }
+}
+
+}  // namespace
+
+bool JSONParse::parseChannelClientMessage(const std::string& text,
+                                          std::shared_ptr<ChannelClientMessage>& out) {
+  if (log_) log_->logInfo("JSONParse::parseChannelClientMessage");
+  ContentTree tree;
+  try {
+    if (!JSONDepth::within(text))
+      throw std::runtime_error("nesting deeper than " + std::to_string(JSONDepth::kMaxDepth) +
+                               " levels");
+    std::istringstream in(text);
+    boost::property_tree::read_json(in, tree);
+  } catch (const std::exception& e) {
+    if (log_)
+      log_->logInfo(std::string("Syntax error: JSON parse failed ") + e.what() + " [" +
+                    ChannelTextRedaction::logCopy(text) + "]");
+    return false;
+  }
+
+  if (debugDump_ && !ChannelTextRedaction::isSecret(text)) {
+    std::string dump;
+    dumpTree(tree, 0, dump);
+    std::fputs(dump.c_str(), stderr);
+  }
+
+  bool result = true;
+  bool found = false;
+  try {
+    for (const auto& member : tree) {
+      if (member.first != kEnvelope) {
+        if (log_) log_->logInfo("Syntax error: unknown message=" + member.first);
+        result = false;
+        continue;
+      }
+      if (found) {
+        result = false;
+        continue;
+      }
+      found = true;
+      out = std::make_shared<ChannelClientMessage>();
+      if (!ChannelClientMessagePtree::fromPtree(member.second, log_, out)) result = false;
+    }
+  } catch (const std::exception& e) {
+    if (log_)
+      log_->logInfo(std::string("Syntax error: parseChannelClientMessage ") + e.what() + " [" +
+                    ChannelTextRedaction::logCopy(text) + "]");
+    return false;
+  }
+  return found && result;
+}
+
+std::string JSONParse::toJSONChannelServerMessage(std::shared_ptr<ChannelServerMessage> message) {
+  if (log_) log_->logInfo("JSONParse::toJSONChannelServerMessage");
+  if (!message) return std::string();
+  try {
+    ContentTree root;
+    root.push_back(ContentTree::value_type(kEnvelope, ChannelServerMessagePtree::toPtree(message)));
+    return JSONHack::postprocessJSON(JSONWriter::write(root));
+  } catch (const std::exception& e) {
+    if (log_)
+      log_->logInfo(std::string("Syntax error: toJSONChannelServerMessage failed ") + e.what());
+    return std::string();
+  }
+}
+
+}  // namespace rivez

@@ -1,0 +1,117 @@
+#include "host/StdinHandler.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <mutex>
+#include <string>
+
+#include "host/ChannelTextRedaction.h"
+#include "host/ILog.h"
+#include "host/ITaskSink.h"
+#include "host/PlatformUtil.h"
+#include "host/tasks/RecvChannelTextTask.h"
+
+namespace rivez {
+
+namespace {
+
+bool hostIsBigEndian(ILog* log) {
+  static std::once_flag once;
+  static bool bigEndian = false;
+  std::call_once(once, [log] { bigEndian = PlatformUtil::iAmBigEndian(log); });
+  return bigEndian;
+}
+
+// The 4 length bytes in the host's byte order; false when fewer than 4 can be read.
+bool readSize(bool bigEndian, FILE* in, uint32_t& size) {
+  unsigned char b[4];
+  if (std::fread(b, 1, sizeof b, in) != sizeof b) return false;
+  size = bigEndian ? (uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3])
+                   : (uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0]);
+  return true;
+}
+
+}  // namespace
+
+StdinHandler::StdinHandler() { endEvent_.reset(); }
+
+void StdinHandler::configure(ILog* log, std::shared_ptr<ITaskSink> sink, bool browserMode) {
+  log_ = log;
+  sink_ = sink;
+  browserMode_ = browserMode;
+}
+
+void StdinHandler::start() {
+  if (started_) return;
+  started_ = true;
+  thread_.start(*this);
+}
+
+// One message into message; false at the end of input (or after a refused length).
+bool StdinHandler::readMessage(bool bigEndian, std::string& message) {
+  auto say = [this](const std::string& text) {
+    if (log_) log_->logInfo(text);
+  };
+  if (!browserMode_) {
+    char* line = nullptr;
+    size_t capacity = 0;
+    const ssize_t n = ::getline(&line, &capacity, input_);
+    if (n < 0) {
+      free(line);
+      say("stdin received EOF");
+      return false;
+    }
+    message.assign(line, static_cast<size_t>(n));
+    free(line);
+    if (!message.empty() && message.back() == '\n') message.pop_back();
+    return true;
+  }
+
+  uint32_t length = 0;
+  if (!readSize(bigEndian, input_, length)) {
+    say("stdin received EOF");
+    return false;
+  }
+  if (length > kMaxMessageLength) {
+    say("Refused message: declared length " + std::to_string(length) + " exceeds the limit of " +
+        std::to_string(kMaxMessageLength) + " bytes; the stream cannot be resynchronised");
+    return false;
+  }
+  message.resize(length);
+  const size_t got = length ? std::fread(&message[0], 1, length, input_) : 0;
+  if (got < length) {
+    // The bytes that did arrive are still handed on; the next length read ends the reader.
+    say("stdin received EOF");
+    say("Message cut short: " + std::to_string(length - got) + " of " + std::to_string(length) +
+        " bytes missing");
+    message.resize(got);
+  }
+  return true;
+}
+
+void StdinHandler::run() {
+  auto say = [this](const std::string& text) {
+    if (log_) log_->logInfo(text);
+  };
+  say("Stdin handler running");
+  const bool bigEndian = browserMode_ ? hostIsBigEndian(log_) : false;
+  for (;;) {
+    std::string message;
+    if (!readMessage(bigEndian, message)) {
+      say("pipe between extension and host is broken - shutdown now");
+      break;
+    }
+    if (!message.empty()) {
+      say("[recv] " + ChannelTextRedaction::logCopy(message));
+      auto task = std::make_shared<RecvChannelTextTask>();
+      task->setMessageString(message);
+      if (auto sink = sink_.lock()) sink->push(task);
+    }
+    nuv::Thread::sleep(pauseMs_);
+  }
+  endEvent_.set();
+  say("Stdin handler exiting ");
+}
+
+}  // namespace rivez

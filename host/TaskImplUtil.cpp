@@ -1,0 +1,131 @@
+#include "host/TaskImplUtil.h"
+
+#include "host/ChannelServerMessage.h"
+#include "host/ILog.h"
+#include "host/ITaskContext.h"
+#include "host/ITaskSink.h"
+#include "host/JSONParse.h"
+#include "host/standins/ClientManager.h"
+#include "host/tasks/SendChannelTextTask.h"
+
+namespace rivez {
+
+namespace {
+
+void say(ILog* log, const std::string& text) {
+  if (log) log->logInfo(text);
+}
+
+void sendServerMessageAsJSON(const ChannelServerMessage::Ptr& message,
+                             const std::shared_ptr<ITaskSink>& sink, ILog* log) {
+  if (!message) {
+    say(log, "_sendServerMessageAsJSON empty spChannelServerMessage, unable to transmit.");
+    return;
+  }
+  if (!sink) {
+    say(log, "_sendServerMessageAsJSON empty spToSink, unable to transmit.");
+    return;
+  }
+  JSONParse codec;
+  codec.setLog(log);
+  const std::string text = codec.toJSONChannelServerMessage(message);
+  if (text.empty()) {
+    say(log, "UNEXPECTED: _sendServerMessageAsJSON empty outgoing message string. Nothing to transmit.");
+    return;
+  }
+  auto task = std::make_shared<SendChannelTextTask>();
+  task->setMessageString(text);
+  sink->push(task);
+}
+
+}  // namespace
+
+void TaskImplUtil::replySuccess(const std::shared_ptr<ITaskContext>& context) {
+  replySuccess(context, std::make_shared<ContentTree>());
+}
+
+void TaskImplUtil::replySuccess(const std::shared_ptr<ITaskContext>& context,
+                                ContentTreePtr content) {
+  if (!context) return;
+  ILog* log = context->getLog();
+  auto client = context->getChannelClient();
+  if (!client) {
+    say(log, "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: spChannelClient empty. ");
+    return;
+  }
+  auto request = context->getSDKClientMessage();
+  if (!request) {
+    say(log, "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: spSDKClientMessage empty.");
+    return;
+  }
+  auto sink = context->getTaskDoneSink();
+  if (!sink) {
+    say(log, "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: spTaskDoneSink empty.");
+    return;
+  }
+  auto message = ChannelServerMessage::createSuccessReplyTo(client, request, std::move(content));
+  if (!message) {
+    say(log, "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: no spChannelServerMessage created.");
+    return;
+  }
+  sendServerMessageAsJSON(message, sink, log);
+}
+
+void TaskImplUtil::replyError(const std::shared_ptr<ITaskContext>& context, int code) {
+  if (!context) return;
+  ILog* log = context->getLog();
+  auto client = context->getChannelClient();
+  if (!client) {
+    say(log, "Unable to send error reply: client not parsed from client message");
+    return;
+  }
+  auto request = context->getSDKClientMessage();
+  if (!request) {
+    say(log, "UNEXPECTED: TaskImplUtil::replyError: Unable to send reply: spSDKClientMessage empty.");
+    return;
+  }
+  auto sink = context->getTaskDoneSink();
+  if (!sink) {
+    say(log, "UNEXPECTED: TaskImplUtil::replyError: Unable to send reply: spTaskDoneSink empty.");
+    return;
+  }
+  auto message = ChannelServerMessage::createErrorReplyTo(client, request, code);
+  if (!message) {
+    say(log, "Unable to send reply. Not enough information parsed from client message.");
+    return;
+  }
+  sendServerMessageAsJSON(message, sink, log);
+}
+
+void TaskImplUtil::sendEvent(const std::shared_ptr<ITaskContext>& context,
+                             const std::string& eventName, ContentTreePtr content) {
+  if (!context) return;
+  ILog* log = context->getLog();
+  auto sink = context->getTaskDoneSink();
+  if (!sink) {
+    say(log, "UNEXPECTED: TaskImplUtil::sendEvent: Unable to send event: spTaskDoneSink empty.");
+    return;
+  }
+  auto clientManager = context->getClientManager();
+  if (!clientManager) {
+    say(log, "UNEXPECTED: TaskImplUtil::sendEvent: Unable to send event: spClientManager empty.");
+    return;
+  }
+  for (const std::string& id : clientManager->getAuthorizedClientIds())
+    sendEvent(id, eventName, content, sink, log);
+}
+
+void TaskImplUtil::sendEvent(const std::string& clientId, const std::string& eventName,
+                             ContentTreePtr content, const std::shared_ptr<ITaskSink>& sink,
+                             ILog* log) {
+  auto client = std::make_shared<ChannelClient>();
+  client->setId(clientId);
+  auto message = ChannelServerMessage::createEvent(client, eventName, std::move(content));
+  if (!message) {
+    say(log, "UNEXPECTED: TaskImplUtil::sendEvent: Unable to send event: no spChannelServerMessage created.");
+    return;
+  }
+  sendServerMessageAsJSON(message, sink, log);
+}
+
+}  // namespace rivez

@@ -1,0 +1,72 @@
+#include "host/TaskRegistrar.h"
+
+#include "host/TaskRegistry.h"
+#include "host/standins/NotSupportedTask.h"
+#include "host/tasks/GetVersionTask.h"
+#include "host/tasks/InitTask.h"
+
+namespace rivez {
+
+namespace {
+
+template <typename T>
+std::shared_ptr<ITaskFactory> make() {
+  return std::make_shared<TaskFactoryImpl<T>>();
+}
+
+// Requests whose task is not built yet answer eOperationNotSupported through the stand-in.
+using Pending = NotSupportedTask;
+
+}  // namespace
+
+void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry) {
+  struct Row {
+    const char* name;
+    std::shared_ptr<ITaskFactory> factory;
+    bool needsAuthorization;
+  };
+  const Row rows[] = {
+      {"answer", make<Pending>(), true},
+      {"authenticate", make<Pending>(), true},
+      {"connect", make<Pending>(), true},
+      {"switchMode", make<Pending>(), true},
+      {"encryptOrvexPassword", make<Pending>(), true},
+      {"endCall", make<Pending>(), true},
+      {"getAvailableDevices", make<Pending>(), true},
+      {"getCalls", make<Pending>(), true},
+      {"getProperty", make<Pending>(), true},
+      {"getUserAuthStatus", make<Pending>(), false},
+      {"getVersion", make<GetVersionTask>(), false},
+      {"init", make<InitTask>(), false},
+      {"logout", make<Pending>(), true},
+      {"originate", make<Pending>(), true},
+      {"setProperty", make<Pending>(), true},
+      {"showUserAuthorization", make<Pending>(), false},
+      {"hold", make<Pending>(), true},
+      {"resume", make<Pending>(), true},
+      {"mute", make<Pending>(), true},
+      {"unmute", make<Pending>(), true},
+      {"sendDTMF", make<Pending>(), true},
+      {"setVideoDirection", make<Pending>(), true},
+      {"iDivert", make<Pending>(), true},
+      {"transferCall", make<Pending>(), true},
+      {"joinCalls", make<Pending>(), true},
+      {"disableCertVerification", make<Pending>(), true},
+      {"enableCertVerification", make<Pending>(), true},
+      {"setRecordingDevice", make<Pending>(), true},
+      {"setPlayoutDevice", make<Pending>(), true},
+      {"setCaptureDevice", make<Pending>(), true},
+      {"getMultimediaDevices", make<Pending>(), true},
+      {"showCallInExternalWindow", make<Pending>(), true},
+      {"hideExternalWindow", make<Pending>(), true},
+      {"showPreviewInExternalWindow", make<Pending>(), true},
+      {"setExternalWindowAlwaysOnTop", make<Pending>(), true},
+      {"setExternalWindowShowSelfViewPip", make<Pending>(), true},
+      {"setExternalWindowTitle", make<Pending>(), true},
+      {"getExternalWindowState", make<Pending>(), true},
+  };
+  static_assert(sizeof(rows) / sizeof(rows[0]) == 38, "the browser interface has 38 requests");
+  for (const Row& row : rows) registry->registerTaskFactory(row.name, row.factory, row.needsAuthorization);
+}
+
+}  // namespace rivez

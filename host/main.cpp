@@ -1,0 +1,56 @@
+// Process entry of KestravaSprocall, the browser's native messaging host.
+//
+// The main thread runs the main loop (windows and dialogs are posted to it) for the life of
+// the process; the host main routine runs on its own thread and ends the process.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/HostMain.h"
+#include "platform/base/Runnable.h"
+#include "platform/base/Thread.h"
+#include "platform/logging/NUVLog.h"
+#include "platform/mainloop/MainLoop.h"
+
+namespace {
+
+class MainWorkItem : public nuv::Runnable {
+ public:
+  MainWorkItem(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+  void run() override {
+    std::fputs("run()\n", stderr);
+    const int result = rivez::__main(argc_, argv_);
+    // Leave without running static destructors: the main thread is still inside the main
+    // loop and other threads may still hold objects. Everything that matters is flushed.
+    nuvlog::flush();
+    std::fflush(nullptr);
+    _exit(result);
+  }
+
+ private:
+  int argc_;
+  char** argv_;
+};
+
+void macmain_init() { nuv::MainLoop::instance(); }
+
+void macmain_run() { nuv::MainLoop::instance().run(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed browser pipe must show up as a write error, not kill the process silently.
+  signal(SIGPIPE, SIG_IGN);
+  std::fprintf(stderr, "KestravaSprocall: log file %s\n", NUVLog_logFilePath().c_str());
+  macmain_init();
+  auto* thread = new nuv::Thread();  // runs until the process ends
+  static MainWorkItem work(argc, argv);
+  thread->start(work);
+  macmain_run();
+  delete thread;
+  return 0;
+}

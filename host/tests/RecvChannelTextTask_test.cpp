@@ -1,0 +1,178 @@
+#include "host/tasks/RecvChannelTextTask.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "host/TaskContext.h"
+#include "host/TaskQueue.h"
+#include "host/TaskRegistrar.h"
+#include "host/TaskRegistry.h"
+#include "host/standins/CallControlWrapper.h"
+#include "host/standins/ClientManager.h"
+#include "host/tasks/SendChannelTextTask.h"
+#include "host/tests/fakes/RecordingLog.h"
+#include "host/tests/fakes/Trees.h"
+
+namespace rivez {
+namespace {
+
+using testing::RecordingLog;
+
+struct ThrowingTask : TaskImpl {
+  void execute() override { throw std::runtime_error("task failed"); }
+};
+
+struct Dispatcher {
+  RecordingLog log;
+  std::shared_ptr<TaskQueue> done = std::make_shared<TaskQueue>();
+  std::shared_ptr<TaskRegistry> registry = std::make_shared<TaskRegistry>();
+  std::shared_ptr<ClientManager> clients = std::make_shared<ClientManager>();
+  std::unique_ptr<ICallControlWrapper> wrapper{CallControlWrapper::create()};
+
+  Dispatcher() {
+    clients->setLog(&log);
+    registry->registerTaskFactory("boom", std::make_shared<TaskFactoryImpl<ThrowingTask>>(), false);
+    TaskRegistrar::registerTasks(registry);
+  }
+
+  // Dispatches one text; returns the replies it produced.
+  std::vector<ContentTree> dispatch(const std::string& text) {
+    auto context = std::make_shared<TaskContext>();
+    context->setLog(&log);
+    context->setTaskDoneSink(done);
+    context->setTaskRegistry(registry);
+    context->setClientManager(clients);
+    context->setCallControlWrapper(wrapper.get());
+    RecvChannelTextTask task;
+    task.setMessageString(text);
+    task.setContext(context);
+    ::testing::internal::CaptureStderr();
+    task.execute();
+    ::testing::internal::GetCapturedStderr();
+    std::vector<ContentTree> replies;
+    std::shared_ptr<ITask> out;
+    while (done->pop(out)) {
+      auto send = std::dynamic_pointer_cast<SendChannelTextTask>(out);
+      replies.push_back(testing::treeOf(send->getMessageString()));
+    }
+    return replies;
+  }
+};
+
+std::string request(const std::string& client, const std::string& name, const std::string& id,
+                    const std::string& extra = "") {
+  return R"({"kestravaChannelMessage":{"client":)" + client +
+         R"(,"kestravaSDKClientMessage":{"name":")" + name + R"(","messageId":")" + id + "\"" +
+         extra + "}}}";
+}
+
+const std::string kClient = R"({"id":"p-41","type":"Chrome","url":"https://a/"})";
+
+struct Case {
+  const char* name;
+  std::string text;
+  bool authorise;
+  std::string error;  // "-" no reply; "" success; else the error name
+  std::string logLine;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class DispatchTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DispatchTest, RepliesAsTheTableSays) {
+  const Case& c = GetParam();
+  if (c.authorise) ::setenv("SPROCALL_AUTHORIZE_CLIENTS", "1", 1);
+  Dispatcher d;
+  auto replies = d.dispatch(c.text);
+  ::unsetenv("SPROCALL_AUTHORIZE_CLIENTS");
+  if (c.error == "-") {
+    EXPECT_TRUE(replies.empty());
+  } else {
+    ASSERT_EQ(replies.size(), 1u);
+    const ContentTree& reply = replies[0].get_child("kestravaChannelMessage.kestravaSDKServerMessage");
+    EXPECT_EQ(reply.get<std::string>("error", ""), c.error);
+  }
+  if (!c.logLine.empty()) EXPECT_TRUE(d.log.has(c.logLine)) << c.logLine;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DispatchTest,
+    ::testing::Values(
+        Case{"NotJson", "{{{", false, "-", "Syntax error. Message discarded."},
+        Case{"NoClient",
+             R"({"kestravaChannelMessage":{"kestravaSDKClientMessage":{"name":"init","messageId":"1"}}})",
+             false, "-", "Syntax error. client not found in message."},
+        Case{"EmptyClientId", request(R"({"id":""})", "init", "1"), false, "eSyntaxError",
+             "Syntax error. Client.id missing."},
+        Case{"NeitherRequestNorConnected", R"({"kestravaChannelMessage":{"client":{"id":"a"}}})",
+             false, "-", "Syntax error. SDKClientMessage must be specified."},
+        Case{"BothRequestAndConnected",
+             R"({"kestravaChannelMessage":{"client":{"id":"a"},"clientConnected":false,"kestravaSDKClientMessage":{"name":"init","messageId":"1"}}})",
+             false, "eSyntaxError", "Syntax error. SDKClientMessage and clientConnected are both specified."},
+        Case{"EmptyName", request(kClient, "", "1"), false, "eSyntaxError",
+             "Syntax error. SDKClientMessage.name empty"},
+        Case{"EmptyMessageId", request(kClient, "init", ""), false, "eSyntaxError",
+             "Syntax error. SDKClientMessage.messageId empty"},
+        Case{"ParseFailedAfterRequestRead", request(kClient, "init", "1", R"(,"bad":1)"), false,
+             "eSyntaxError", "Syntax error. Message discarded."},
+        Case{"ConnectedTrue", R"({"kestravaChannelMessage":{"client":{"id":"a"},"clientConnected":true}})",
+             false, "-", "clientConnected=true not permitted."},
+        Case{"ConnectedFalse", R"({"kestravaChannelMessage":{"client":{"id":"a"},"clientConnected":false}})",
+             false, "-", ""},
+        Case{"UnknownNameBeforeAuthorisation", request(kClient, "nope", "1"), false, "eSyntaxError",
+             "Name [nope] not registered."},
+        Case{"UnauthorisedRequest", request(kClient, "getCalls", "1"), false, "eNotUserAuthorized",
+             "Client unauthorized."},
+        Case{"OpenRequestWhileUnauthorised", request(kClient, "getVersion", "1"), false, "", ""},
+        Case{"DeniedClientTypeStillGetsVersion",
+             request(R"({"id":"z","type":"Firefox"})", "getVersion", "1"), true, "",
+             "Unknown client type [Firefox]. Client denied."},
+        Case{"DeniedClientType", request(R"({"id":"z","type":"Firefox"})", "hold", "1"), true,
+             "eNotUserAuthorized", "Client unauthorized."},
+        Case{"AuthorisedRequestWithoutTaskYet", request(kClient, "hold", "1"), true,
+             "eOperationNotSupported", ""},
+        Case{"ThrowingTaskIsAnswered", request(kClient, "boom", "1"), false, "eInvalidState",
+             "UNEXPECTED request task threw an exception: task failed"}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(DispatchSequenceTest, ClientTakingAnotherPagesIdIsRejected) {
+  Dispatcher d;
+  EXPECT_EQ(d.dispatch(request(kClient, "init", "1")).size(), 1u);
+  auto replies = d.dispatch(request(R"({"id":"p-41","url":"https://evil/"})", "init", "2"));
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].get<std::string>(
+                "kestravaChannelMessage.kestravaSDKServerMessage.error"),
+            "eNotUserAuthorized");
+  EXPECT_TRUE(d.log.has("Client rejected. Ignore message."));
+}
+
+TEST(DispatchSequenceTest, GoodbyeUnregistersTheClient) {
+  ::setenv("SPROCALL_AUTHORIZE_CLIENTS", "1", 1);
+  Dispatcher d;
+  d.dispatch(request(kClient, "init", "1"));
+  ::unsetenv("SPROCALL_AUTHORIZE_CLIENTS");
+  EXPECT_EQ(d.clients->getAuthorizedClientIds(), std::vector<std::string>{"p-41"});
+  d.dispatch(R"({"kestravaChannelMessage":{"client":{"id":"p-41"},"clientConnected":false}})");
+  EXPECT_TRUE(d.clients->getAuthorizedClientIds().empty());
+}
+
+TEST(DispatchSequenceTest, WiringFaultsDropTheText) {
+  RecvChannelTextTask task;
+  task.setMessageString(request(kClient, "init", "1"));
+  task.execute();  // no context: nothing happens
+  RecordingLog log;
+  auto context = std::make_shared<TaskContext>();
+  context->setLog(&log);
+  task.setContext(context);
+  task.execute();
+  EXPECT_TRUE(log.has("UNEXPECTED RecvChannelTextTask::execute context contains no ClientManager. Unable to process incoming text."));
+  context->setClientManager(std::make_shared<ClientManager>());
+  task.execute();
+  EXPECT_TRUE(log.has("UNEXPECTED RecvChannelTextTask::execute context contains no TaskRegistry. Unable to process incoming text."));
+}
+
+}  // namespace
+}  // namespace rivez

@@ -1,0 +1,120 @@
+#include "host/TaskImplUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "host/ChannelClient.h"
+#include "host/SDKClientMessage.h"
+#include "host/TaskContext.h"
+#include "host/TaskQueue.h"
+#include "host/standins/ClientManager.h"
+#include "host/tasks/SendChannelTextTask.h"
+#include "host/tests/fakes/RecordingLog.h"
+
+namespace rivez {
+namespace {
+
+using testing::RecordingLog;
+
+std::vector<std::string> drain(TaskQueue& queue) {
+  std::vector<std::string> texts;
+  std::shared_ptr<ITask> task;
+  while (queue.pop(task)) {
+    auto send = std::dynamic_pointer_cast<SendChannelTextTask>(task);
+    EXPECT_TRUE(send);
+    EXPECT_FALSE(send->getTaskContext());
+    texts.push_back(send->getMessageString());
+  }
+  return texts;
+}
+
+struct Rig {
+  RecordingLog log;
+  std::shared_ptr<TaskQueue> done = std::make_shared<TaskQueue>();
+  std::shared_ptr<TaskContext> context = std::make_shared<TaskContext>();
+  Rig() {
+    context->setLog(&log);
+    context->setTaskDoneSink(done);
+    auto client = std::make_shared<ChannelClient>();
+    client->setId("c1");
+    context->setChannelClient(client);
+    auto request = std::make_shared<SDKClientMessage>();
+    request->setName("init");
+    request->setMessageId("9");
+    context->setSDKClientMessage(request);
+  }
+};
+
+TEST(TaskImplUtilTest, SuccessWithoutContentCarriesAnEmptyContent) {
+  Rig rig;
+  TaskImplUtil::replySuccess(rig.context);
+  auto texts = drain(*rig.done);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("\"replyToMessageId\": \"9\""), std::string::npos);
+  EXPECT_NE(texts[0].find("\"content\": \"\""), std::string::npos);
+}
+
+TEST(TaskImplUtilTest, MissingPiecesDropTheReplyWithOneLine) {
+  {
+    Rig rig;
+    rig.context->setSDKClientMessage(nullptr);
+    TaskImplUtil::replySuccess(rig.context);
+    TaskImplUtil::replyError(rig.context, 19);
+    EXPECT_TRUE(drain(*rig.done).empty());
+    EXPECT_EQ(rig.log.lines(),
+              (std::vector<std::string>{
+                  "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: spSDKClientMessage empty.",
+                  "UNEXPECTED: TaskImplUtil::replyError: Unable to send reply: spSDKClientMessage empty."}));
+  }
+  {
+    Rig rig;
+    rig.context->setChannelClient(nullptr);
+    TaskImplUtil::replyError(rig.context, 19);
+    EXPECT_TRUE(rig.log.has("Unable to send error reply: client not parsed from client message"));
+  }
+  {
+    Rig rig;
+    rig.context->setLog(nullptr);
+    rig.context->setTaskDoneSink(nullptr);
+    TaskImplUtil::replySuccess(rig.context);
+    EXPECT_TRUE(rig.log.lines().empty());
+  }
+  TaskImplUtil::replySuccess(nullptr);
+  TaskImplUtil::replyError(nullptr, 19);
+}
+
+TEST(TaskImplUtilTest, EventGoesToEachAuthorisedClientInOrder) {
+  Rig rig;
+  ::setenv("SPROCALL_AUTHORIZE_CLIENTS", "1", 1);
+  auto clients = std::make_shared<ClientManager>();
+  for (const char* id : {"c", "a", "b"}) {
+    auto c = std::make_shared<ChannelClient>();
+    c->setId(id);
+    clients->registerChannelClient(c);
+  }
+  ::unsetenv("SPROCALL_AUTHORIZE_CLIENTS");
+  auto denied = std::make_shared<ChannelClient>();
+  denied->setId("d");
+  clients->registerChannelClient(denied);
+  rig.context->setClientManager(clients);
+  TaskImplUtil::sendEvent(rig.context, "ev", std::make_shared<ContentTree>("x"));
+  auto texts = drain(*rig.done);
+  ASSERT_EQ(texts.size(), 3u);
+  const char* order[] = {"a", "b", "c"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(texts[i].find(std::string("\"id\": \"") + order[i] + "\""), std::string::npos);
+    EXPECT_NE(texts[i].find("\"name\": \"ev\""), std::string::npos);
+    EXPECT_EQ(texts[i].find("replyToMessageId"), std::string::npos);
+  }
+}
+
+TEST(TaskImplUtilTest, EventWithoutAuthorisedClientsSendsNothing) {
+  Rig rig;
+  rig.context->setClientManager(std::make_shared<ClientManager>());
+  TaskImplUtil::sendEvent(rig.context, "ev", nullptr);
+  EXPECT_TRUE(drain(*rig.done).empty());
+}
+
+}  // namespace
+}  // namespace rivez
