@@ -117,3 +117,126 @@ TEST_P(EncodeDecode, DecodedPicturesEqualReconstruction)
 
 INSTANTIATE_TEST_SUITE_P(Sequences, EncodeDecode, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
+
+namespace {
+
+// Encodes `frames` pictures and checks each decoded picture against the reconstruction.
+void run_and_compare(EncoderHarness &enc, H264Decoder &dec, int width, int height, int frames,
+                     vek_h264_enc_exec_params p, Pattern pattern = Pattern::Moving)
+{
+    for (int i = 0; i < frames; ++i) {
+        SCOPED_TRACE("picture " + std::to_string(i));
+        const auto pic = make_picture(pattern, width, height, i, 3);
+        const int r = enc.encode(pic, p);
+        ASSERT_EQ(1, r);
+        const auto out = dec.decode(enc.access_unit());
+        ASSERT_EQ(1u, out.size());
+        std::vector<uint8_t> y, u, v;
+        ASSERT_TRUE(enc.reconstruction(y, u, v));
+        ASSERT_TRUE(out[0].y == y && out[0].u == u && out[0].v == v) << "decoded picture differs";
+    }
+}
+
+} // namespace
+
+TEST(EncodeDecodeHeaders, ParameterSetsMatchTheDecodersView)
+{
+    H264Decoder dec;
+    if (!dec.ok())
+        GTEST_SKIP() << "libavcodec has no H.264 decoder";
+    vek_h264_enc_create_params cp;
+    vek_h264_enc_default_create_params(&cp);
+    cp.width = 640;
+    cp.height = 360;
+    cp.level = 31;
+    cp.max_ref_frames = 2;
+    cp.sar_width = 12;
+    cp.sar_height = 11;
+    EncoderHarness enc(cp);
+    vek_h264_enc_exec_params p;
+    vek_h264_enc_default_exec_params(&p);
+    run_and_compare(enc, dec, 640, 360, 2, p);
+    EXPECT_EQ(66, dec.profile_idc());
+    EXPECT_EQ(31, dec.level_idc());
+    EXPECT_EQ(2, dec.refs());
+    EXPECT_EQ(12, dec.sar_num());
+    EXPECT_EQ(11, dec.sar_den());
+}
+
+TEST(EncodeDecodeFeedback, DecideReferenceFramesWithMarkingRepetition)
+{
+    H264Decoder dec;
+    if (!dec.ok())
+        GTEST_SKIP() << "libavcodec has no H.264 decoder";
+    EncoderHarness enc(176, 144, 1, 4);
+    int32_t status[16] = {};
+    vek_h264_flux_feedback fb{0, 1, 1, status, nullptr, 0};
+    vek_h264_enc_exec_params p;
+    vek_h264_enc_default_exec_params(&p);
+    p.feedback = &fb;
+    int seis = 0;
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE("picture " + std::to_string(i));
+        if (i == 4)
+            status[0] = 1;
+        if (i == 6)
+            status[1] = -1;
+        const auto pic = make_picture(Pattern::Moving, 176, 144, i, 5);
+        ASSERT_EQ(1, enc.encode(pic, p));
+        for (const Nal &n : enc.nals())
+            seis += n.type() == 6;
+        const auto out = dec.decode(enc.access_unit());
+        ASSERT_EQ(1u, out.size());
+        std::vector<uint8_t> y, u, v;
+        ASSERT_TRUE(enc.reconstruction(y, u, v));
+        ASSERT_TRUE(out[0].y == y && out[0].u == u && out[0].v == v);
+    }
+    EXPECT_GT(seis, 0);
+    EXPECT_TRUE(enc.errors.empty()) << enc.errors.front();
+}
+
+TEST(EncodeDecodeFeedback, SuperPPredictsFromAcknowledgedPictures)
+{
+    H264Decoder dec;
+    if (!dec.ok())
+        GTEST_SKIP() << "libavcodec has no H.264 decoder";
+    EncoderHarness enc(176, 144, 1, 3);
+    int32_t status[16] = {};
+    status[0] = 1;  // the first IDR is acknowledged
+    vek_h264_flux_feedback fb{0, 1, 0, status, nullptr, 0};
+    vek_h264_enc_exec_params p;
+    vek_h264_enc_default_exec_params(&p);
+    p.feedback = &fb;
+    run_and_compare(enc, dec, 176, 144, 3, p);
+    fb.super_p = 1;
+    run_and_compare(enc, dec, 176, 144, 3, p);
+    EXPECT_TRUE(enc.errors.empty()) << enc.errors.front();
+}
+
+TEST(EncodeDecodeStream, KeptNalUnitsStillDecode)
+{
+    H264Decoder dec;
+    if (!dec.ok())
+        GTEST_SKIP() << "libavcodec has no H.264 decoder";
+    EncoderHarness enc(352, 288);
+    enc.keep_every_other = true;
+    vek_h264_enc_exec_params p;
+    vek_h264_enc_default_exec_params(&p);
+    p.max_bytes_per_packet = 1000;
+    run_and_compare(enc, dec, 352, 288, 3, p, Pattern::Noise);
+}
+
+TEST(EncodeDecodeStream, PeriodicIntraAndFastFlags)
+{
+    H264Decoder dec;
+    if (!dec.ok())
+        GTEST_SKIP() << "libavcodec has no H.264 decoder";
+    EncoderHarness enc(352, 288, 2, 2);
+    vek_h264_enc_exec_params p;
+    vek_h264_enc_default_exec_params(&p);
+    p.intra_period = 3;
+    p.gop_size = 2;
+    p.fast_flags = 0xF;
+    p.bitrate = 128;
+    run_and_compare(enc, dec, 352, 288, 5, p);
+}

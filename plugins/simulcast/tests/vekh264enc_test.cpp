@@ -182,15 +182,29 @@ TEST(EncoderInterface, FirstPictureIsIdrAndIdrIdsAlternate)
 TEST(EncoderInterface, KeptNalUnitsShrinkTheBudget)
 {
     EncoderHarness h(176, 144);
-    h.keep_answer = 1;
+    h.keep_every_other = true;
     auto p = exec_defaults();
     p.max_bytes_per_packet = 1344;
     ASSERT_EQ(1, h.encode(make_picture(Pattern::Noise, 176, 144, 0), p));
+    // A kept unit and the one after it share the packet budget.
+    for (size_t i = 0; i + 1 < h.nals().size(); i += 2)
+        EXPECT_LE(h.nals()[i].bytes.size() + h.nals()[i + 1].bytes.size(), 1344u + VEK_H264_OUTPUT_SLACK);
+    EXPECT_TRUE(h.errors.empty());
+}
+
+TEST(EncoderInterface, CallerKeepingEverythingNeverOverrunsTheBuffer)
+{
+    // The harness's output buffer is exactly the documented size; the sanitizer builds
+    // catch any write past it. Units that no longer fit are reported, not written.
+    EncoderHarness h(176, 144);
+    h.keep_answer = 1;
+    auto p = exec_defaults();
+    p.max_bytes_per_packet = 600;
+    ASSERT_EQ(1, h.encode(make_picture(Pattern::Noise, 176, 144, 0), p));
     int used = 0;
-    for (const Nal &n : h.nals()) {
+    for (const Nal &n : h.nals())
         used += (int)n.bytes.size();
-        EXPECT_LE(used, 1344 + VEK_H264_OUTPUT_SLACK);
-    }
+    EXPECT_LE(used, 600 + VEK_H264_OUTPUT_SLACK);
 }
 
 TEST(EncoderInterface, EveryNalFitsSmallBudgetsEvenForNoise)

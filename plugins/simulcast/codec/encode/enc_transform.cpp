@@ -66,7 +66,7 @@ void vek_h264_dequant_4x4(const int16_t level[16], int16_t out[16], int32_t qp, 
 {
     const int q6 = (qp * 171) >> 10, r6 = qp - 6 * q6;
     for (int i = first; i < 16; ++i)
-        out[i] = (int16_t)((level[i] * vek_h264_dequant_v[r6][vek_h264_coef_class[i]]) << q6);
+        out[i] = (int16_t)(level[i] * vek_h264_dequant_v[r6][vek_h264_coef_class[i]] * (1 << q6));
 }
 
 void vek_h264_scan_block(const int16_t level[16], vek_h264_coeff_block *blk, int32_t first)
@@ -178,7 +178,7 @@ void vek_h264_encode_chroma(uint8_t is_idr, int32_t qp, vek_h264_mb *mb)
         // Dequantise and inverse-transform the DC (H.264 8.5.11).
         int s[4];
         for (int i = 0; i < 4; ++i)
-            s[i] = (lv[i] * v0) << q6;
+            s[i] = lv[i] * v0 * (1 << q6);
         const int g0 = s[0] + s[1] + s[2] + s[3], g1 = s[0] - s[1] + s[2] - s[3];
         const int g2 = s[0] + s[1] - s[2] - s[3], g3 = s[0] - s[1] - s[2] + s[3];
         const int dc[4] = {g0 >> 1, g1 >> 1, g2 >> 1, g3 >> 1};
