@@ -22,15 +22,22 @@ int main(int argc, char **argv)
     ISVCEncoder *enc = nullptr;
     if (WelsCreateSVCEncoder(&enc) != 0 || !enc)
         return 1;
-    SEncParamBase param;
-    std::memset(&param, 0, sizeof(param));
+    SEncParamExt param;
+    enc->GetDefaultParams(&param);
     param.iUsageType = CAMERA_VIDEO_REAL_TIME;
     param.fMaxFrameRate = 30;
     param.iPicWidth = w;
     param.iPicHeight = h;
     param.iTargetBitrate = kbps * 1000;
     param.iRCMode = RC_BITRATE_MODE;
-    if (enc->Initialize(&param) != 0)
+    param.bEnableFrameSkip = false;  // every picture coded, so PSNR compares like with like
+    param.iMultipleThreadIdc = 1;
+    param.iSpatialLayerNum = 1;
+    param.sSpatialLayers[0].iVideoWidth = w;
+    param.sSpatialLayers[0].iVideoHeight = h;
+    param.sSpatialLayers[0].fFrameRate = 30;
+    param.sSpatialLayers[0].iSpatialBitrate = kbps * 1000;
+    if (enc->InitializeExt(&param) != 0)
         return 1;
     const size_t size = (size_t)w * h * 3 / 2;
     std::vector<std::vector<uint8_t>> pics;

@@ -67,10 +67,11 @@ inline int avg(int a, int b)
 }
 
 // Averaged prediction of a quarter-sample position, used only to score candidates.
-inline int approx(const uint8_t *p, int stride, int fx, int fy)
+template <int F>
+inline int approx_t(const uint8_t *p, int stride)
 {
     const int G = p[0], R = p[1], B = p[stride], BR = p[stride + 1];
-    switch (fy * 4 + fx) {
+    switch (F) {
     case 0: return G;
     case 2: return avg(G, R);
     case 8: return avg(G, B);
@@ -90,6 +91,35 @@ inline int approx(const uint8_t *p, int stride, int fx, int fy)
     }
 }
 
+// SAD of a w x h region against src (pitch 16) for one fraction; rows of fixed
+// width so that the compiler can keep them in vector registers.
+template <int F, int W>
+uint32_t sad_frac(const uint8_t *base, int stride, const uint8_t *src, int h)
+{
+    uint32_t s = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *p = base + y * stride;
+        const uint8_t *q = src + y * 16;
+        for (int x = 0; x < W; ++x) {
+            const int d = approx_t<F>(p + x, stride) - q[x];
+            s += (uint32_t)(d < 0 ? -d : d);
+        }
+    }
+    return s;
+}
+
+typedef uint32_t (*sad_fn)(const uint8_t *, int, const uint8_t *, int);
+
+template <int W>
+struct SadTable {
+    sad_fn f[16] = {sad_frac<0, W>,  sad_frac<1, W>,  sad_frac<2, W>,  sad_frac<3, W>,
+                    sad_frac<4, W>,  sad_frac<5, W>,  sad_frac<6, W>,  sad_frac<7, W>,
+                    sad_frac<8, W>,  sad_frac<9, W>,  sad_frac<10, W>, sad_frac<11, W>,
+                    sad_frac<12, W>, sad_frac<13, W>, sad_frac<14, W>, sad_frac<15, W>};
+};
+const SadTable<16> sad16;
+const SadTable<8> sad8;
+
 struct Search {
     const uint8_t *ref;  // luma at the macroblock's position
     int stride;
@@ -101,12 +131,8 @@ struct Search {
     uint32_t sad_q(int vx, int vy, int ox, int oy, int w, int h) const
     {
         const uint8_t *base = ref + (oy + (vy >> 2)) * stride + ox + (vx >> 2);
-        const int fx = vx & 3, fy = vy & 3;
-        uint32_t s = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                s += (uint32_t)std::abs(approx(base + y * stride + x, stride, fx, fy) - src[(oy + y) * 16 + ox + x]);
-        return s;
+        const int f = 4 * (vy & 3) + (vx & 3);
+        return (w == 16 ? sad16.f[f] : sad8.f[f])(base, stride, src + oy * 16 + ox, h);
     }
     uint32_t rate(int vx, int vy) const
     {

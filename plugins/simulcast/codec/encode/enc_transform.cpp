@@ -34,31 +34,46 @@ void vek_h264_forward_4x4(const uint8_t *src, int32_t src_pitch, const uint8_t *
     }
 }
 
-static inline int quant_one(int w, int mf, int f, int qbits)
-{
-    const int p = w * mf;
-    int level;
-    if (p > 0)
-        level = (p + f) >> qbits;
-    else if (p == 0)
-        level = 0;
-    else
-        level = ((p - f) >> qbits) + 1;
-    return level > 255 ? 255 : level < -255 ? -255 : level;
-}
+namespace {
+
+// MF by QP % 6 for each raster position.
+struct MfTable {
+    int32_t mf[6][16];
+    MfTable()
+    {
+        for (int r = 0; r < 6; ++r)
+            for (int i = 0; i < 16; ++i)
+                mf[r][i] = vek_h264_quant_mf[r][vek_h264_coef_class[i]];
+    }
+};
+const MfTable mf_table;
+
+} // namespace
 
 int32_t vek_h264_quant_4x4(const int16_t coef[16], int16_t level[16], int32_t qp, uint8_t is_idr, int32_t first)
 {
     const int q6 = (qp * 171) >> 10, r6 = qp - 6 * q6;
     const int qbits = 15 + q6;
     const int f = is_idr ? 2796202 >> (8 - q6) : 2796202 >> (9 - q6);
+    const int32_t *mf = mf_table.mf[r6];
+    // Same as quant_one: a negative product rounds as -floor((|p| + f - 1) / 2^qbits).
+    int16_t out[16];
     int nz = 0;
-    if (first)
-        level[0] = 0;
-    for (int i = first; i < 16; ++i) {
-        level[i] = (int16_t)quant_one(coef[i], vek_h264_quant_mf[r6][vek_h264_coef_class[i]], f, qbits);
-        nz += level[i] != 0;
+    for (int i = 0; i < 16; ++i) {
+        const int w = coef[i];
+        const int neg = w < 0;
+        const int a = neg ? -w : w;
+        int l = (a * mf[i] + f - neg) >> qbits;
+        l = l > 255 ? 255 : l;
+        out[i] = (int16_t)(neg ? -l : l);
+        nz += l != 0;
     }
+    if (first) {
+        nz -= out[0] != 0;
+        out[0] = 0;
+    }
+    for (int i = 0; i < 16; ++i)
+        level[i] = out[i];
     return nz;
 }
 
