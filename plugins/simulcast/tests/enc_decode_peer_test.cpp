@@ -41,6 +41,9 @@ const Case kCases[] = {
     {"Hd720_Moving", 1280, 720, 1280, 720, Pattern::Moving, 2, 1, 1, 1, 52, 1500, 1344, -1},
     {"Hd1080_Moving_Qp", 1920, 1080, 1920, 1080, Pattern::Moving, 2, 1, 1, 1, 34, 2000, 1344, -1},
     {"Qcif_LowQp_Noise_Intra", 176, 144, 176, 144, Pattern::Noise, 2, 1, 1, 1, 2, 768, 1344, 1},
+    {"Size_NotMultipleOf16", 168, 136, 168, 136, Pattern::Moving, 3, 1, 1, 1, 52, 384, 1344, -1},
+    {"Size_NotMultipleOf16_Scaled", 100, 60, 200, 120, Pattern::Moving, 3, 1, 1, 1, 52, 128, 1344, -1},
+    {"Qcif_FourLevels", 176, 144, 176, 144, Pattern::Moving, 9, 4, 8, 4, 52, 256, 1344, -1},
 };
 
 int expected_ref_idc(const Nal &n, int level)
@@ -239,4 +242,49 @@ TEST(EncodeDecodeStream, PeriodicIntraAndFastFlags)
     p.fast_flags = 0xF;
     p.bitrate = 128;
     run_and_compare(enc, dec, 352, 288, 5, p);
+}
+
+TEST(EncodeDecodeHeaders, UserDataSeiReachesTheDecoder)
+{
+    H264Decoder dec;
+    if (!dec.ok())
+        GTEST_SKIP() << "libavcodec has no H.264 decoder";
+    EncoderHarness enc(176, 144);
+    const uint8_t data[5] = {'h', 'e', 'l', 'l', 'o'};
+    vek_h264_flux_feedback fb{0, 0, 0, nullptr, data, 5};
+    vek_h264_enc_exec_params p;
+    vek_h264_enc_default_exec_params(&p);
+    p.feedback = &fb;
+    ASSERT_EQ(1, enc.encode(make_picture(Pattern::Moving, 176, 144, 0), p));
+    const auto out = dec.decode(enc.access_unit());
+    ASSERT_EQ(1u, out.size());
+    ASSERT_EQ(1u, out[0].user_data_sei.size());
+    const auto &sei = out[0].user_data_sei[0];
+    ASSERT_EQ(21u, sei.size());
+    EXPECT_EQ(0x8A, sei[0]);
+    EXPECT_EQ(0x87, sei[15]);
+    EXPECT_EQ(std::vector<uint8_t>(data, data + 5), std::vector<uint8_t>(sei.begin() + 16, sei.end()));
+}
+
+TEST(EncodeDecodeStream, ChromaDcBeyondTheLevelEscapeAtQpZero)
+{
+    // Luma stays, chroma jumps from 0 to 255: inter macroblocks at the zero vector
+    // carry chroma DC levels above what CAVLC can code unless they are limited.
+    H264Decoder dec;
+    if (!dec.ok())
+        GTEST_SKIP() << "libavcodec has no H.264 decoder";
+    EncoderHarness enc(64, 64);
+    vek_h264_enc_exec_params p;
+    vek_h264_enc_default_exec_params(&p);
+    p.qp = 0;
+    for (int i = 0; i < 2; ++i) {
+        auto pic = make_picture(Pattern::Moving, 64, 64, 0, 1);
+        std::fill(pic.begin() + 64 * 64, pic.end(), (uint8_t)(i == 0 ? 0 : 255));
+        ASSERT_EQ(1, enc.encode(pic, p));
+        const auto out = dec.decode(enc.access_unit());
+        ASSERT_EQ(1u, out.size());
+        std::vector<uint8_t> y, u, v;
+        ASSERT_TRUE(enc.reconstruction(y, u, v));
+        EXPECT_TRUE(out[0].y == y && out[0].u == u && out[0].v == v) << "picture " << i;
+    }
 }
