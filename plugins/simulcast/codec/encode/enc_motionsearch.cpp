@@ -1,5 +1,7 @@
 #include "plugins/simulcast/codec/encode/enc_motionsearch.h"
 
+#include <emmintrin.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -41,7 +43,7 @@ uint32_t vek_h264_mv_rate(uint32_t lambda, int32_t dx, int32_t dy)
     return (lambda * (130u - 2u * (lz((uint32_t)std::abs(dx)) + lz((uint32_t)std::abs(dy))))) >> 6;
 }
 
-uint32_t vek_h264_split_sad_4x8x8(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4])
+uint32_t vek_h264_split_sad_4x8x8_c(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4])
 {
     uint32_t q[4] = {0, 0, 0, 0};
     for (int y = 0; y < 16; ++y) {
@@ -57,6 +59,33 @@ uint32_t vek_h264_split_sad_4x8x8(const uint8_t *ref, int32_t stride, const uint
     for (int i = 0; i < 4; ++i)
         sad[i] = (uint16_t)q[i];
     return q[0] + q[1] + q[2] + q[3];
+}
+
+// psadbw sums each 8-byte half of a row separately, which is exactly the left and
+// right quadrant split.
+uint32_t vek_h264_split_sad_4x8x8_sse2(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4])
+{
+    __m128i top = _mm_setzero_si128(), bottom = _mm_setzero_si128();
+    for (int y = 0; y < 8; ++y) {
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(ref + y * stride));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 16 * y));
+        top = _mm_add_epi64(top, _mm_sad_epu8(r, s));
+    }
+    for (int y = 8; y < 16; ++y) {
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(ref + y * stride));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 16 * y));
+        bottom = _mm_add_epi64(bottom, _mm_sad_epu8(r, s));
+    }
+    sad[0] = (uint16_t)_mm_cvtsi128_si32(top);
+    sad[1] = (uint16_t)_mm_cvtsi128_si32(_mm_srli_si128(top, 8));
+    sad[2] = (uint16_t)_mm_cvtsi128_si32(bottom);
+    sad[3] = (uint16_t)_mm_cvtsi128_si32(_mm_srli_si128(bottom, 8));
+    return (uint32_t)sad[0] + sad[1] + sad[2] + sad[3];
+}
+
+uint32_t vek_h264_split_sad_4x8x8(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4])
+{
+    return vek_h264_split_sad_4x8x8_sse2(ref, stride, src, sad);
 }
 
 namespace {
