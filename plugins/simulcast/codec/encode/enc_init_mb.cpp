@@ -430,3 +430,9 @@ void vek_h264_init_mb_ssse3(int32_t luma_stride, int32_t chroma_stride, int32_t 
     vek_h264_init_mb(luma_stride, chroma_stride, qp, x, y, cx, cy, width_mbs, height_mbs, pic_height, pic_width,
                      intra, ctx, mb, row, col, slice_first_mb, cur_mvs, prev_mvs, meinfo, fast_flags);
 }
+
+int32_t vek_h264_check_early_skip_ssse3(const uint8_t *src, const uint8_t *src_c, int32_t qp, const uint8_t *pred,
+                                        const uint8_t *pred_c)
+{
+    return vek_h264_check_early_skip_sse2(src, src_c, qp, pred, pred_c);
+}

@@ -26,3 +26,5 @@ void vek_h264_init_mb_ssse3(int32_t luma_stride, int32_t chroma_stride, int32_t 
 // 16 chroma passes, 2 added when both pass.
 int32_t vek_h264_check_early_skip_sse2(const uint8_t *src, const uint8_t *src_c, int32_t qp, const uint8_t *pred,
                                        const uint8_t *pred_c);
+int32_t vek_h264_check_early_skip_ssse3(const uint8_t *src, const uint8_t *src_c, int32_t qp, const uint8_t *pred,
+                                        const uint8_t *pred_c);
