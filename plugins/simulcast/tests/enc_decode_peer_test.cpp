@@ -3,6 +3,8 @@
 // packet budget, and nal_ref_idc must carry the temporal layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "plugins/simulcast/tests/enc_harness.h"
@@ -286,5 +288,62 @@ TEST(EncodeDecodeStream, ChromaDcBeyondTheLevelEscapeAtQpZero)
         std::vector<uint8_t> y, u, v;
         ASSERT_TRUE(enc.reconstruction(y, u, v));
         EXPECT_TRUE(out[0].y == y && out[0].u == u && out[0].v == v) << "picture " << i;
+    }
+}
+
+TEST(EncodeDecodeStream, RandomConfigurationsDecodeBitExactly)
+{
+    // Small pictures with random sizes, scales, temporal levels, QPs, packet budgets,
+    // intra requests and receiver feedback; fixed seed so that failures reproduce.
+    H264Decoder probe;
+    if (!probe.ok())
+        GTEST_SKIP() << "libavcodec has no H.264 decoder";
+    std::mt19937 rng(20261216);
+    auto R = [&](int a, int b) { return a + (int)(rng() % (unsigned)(b - a + 1)); };
+    for (int run = 0; run < 80; ++run) {
+        const int w = R(1, 12) * 8, h = R(1, 9) * 8;
+        const int s = R(1, 3) == 1 ? 2 : 1;
+        const int L = R(1, 4), G = L > 1 ? 1 << R(1, 3) : 1, refs = std::max(L, R(1, 4));
+        SCOPED_TRACE("run " + std::to_string(run) + ": " + std::to_string(w) + "x" + std::to_string(h) + " scale " +
+                     std::to_string(s) + " levels " + std::to_string(L));
+        H264Decoder dec;
+        EncoderHarness enc(w, h, L, refs);
+        ASSERT_TRUE(enc.ok());
+        int32_t status[16] = {};
+        vek_h264_flux_feedback fb{0, 0, 0, status, nullptr, 0};
+        const int mode = R(0, 2);
+        const int frames = R(2, 6);
+        for (int i = 0; i < frames; ++i) {
+            vek_h264_enc_exec_params p;
+            vek_h264_enc_default_exec_params(&p);
+            p.input_width = w * s;
+            p.input_height = h * s;
+            p.gop_size = G;
+            p.qp = R(0, 3) == 0 ? R(0, 51) : 52;
+            p.bitrate = R(32, 3000);
+            p.min_qp = R(10, 30);
+            p.max_qp = R(p.min_qp, 51);
+            p.max_bytes_per_packet = R(0, 2) == 0 ? R(80, 400) : 1344;
+            p.intra_request = R(0, 8) == 0;
+            p.fast_flags = R(0, 15);
+            if (mode) {
+                fb.decide_refframes = 1;
+                fb.super_p = mode == 2 && R(0, 1);
+                fb.repeat_marking = 1;
+                for (int &st : status)
+                    st = R(-1, 1);
+                p.feedback = &fb;
+            }
+            const auto pic = make_picture(R(0, 2) == 0 ? Pattern::Noise : Pattern::Moving, w * s, h * s, i, run);
+            ASSERT_EQ(1, enc.encode(pic, p));
+            for (const Nal &n : enc.nals())
+                EXPECT_LE((int)n.bytes.size(), p.max_bytes_per_packet);
+            const auto out = dec.decode(enc.access_unit());
+            ASSERT_EQ(1u, out.size());
+            std::vector<uint8_t> y, u, v;
+            ASSERT_TRUE(enc.reconstruction(y, u, v));
+            ASSERT_TRUE(out[0].y == y && out[0].u == u && out[0].v == v) << "picture " << i;
+        }
+        EXPECT_TRUE(enc.errors.empty()) << enc.errors.front();
     }
 }
