@@ -1,6 +1,7 @@
 // Speed of the encoder's deblocking filter per picture: both builds, on an intra picture
 // (every edge filtered, the worst case) and on a typical P picture (skips, some coded
-// blocks, motion), at 640x480, 1280x720 and 1920x1088.
+// blocks, motion), at 640x480, 1280x720 and 1920x1088; and the generic kernels in their
+// vector and plain forms.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -63,6 +64,28 @@ void BM_DeblockFrame(benchmark::State &state)
     state.counters["pictures/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The kernels alone, vector form against the plain C++ form they are tested against: the
+// figure that justifies keeping the vector form.
+template <bool Plain>
+void BM_KernelsGeneric(benchmark::State &state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    Picture p(w, h, 16, state.range(3) != 0);
+    std::vector<vek_h264_edge_params> params(size_t(w) * h);
+    vek_h264_build_edge_params(params.data(), p.mbs.data(), p.mvs.data(), h, w);
+    for (auto _ : state) {
+        if (Plain) {
+            vek_h264_sse2::deblock_luma_plain(params.data(), p.pic.view.y, w, h);
+            vek_h264_sse2::deblock_chroma_plain(params.data(), p.pic.view.u, w, h);
+        } else {
+            vek_h264_sse2::VEK_H264_DEBLOCKING_FILTER_LUMA(params.data(), p.pic.view.y, w, h);
+            vek_h264_sse2::VEK_H264_DEBLOCKING_FILTER_CHROMA(params.data(), p.pic.view.u, w, h);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["pictures/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void Sizes(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({"w", "h", "class", "intra"});
@@ -76,6 +99,8 @@ void Sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK_TEMPLATE(BM_DeblockFrame, false)->Apply(Sizes);
 BENCHMARK_TEMPLATE(BM_DeblockFrame, true)->Apply(Sizes);
+BENCHMARK_TEMPLATE(BM_KernelsGeneric, false)->Apply(Sizes);
+BENCHMARK_TEMPLATE(BM_KernelsGeneric, true)->Apply(Sizes);
 
 } // namespace
 

@@ -107,35 +107,29 @@ TEST(DeblockLumaFilter, KnownAnswersOfTheLumaFilters)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        deblock_picture pic = split_picture(c.left, c.right);
-        vek_h264_edge_params p = c.bs == 4 ? edge(0x1111, 0, 0x1111, c.qp)
-                                 : c.bs == 3 ? edge(0x1111, 0, 0x1111 << 0, c.qp)
-                                 : c.bs == 2 ? edge(0x1111, 0x1111, 0, c.qp)
-                                             : edge(0x1111, 0, 0, c.qp);
-        if (c.bs == 3) {
-            // bS 3 exists only on inner edges: use edge 1 of a one-macroblock picture
-            // instead of the macroblock edge.
-            deblock_picture one(1, 1);
-            for (int row = 0; row < 16; ++row)
-                for (int x = 0; x < 16; ++x)
-                    one.y(x, row) = static_cast<uint8_t>(x < 4 ? c.left : c.right);
-            vek_h264_edge_params q = edge(0x2222, 0, 0x2222, c.qp);
-            q.alpha_offset = q.beta_offset = static_cast<int8_t>(c.offset);
-            std::vector<vek_h264_edge_params> recs = {q};
-            vek_h264_sse2::VEK_H264_DEBLOCKING_FILTER_LUMA(recs.data(), one.view.y, 1, 1);
-            for (int row = 0; row < 16; ++row) {
-                std::vector<int> line;
-                for (int x = 0; x < 8; ++x)
-                    line.push_back(one.y(x, row));
-                // Column 0..7 = p3 p2 p1 p0 q0 q1 q2 q3 of the edge at x = 4.
-                EXPECT_EQ(c.expected, line) << "row " << row;
-            }
-            continue;
-        }
-        p.alpha_offset = p.beta_offset = static_cast<int8_t>(c.offset);
-        run_luma(pic, left_edge_records(p));
+        // bS 4 exists only on macroblock edges, bS 3 only on inner ones: the strong cases
+        // run on the left edge of a second macroblock, the others on inner edge 1 (x = 4)
+        // of a single macroblock. Either way the line is the 8 columns around the edge.
+        const bool strong = c.bs == 4;
+        deblock_picture pic(strong ? 2 : 1, 1);
+        const int edge_x = strong ? 16 : 4;
         for (int row = 0; row < 16; ++row)
-            EXPECT_EQ(c.expected, luma_line(pic, row)) << "row " << row;
+            for (int x = 0; x < 16 * pic.width_mbs; ++x)
+                pic.y(x, row) = static_cast<uint8_t>(x < edge_x ? c.left : c.right);
+        vek_h264_edge_params p = strong      ? edge(0x1111, 0, 0x1111, c.qp)
+                                 : c.bs == 3 ? edge(0x2222, 0, 0x2222, c.qp)
+                                 : c.bs == 2 ? edge(0x2222, 0x2222, 0, c.qp)
+                                             : edge(0x2222, 0, 0, c.qp);
+        p.alpha_offset = p.beta_offset = static_cast<int8_t>(c.offset);
+        std::vector<vek_h264_edge_params> recs =
+            strong ? left_edge_records(p) : std::vector<vek_h264_edge_params>{p};
+        run_luma(pic, recs);
+        for (int row = 0; row < 16; ++row) {
+            std::vector<int> line; // p3 p2 p1 p0 q0 q1 q2 q3
+            for (int x = edge_x - 4; x < edge_x + 4; ++x)
+                line.push_back(pic.y(x, row));
+            EXPECT_EQ(c.expected, line) << "row " << row;
+        }
     }
 }
 

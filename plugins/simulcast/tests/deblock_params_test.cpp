@@ -272,6 +272,15 @@ TEST(DeblockParams, SlicesDoNotStopFiltering)
     EXPECT_EQ(0x1111, vertical_half(r.build()[1]));
 }
 
+TEST(DeblockParams, PictureWithoutMacroblocksIsLeftAlone)
+{
+    vek_h264_framebuf fb{};
+    vek_h264_deblock_frame(&fb, nullptr, nullptr, 0, 0, VEK_H264_RES_OTHER);
+    if (__builtin_cpu_supports("ssse3"))
+        vek_h264_deblock_frame_ssse3(&fb, nullptr, nullptr, 0, 0, VEK_H264_RES_OTHER);
+    SUCCEED();
+}
+
 TEST(DeblockParams, BothBuildsBuildTheSameRecords)
 {
     if (!__builtin_cpu_supports("ssse3"))

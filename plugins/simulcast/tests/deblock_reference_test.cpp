@@ -234,6 +234,7 @@ struct Case {
     bool random_offsets; // FilterOffsetA/B in -12..12 instead of 0
     int center, spread, noise;
     int mv_spread;       // vectors within +-mv_spread of a picture-wide vector
+    unsigned seeds = 6;  // pictures per case
 };
 
 void make_records(const Case &c, std::mt19937 &rng, std::vector<vek_h264_mbinfo> &mbs,
@@ -300,7 +301,7 @@ class DeblockReference : public ::testing::TestWithParam<Case> {};
 TEST_P(DeblockReference, BothBuildsEqualClause87ReferenceByteForByte)
 {
     const Case &c = GetParam();
-    for (unsigned seed = 1; seed <= 6; ++seed) {
+    for (unsigned seed = 1; seed <= c.seeds; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         std::mt19937 rng(seed * 7919u + unsigned(c.width_mbs * 131 + c.height_mbs));
         std::vector<vek_h264_mbinfo> mbs;
@@ -311,6 +312,11 @@ TEST_P(DeblockReference, BothBuildsEqualClause87ReferenceByteForByte)
 
         deblock_picture expected(input);
         Reference(expected, mbs, mvs).run();
+        int changed = 0;
+        for (int row = 0; row < 16 * c.height_mbs; ++row)
+            for (int x = 0; x < 16 * c.width_mbs; ++x)
+                changed += input.y(x, row) != expected.y(x, row);
+        ASSERT_GT(changed, 0) << "the case filters nothing and proves nothing";
 
         deblock_picture sse2(input);
         vek_h264_deblock_frame(&sse2.view, mbs.data(), mvs.data(), c.height_mbs, c.width_mbs,
@@ -342,6 +348,8 @@ const Case kCases[] = {
     {"CifFixedKernel", 22, 18, 4, 15, 35, 22, 48, false, 128, 12, 3, 6},
     {"CifGenericKernel", 22, 18, 16, 15, 35, 22, 48, false, 128, 12, 3, 6},
     {"VgaFixedKernel", 40, 30, 7, 10, 40, 24, 46, true, 128, 12, 3, 6},
+    {"Hd720FixedKernel", 80, 45, 14, 10, 40, 24, 46, false, 128, 12, 3, 6, 1},
+    {"Hd1080FixedKernel", 120, 68, 15, 10, 40, 24, 46, false, 128, 12, 3, 6, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, DeblockReference, ::testing::ValuesIn(kCases),

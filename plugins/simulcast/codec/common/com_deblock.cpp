@@ -86,6 +86,8 @@ void vek_h264_deblock_frame(const vek_h264_framebuf *framebuf, const vek_h264_mb
                             const vek_h264_mv *mvs, int32_t height_mbs, int32_t width_mbs,
                             int32_t resolution_class)
 {
+    if (height_mbs <= 0 || width_mbs <= 0)
+        return; // no macroblocks, no records, nothing to filter or refresh
     // One small record per macroblock, for this call only (about 160 KB at 1920x1088).
     const size_t count = static_cast<size_t>(height_mbs) * static_cast<size_t>(width_mbs);
     auto *params = static_cast<vek_h264_edge_params *>(

@@ -35,24 +35,24 @@ bool use_avx()
 // The AVX-encoded forms: `flatten` pulls the whole template into these functions, so it
 // is compiled with the VEX encoding of the same operations.
 template <class G>
-[[gnu::target("avx"), gnu::flatten, gnu::noinline]] void luma_avx(
+[[gnu::target("avx"), gnu::flatten, gnu::noinline]] void luma_avx_form(
     const vek_h264_edge_params *params, uint8_t *y, const G &g)
 {
     luma_kernel<vector_lines>(params, y, g);
 }
 template <class G>
-[[gnu::target("avx"), gnu::flatten, gnu::noinline]] void chroma_avx(
+[[gnu::target("avx"), gnu::flatten, gnu::noinline]] void chroma_avx_form(
     const vek_h264_edge_params *params, uint8_t *u, const G &g)
 {
     chroma_kernel<vector_lines>(params, u, g);
 }
 template <class G>
-[[gnu::noinline]] void luma_plain(const vek_h264_edge_params *params, uint8_t *y, const G &g)
+[[gnu::noinline]] void luma_ssse3_form(const vek_h264_edge_params *params, uint8_t *y, const G &g)
 {
     luma_kernel<vector_lines>(params, y, g);
 }
 template <class G>
-[[gnu::noinline]] void chroma_plain(const vek_h264_edge_params *params, uint8_t *u,
+[[gnu::noinline]] void chroma_ssse3_form(const vek_h264_edge_params *params, uint8_t *u,
                                     const G &g)
 {
     chroma_kernel<vector_lines>(params, u, g);
@@ -62,17 +62,17 @@ template <class G>
 void luma_entry(const vek_h264_edge_params *params, uint8_t *y, const G &g)
 {
     if (use_avx())
-        luma_avx(params, y, g);
+        luma_avx_form(params, y, g);
     else
-        luma_plain(params, y, g);
+        luma_ssse3_form(params, y, g);
 }
 template <class G>
 void chroma_entry(const vek_h264_edge_params *params, uint8_t *u, const G &g)
 {
     if (use_avx())
-        chroma_avx(params, u, g);
+        chroma_avx_form(params, u, g);
     else
-        chroma_plain(params, u, g);
+        chroma_ssse3_form(params, u, g);
 }
 
 } // namespace
@@ -150,6 +150,8 @@ void vek_h264_deblock_frame_ssse3(const vek_h264_framebuf *framebuf,
                                   int32_t height_mbs, int32_t width_mbs,
                                   int32_t resolution_class)
 {
+    if (height_mbs <= 0 || width_mbs <= 0)
+        return; // no macroblocks, no records, nothing to filter or refresh
     // One small record per macroblock, for this call only (about 160 KB at 1920x1088).
     const size_t count = static_cast<size_t>(height_mbs) * static_cast<size_t>(width_mbs);
     auto *params = static_cast<vek_h264_edge_params *>(
