@@ -252,3 +252,25 @@ TEST(EncoderInterface, ErrorNamesCoverAllCodes)
     EXPECT_STREQ("VEK_H264_UNKNOWN_SEI_UUID", vek_h264_error_name(21));
     EXPECT_STREQ("VEK_H264_UNKNOWN", vek_h264_error_name(22));
 }
+
+TEST(EncoderInterface, SkippedMacroblocksDeblockWithTheQpTheStreamGivesThem)
+{
+    // Rate control changes the QP from macroblock to macroblock; a skipped macroblock
+    // carries no mb_qp_delta, so a decoder gives it the QP of the one before it.
+    EncoderHarness h(352, 288);
+    auto p = exec_defaults();
+    p.bitrate = 300;
+    p.max_bytes_per_packet = 60000;  // one slice per picture
+    const vek_h264_enc_context *ctx = vek_h264_enc_context_of(h.handle());
+    int checked = 0;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(1, h.encode(make_picture(Pattern::Moving, 352, 288, i), p));
+        ASSERT_EQ(i == 0 ? 3u : 1u, h.nals().size());
+        for (int m = 1; m < 22 * 18; ++m)
+            if (ctx->frame.mb_types[m] == VEK_H264_MB_P_SKIP) {
+                EXPECT_EQ(ctx->frame.mbinfo[m - 1].qp, ctx->frame.mbinfo[m].qp) << "picture " << i << " mb " << m;
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 0);
+}
