@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace {
 
 struct Blocks {
-    uint8_t src[256], pred[256], src_c[128], pred_c[128];
+    alignas(16) uint8_t src[256], pred[256], src_c[128], pred_c[128];
     Blocks()
     {
         std::memset(src, 100, sizeof(src));
@@ -54,4 +55,26 @@ TEST(EarlySkip, ChromaThreshold)
     Blocks c;
     c.src_c[8] += 21;        // one Cr sample of 21 > T_chroma 20
     EXPECT_EQ(8, c.test(18));
+}
+
+TEST(EarlySkip, Sse2FormEqualsPlainFormOnRandomAndExtremeData)
+{
+    std::mt19937 rng(9);
+    alignas(16) uint8_t src[256], pred[256], src_c[128], pred_c[128];
+    for (int round = 0; round < 3000; ++round) {
+        const int kind = round % 5;
+        for (int i = 0; i < 256; ++i) {
+            // Extremes, small residuals around the thresholds, and noise.
+            pred[i] = kind == 0 ? 0 : kind == 1 ? 255 : (uint8_t)(100 + rng() % 16);
+            src[i] = kind == 0 ? 255 : kind == 1 ? 0 : kind == 2 ? (uint8_t)rng() : (uint8_t)(pred[i] + rng() % 7 - 3);
+        }
+        for (int i = 0; i < 128; ++i) {
+            pred_c[i] = (uint8_t)(120 + rng() % 8);
+            src_c[i] = (uint8_t)(pred_c[i] + rng() % 9 - 4);
+        }
+        const int qp = (int)(rng() % 52);
+        ASSERT_EQ(vek_h264_check_early_skip_c(src, src_c, qp, pred, pred_c),
+                  vek_h264_check_early_skip_sse2(src, src_c, qp, pred, pred_c))
+            << "round " << round << " qp " << qp;
+    }
 }
