@@ -168,3 +168,64 @@ TEST(Gop, SuperPFailsWithoutAcknowledgedPicture)
     EXPECT_EQ(0, out.ref_index);
     EXPECT_EQ(1, out.lt_index_out);
 }
+
+namespace {
+
+struct LtList {
+    vek_h264_ref_meta m[4]{};
+    vek_h264_ref_meta *list[4]{};
+    int32_t status[16] = {};
+    vek_h264_flux_feedback fb{0, 1, 0, status, nullptr, 0};
+    // entries: (age, lt_index); the last one is the short-term picture.
+    LtList(std::initializer_list<std::pair<int, int>> entries)
+    {
+        int i = 0;
+        for (auto e : entries) {
+            m[i].age = (uint8_t)e.first;
+            m[i].lt_index = e.second;
+            list[i] = &m[i];
+            ++i;
+        }
+    }
+    int recycle(int n)
+    {
+        vek_h264_ref_choice out{};
+        return vek_h264_flux_decide_refframes(list, n, 4, &out, &fb, 0) ? out.lt_index_out : -99;
+    }
+};
+
+} // namespace
+
+TEST(Gop, RecyclingHandsOutNewIndicesFirst)
+{
+    LtList l({{0, -1}, {3, 0}});
+    EXPECT_EQ(1, l.recycle(2));
+    LtList k({{0, -1}, {2, 1}, {5, 0}});
+    EXPECT_EQ(2, k.recycle(3));
+}
+
+TEST(Gop, RecyclingPrefersLostThenStaleThenOldestAcknowledged)
+{
+    LtList lost({{0, -1}, {1, 2}, {4, 1}, {9, 0}});
+    lost.status[1] = -1;
+    EXPECT_EQ(1, lost.recycle(4));
+
+    LtList stale({{0, -1}, {1, 2}, {4, 1}, {120, 0}});
+    stale.status[0] = 0;
+    stale.status[1] = stale.status[2] = 1;
+    EXPECT_EQ(0, stale.recycle(4));
+
+    LtList acked({{0, -1}, {1, 2}, {4, 1}, {9, 0}});
+    acked.status[0] = acked.status[1] = acked.status[2] = 1;
+    EXPECT_EQ(0, acked.recycle(4));
+}
+
+TEST(Gop, ZeroGopSizeWithSeveralLevelsWrapsItsCounters)
+{
+    vek_h264_gop g{};
+    vek_h264_reset_gop(&g, 0, 3);
+    EXPECT_EQ(0, g.period[0]);
+    EXPECT_EQ(0, g.period[2]);
+    EXPECT_EQ(2, vek_h264_update_gop(&g));
+    EXPECT_EQ(255, g.counter[0]);
+}

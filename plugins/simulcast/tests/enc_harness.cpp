@@ -75,6 +75,8 @@ uint8_t EncoderHarness::on_nal(const uint8_t *nal, int32_t nal_size, const uint8
 {
     auto *self = static_cast<EncoderHarness *>(user);
     self->nals_.push_back(Nal{std::vector<uint8_t>(nal, nal + nal_size), lt, frame_num, last});
+    if (self->keep_every_other)
+        return (uint8_t)(self->nals_.size() & 1);
     return self->keep_answer;
 }
 

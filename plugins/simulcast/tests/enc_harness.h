@@ -40,7 +40,8 @@ public:
     bool reconstruction(std::vector<uint8_t> &y, std::vector<uint8_t> &u, std::vector<uint8_t> &v) const;
 
     std::vector<std::string> errors;
-    uint8_t keep_answer = 0;  // what the NAL callback answers
+    uint8_t keep_answer = 0;        // what the NAL callback answers
+    bool keep_every_other = false;  // answer keep and consume in turn
 
 private:
     static uint8_t on_nal(const uint8_t *nal, int32_t nal_size, const uint8_t *buffer, int32_t buffer_size,

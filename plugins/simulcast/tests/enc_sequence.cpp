@@ -28,13 +28,14 @@ std::vector<uint8_t> make_picture(Pattern pattern, int width, int height, int in
             v = (uint8_t)next(s);
         return pic;
     }
-    // Moving: a drifting gradient with a textured square and a disc moving across it.
+    // Moving: a drifting gradient (two luma samples per picture) with a textured square
+    // and a disc moving across it.
     const int sqx = (index * 5) % (width > 48 ? width - 48 : 1), sqy = (index * 3) % (height > 48 ? height - 48 : 1);
     const double cx = width * 0.5 + width * 0.3 * std::sin(index * 0.2), cy = height * 0.5 + height * 0.3 * std::cos(index * 0.15);
     const double r2 = (height / 8.0) * (height / 8.0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            int v = (x + 2 * y + 3 * index) & 255;
+            int v = (x + 2 * index + ((y * y) >> 6)) & 255;
             if (x >= sqx && x < sqx + 48 && y >= sqy && y < sqy + 48)
                 v = ((x - sqx) / 4 + (y - sqy) / 4) % 2 ? 230 : 20;
             const double dx = x - cx, dy = y - cy;
@@ -44,8 +45,9 @@ std::vector<uint8_t> make_picture(Pattern pattern, int width, int height, int in
         }
     for (int y = 0; y < ch; ++y)
         for (int x = 0; x < cw; ++x) {
+            // Chroma moves with the luma gradient (one chroma sample per picture).
             U[y * cw + x] = (uint8_t)(128 + 60 * std::sin((x + index) * 0.05));
-            V[y * cw + x] = (uint8_t)(128 + 60 * std::cos((y - index) * 0.07));
+            V[y * cw + x] = (uint8_t)(128 + 60 * std::cos(y * 0.07 + (x + index) * 0.03));
         }
     return pic;
 }

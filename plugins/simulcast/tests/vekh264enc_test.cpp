@@ -182,15 +182,29 @@ TEST(EncoderInterface, FirstPictureIsIdrAndIdrIdsAlternate)
 TEST(EncoderInterface, KeptNalUnitsShrinkTheBudget)
 {
     EncoderHarness h(176, 144);
-    h.keep_answer = 1;
+    h.keep_every_other = true;
     auto p = exec_defaults();
     p.max_bytes_per_packet = 1344;
     ASSERT_EQ(1, h.encode(make_picture(Pattern::Noise, 176, 144, 0), p));
+    // A kept unit and the one after it share the packet budget.
+    for (size_t i = 0; i + 1 < h.nals().size(); i += 2)
+        EXPECT_LE(h.nals()[i].bytes.size() + h.nals()[i + 1].bytes.size(), 1344u + VEK_H264_OUTPUT_SLACK);
+    EXPECT_TRUE(h.errors.empty());
+}
+
+TEST(EncoderInterface, CallerKeepingEverythingNeverOverrunsTheBuffer)
+{
+    // The harness's output buffer is exactly the documented size; the sanitizer builds
+    // catch any write past it. Units that no longer fit are reported, not written.
+    EncoderHarness h(176, 144);
+    h.keep_answer = 1;
+    auto p = exec_defaults();
+    p.max_bytes_per_packet = 600;
+    ASSERT_EQ(1, h.encode(make_picture(Pattern::Noise, 176, 144, 0), p));
     int used = 0;
-    for (const Nal &n : h.nals()) {
+    for (const Nal &n : h.nals())
         used += (int)n.bytes.size();
-        EXPECT_LE(used, 1344 + VEK_H264_OUTPUT_SLACK);
-    }
+    EXPECT_LE(used, 600 + VEK_H264_OUTPUT_SLACK);
 }
 
 TEST(EncoderInterface, EveryNalFitsSmallBudgetsEvenForNoise)
@@ -237,4 +251,26 @@ TEST(EncoderInterface, ErrorNamesCoverAllCodes)
     EXPECT_STREQ("VEK_H264_DPB_INTERNAL_ERROR", vek_h264_error_name(17));
     EXPECT_STREQ("VEK_H264_UNKNOWN_SEI_UUID", vek_h264_error_name(21));
     EXPECT_STREQ("VEK_H264_UNKNOWN", vek_h264_error_name(22));
+}
+
+TEST(EncoderInterface, SkippedMacroblocksDeblockWithTheQpTheStreamGivesThem)
+{
+    // Rate control changes the QP from macroblock to macroblock; a skipped macroblock
+    // carries no mb_qp_delta, so a decoder gives it the QP of the one before it.
+    EncoderHarness h(352, 288);
+    auto p = exec_defaults();
+    p.bitrate = 300;
+    p.max_bytes_per_packet = 60000;  // one slice per picture
+    const vek_h264_enc_context *ctx = vek_h264_enc_context_of(h.handle());
+    int checked = 0;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(1, h.encode(make_picture(Pattern::Moving, 352, 288, i), p));
+        ASSERT_EQ(i == 0 ? 3u : 1u, h.nals().size());
+        for (int m = 1; m < 22 * 18; ++m)
+            if (ctx->frame.mb_types[m] == VEK_H264_MB_P_SKIP) {
+                EXPECT_EQ(ctx->frame.mbinfo[m - 1].qp, ctx->frame.mbinfo[m].qp) << "picture " << i << " mb " << m;
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 0);
 }

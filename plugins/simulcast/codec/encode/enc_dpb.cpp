@@ -36,14 +36,17 @@ void vek_h264_generate_rplr(vek_h264_dpb *dpb, int32_t frame_num, int32_t index,
 void vek_h264_generate_mmco_curr_to_long(vek_h264_dpb *dpb, int32_t lt_index, vek_h264_mmco *out)
 {
     int n = 0;
-    if (lt_index >= dpb->max_lt_idx_plus1) {
-        if (dpb->num_in_use == dpb->num_ref_frames) {
-            const int oldest = vek_h264_dpb_find_oldest_short_term(dpb);
-            if (oldest >= 0)
-                out[n++] = {1, dpb->pictures[oldest].meta->age, 0};
-        }
-        out[n++] = {4, lt_index + 1, 0};
+    // With adaptive marking there is no sliding window: when the buffer is full and
+    // the index is not being taken over from a picture that holds it, the oldest
+    // short-term picture must be released explicitly, or the decoder overflows.
+    const bool replaces = vek_h264_dpb_find_picture(dpb, lt_index, 1) != nullptr;
+    if (dpb->num_in_use >= dpb->num_ref_frames && !replaces) {
+        const int oldest = vek_h264_dpb_find_oldest_short_term(dpb);
+        if (oldest >= 0)
+            out[n++] = {1, dpb->pictures[oldest].meta->age, 0};
     }
+    if (lt_index >= dpb->max_lt_idx_plus1)
+        out[n++] = {4, lt_index + 1, 0};
     out[n++] = {6, lt_index, 0};
     out[n++] = {0, 0, 0};
 }

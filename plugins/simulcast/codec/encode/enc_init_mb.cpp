@@ -1,5 +1,7 @@
 #include "plugins/simulcast/codec/encode/enc_init_mb.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -222,12 +224,11 @@ void mode_decision(vek_h264_enc_context *ctx, vek_h264_mb *mb, int luma_stride, 
 
 } // namespace
 
-int32_t vek_h264_check_early_skip_sse2(const uint8_t *src, const uint8_t *src_c, int32_t qp, const uint8_t *pred,
-                                       const uint8_t *pred_c)
+namespace {
+
+bool luma_passes_c(const uint8_t *src, const uint8_t *pred, int tl)
 {
-    const int tl = early_threshold(qp), tc = early_threshold(vek_h264_qp_scale_chroma[qp]);
-    bool luma_ok = true;
-    for (int b = 0; b < 16 && luma_ok; ++b) {
+    for (int b = 0; b < 16; ++b) {
         const int x0 = 4 * (b & 3), y0 = 4 * (b >> 2);
         int q[4] = {0, 0, 0, 0};
         for (int y = 0; y < 4; ++y)
@@ -239,10 +240,14 @@ int32_t vek_h264_check_early_skip_sse2(const uint8_t *src, const uint8_t *src_c,
                           (q[0] + q[3]) - (q[1] + q[2])};
         for (int k = 0; k < 4; ++k)
             if (std::abs(v[k]) > tl)
-                luma_ok = false;
+                return false;
     }
-    bool chroma_ok = true;
-    for (int c = 0; c < 2 && chroma_ok; ++c) {
+    return true;
+}
+
+bool chroma_passes(const uint8_t *src_c, const uint8_t *pred_c, int tc)
+{
+    for (int c = 0; c < 2; ++c) {
         int d[4] = {0, 0, 0, 0};
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
@@ -253,8 +258,69 @@ int32_t vek_h264_check_early_skip_sse2(const uint8_t *src, const uint8_t *src_c,
                           d[0] - d[1] - d[2] + d[3]};
         for (int k = 0; k < 4; ++k)
             if (std::abs(v[k]) > tc)
-                chroma_ok = false;
+                return false;
     }
+    return true;
+}
+
+} // namespace
+
+int32_t vek_h264_check_early_skip_c(const uint8_t *src, const uint8_t *src_c, int32_t qp, const uint8_t *pred,
+                                    const uint8_t *pred_c)
+{
+    const bool luma_ok = luma_passes_c(src, pred, early_threshold(qp));
+    const bool chroma_ok = chroma_passes(src_c, pred_c, early_threshold(vek_h264_qp_scale_chroma[qp]));
+    return (luma_ok ? 8 : 0) | (chroma_ok ? 16 : 0) | (luma_ok && chroma_ok ? 2 : 0);
+}
+
+namespace {
+
+// Luma part of the early-skip test, eight 2x2 sums per row pair at a time: pairs of
+// columns by multiply-add, pairs of rows by addition, then the four combinations of
+// each 4x4 block's quadrants by multiply-add with (1, 1) and (1, -1).
+bool luma_passes_sse2(const uint8_t *src, const uint8_t *pred, int threshold)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i plus_minus = _mm_set_epi16(-1, 1, -1, 1, -1, 1, -1, 1);
+    const __m128i thr = _mm_set1_epi32(threshold);
+    __m128i bad = zero;
+    for (int R = 0; R < 4; ++R) {
+        __m128i q[2];
+        for (int k = 0; k < 2; ++k) {
+            __m128i cells = zero;
+            for (int j = 0; j < 2; ++j) {
+                const int y = 4 * R + 2 * k + j;
+                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 16 * y));
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pred + 16 * y));
+                const __m128i lo = _mm_sub_epi16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(p, zero));
+                const __m128i hi = _mm_sub_epi16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(p, zero));
+                const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(lo, ones), _mm_madd_epi16(hi, ones));
+                cells = _mm_add_epi16(cells, pairs);
+            }
+            q[k] = cells;
+        }
+        const __m128i sum = _mm_add_epi16(q[0], q[1]);   // tl + bl (even lanes), tr + br (odd)
+        const __m128i diff = _mm_sub_epi16(q[0], q[1]);  // tl - bl, tr - br
+        const __m128i v[4] = {_mm_madd_epi16(sum, ones), _mm_madd_epi16(sum, plus_minus),
+                              _mm_madd_epi16(diff, ones), _mm_madd_epi16(diff, plus_minus)};
+        for (const __m128i &x : v) {
+            const __m128i sign = _mm_srai_epi32(x, 31);
+            const __m128i mag = _mm_sub_epi32(_mm_xor_si128(x, sign), sign);
+            bad = _mm_or_si128(bad, _mm_cmpgt_epi32(mag, thr));
+        }
+    }
+    return _mm_movemask_epi8(bad) == 0;
+}
+
+} // namespace
+
+int32_t vek_h264_check_early_skip_sse2(const uint8_t *src, const uint8_t *src_c, int32_t qp, const uint8_t *pred,
+                                       const uint8_t *pred_c)
+{
+    const bool luma_ok = luma_passes_sse2(src, pred, early_threshold(qp));
+    // Chroma is a quarter of the work and stays in the plain form.
+    const bool chroma_ok = chroma_passes(src_c, pred_c, early_threshold(vek_h264_qp_scale_chroma[qp]));
     return (luma_ok ? 8 : 0) | (chroma_ok ? 16 : 0) | (luma_ok && chroma_ok ? 2 : 0);
 }
 
@@ -419,14 +485,4 @@ void vek_h264_init_mb(int32_t luma_stride, int32_t chroma_stride, int32_t qp, in
             mb->code_chroma = !(r & 16);
         }
     }
-}
-
-void vek_h264_init_mb_ssse3(int32_t luma_stride, int32_t chroma_stride, int32_t qp, int32_t x, int32_t y,
-                            int32_t cx, int32_t cy, int32_t width_mbs, int32_t height_mbs, int32_t pic_height,
-                            int32_t pic_width, uint8_t intra, vek_h264_enc_context *ctx, vek_h264_mb *mb,
-                            int32_t row, int32_t col, int32_t slice_first_mb, vek_h264_mv *cur_mvs,
-                            const vek_h264_mv *prev_mvs, vek_h264_meinfo *meinfo, int32_t fast_flags)
-{
-    vek_h264_init_mb(luma_stride, chroma_stride, qp, x, y, cx, cy, width_mbs, height_mbs, pic_height, pic_width,
-                     intra, ctx, mb, row, col, slice_first_mb, cur_mvs, prev_mvs, meinfo, fast_flags);
 }

@@ -23,6 +23,11 @@ void vek_h264_init_mb_ssse3(int32_t luma_stride, int32_t chroma_stride, int32_t 
                             const vek_h264_mv *prev_mvs, vek_h264_meinfo *meinfo, int32_t fast_flags);
 
 // Early-skip test of src - pred (luma) and src_c - pred_c (chroma): 8 luma passes,
-// 16 chroma passes, 2 added when both pass.
+// 16 chroma passes, 2 added when both pass. Blocks have a row pitch of 16.
+// The SSE2 form and the plain form (_c) give the same results.
+int32_t vek_h264_check_early_skip_c(const uint8_t *src, const uint8_t *src_c, int32_t qp, const uint8_t *pred,
+                                    const uint8_t *pred_c);
 int32_t vek_h264_check_early_skip_sse2(const uint8_t *src, const uint8_t *src_c, int32_t qp, const uint8_t *pred,
                                        const uint8_t *pred_c);
+int32_t vek_h264_check_early_skip_ssse3(const uint8_t *src, const uint8_t *src_c, int32_t qp, const uint8_t *pred,
+                                        const uint8_t *pred_c);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "plugins/simulcast/codec/common/com_cpuinfo.h"
+
 int32_t vek_h264_window_size(uint32_t ratio)
 {
     return (int32_t)(((ratio >> 15) + 38) & ~31u);
@@ -125,12 +127,45 @@ void octave_plane(const uint8_t *win, int pitch, const vek_h264_resizer *rz, uin
 
 } // namespace
 
+// The instruction-set builds of the two resamplers: both run the one plain
+// implementation, so every build gives the same samples.
+void resize_mb_cubic_sse2(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *dst_luma,
+                          uint8_t *dst_chroma, const vek_h264_resizer *rz, int32_t stride, uint32_t step)
+{
+    cubic_plane(y, stride, rz, step, 16, dst_luma, 16);
+    cubic_plane(cb, stride / 2, rz, step, 8, dst_chroma, 16);
+    cubic_plane(cr, stride / 2, rz, step, 8, dst_chroma + 8, 16);
+}
+
+void resize_mb_cubic_ssse3(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *dst_luma,
+                           uint8_t *dst_chroma, const vek_h264_resizer *rz, int32_t stride, uint32_t step)
+{
+    resize_mb_cubic_sse2(y, cb, cr, dst_luma, dst_chroma, rz, stride, step);
+}
+
+void resize_mb_octave_sse2(int32_t window, const vek_h264_resizer *rz, const uint8_t *y, const uint8_t *cb,
+                           const uint8_t *cr, uint8_t *dst_luma, uint8_t *dst_chroma, int32_t stride,
+                           uint32_t ratio, uint32_t xq, uint32_t yq, uint8_t *cache)
+{
+    (void)window;
+    octave_plane(y, stride, rz, ratio, xq, yq, 16, dst_luma, 16, cache);
+    octave_plane(cb, stride / 2, rz, ratio, xq, yq, 8, dst_chroma, 16, cache);
+    octave_plane(cr, stride / 2, rz, ratio, xq, yq, 8, dst_chroma + 8, 16, cache);
+}
+
+void resize_mb_octave_ssse3(int32_t window, const vek_h264_resizer *rz, const uint8_t *y, const uint8_t *cb,
+                            const uint8_t *cr, uint8_t *dst_luma, uint8_t *dst_chroma, int32_t stride,
+                            uint32_t ratio, uint32_t xq, uint32_t yq, uint8_t *cache)
+{
+    resize_mb_octave_sse2(window, rz, y, cb, cr, dst_luma, dst_chroma, stride, ratio, xq, yq, cache);
+}
+
 void vek_h264_load_resized_mb(const vek_h264_resizer *rz, const vek_h264_cpuinfo *cpu, vek_h264_load_scratch *sc,
                               const uint8_t *luma, const uint8_t *cb, const uint8_t *cr, uint8_t *dst_luma,
                               uint8_t *dst_chroma, int32_t width, int32_t height, int32_t x, int32_t y, uint32_t xq,
                               uint32_t yq)
 {
-    (void)cpu;
+    const bool ssse3 = cpu && cpu->ssse3;
     const uint32_t ratio = rz->ratio;
     const int cw = width / 2, ch = height / 2;
     const int cx = x >> 1, cy = y >> 1;
@@ -184,13 +219,12 @@ void vek_h264_load_resized_mb(const vek_h264_resizer *rz, const vek_h264_cpuinfo
     const bool inside = x >= 3 && y >= 3 && x - 3 + W <= width && y - 3 + W <= height && cx >= 3 && cy >= 3 &&
                         cx - 3 + Wc <= cw && cy - 3 + Wc <= ch;
     const uint8_t *wl, *wb, *wr;
-    int lp, cp;
+    int lp;
     if (inside) {
         wl = luma + (int64_t)(y - 3) * width + x - 3;
         wb = cb + (int64_t)(cy - 3) * cw + cx - 3;
         wr = cr + (int64_t)(cy - 3) * cw + cx - 3;
         lp = width;
-        cp = cw;
     } else {
         fetch_clamped(luma, width, height, x, y, W, sc->luma);
         fetch_clamped(cb, cw, ch, cx, cy, Wc, sc->cb);
@@ -199,16 +233,13 @@ void vek_h264_load_resized_mb(const vek_h264_resizer *rz, const vek_h264_cpuinfo
         wb = sc->cb;
         wr = sc->cr;
         lp = W;
-        cp = Wc;
     }
+    const int cp = lp / 2;
     if (W == 32) {
-        const uint32_t s = ratio >> 3;
-        cubic_plane(wl + 3 * lp + 3, lp, rz, s, 16, dst_luma, 16);
-        cubic_plane(wb + 3 * cp + 3, cp, rz, s, 8, dst_chroma, 16);
-        cubic_plane(wr + 3 * cp + 3, cp, rz, s, 8, dst_chroma + 8, 16);
+        auto fn = ssse3 ? resize_mb_cubic_ssse3 : resize_mb_cubic_sse2;
+        fn(wl + 3 * lp + 3, wb + 3 * cp + 3, wr + 3 * cp + 3, dst_luma, dst_chroma, rz, lp, ratio >> 3);
     } else {
-        octave_plane(wl, lp, rz, ratio, xq, yq, 16, dst_luma, 16, sc->cache);
-        octave_plane(wb, cp, rz, ratio, xq, yq, 8, dst_chroma, 16, sc->cache);
-        octave_plane(wr, cp, rz, ratio, xq, yq, 8, dst_chroma + 8, 16, sc->cache);
+        auto fn = ssse3 ? resize_mb_octave_ssse3 : resize_mb_octave_sse2;
+        fn(W, rz, wl, wb, wr, dst_luma, dst_chroma, lp, ratio, xq, yq, sc->cache);
     }
 }

@@ -30,3 +30,17 @@ void vek_h264_load_resized_mb(const vek_h264_resizer *resizer, const vek_h264_cp
                               vek_h264_load_scratch *scratch, const uint8_t *luma, const uint8_t *cb,
                               const uint8_t *cr, uint8_t *dst_luma, uint8_t *dst_chroma, int32_t width,
                               int32_t height, int32_t x, int32_t y, uint32_t xq, uint32_t yq);
+
+// The resamplers' instruction-set builds (identical output). Pointers are at the
+// window's origin for the 8-tap way and at the macroblock's origin for the 4-tap way;
+// chroma strides are half the luma stride.
+void resize_mb_cubic_sse2(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *dst_luma,
+                          uint8_t *dst_chroma, const vek_h264_resizer *rz, int32_t stride, uint32_t step);
+void resize_mb_cubic_ssse3(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *dst_luma,
+                           uint8_t *dst_chroma, const vek_h264_resizer *rz, int32_t stride, uint32_t step);
+void resize_mb_octave_sse2(int32_t window, const vek_h264_resizer *rz, const uint8_t *y, const uint8_t *cb,
+                           const uint8_t *cr, uint8_t *dst_luma, uint8_t *dst_chroma, int32_t stride,
+                           uint32_t ratio, uint32_t xq, uint32_t yq, uint8_t *cache);
+void resize_mb_octave_ssse3(int32_t window, const vek_h264_resizer *rz, const uint8_t *y, const uint8_t *cb,
+                            const uint8_t *cr, uint8_t *dst_luma, uint8_t *dst_chroma, int32_t stride,
+                            uint32_t ratio, uint32_t xq, uint32_t yq, uint8_t *cache);

@@ -98,8 +98,3 @@ void vek_h264_encode_mb(vek_h264_frame_ctx *frame, vek_h264_mb *mb, uint8_t is_i
         break;
     }
 }
-
-void vek_h264_encode_mb_ssse3(vek_h264_frame_ctx *frame, vek_h264_mb *mb, uint8_t is_idr, int32_t fast_flags)
-{
-    vek_h264_encode_mb(frame, mb, is_idr, fast_flags);
-}

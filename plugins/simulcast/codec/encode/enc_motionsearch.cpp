@@ -1,5 +1,7 @@
 #include "plugins/simulcast/codec/encode/enc_motionsearch.h"
 
+#include <emmintrin.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -41,7 +43,7 @@ uint32_t vek_h264_mv_rate(uint32_t lambda, int32_t dx, int32_t dy)
     return (lambda * (130u - 2u * (lz((uint32_t)std::abs(dx)) + lz((uint32_t)std::abs(dy))))) >> 6;
 }
 
-uint32_t vek_h264_split_sad_4x8x8(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4])
+uint32_t vek_h264_split_sad_4x8x8_c(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4])
 {
     uint32_t q[4] = {0, 0, 0, 0};
     for (int y = 0; y < 16; ++y) {
@@ -59,6 +61,33 @@ uint32_t vek_h264_split_sad_4x8x8(const uint8_t *ref, int32_t stride, const uint
     return q[0] + q[1] + q[2] + q[3];
 }
 
+// psadbw sums each 8-byte half of a row separately, which is exactly the left and
+// right quadrant split.
+uint32_t vek_h264_split_sad_4x8x8_sse2(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4])
+{
+    __m128i top = _mm_setzero_si128(), bottom = _mm_setzero_si128();
+    for (int y = 0; y < 8; ++y) {
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(ref + y * stride));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 16 * y));
+        top = _mm_add_epi64(top, _mm_sad_epu8(r, s));
+    }
+    for (int y = 8; y < 16; ++y) {
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(ref + y * stride));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 16 * y));
+        bottom = _mm_add_epi64(bottom, _mm_sad_epu8(r, s));
+    }
+    sad[0] = (uint16_t)_mm_cvtsi128_si32(top);
+    sad[1] = (uint16_t)_mm_cvtsi128_si32(_mm_srli_si128(top, 8));
+    sad[2] = (uint16_t)_mm_cvtsi128_si32(bottom);
+    sad[3] = (uint16_t)_mm_cvtsi128_si32(_mm_srli_si128(bottom, 8));
+    return (uint32_t)sad[0] + sad[1] + sad[2] + sad[3];
+}
+
+uint32_t vek_h264_split_sad_4x8x8(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4])
+{
+    return vek_h264_split_sad_4x8x8_sse2(ref, stride, src, sad);
+}
+
 namespace {
 
 inline int avg(int a, int b)
@@ -67,10 +96,11 @@ inline int avg(int a, int b)
 }
 
 // Averaged prediction of a quarter-sample position, used only to score candidates.
-inline int approx(const uint8_t *p, int stride, int fx, int fy)
+template <int F>
+inline int approx_t(const uint8_t *p, int stride)
 {
     const int G = p[0], R = p[1], B = p[stride], BR = p[stride + 1];
-    switch (fy * 4 + fx) {
+    switch (F) {
     case 0: return G;
     case 2: return avg(G, R);
     case 8: return avg(G, B);
@@ -90,6 +120,35 @@ inline int approx(const uint8_t *p, int stride, int fx, int fy)
     }
 }
 
+// SAD of a w x h region against src (pitch 16) for one fraction; rows of fixed
+// width so that the compiler can keep them in vector registers.
+template <int F, int W>
+uint32_t sad_frac(const uint8_t *base, int stride, const uint8_t *src, int h)
+{
+    uint32_t s = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *p = base + y * stride;
+        const uint8_t *q = src + y * 16;
+        for (int x = 0; x < W; ++x) {
+            const int d = approx_t<F>(p + x, stride) - q[x];
+            s += (uint32_t)(d < 0 ? -d : d);
+        }
+    }
+    return s;
+}
+
+typedef uint32_t (*sad_fn)(const uint8_t *, int, const uint8_t *, int);
+
+template <int W>
+struct SadTable {
+    sad_fn f[16] = {sad_frac<0, W>,  sad_frac<1, W>,  sad_frac<2, W>,  sad_frac<3, W>,
+                    sad_frac<4, W>,  sad_frac<5, W>,  sad_frac<6, W>,  sad_frac<7, W>,
+                    sad_frac<8, W>,  sad_frac<9, W>,  sad_frac<10, W>, sad_frac<11, W>,
+                    sad_frac<12, W>, sad_frac<13, W>, sad_frac<14, W>, sad_frac<15, W>};
+};
+const SadTable<16> sad16;
+const SadTable<8> sad8;
+
 struct Search {
     const uint8_t *ref;  // luma at the macroblock's position
     int stride;
@@ -101,12 +160,8 @@ struct Search {
     uint32_t sad_q(int vx, int vy, int ox, int oy, int w, int h) const
     {
         const uint8_t *base = ref + (oy + (vy >> 2)) * stride + ox + (vx >> 2);
-        const int fx = vx & 3, fy = vy & 3;
-        uint32_t s = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                s += (uint32_t)std::abs(approx(base + y * stride + x, stride, fx, fy) - src[(oy + y) * 16 + ox + x]);
-        return s;
+        const int f = 4 * (vy & 3) + (vx & 3);
+        return (w == 16 ? sad16.f[f] : sad8.f[f])(base, stride, src + oy * 16 + ox, h);
     }
     uint32_t rate(int vx, int vy) const
     {

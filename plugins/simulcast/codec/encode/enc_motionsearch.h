@@ -31,7 +31,10 @@ void vek_h264_meinfo_init_frame(vek_h264_meinfo *me, int32_t width, int32_t heig
 uint32_t vek_h264_mv_rate(uint32_t lambda, int32_t dx, int32_t dy);
 
 // SAD of a 16x16 block (rows of `stride`) against src (pitch 16), total and per 8x8.
+// The SSE2 form (used) and the plain form it is tested against give the same sums.
 uint32_t vek_h264_split_sad_4x8x8(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4]);
+uint32_t vek_h264_split_sad_4x8x8_c(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4]);
+uint32_t vek_h264_split_sad_4x8x8_sse2(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4]);
 
 // Searches; writes the winner's prediction into pred / pred_c. Returns its cost.
 uint32_t vek_h264_motion_estimate(int32_t stride, vek_h264_meinfo *me, int32_t qp, vek_h264_mv *mv0,

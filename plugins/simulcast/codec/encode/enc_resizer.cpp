@@ -86,7 +86,7 @@ int32_t generate_coeffs(int8_t *dst, int32_t taps, int32_t phases, uint32_t rati
             for (int k = 0; k < taps; ++k) {
                 if (q[k] >= 127)
                     continue;
-                const int64_t rem = t[k] - ((int64_t)q[k] << z);
+                const int64_t rem = t[k] - (int64_t)q[k] * (1ll << z);
                 if (rem > 0 && (best < 0 || rem > best_rem)) {
                     best = k;
                     best_rem = rem;

@@ -34,31 +34,46 @@ void vek_h264_forward_4x4(const uint8_t *src, int32_t src_pitch, const uint8_t *
     }
 }
 
-static inline int quant_one(int w, int mf, int f, int qbits)
-{
-    const int p = w * mf;
-    int level;
-    if (p > 0)
-        level = (p + f) >> qbits;
-    else if (p == 0)
-        level = 0;
-    else
-        level = ((p - f) >> qbits) + 1;
-    return level > 255 ? 255 : level < -255 ? -255 : level;
-}
+namespace {
+
+// MF by QP % 6 for each raster position.
+struct MfTable {
+    int32_t mf[6][16];
+    MfTable()
+    {
+        for (int r = 0; r < 6; ++r)
+            for (int i = 0; i < 16; ++i)
+                mf[r][i] = vek_h264_quant_mf[r][vek_h264_coef_class[i]];
+    }
+};
+const MfTable mf_table;
+
+} // namespace
 
 int32_t vek_h264_quant_4x4(const int16_t coef[16], int16_t level[16], int32_t qp, uint8_t is_idr, int32_t first)
 {
     const int q6 = (qp * 171) >> 10, r6 = qp - 6 * q6;
     const int qbits = 15 + q6;
     const int f = is_idr ? 2796202 >> (8 - q6) : 2796202 >> (9 - q6);
+    const int32_t *mf = mf_table.mf[r6];
+    // Same as quant_one: a negative product rounds as -floor((|p| + f - 1) / 2^qbits).
+    int16_t out[16];
     int nz = 0;
-    if (first)
-        level[0] = 0;
-    for (int i = first; i < 16; ++i) {
-        level[i] = (int16_t)quant_one(coef[i], vek_h264_quant_mf[r6][vek_h264_coef_class[i]], f, qbits);
-        nz += level[i] != 0;
+    for (int i = 0; i < 16; ++i) {
+        const int w = coef[i];
+        const int neg = w < 0;
+        const int a = neg ? -w : w;
+        int l = (a * mf[i] + f - neg) >> qbits;
+        l = l > 255 ? 255 : l;
+        out[i] = (int16_t)(neg ? -l : l);
+        nz += l != 0;
     }
+    if (first) {
+        nz -= out[0] != 0;
+        out[0] = 0;
+    }
+    for (int i = 0; i < 16; ++i)
+        level[i] = out[i];
     return nz;
 }
 
@@ -66,7 +81,7 @@ void vek_h264_dequant_4x4(const int16_t level[16], int16_t out[16], int32_t qp, 
 {
     const int q6 = (qp * 171) >> 10, r6 = qp - 6 * q6;
     for (int i = first; i < 16; ++i)
-        out[i] = (int16_t)((level[i] * vek_h264_dequant_v[r6][vek_h264_coef_class[i]]) << q6);
+        out[i] = (int16_t)(level[i] * vek_h264_dequant_v[r6][vek_h264_coef_class[i]] * (1 << q6));
 }
 
 void vek_h264_scan_block(const int16_t level[16], vek_h264_coeff_block *blk, int32_t first)
@@ -178,7 +193,7 @@ void vek_h264_encode_chroma(uint8_t is_idr, int32_t qp, vek_h264_mb *mb)
         // Dequantise and inverse-transform the DC (H.264 8.5.11).
         int s[4];
         for (int i = 0; i < 4; ++i)
-            s[i] = (lv[i] * v0) << q6;
+            s[i] = lv[i] * v0 * (1 << q6);
         const int g0 = s[0] + s[1] + s[2] + s[3], g1 = s[0] - s[1] + s[2] - s[3];
         const int g2 = s[0] + s[1] - s[2] - s[3], g3 = s[0] - s[1] - s[2] + s[3];
         const int dc[4] = {g0 >> 1, g1 >> 1, g2 >> 1, g3 >> 1};

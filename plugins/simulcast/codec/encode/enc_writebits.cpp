@@ -38,6 +38,9 @@ void vek_h264_reset_writer(vek_h264_bitwriter *w, uint8_t *buffer, bool keep)
     w->free_bits = 32;
     w->unchecked_bytes = 0;
     w->overflow = 0;
+    w->ep_pos = -1;
+    w->ep_zeros = 0;
+    w->ep_count = 0;
     w->saved_pos = w->out_pos;
     w->saved_acc = 0;
     w->saved_free_bits = 32;
@@ -122,6 +125,10 @@ void vek_h264_save_writer_state(vek_h264_bitwriter *w)
 void vek_h264_load_writer_state(vek_h264_bitwriter *w)
 {
     w->code_end = w->codes;
+    // Bytes scanned for emulation prevention may be rewritten now: scan afresh.
+    w->ep_pos = -1;
+    w->ep_zeros = 0;
+    w->ep_count = 0;
     w->out_pos = w->saved_pos;
     w->acc = w->saved_acc;
     w->free_bits = w->saved_free_bits;
@@ -228,12 +235,34 @@ void vek_h264_code_buffer_to_string_(const vek_h264_bitwriter *w, char *text, in
         text[n < capacity ? n : capacity - 1] = '\0';
 }
 
-int32_t vek_h264_nal_emulation_count(const vek_h264_bitwriter *w)
+int32_t vek_h264_nal_emulation_count(vek_h264_bitwriter *w)
 {
     const int32_t start = (int32_t)(w->nal_start - w->out_base) + w->unchecked_bytes;
+    if (w->ep_pos < start) {
+        w->ep_pos = start;
+        w->ep_zeros = 0;
+        w->ep_count = 0;
+    }
+    // Bytes before the partly filled word no longer change: count them once.
+    const int32_t partial = (32 - w->free_bits + 7) / 8;
+    int32_t settled = w->out_pos - partial;
+    if (settled > w->capacity)
+        settled = w->capacity;
+    int zeros = w->ep_zeros, n = w->ep_count;
+    int32_t i = w->ep_pos;
+    for (; i < settled; ++i) {
+        const uint8_t b = w->out_base[i];
+        if (zeros == 2 && b <= 3) {
+            ++n;
+            zeros = 0;
+        }
+        zeros = b == 0 ? zeros + 1 : 0;
+    }
+    w->ep_pos = i;
+    w->ep_zeros = zeros;
+    w->ep_count = n;
     const int32_t end = w->out_pos < w->capacity ? w->out_pos : w->capacity;
-    int zeros = 0, n = 0;
-    for (int32_t i = start; i < end; ++i) {
+    for (; i < end; ++i) {
         const uint8_t b = w->out_base[i];
         if (zeros == 2 && b <= 3) {
             ++n;

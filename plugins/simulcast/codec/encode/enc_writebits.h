@@ -28,6 +28,10 @@ struct vek_h264_bitwriter {
     int32_t saved_free_bits;
     int32_t capacity;     // bytes usable from out_base
     uint8_t overflow;     // the unit under construction did not fit
+    // Running count of emulation-prevention bytes over the unit's settled bytes.
+    int32_t ep_pos;       // next byte to scan
+    int32_t ep_zeros;
+    int32_t ep_count;
 };
 
 vek_h264_bitwriter *vek_h264_bitwriter_create();
@@ -72,4 +76,4 @@ void vek_h264_code_buffer_to_string_(const vek_h264_bitwriter *w, char *text, in
 
 // Emulation-prevention bytes the unit under construction would need so far (counted
 // over the bytes packed up to now); lets slice sizing include them.
-int32_t vek_h264_nal_emulation_count(const vek_h264_bitwriter *w);
+int32_t vek_h264_nal_emulation_count(vek_h264_bitwriter *w);

@@ -68,6 +68,11 @@ std::vector<DecodedPicture> H264Decoder::decode(const std::vector<uint8_t> &au)
         plane(0, p.width, p.height, p.y);
         plane(1, p.width / 2, p.height / 2, p.u);
         plane(2, p.width / 2, p.height / 2, p.v);
+        for (int i = 0; i < impl_->frame->nb_side_data; ++i) {
+            const AVFrameSideData *sd = impl_->frame->side_data[i];
+            if (sd->type == AV_FRAME_DATA_SEI_UNREGISTERED)
+                p.user_data_sei.emplace_back(sd->data, sd->data + sd->size);
+        }
         out.push_back(std::move(p));
         av_frame_unref(impl_->frame);
     }

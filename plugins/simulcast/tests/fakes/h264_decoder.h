@@ -12,6 +12,7 @@ struct DecodedPicture {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> y, u, v;  // packed planes (pitch = width, width / 2)
+    std::vector<std::vector<uint8_t>> user_data_sei;  // UUID + payload of each unregistered SEI
 };
 
 class H264Decoder {
