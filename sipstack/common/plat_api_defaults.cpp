@@ -1,0 +1,107 @@
+// Default host functions of the stack (weak): a program that embeds the stack with its
+// softphone service replaces them with the service's own.
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/logging/NUVLog.h"
+#include "sipstack/common/plat_api.h"
+#include "sipstack/common/zpr_debug.h"
+#include "sipstack/common/zpr_string.h"
+
+#define ZPR_WEAK __attribute__((weak))
+
+ZPR_WEAK int debugif_printf(const char* format, ...) {
+  NUVLoggerHandle logger = NUVLogger_getLogger(ZPR_STACK_LOGGER_NAME);
+  if (!NUVLog_isDebugEnabled(logger)) return 1;
+  char buffer[ZPR_LOG_LINE_SIZE];
+  va_list args;
+  va_start(args, format);
+  int length = vsnprintf(buffer, sizeof(buffer), format, args);
+  va_end(args);
+  if (length > 0) NUVLogf(logger, NUVLogLevel_Debug, "", 0, "", "%s", buffer);
+  return 1;
+}
+
+ZPR_WEAK int platInit() {
+  buginf("platInit() called.\n");
+  return 0;
+}
+
+ZPR_WEAK int platExit() {
+  buginf("platExit() called.\n");
+  return 0;
+}
+
+ZPR_WEAK int platThreadInit() {
+  buginf("platThreadInit() called.\n");
+  return 0;
+}
+
+ZPR_WEAK void debugInit() { buginf("debugInit() called.\n"); }
+
+ZPR_WEAK void debug_bind_keyword() {}
+
+namespace {
+const struct {
+  int index;
+  const char* text;
+} phrase_table[] = {
+    {45, "Forward All"},     {46, "Malicious Call"},  {47, "Group PickUp"},
+    {49, "Other PickUp"},    {116, "Meet Me"},        {117, "Pickup"},
+    {145, "Feature is unavailable"},                  {149, ""},
+    {152, "Conference"},     {154, "Private"},        {156, "Unknown"},
+    {158, "Voicemail"},      {194, "Park destination is unavailable"},
+    {198, ""},               {964, "Conference"},
+};
+}  // namespace
+
+ZPR_WEAK int platGetPhraseText(int index, char* buffer, int size) {
+  if (!buffer) return -1;
+  const char* text = "?????";
+  for (const auto& phrase : phrase_table) {
+    if (phrase.index == index) {
+      if (static_cast<int>(strlen(phrase.text)) < size) text = phrase.text;
+      break;
+    }
+  }
+  if (size > 0) sstrncpy(buffer, text, static_cast<size_t>(size));
+  return 0;
+}
+
+ZPR_WEAK int platGetSpeakerHeadsetMode() {
+  buginf("platGetSpeakerHeadsetMode() called.\n");
+  return 1;
+}
+
+ZPR_WEAK void platGetTFTPAddr(char*) { buginf("platGetTFTPAddr() called.\n"); }
+
+ZPR_WEAK void platGetDefaultGW(char*) {
+  buginf("In platGetDefaultGW(). CC_TOVAKService::_self is NULL.\n");
+}
+
+ZPR_WEAK void platGetMacAddr(char* mac) {
+  if (mac) memset(mac, 0, 6);
+}
+
+ZPR_WEAK int platSecSocSend(int, const void*, size_t) { return -1; }
+ZPR_WEAK int platSecSocRecv(int, void*, size_t) { return -1; }
+ZPR_WEAK int platSecSocClose(int) { return 1; }
+
+ZPR_WEAK void vcmInit() {}
+ZPR_WEAK void vcmUnload() {}
+ZPR_WEAK int vcmGetVideoCodecList(int) { return 0; }
+ZPR_WEAK int vcmGetAudioCodecList(int) { return 0; }
+ZPR_WEAK int vcmIsNativeSecureVideoSupported() { return 0; }
+ZPR_WEAK int vcmDtmfBurst(int, int, int) { return 0; }
+
+ZPR_WEAK bool dialPlanFetchReq(int, char* file) {
+  buginf("dialPlanFetchReq: %s CURRENTLY NOT SUPPORTED BY NUV DEVICE TYPE\n", file ? file : "");
+  return false;
+}
+
+ZPR_WEAK bool fcpFetchReq(int, char* file) {
+  buginf("fcpFetchReq: %s CURRENTLY NOT SUPPORTED BY NUV DEVICE TYPE\n", file ? file : "");
+  return false;
+}

@@ -1,0 +1,4 @@
+#pragma once
+// Shared between the configuration store's files.
+
+#include <sys/socket.h>
