@@ -178,6 +178,9 @@ typedef enum { SDP_RANGE_MATCH_NONE = 0, SDP_RANGE_MATCH_PARTIAL, SDP_RANGE_MATC
 #define SDP_FMTP_HAS_INIT_BUF_TIME 0x02
 #define SDP_FMTP_HAS_MAX_RCMD_NALU_SIZE 0x04
 #define SDP_FMTP_HAS_DEINT_BUF_CAP 0x08
+// packetization-mode / level-asymmetry-allowed were given (parsed or set), so they are written.
+#define SDP_FMTP_HAS_PACK_MODE 0x10
+#define SDP_FMTP_HAS_LEVEL_ASYMMETRY 0x20
 
 typedef enum {
     SDP_SRTP_UNKNOWN_CRYPTO_SUITE = 0, SDP_SRTP_AES_CM_128_HMAC_SHA1_32,

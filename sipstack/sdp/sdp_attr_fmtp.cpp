@@ -165,6 +165,10 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
     f.present_flags = 0;
     f.packetization_mode = 0;
     f.level_asymmetry_allowed = 1;
+    // A parsed record writes back only what its line gave: no PROFILE/LEVEL or H.264 defaults
+    // appear on, say, a G.729 line.
+    f.profile = (int16_t)SDP_INVALID_VALUE;
+    f.level = (int16_t)SDP_INVALID_VALUE;
 
     // Work on a private copy of this line only; "/" separates parameters like ";".
     size_t line_len = sdp_line_length(ptr);
@@ -329,6 +333,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
                 accepted = false;
             } else {
                 f.packetization_mode = v;
+                f.present_flags |= SDP_FMTP_HAS_PACK_MODE;
             }
             break;
         }
@@ -339,6 +344,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
                 accepted = false;
             } else {
                 f.level_asymmetry_allowed = (uint16_t)v;
+                f.present_flags |= SDP_FMTP_HAS_LEVEL_ASYMMETRY;
             }
             break;
         }
@@ -475,8 +481,8 @@ sdp_result_code_e sdp_build_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
         if (f.annex_p_picture_resize && f.annex_p_warp) put("P=%d,%d", (int)f.annex_p_picture_resize, (int)f.annex_p_warp);
         if (f.profile_level_id[0]) put("profile-level-id=%s", f.profile_level_id);
         if (f.parameter_sets[0]) put("sprop-parameter-sets=%s", f.parameter_sets);
-        if (f.packetization_mode < 2) put("packetization-mode=%u", (unsigned)f.packetization_mode);
-        if (f.level_asymmetry_allowed < 2) put("level-asymmetry-allowed=%u", (unsigned)f.level_asymmetry_allowed);
+        if (f.packetization_mode < 2 && (f.present_flags & SDP_FMTP_HAS_PACK_MODE)) put("packetization-mode=%u", (unsigned)f.packetization_mode);
+        if (f.level_asymmetry_allowed < 2 && (f.present_flags & SDP_FMTP_HAS_LEVEL_ASYMMETRY)) put("level-asymmetry-allowed=%u", (unsigned)f.level_asymmetry_allowed);
         if (f.interleaving_depth) put("sprop-interleaving-depth=%u", (unsigned)f.interleaving_depth);
         if (f.present_flags & SDP_FMTP_HAS_DEINT_BUF_REQ) put("sprop-deint-buf-req=%u", f.deint_buf_req);
         if (f.max_don_diff) put("sprop-max-don-diff=%u", f.max_don_diff);
