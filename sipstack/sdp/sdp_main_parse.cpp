@@ -544,7 +544,9 @@ sdp_result_code_e sdp_parse_payload_types(sdp_description_t *sdp_p, sdp_mca_t *m
             SDP_WARN(sdp_p, "%s Warning: Payload type unsupported (%s).", sdp_p->debug_str, tmp);
             continue;
         }
-        bool valid = (named == SDP_PAYLOAD_T38 && mca_p->media == SDP_MEDIA_IMAGE && mca_p->transport == SDP_TRANSPORT_UDPTL) ||
+        // On a line of unknown transport we cannot judge the pairing: keep the word as written.
+        bool valid = mca_p->transport == SDP_TRANSPORT_UNSUPPORTED ||
+                     (named == SDP_PAYLOAD_T38 && mca_p->media == SDP_MEDIA_IMAGE && mca_p->transport == SDP_TRANSPORT_UDPTL) ||
                      (named == SDP_PAYLOAD_XTMR && mca_p->media == SDP_MEDIA_APPLICATION && mca_p->transport == SDP_TRANSPORT_UDP) ||
                      (named == SDP_PAYLOAD_T120 && mca_p->media == SDP_MEDIA_APPLICATION && mca_p->transport == SDP_TRANSPORT_TCP) ||
                      (named == SDP_PAYLOAD_ALL && mca_p->media == SDP_MEDIA_APPLICATION && mca_p->transport == SDP_TRANSPORT_UDPBFCP);
