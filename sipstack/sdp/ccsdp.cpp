@@ -102,6 +102,7 @@ sdp_result_code_e ccsdpAttrSetLabelValueNumeric(CCSDP_H, uint32_t value) {
     return sdp_attr_set_simple_string(sdp_p, SDP_ATTR_LABEL, level, cap_num, inst_num, text);
 }
 sdp_result_code_e ccsdpAttrGetRtcpFeedbackCombined(CCSDP_H, uint32_t *flags) {
+    if (flags) *flags = 0;
     REMOTE_OR((sdp_result_code_e)0)
     return sdp_get_attr_rtcp_fb_combined(sdp_p, level, cap_num, inst_num, flags);
 }
