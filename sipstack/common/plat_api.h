@@ -35,5 +35,13 @@ int vcmGetAudioCodecList(int request);
 int vcmIsNativeSecureVideoSupported();
 int vcmDtmfBurst(int digit, int direction, int duration);
 
+int vcmGetVideoMaxSupportedProfile(int interface_type);
+int vcmGetVideoMaxSupportedPacketizationMode(int interface_type);
+void platGetSISProtocolVer(uint32_t* major, uint32_t* minor, uint32_t* additional, char* name);
+/// Empties both texts in this program (credentials come through the configuration).
+void platGetAuthCreds(char* name, char* password);
+/// The host's busy-lamp callback.
+void CCAPI_BLF_notification(int request_id, int status, int application_id);
+
 bool dialPlanFetchReq(int device, char* file);
 bool fcpFetchReq(int device, char* file);

@@ -96,6 +96,23 @@ ZPR_WEAK int vcmGetAudioCodecList(int) { return 0; }
 ZPR_WEAK int vcmIsNativeSecureVideoSupported() { return 0; }
 ZPR_WEAK int vcmDtmfBurst(int, int, int) { return 0; }
 
+ZPR_WEAK int vcmGetVideoMaxSupportedProfile(int) { return 0; }
+ZPR_WEAK int vcmGetVideoMaxSupportedPacketizationMode(int) { return 0; }
+
+ZPR_WEAK void platGetSISProtocolVer(uint32_t* major, uint32_t* minor, uint32_t* additional, char* name) {
+  if (major) *major = 0;
+  if (minor) *minor = 0;
+  if (additional) *additional = 0;
+  if (name) name[0] = '\0';
+}
+
+ZPR_WEAK void platGetAuthCreds(char* name, char* password) {
+  if (name) name[0] = '\0';
+  if (password) password[0] = '\0';
+}
+
+ZPR_WEAK void CCAPI_BLF_notification(int, int, int) {}
+
 ZPR_WEAK bool dialPlanFetchReq(int, char* file) {
   buginf("dialPlanFetchReq: %s CURRENTLY NOT SUPPORTED BY NUV DEVICE TYPE\n", file ? file : "");
   return false;

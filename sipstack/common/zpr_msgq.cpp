@@ -186,11 +186,13 @@ int zprSendMessage(zprMsgQueue_t queue, void* buffer, zpr_msg_header_rec_t** hea
   uint16_t depth = queue->depth;
   pthread_cond_signal(&queue->cond);
   pthread_mutex_unlock(&queue->mutex);
-  if (msgQueueListMutex) zprReleaseMutex(msgQueueListMutex);
+  // Counted before the list lock goes: once it is released the receiver may take the
+  // message and destroy the queue.
   queue->total.fetch_add(1);
   uint16_t maximum = queue->max_depth.load();
   while (depth > maximum && !queue->max_depth.compare_exchange_weak(maximum, depth)) {
   }
+  if (msgQueueListMutex) zprReleaseMutex(msgQueueListMutex);
   return 0;
 }
 

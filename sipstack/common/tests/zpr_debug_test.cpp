@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sipstack/common/tests/fakes/log_capture.h"
+#include "sipstack/common/zpr.h"  // the umbrella header compiles on its own
 
 TEST(ZprDebug, LongLineIsCutTo1023Characters) {
   LogCapture log;

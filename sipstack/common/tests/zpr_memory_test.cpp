@@ -8,10 +8,10 @@
 
 #include "sipstack/common/tests/fakes/log_capture.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZPR_UNDER_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZPR_UNDER_SANITIZER 1
 #else
-#define ZPR_UNDER_ASAN 0
+#define ZPR_UNDER_SANITIZER 0
 #endif
 
 namespace {
@@ -81,7 +81,7 @@ TEST_F(ZprMemory, CallocZeroesAndRefusesOverflowingProducts) {
 }
 
 TEST_F(ZprMemory, DoubleFreeIsReportedAndChangesNoCounter) {
-  if (ZPR_UNDER_ASAN) GTEST_SKIP() << "reads a freed header on purpose, which AddressSanitizer stops";
+  if (ZPR_UNDER_SANITIZER) GTEST_SKIP() << "reads a freed header on purpose, which the sanitizers report";
   LogCapture log;
   void* data = zpr_malloc(32);
   zpr_free(data);

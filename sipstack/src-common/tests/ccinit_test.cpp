@@ -1,0 +1,98 @@
+// Start-up and shutdown of the stack's four tasks.
+
+#include "sipstack/src-common/ccinit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "sipstack/ccapp/ccapp_api.h"
+#include "sipstack/common/tests/fakes/log_capture.h"
+#include "sipstack/common/zpr_memory.h"
+#include "sipstack/src-common/tests/fakes/stack_service.h"
+
+namespace {
+
+bool wait_for_state(int state) {
+  for (int i = 0; i < 500; ++i) {
+    if (PHNGetState() == state) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+void configure_line_one() {
+  config_set_string(prot_cfg_block, CFGID_LINE_Name, "1001");
+  config_set_string(prot_cfg_block, CFGID_LINE_ProxyAddr, "USECORVANE");
+  config_set_string(prot_cfg_block, CFGID_LINE_ProxyPort, "5060");
+}
+
+TEST(CcInit, StartsAndStopsTheFourTasksTwiceInOneProcess) {
+  LogCapture log;
+  uint32_t in_use_after_first = 0;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    stack_service::create();
+    ASSERT_EQ(ccInit(), 0);
+    EXPECT_TRUE(platform_initialized.load());
+    ASSERT_NE(sip_thread, nullptr);
+    ASSERT_NE(gsm_thread, nullptr);
+    ASSERT_NE(misc_app_thread, nullptr);
+    ASSERT_NE(ccapp_thread, nullptr);
+    // Line 1 is not provisioned: the stack waits for its configuration.
+    EXPECT_EQ(PHNGetState(), STATE_UNPROVISIONED);
+    // The application task's start command tells the SIP task the configuration is in.
+    int32_t start = CCAPP_SERVICE_CMD_START;
+    ASSERT_EQ(ccappTaskPostMsg(CCAPP_SERVICE_CMD, &start, sizeof(start), CCAPP_CCPROVIDER), 0);
+    EXPECT_TRUE(wait_for_state(STATE_CONNECTED));
+    stack_service::destroy();
+    EXPECT_FALSE(platform_initialized.load());
+    zpr_mem_stats_t stats;
+    zpr_get_memory_stats(&stats);
+    if (round == 0) {
+      in_use_after_first = stats.in_use_count;
+    } else {
+      EXPECT_EQ(stats.in_use_count, in_use_after_first) << "a start and stop leaves nothing behind";
+    }
+  }
+  EXPECT_TRUE(log.contains("sip_thread_loop reveive THREAD_UNLOAD"));
+  EXPECT_TRUE(log.contains("send Unload message to CCApp task"));
+}
+
+TEST(CcInit, ConfiguredLineOneGivesTheConnectedState) {
+  stack_service::create();
+  configure_line_one();
+  ccInit();
+  EXPECT_EQ(PHNGetState(), STATE_CONNECTED);
+  stack_service::destroy();
+}
+
+TEST(CcInit, PreInitOnceAndDestroyOnlyAfterIt) {
+  EXPECT_EQ(ccPostDestroy(), 0);  // without pre-initialisation: nothing
+  EXPECT_EQ(ccPreInit(), 0);
+  EXPECT_EQ(ccPreInit(), 0);
+  EXPECT_EQ(ccPostDestroy(), 0);
+}
+
+TEST(CcInit, UnloadWithoutInitOnlyLogs) {
+  LogCapture log;
+  PELKDebug = 1;
+  ccUnload();
+  PELKDebug = 0;
+  EXPECT_TRUE(log.contains("system is not loaded, ignore unload"));
+}
+
+TEST(CcInit, UnloadToAnUnknownTaskIsRefused) {
+  LogCapture log;
+  zpr_mem_stats_t before;
+  zpr_get_memory_stats(&before);
+  EXPECT_EQ(send_task_unload_msg(CC_SRC_RCC), 1);
+  EXPECT_TRUE(log.contains("send_task_unload_msg: Unknown destination task passed=4."));
+  zpr_mem_stats_t after;
+  zpr_get_memory_stats(&after);
+  EXPECT_EQ(after.in_use_count, before.in_use_count);
+}
+
+}  // namespace
