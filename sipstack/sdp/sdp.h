@@ -288,6 +288,9 @@ struct sdp_attr_t;
 
 typedef struct sdp_mca_t {
     sdp_media_type_e media;
+    // Media word of an m= line whose media type the library does not know ("message"...), kept
+    // for the same reason as transport_name.
+    char media_name[SDP_MAX_STRING_LEN + 1];
     sdp_conn_t conn;
     sdp_transport_type_e transport;
     // Transport word of an m= line whose transport the library does not know (RTP/SAVPF,
@@ -678,6 +681,8 @@ sdp_result_code_e sdp_set_media_transport(sdp_description_t *sdp_p, uint16_t lev
 sdp_transport_e sdp_get_media_transport(sdp_description_t *sdp_p, uint16_t level);
 // Transport word of a media line whose transport is unsupported ("" when none was kept).
 const char *sdp_get_media_transport_name(sdp_description_t *sdp_p, uint16_t level);
+// Media word of a media line whose media type is unsupported ("" when none was kept).
+const char *sdp_get_media_type_name(sdp_description_t *sdp_p, uint16_t level);
 sdp_result_code_e sdp_set_media_port_format(sdp_description_t *sdp_p, uint16_t level, sdp_port_format_e port_format);
 sdp_port_format_e sdp_get_media_port_format(sdp_description_t *sdp_p, uint16_t level);
 sdp_result_code_e sdp_set_media_portnum(sdp_description_t *sdp_p, uint16_t level, int32_t portnum);

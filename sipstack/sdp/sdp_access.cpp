@@ -225,6 +225,12 @@ const char *sdp_get_media_transport_name(sdp_description_t *sdp_p, uint16_t leve
     return m ? m->transport_name : nullptr;
 }
 
+const char *sdp_get_media_type_name(sdp_description_t *sdp_p, uint16_t level) {
+    if (!sdp_verify_sdp_ptr(sdp_p)) return nullptr;
+    sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
+    return m ? m->media_name : nullptr;
+}
+
 uint32_t sdp_get_mid_value(sdp_description_t *sdp_p, uint16_t level) {
     if (!sdp_verify_sdp_ptr(sdp_p)) return (uint32_t)SDP_INVALID_VALUE;
     sdp_mca_t *m = sdp_find_media_level(sdp_p, level);

@@ -254,6 +254,7 @@ sdp_description_t *sdp_copy(sdp_description_t *src) {
         dst->mca_count++;
         ++level;
         n->media = m->media;
+        memcpy(n->media_name, m->media_name, sizeof n->media_name);
         n->conn = m->conn;
         n->transport = m->transport;
         memcpy(n->transport_name, m->transport_name, sizeof n->transport_name);

@@ -637,6 +637,7 @@ static sdp_result_code_e sdp_parse_media(sdp_description_t *sdp_p, uint16_t, con
     if (media < 0) {
         SDP_WARN(sdp_p, "%s Warning: Media type unsupported (%s).", sdp_p->debug_str, tmp);
         media = SDP_MEDIA_UNSUPPORTED;
+        sstrncpy(m->media_name, tmp, sizeof m->media_name);
     }
     m->media = (sdp_media_e)media;
 
@@ -916,14 +917,15 @@ static sdp_result_code_e sdp_build_media(sdp_description_t *sdp_p, uint16_t leve
     sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
     if (m == nullptr) return SDP_FAILURE;
     bool unsupported_transport = m->transport == SDP_TRANSPORT_UNSUPPORTED && m->transport_name[0] != '\0';
-    if ((unsigned)m->media >= SDP_MAX_MEDIA_TYPES || (unsigned)m->port_format >= SDP_MAX_PORT_FORMAT_TYPES ||
+    bool unsupported_media = m->media == SDP_MEDIA_UNSUPPORTED && m->media_name[0] != '\0';
+    if (((unsigned)m->media >= SDP_MAX_MEDIA_TYPES && !unsupported_media) || (unsigned)m->port_format >= SDP_MAX_PORT_FORMAT_TYPES ||
         ((unsigned)m->transport >= SDP_MAX_TRANSPORT_TYPES && !unsupported_transport)) {
         SDP_ERROR(sdp_p, "%s Invalid params for m= media line, build failed.", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
     }
     char *start = *bufp;
     char *end = *bufp + len;
-    sdp_append(sdp_p, bufp, end, "m=%s ", sdp_get_media_name(m->media));
+    sdp_append(sdp_p, bufp, end, "m=%s ", unsupported_media ? m->media_name : sdp_get_media_name(m->media));
     switch (m->port_format) {
     case SDP_PORT_NUM_ONLY:
         if (m->port == SDP_CHOOSE_PARAM) sdp_append(sdp_p, bufp, end, "$ ");

@@ -148,6 +148,19 @@ TEST(SdpParse, UnknownTransportKeepsTheMediaLine) {
   }
 }
 
+TEST(SdpParse, UnknownMediaTypeAndTransportKeepTheirWords) {
+  std::string text = std::string(kHead) + "m=audio 5000 RTP/AVP 0\r\nm=message 7394 TCP/MSRP *\r\n";
+  sdp_result_code_e rc;
+  SdpPtr sdp = sdp_parse_text(text, &rc);
+  ASSERT_EQ(rc, SDP_SUCCESS);
+  EXPECT_EQ(sdp_get_media_type(sdp.get(), 2), SDP_MEDIA_UNSUPPORTED);
+  EXPECT_STREQ(sdp_get_media_type_name(sdp.get(), 2), "message");
+  sdp_set_media_portnum(sdp.get(), 2, 0);
+  std::string built = sdp_build_text(sdp.get(), &rc);
+  EXPECT_EQ(rc, SDP_SUCCESS);
+  EXPECT_NE(built.find("m=message 0 TCP/MSRP *\r\n"), std::string::npos) << built;
+}
+
 TEST(SdpBuild, TooSmallBufferIsAFailureNeverATruncatedText) {
   sdp_result_code_e rc;
   SdpPtr sdp = sdp_parse_text(kBasic, &rc);
