@@ -35,7 +35,7 @@
 #define SDP_NE_BITS_PER_WORD 32
 #define SDP_NE_MAX_EVENT 255
 
-typedef enum {
+typedef enum : int {
     SDP_SUCCESS = 0,
     SDP_FAILURE,
     SDP_INVALID_SDP_PTR,
@@ -51,9 +51,9 @@ typedef enum {
     SDP_MAX_RC
 } sdp_result_code_e;
 
-typedef enum { SDP_DEBUG_TRACE = 0, SDP_DEBUG_WARNINGS, SDP_DEBUG_ERRORS, SDP_MAX_DEBUG_TYPES } sdp_debug_e;
+typedef enum : int { SDP_DEBUG_TRACE = 0, SDP_DEBUG_WARNINGS, SDP_DEBUG_ERRORS, SDP_MAX_DEBUG_TYPES } sdp_debug_e;
 
-typedef enum {
+typedef enum : int {
     SDP_MEDIA_AUDIO = 0, SDP_MEDIA_VIDEO, SDP_MEDIA_APPLICATION, SDP_MEDIA_DATA, SDP_MEDIA_CONTROL,
     SDP_MEDIA_NAS_RADIUS, SDP_MEDIA_NAS_TACACS, SDP_MEDIA_NAS_DIAMETER, SDP_MEDIA_NAS_L2TP,
     SDP_MEDIA_NAS_LOGIN, SDP_MEDIA_NAS_NONE, SDP_MEDIA_IMAGE, SDP_MEDIA_TEXT,
@@ -61,19 +61,19 @@ typedef enum {
 } sdp_media_e;
 typedef sdp_media_e sdp_media_type_e;
 
-typedef enum {
+typedef enum : int {
     SDP_NT_INTERNET = 0, SDP_NT_ATM, SDP_NT_FR, SDP_NT_LOCAL, SDP_MAX_NETWORK_TYPES,
     SDP_NT_UNSUPPORTED = 5, SDP_NT_INVALID = 6
 } sdp_nettype_e;
 typedef sdp_nettype_e sdp_network_type_e;
 
-typedef enum {
+typedef enum : int {
     SDP_AT_IP4 = 0, SDP_AT_IP6, SDP_AT_NSAP, SDP_AT_EPN, SDP_AT_E164, SDP_AT_GWID,
     SDP_MAX_ADDR_TYPES, SDP_AT_UNSUPPORTED = 7, SDP_AT_FQDN_ANY = 8, SDP_AT_INVALID = 9
 } sdp_addrtype_e;
 typedef sdp_addrtype_e sdp_address_type_e;
 
-typedef enum {
+typedef enum : int {
     SDP_TRANSPORT_RTPAVP = 0, SDP_TRANSPORT_UDP, SDP_TRANSPORT_UDPTL, SDP_TRANSPORT_CES10,
     SDP_TRANSPORT_LOCAL, SDP_TRANSPORT_AAL2_ITU, SDP_TRANSPORT_AAL2_ATMF, SDP_TRANSPORT_AAL2_CUSTOM,
     SDP_TRANSPORT_AAL1AVP, SDP_TRANSPORT_UDPSPRT, SDP_TRANSPORT_RTPSAVP, SDP_TRANSPORT_TCP,
@@ -82,75 +82,75 @@ typedef enum {
 } sdp_transport_e;
 typedef sdp_transport_e sdp_transport_type_e;
 
-typedef enum {
+typedef enum : int {
     SDP_ENCRYPT_CLEAR = 0, SDP_ENCRYPT_BASE64, SDP_ENCRYPT_URI, SDP_ENCRYPT_PROMPT,
     SDP_MAX_ENCRYPT_TYPES, SDP_ENCRYPT_UNSUPPORTED = 5, SDP_ENCRYPT_INVALID = 6
 } sdp_encrypt_type_e;
 
-typedef enum {
+typedef enum : int {
     SDP_PAYLOAD_T38 = 0, SDP_PAYLOAD_XTMR, SDP_PAYLOAD_T120, SDP_PAYLOAD_ALL,
     SDP_MAX_STRING_PAYLOAD_TYPES, SDP_PAYLOAD_UNSUPPORTED = 5
 } sdp_payload_e;
 
-typedef enum { SDP_PAYLOAD_NUMERIC = 0, SDP_PAYLOAD_ENUM = 1 } sdp_payload_ind_e;
+typedef enum : int { SDP_PAYLOAD_NUMERIC = 0, SDP_PAYLOAD_ENUM = 1 } sdp_payload_ind_e;
 
-typedef enum {
+typedef enum : int {
     SDP_PORT_NUM_ONLY = 0, SDP_PORT_NUM_COUNT, SDP_PORT_VPI_VCI, SDP_PORT_VCCI,
     SDP_PORT_NUM_VPI_VCI, SDP_PORT_VCCI_CID, SDP_PORT_NUM_VPI_VCI_CID,
     SDP_MAX_PORT_FORMAT_TYPES, SDP_PORT_FORMAT_INVALID = 8
 } sdp_port_format_e;
 
-typedef enum { SDP_T38_LOCAL_TCF = 0, SDP_T38_TRANSFERRED_TCF, SDP_T38_UNKNOWN_RATE, SDP_T38_MAX_RATES } sdp_t38_ratemgmt_e;
-typedef enum { SDP_T38_UDP_REDUNDANCY = 0, SDP_T38_UDP_FEC, SDP_T38_UDPEC_UNKNOWN, SDP_T38_MAX_UDPEC } sdp_t38_udpec_e;
+typedef enum : int { SDP_T38_LOCAL_TCF = 0, SDP_T38_TRANSFERRED_TCF, SDP_T38_UNKNOWN_RATE, SDP_T38_MAX_RATES } sdp_t38_ratemgmt_e;
+typedef enum : int { SDP_T38_UDP_REDUNDANCY = 0, SDP_T38_UDP_FEC, SDP_T38_UDPEC_UNKNOWN, SDP_T38_MAX_UDPEC } sdp_t38_udpec_e;
 
-typedef enum {
+typedef enum : int {
     SDP_QOS_STRENGTH_OPTIONAL = 0, SDP_QOS_STRENGTH_MANDATORY, SDP_QOS_STRENGTH_SUCCESS,
     SDP_QOS_STRENGTH_FAILURE, SDP_QOS_STRENGTH_NONE, SDP_MAX_QOS_STRENGTH, SDP_QOS_STRENGTH_UNKNOWN = 6
 } sdp_qos_strength_e;
-typedef enum {
+typedef enum : int {
     SDP_QOS_DIR_SEND = 0, SDP_QOS_DIR_RECV, SDP_QOS_DIR_SENDRECV, SDP_QOS_DIR_NONE,
     SDP_MAX_QOS_DIR, SDP_QOS_DIR_UNKNOWN = 5
 } sdp_qos_dir_e;
-typedef enum {
+typedef enum : int {
     SDP_QOS_LOCAL = 0, SDP_QOS_REMOTE, SDP_QOS_E2E, SDP_MAX_QOS_STATUS_TYPES, SDP_QOS_STATUS_TYPE_UNKNOWN = 4
 } sdp_qos_status_types_e;
-typedef enum { SDP_CURR_QOS_TYPE = 0, SDP_CURR_UNKNOWN_TYPE, SDP_MAX_CURR_TYPES } sdp_curr_type_e;
-typedef enum { SDP_DES_QOS_TYPE = 0, SDP_DES_UNKNOWN_TYPE, SDP_MAX_DES_TYPES } sdp_des_type_e;
-typedef enum { SDP_CONF_QOS_TYPE = 0, SDP_CONF_UNKNOWN_TYPE, SDP_MAX_CONF_TYPES } sdp_conf_type_e;
+typedef enum : int { SDP_CURR_QOS_TYPE = 0, SDP_CURR_UNKNOWN_TYPE, SDP_MAX_CURR_TYPES } sdp_curr_type_e;
+typedef enum : int { SDP_DES_QOS_TYPE = 0, SDP_DES_UNKNOWN_TYPE, SDP_MAX_DES_TYPES } sdp_des_type_e;
+typedef enum : int { SDP_CONF_QOS_TYPE = 0, SDP_CONF_UNKNOWN_TYPE, SDP_MAX_CONF_TYPES } sdp_conf_type_e;
 
-typedef enum {
+typedef enum : int {
     SDP_SILENCESUPP_PREF_STANDARD = 0, SDP_SILENCESUPP_PREF_CUSTOM, SDP_SILENCESUPP_PREF_NULL,
     SDP_MAX_SILENCESUPP_PREF, SDP_SILENCESUPP_PREF_UNKNOWN = 4
 } sdp_silencesupp_pref_e;
-typedef enum {
+typedef enum : int {
     SDP_SILENCESUPP_SIDUSE_NOSID = 0, SDP_SILENCESUPP_SIDUSE_FIXED, SDP_SILENCESUPP_SIDUSE_SAMPLED,
     SDP_SILENCESUPP_SIDUSE_NULL, SDP_MAX_SILENCESUPP_SIDUSE, SDP_SILENCESUPP_SIDUSE_UNKNOWN = 5
 } sdp_silencesupp_siduse_e;
 
-typedef enum {
+typedef enum : int {
     SDP_MEDIADIR_ROLE_PASSIVE = 0, SDP_MEDIADIR_ROLE_ACTIVE, SDP_MEDIADIR_ROLE_BOTH,
     SDP_MEDIADIR_ROLE_REUSE, SDP_MEDIADIR_ROLE_UNKNOWN, SDP_MAX_MEDIADIR_ROLES,
     SDP_MEDIADIR_ROLE_UNSUPPORTED = 6
 } sdp_mediadir_role_e;
 
-typedef enum {
+typedef enum : int {
     SDP_BW_MODIFIER_AS = 0, SDP_BW_MODIFIER_CT, SDP_BW_MODIFIER_TIAS, SDP_MAX_BW_MODIFIER_VAL,
     SDP_BW_MODIFIER_UNSUPPORTED = 4
 } sdp_bw_modifier_e;
 
-typedef enum {
+typedef enum : int {
     SDP_GROUP_ATTR_FID = 0, SDP_GROUP_ATTR_LS, SDP_GROUP_ATTR_ANAT, SDP_MAX_GROUP_ATTR_VAL,
     SDP_GROUP_ATTR_UNSUPPORTED = 4
 } sdp_group_attr_e;
 typedef sdp_group_attr_e sdp_group_semantics_e;
 
-typedef enum { SDP_FILTER_MODE_INCL = 0, SDP_FILTER_MODE_EXCL, SDP_MAX_FILTER_MODE, SDP_FILTER_MODE_NOT_PRESENT = 3 } sdp_src_filter_mode_e;
-typedef enum { SDP_RTCP_UNICAST_MODE_REFLECTION = 0, SDP_RTCP_UNICAST_MODE_RSI, SDP_RTCP_MAX_UNICAST_MODE, SDP_RTCP_UNICAST_MODE_NOT_PRESENT = 3 } sdp_rtcp_unicast_mode_e;
+typedef enum : int { SDP_FILTER_MODE_INCL = 0, SDP_FILTER_MODE_EXCL, SDP_MAX_FILTER_MODE, SDP_FILTER_MODE_NOT_PRESENT = 3 } sdp_src_filter_mode_e;
+typedef enum : int { SDP_RTCP_UNICAST_MODE_REFLECTION = 0, SDP_RTCP_UNICAST_MODE_RSI, SDP_RTCP_MAX_UNICAST_MODE, SDP_RTCP_UNICAST_MODE_NOT_PRESENT = 3 } sdp_rtcp_unicast_mode_e;
 
-typedef enum { SDP_DIRECTION_INACTIVE = 0, SDP_DIRECTION_SENDONLY, SDP_DIRECTION_RECVONLY, SDP_DIRECTION_SENDRECV } sdp_direction_e;
+typedef enum : int { SDP_DIRECTION_INACTIVE = 0, SDP_DIRECTION_SENDONLY, SDP_DIRECTION_RECVONLY, SDP_DIRECTION_SENDRECV } sdp_direction_e;
 typedef sdp_direction_e sdp_media_direction_e;
 
-typedef enum {
+typedef enum : int {
     SDP_ATTR_BEARER = 0, SDP_ATTR_CALLED, SDP_ATTR_CONN_TYPE, SDP_ATTR_DIALED, SDP_ATTR_DIALING,
     SDP_ATTR_DIRECTION, SDP_ATTR_EECID, SDP_ATTR_FMTP, SDP_ATTR_FRAMING, SDP_ATTR_INACTIVE,
     SDP_ATTR_PTIME, SDP_ATTR_QOS, SDP_ATTR_CURR, SDP_ATTR_DES, SDP_ATTR_CONF, SDP_ATTR_RECVONLY,
@@ -172,8 +172,8 @@ typedef enum {
 typedef sdp_attr_e sdp_attr_type_e;
 static_assert(SDP_ATTR_RTCP_FB == 71 && SDP_ATTR_INVALID == 73, "attribute kinds are wire-visible numbers");
 
-typedef enum { SDP_FMTP_FORMAT_EVENTS = 0, SDP_FMTP_FORMAT_CODEC, SDP_FMTP_FORMAT_MODE, SDP_FMTP_FORMAT_NONE } sdp_fmtp_format_e;
-typedef enum { SDP_RANGE_MATCH_NONE = 0, SDP_RANGE_MATCH_PARTIAL, SDP_RANGE_MATCH_FULL } sdp_range_match_e;
+typedef enum : int { SDP_FMTP_FORMAT_EVENTS = 0, SDP_FMTP_FORMAT_CODEC, SDP_FMTP_FORMAT_MODE, SDP_FMTP_FORMAT_NONE } sdp_fmtp_format_e;
+typedef enum : int { SDP_RANGE_MATCH_NONE = 0, SDP_RANGE_MATCH_PARTIAL, SDP_RANGE_MATCH_FULL } sdp_range_match_e;
 #define SDP_FMTP_HAS_DEINT_BUF_REQ 0x01
 #define SDP_FMTP_HAS_INIT_BUF_TIME 0x02
 #define SDP_FMTP_HAS_MAX_RCMD_NALU_SIZE 0x04
@@ -182,19 +182,19 @@ typedef enum { SDP_RANGE_MATCH_NONE = 0, SDP_RANGE_MATCH_PARTIAL, SDP_RANGE_MATC
 #define SDP_FMTP_HAS_PACK_MODE 0x10
 #define SDP_FMTP_HAS_LEVEL_ASYMMETRY 0x20
 
-typedef enum {
+typedef enum : int {
     SDP_SRTP_UNKNOWN_CRYPTO_SUITE = 0, SDP_SRTP_AES_CM_128_HMAC_SHA1_32,
     SDP_SRTP_AES_CM_128_HMAC_SHA1_80, SDP_SRTP_F8_128_HMAC_SHA1_80, SDP_SRTP_MAX_NUM_CRYPTO_SUITES
 } sdp_srtp_crypto_suite_t;
 typedef sdp_srtp_crypto_suite_t sdp_crypto_suite_e;
 
-typedef enum {
+typedef enum : int {
     SDP_RTCP_FB_NOT_SET = 0, SDP_RTCP_FB_ACK, SDP_RTCP_FB_NACK, SDP_RTCP_FB_TRR_INT, SDP_RTCP_FB_CCM,
     SDP_RTCP_FB_COMBINED
 } sdp_rtcp_fb_msg_type_e;
-typedef enum { SDP_RTCP_FB_ACK_NONE = 1, SDP_RTCP_FB_ACK_RPSI, SDP_RTCP_FB_ACK_APP, SDP_RTCP_FB_ACK_X_KESTRAVA_VYR } sdp_rtcp_fb_ack_type_e;
-typedef enum { SDP_RTCP_FB_NACK_NONE = 1, SDP_RTCP_FB_NACK_PLI, SDP_RTCP_FB_NACK_SLI, SDP_RTCP_FB_NACK_RPSI, SDP_RTCP_FB_NACK_APP } sdp_rtcp_fb_nack_type_e;
-typedef enum { SDP_RTCP_FB_CCM_FIR = 1, SDP_RTCP_FB_CCM_TMMBR, SDP_RTCP_FB_CCM_TSTR, SDP_RTCP_FB_CCM_VBCM } sdp_rtcp_fb_ccm_type_e;
+typedef enum : int { SDP_RTCP_FB_ACK_NONE = 1, SDP_RTCP_FB_ACK_RPSI, SDP_RTCP_FB_ACK_APP, SDP_RTCP_FB_ACK_X_KESTRAVA_VYR } sdp_rtcp_fb_ack_type_e;
+typedef enum : int { SDP_RTCP_FB_NACK_NONE = 1, SDP_RTCP_FB_NACK_PLI, SDP_RTCP_FB_NACK_SLI, SDP_RTCP_FB_NACK_RPSI, SDP_RTCP_FB_NACK_APP } sdp_rtcp_fb_nack_type_e;
+typedef enum : int { SDP_RTCP_FB_CCM_FIR = 1, SDP_RTCP_FB_CCM_TMMBR, SDP_RTCP_FB_CCM_TSTR, SDP_RTCP_FB_CCM_VBCM } sdp_rtcp_fb_ccm_type_e;
 // Combined-line flags, one bit per feedback type and parameter seen.
 enum {
     SDP_RTCP_FB_FLAG_ACK = 1u << 0, SDP_RTCP_FB_FLAG_ACK_RPSI = 1u << 1, SDP_RTCP_FB_FLAG_ACK_APP = 1u << 2,
@@ -206,14 +206,14 @@ enum {
     SDP_RTCP_FB_FLAG_CCM_VBCM = 1u << 13
 };
 
-typedef enum { SDP_FLOORCTRL_ROLE_UNKNOWN = 0, SDP_FLOORCTRL_ROLE_C_ONLY, SDP_FLOORCTRL_ROLE_S_ONLY, SDP_FLOORCTRL_ROLE_C_S } sdp_floorctrl_role_e;
-typedef enum { SDP_CONTENT_TYPE_UNKNOWN = 0, SDP_CONTENT_TYPE_MAIN, SDP_CONTENT_TYPE_SLIDES, SDP_CONTENT_TYPE_SPEAKER, SDP_CONTENT_TYPE_SL, SDP_CONTENT_TYPE_ALT } sdp_content_type_e;
-typedef enum { SDP_SETUP_ROLE_UNKNOWN = 0, SDP_SETUP_ROLE_ACTIVE, SDP_SETUP_ROLE_PASSIVE, SDP_SETUP_ROLE_ACTPASS, SDP_SETUP_ROLE_HOLDCONN } sdp_setup_role_e;
-typedef enum { SDP_CONNECTION_TYPE_UNKNOWN = 0, SDP_CONNECTION_TYPE_NEW, SDP_CONNECTION_TYPE_EXISTING } sdp_connection_type_e;
+typedef enum : int { SDP_FLOORCTRL_ROLE_UNKNOWN = 0, SDP_FLOORCTRL_ROLE_C_ONLY, SDP_FLOORCTRL_ROLE_S_ONLY, SDP_FLOORCTRL_ROLE_C_S } sdp_floorctrl_role_e;
+typedef enum : int { SDP_CONTENT_TYPE_UNKNOWN = 0, SDP_CONTENT_TYPE_MAIN, SDP_CONTENT_TYPE_SLIDES, SDP_CONTENT_TYPE_SPEAKER, SDP_CONTENT_TYPE_SL, SDP_CONTENT_TYPE_ALT } sdp_content_type_e;
+typedef enum : int { SDP_SETUP_ROLE_UNKNOWN = 0, SDP_SETUP_ROLE_ACTIVE, SDP_SETUP_ROLE_PASSIVE, SDP_SETUP_ROLE_ACTPASS, SDP_SETUP_ROLE_HOLDCONN } sdp_setup_role_e;
+typedef enum : int { SDP_CONNECTION_TYPE_UNKNOWN = 0, SDP_CONNECTION_TYPE_NEW, SDP_CONNECTION_TYPE_EXISTING } sdp_connection_type_e;
 
-typedef enum { SDP_IMAGE_ATTR_NONE = 0, SDP_IMAGE_ATTR_NUMBER, SDP_IMAGE_ATTR_LIST, SDP_IMAGE_ATTR_RANGE, SDP_IMAGE_ATTR_STEP_RANGE } sdp_image_attr_value_kind_e;
+typedef enum : int { SDP_IMAGE_ATTR_NONE = 0, SDP_IMAGE_ATTR_NUMBER, SDP_IMAGE_ATTR_LIST, SDP_IMAGE_ATTR_RANGE, SDP_IMAGE_ATTR_STEP_RANGE } sdp_image_attr_value_kind_e;
 
-typedef enum {
+typedef enum : int {
     BASE64_SUCCESS = 0, BASE64_BUFFER_OVERRUN, BASE64_BAD_DATA, BASE64_BAD_PADDING, BASE64_BAD_BLOCK_SIZE,
     BASE64_RESULT_MAX
 } base64_result_t;

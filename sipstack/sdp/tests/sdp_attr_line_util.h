@@ -34,7 +34,9 @@ inline void sdp_check_attr_cases(const AttrCase* cases, size_t n, const std::str
     SCOPED_TRACE(c.line);
     AttrLineResult r = sdp_attr_line(c.line, media);
     EXPECT_EQ(r.count, c.kept ? 1 : 0);
-    if (c.kept) EXPECT_EQ(r.rebuilt, std::string(*c.rebuilt ? c.rebuilt : c.line) + "\r\n");
+    if (c.kept) {
+      EXPECT_EQ(r.rebuilt, std::string(*c.rebuilt ? c.rebuilt : c.line) + "\r\n");
+    }
   }
 }
 #define SDP_CHECK_CASES(arr, ...) sdp_check_attr_cases(arr, sizeof(arr) / sizeof(arr[0]), ##__VA_ARGS__)
