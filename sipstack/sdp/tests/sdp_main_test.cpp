@@ -126,3 +126,20 @@ TEST(SdpLogging, FiltersMaskInPlaceOrLeaveTheTextAlone) {
   sdp_crypto_debug(text.c_str(), text.size());
   EXPECT_EQ(text, original);
 }
+
+// Missing texts are empty texts: nothing reaches a "%s" as a null.
+TEST(SdpLogging, NullTextsAreSafe) {
+  SdpLogCapture log;
+  SdpPtr sdp = sdp_new();
+  sdp_description_t* s = sdp.get();
+  EXPECT_EQ(sdp_set_owner_username(s, nullptr), SDP_SUCCESS);
+  EXPECT_STREQ(sdp_get_owner_username(s), "");
+  sdp_set_string_debug(s, nullptr);
+  sdp_insert_media_line(s, 1);
+  uint16_t inst;
+  sdp_add_new_attr(s, 1, 0, SDP_ATTR_LABEL, &inst);
+  EXPECT_EQ(sdp_attr_set_simple_string(s, SDP_ATTR_LABEL, 1, 0, inst, nullptr), SDP_SUCCESS);
+  EXPECT_EQ(sdp_attr_set_maxprate(s, 1, 1, nullptr), SDP_INVALID_PARAMETER);
+  sdp_log_errmsg(2, nullptr);
+  EXPECT_TRUE(log.contains("SDP: Internal error ((null))."));
+}
