@@ -36,18 +36,18 @@
 #define SDP_NE_MAX_EVENT 255
 
 typedef enum : int {
-    SDP_SUCCESS = 0,
-    SDP_FAILURE,
-    SDP_INVALID_SDP_PTR,
-    SDP_NOT_SDP_DESCRIPTION,
-    SDP_INVALID_TOKEN_ORDERING,
-    SDP_INVALID_PARAMETER,
-    SDP_INVALID_MEDIA_LEVEL,
-    SDP_INVALID_CAPABILITY,
-    SDP_NO_RESOURCE,
-    SDP_UNRECOGNIZED_TOKEN,
-    SDP_NULL_BUF_PTR,
-    SDP_POTENTIAL_SDP_OVERFLOW,
+    SDP_SUCCESS = 0,             // done
+    SDP_FAILURE,                 // validation failed, or a lookup found nothing
+    SDP_INVALID_SDP_PTR,         // null description, or one without the magic word
+    SDP_NOT_SDP_DESCRIPTION,     // the text holds no SDP line at all
+    SDP_INVALID_TOKEN_ORDERING,  // a second c= line at one level
+    SDP_INVALID_PARAMETER,       // bad value, or a level/instance that does not exist
+    SDP_INVALID_MEDIA_LEVEL,     // attribute kind not allowed at that level
+    SDP_INVALID_CAPABILITY,      // no capability of that number
+    SDP_NO_RESOURCE,             // the allocator is exhausted
+    SDP_UNRECOGNIZED_TOKEN,      // parsing stopped at an "x=" line with an unknown letter
+    SDP_NULL_BUF_PTR,            // no text or buffer given
+    SDP_POTENTIAL_SDP_OVERFLOW,  // the built text did not fit the buffer: nothing usable was built
     SDP_MAX_RC
 } sdp_result_code_e;
 

@@ -184,6 +184,10 @@ bool sdp_attr_fmtp_payload_valid(sdp_description_t *sdp_p, uint16_t level, uint8
 uint32_t sdp_attr_get_fmtp_mode_for_payload_type(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, uint32_t payload_type);
 
 // imageattr
+// Reads up to five "[...]" sets at text into list; answers the position after the last set.
+const char *sdp_process_image_attribute_lists(sdp_description_t *sdp_p, const char *text, sdp_image_attribute_list_t *list);
+// The "]" closing the "[" that text starts with (nested brackets counted), or none.
+const char *sdp_find_image_attribute_corresponding_square_bracket(const char *text);
 sdp_result_code_e sdp_attr_set_image_attr(SDP_AA, sdp_image_attribute_t image_attr);
 sdp_image_attribute_t sdp_attr_get_image_attr(SDP_AA);
 

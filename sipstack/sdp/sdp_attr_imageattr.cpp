@@ -173,6 +173,22 @@ const char *read_list(sdp_description_t *sdp_p, const char *p, sdp_image_attribu
 }
 }  // namespace
 
+const char *sdp_process_image_attribute_lists(sdp_description_t *sdp_p, const char *text, sdp_image_attribute_list_t *list) {
+    if (text == nullptr || list == nullptr) return text;
+    const char *p = text;
+    skip_blanks(p);
+    if (*p == '*') {
+        // Only bracketed sets are read here.
+        list->count = 0;
+        return p;
+    }
+    return read_list(sdp_p, p, list);
+}
+
+const char *sdp_find_image_attribute_corresponding_square_bracket(const char *text) {
+    return text ? closing_bracket(text) : nullptr;
+}
+
 sdp_result_code_e sdp_parse_attr_image_attr(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
     sdp_image_attribute_t &ia = attr_p->attr.image_attr;
     ia.payload_type = 0;

@@ -63,3 +63,16 @@ TEST(SdpAttrImageattr, SetBuildsStepRanges) {
   EXPECT_EQ(none.payload_type, 0);
   EXPECT_EQ(none.send.count, 0);
 }
+
+TEST(SdpAttrImageattr, ListAndBracketReaders) {
+  const char* text = "[x=[1:2:3],y=4] rest";
+  EXPECT_EQ(sdp_find_image_attribute_corresponding_square_bracket(text), text + 14);
+  EXPECT_EQ(sdp_find_image_attribute_corresponding_square_bracket("[x=[1"), nullptr);
+  EXPECT_EQ(sdp_find_image_attribute_corresponding_square_bracket("x"), nullptr);
+  SdpPtr sdp = sdp_new();
+  sdp_image_attribute_list_t list{};
+  const char* after = sdp_process_image_attribute_lists(sdp.get(), "[x=1,y=2] [x=3,y=4] tail", &list);
+  EXPECT_EQ(list.count, 2);
+  EXPECT_EQ(list.sets[1].y.min, 4);
+  EXPECT_STREQ(after, "tail");
+}
