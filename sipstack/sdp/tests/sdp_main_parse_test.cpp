@@ -207,3 +207,17 @@ TEST(SdpParse, BandwidthEncryptionAndInfoLines) {
             std::string::npos)
       << built;
 }
+
+TEST(SdpParse, Aal2ProfilesAndAtmPortFormats) {
+  sdp_result_code_e rc;
+  SdpPtr sdp = sdp_parse_text(std::string(kHead) + "m=audio 5000 AAL2/ITU 0 8 AAL2/ATMF 18\r\nm=audio 7/8 ces10 0\r\n", &rc);
+  ASSERT_EQ(rc, SDP_SUCCESS);
+  EXPECT_EQ(sdp_get_media_num_profiles(sdp.get(), 1), 2);
+  EXPECT_EQ(sdp_get_media_profile(sdp.get(), 1, 2), SDP_TRANSPORT_AAL2_ATMF);
+  EXPECT_EQ(sdp_get_media_profile_num_payload_types(sdp.get(), 1, 1), 2);
+  EXPECT_EQ(sdp_get_media_vpi(sdp.get(), 2), 7);
+  EXPECT_EQ(sdp_get_media_vci(sdp.get(), 2), 8u);
+  std::string built = sdp_build_text(sdp.get(), &rc);
+  EXPECT_EQ(rc, SDP_SUCCESS);
+  EXPECT_NE(built.find("m=audio 5000 AAL2/ITU 0 8 AAL2/ATMF 18 \r\nm=audio 7/8 ces10 0\r\n"), std::string::npos) << built;
+}
