@@ -355,6 +355,17 @@ void fillInSysHeader(zpr_msg_header_rec_t* header, uint32_t command, int32_t dat
   header->usr_ptr = usr_ptr;
 }
 
+int zprSendCommand(zprMsgQueue_t queue, uint32_t command, void* buffer, int32_t data_len, void* usr_ptr) {
+  zpr_msg_header_rec_t* header = zprGetSysHeader(buffer);
+  if (!header) return 1;
+  fillInSysHeader(header, command, data_len, usr_ptr);
+  if (zprSendMessage(queue, buffer, &header) != 0) {
+    zprReleaseSysHeader(header);
+    return 1;
+  }
+  return 0;
+}
+
 int zprReleaseSysHeader(zpr_msg_header_rec_t* header) {
   if (!header) {
     err_msg("zprReleaseSysHeader: Sys header pointer is NULL\n");
