@@ -207,7 +207,8 @@ void* zprGetMessage(zprMsgQueue_t queue, int wait, zpr_msg_header_rec_t** header
   pthread_mutex_lock(&queue->mutex);
   if (wait) {
     while (!queue->oldest) pthread_cond_wait(&queue->cond, &queue->mutex);
-  } else {
+  } else if (!queue->oldest) {
+    // A poll waits only when there is nothing to take.
     struct timespec deadline;
     monotonic_deadline(&deadline, kPollNanoseconds);
     pthread_cond_timedwait(&queue->cond, &queue->mutex, &deadline);
