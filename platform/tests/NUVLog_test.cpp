@@ -23,13 +23,16 @@ TEST(NUVLog, SameNameGivesSameHandle) {
 }
 
 TEST(NUVLog, LevelsFilterAndInheritByDottedPrefix) {
+  // A fresh child name per run: a logger with a level of its own no longer inherits.
+  static int run = 0;
+  const std::string childName = "test.levels.child" + std::to_string(++run);
   nuvlog::setLevel("test.levels", NUVLogLevel_Warning);
-  NUVLoggerHandle child = NUVLogger_getLogger("test.levels.child");
+  NUVLoggerHandle child = NUVLogger_getLogger(childName.c_str());
   EXPECT_TRUE(NUVLog_isEnabled(child, NUVLogLevel_Warning));
   EXPECT_FALSE(NUVLog_isEnabled(child, NUVLogLevel_Info));
   EXPECT_FALSE(NUVLog_isDebugEnabled(child));
 
-  nuvlog::setLevel("test.levels.child", NUVLogLevel_Trace);
+  nuvlog::setLevel(childName, NUVLogLevel_Trace);
   EXPECT_TRUE(NUVLog_isDebugEnabled(child));
 }
 

@@ -336,7 +336,9 @@ void* CCApp_task(void* queue);
 int ccappTaskPostMsg(unsigned int command, const void* record, uint16_t length, int application_id);
 /// The listener list and its mutex (once).
 void ccapp_sll_init();
-/// Registers the listener that receives the messages posted with the application id.
+/// Registers the listener that receives the messages posted with the application id. The
+/// texts inside a record are released after the listener returns; a listener that keeps one
+/// takes its own reference (strlib_copy).
 void addCcappListener(ccapp_listener_fn listener, int application_id);
 uint32_t createSessionId(uint16_t line, uint16_t call_id);
 /// Handles a session-management request at once on the calling thread.

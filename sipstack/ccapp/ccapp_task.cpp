@@ -2,6 +2,7 @@
 // uses. Every definition here is weak: the full application task replaces them.
 
 #include <cstring>
+#include <initializer_list>
 
 #include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/common/plat_api.h"
@@ -19,6 +20,81 @@ namespace {
 constexpr int kMaxApplications = 8;
 zprMutex_t ccapp_lock = nullptr;
 ccapp_listener_fn listeners[kMaxApplications] = {};
+
+void free_texts(std::initializer_list<string_t> texts) {
+  for (string_t text : texts) {
+    if (text) strlib_free(text);
+  }
+}
+
+// The references a posted record owns; released once its message has been handled.
+void release_record_strings(int command, void* buffer) {
+  if (!buffer) return;
+  if (command == CCAPP_SESSION_UPDATE) {
+    ccapp_session_update_t record;
+    memcpy(&record, buffer, sizeof(record));
+    switch (record.event_id) {
+      case CALL_INFORMATION: {
+        const ccapp_call_info_data_t& info = record.data.info;
+        free_texts({info.calling_name, info.calling_number, info.calling_uri, info.alt_calling_number,
+                    info.called_name, info.called_number, info.called_uri, info.orig_called_name,
+                    info.orig_called_number, info.orig_called_uri, info.last_redirecting_name,
+                    info.last_redirecting_number, info.last_redirecting_uri, info.hunt_group_name,
+                    info.hunt_group_number, info.mlpp[0], info.mlpp[1], info.mlpp[2]});
+        break;
+      }
+      case CALL_PLACED_INFO:
+        free_texts({record.data.placed.called_number, record.data.placed.called_name, record.data.placed.called_uri});
+        break;
+      case CALL_STATUS:
+      case CALL_AUTH_CHALLENGE:
+        free_texts({record.data.status.text});
+        break;
+      case CALL_SELECT_FEATURE_SET:
+        free_texts({record.data.feature_set.set_name});
+        break;
+      case CALL_PARKED:
+      case CALL_RECV_INFO_LIST:
+        free_texts({record.data.text});
+        break;
+      default:
+        break;
+    }
+  } else if (command == CCAPP_FEATURE_UPDATE) {
+    ccapp_feature_update_t record;
+    memcpy(&record, buffer, sizeof(record));
+    switch (record.feature_id) {
+      case DEVICE_SYNC_CONFIG_VERSION:
+        free_texts({record.data.cfg_versions.cfg_ver, record.data.cfg_versions.dp_ver,
+                    record.data.cfg_versions.softkey_ver});
+        break;
+      case DEVICE_FEATURE_CFWD: free_texts({record.data.cfwd.number}); break;
+      case DEVICE_NOTIFICATION: free_texts({record.data.notification.text}); break;
+      case DEVICE_LABEL_N_SPEED:
+        free_texts({record.data.label_n_speed.speed_dial, record.data.label_n_speed.display_name});
+        break;
+      case DEVICE_BRIXA_CONN_STATUS: free_texts({record.data.brixa_status.server}); break;
+      case DEVICE_FEATURE_IDLE_PROMPT: free_texts({record.data.idle_prompt.text}); break;
+      default: break;
+    }
+  } else if (command == CCAPP_SESSION_MGMT) {
+    session_mgmt_t record;
+    memcpy(&record, buffer, sizeof(record));
+    if (record.func_id == SESSION_MGMT_APPLY_CONFIG) {
+      const auto& data = record.data.apply_config;
+      free_texts({data.cfg_ver, data.dp_ver, data.fcp_ver, data.server_result, data.load_id, data.inactive_load_id,
+                  data.load_server, data.log_server});
+    } else if (record.func_id == SESSION_MGMT_EXECUTE_URI) {
+      free_texts({record.data.execute_uri.uri});
+    } else if (record.func_id == SESSION_MGMT_YOXA_REQ) {
+      free_texts({record.data.yoxa_req.feature_data, record.data.yoxa_req.xml});
+    }
+  } else if (command == CCAPP_RCVD_INFO) {
+    ccapp_rcvd_info_t record;
+    memcpy(&record, buffer, sizeof(record));
+    free_texts({record.package, record.content_type, record.body});
+  }
+}
 
 ccapp_listener_fn listener_for(int application_id) {
   if (application_id < 0 || application_id >= kMaxApplications) return nullptr;
@@ -63,9 +139,19 @@ ZPR_WEAK void* CCApp_task(void* argument) {
     } else {
       buginf("TOVAK-%s: %s: Event[%d] doesn't have a dedicated listener.\n", "CCAPP", fname, command);
     }
+    if (!unload) release_record_strings(command, buffer);
     if (header) zprReleaseSysHeader(header);
     if (buffer) zprReleaseBuffer(buffer);
     if (unload) break;
+  }
+  // Messages still queued give back their texts before the queue goes.
+  for (;;) {
+    zpr_msg_header_rec_t* header = nullptr;
+    void* buffer = zprGetMessage(queue, 0, &header);
+    if (!buffer && !header) break;
+    if (header) release_record_strings(header->command, buffer);
+    if (header) zprReleaseSysHeader(header);
+    if (buffer) zprReleaseBuffer(buffer);
   }
   zprDestroyMessageQueue(queue);
   zprExitThread(ccapp_thread);
@@ -80,14 +166,8 @@ ZPR_WEAK int ccappTaskPostMsg(unsigned int command, const void* record, uint16_t
     return 1;
   }
   if (record && length) memcpy(buffer, record, length);
-  zpr_msg_header_rec_t* header = zprGetSysHeader(buffer);
-  if (!header) {
-    zprReleaseBuffer(buffer);
-    return 1;
-  }
-  fillInSysHeader(header, command, length, reinterpret_cast<void*>(static_cast<intptr_t>(application_id)));
-  if (zprSendMessage(ccapp_msgq, buffer, &header) != 0) {
-    zprReleaseSysHeader(header);
+  if (zprSendCommand(ccapp_msgq, command, buffer, length,
+                     reinterpret_cast<void*>(static_cast<intptr_t>(application_id))) != 0) {
     zprReleaseBuffer(buffer);
     return 1;
   }

@@ -70,6 +70,23 @@ TEST(ZprIpAddr, DottedTextConversions) {
   EXPECT_STREQ(text, "10.1.2.3");
 }
 
+TEST(ZprIpAddr, DottedTextMatchesGlibcForIpv4) {
+  const char* texts[] = {"0.0.0.0", "10.1.2.3", "127.0.0.1", "192.168.254.1", "255.255.255.255"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    zpr_ip_addr_t wire = {ZPR_IP_ADDR_IPV4, {}};
+    ASSERT_EQ(zpr_inet_pton(AF_INET, text, &wire.u.ip4), 1);
+    zpr_ip_addr_t host;
+    util_ntohl(&host, &wire);
+    char ours[48] = "";
+    ipaddr2dotted(ours, &host);
+    char glibc[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &wire.u.ip4, glibc, sizeof(glibc));
+    EXPECT_STREQ(ours, glibc);
+    EXPECT_EQ(host.u.ip4, dotted2ipaddr(text));
+  }
+}
+
 TEST(ZprIpAddr, Ipv6IsHeldReversedAndPrintedInWireOrder) {
   zpr_ip_addr_t wire = {ZPR_IP_ADDR_IPV6, {}};
   ASSERT_EQ(zpr_inet_pton(AF_INET6, "2001:db8::1", wire.u.ip6), 1);

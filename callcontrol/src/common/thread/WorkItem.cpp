@@ -1,0 +1,5 @@
+#include "callcontrol/src/common/thread/WorkItem.h"
+
+WorkItem::~WorkItem() = default;
+
+void WorkItem::run() {}

@@ -1,0 +1,147 @@
+#include "plugins/simulcast/codec/encode/enc_resizer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "plugins/simulcast/codec/encode/enc_load_mb.h"
+
+namespace {
+
+struct Deleter {
+    void operator()(vek_h264_resizer *r) const { vek_h264_resizer_delete(r); }
+};
+
+std::vector<int> row(const vek_h264_resizer &r, int phase)
+{
+    return std::vector<int>(r.octave_coeffs[phase], r.octave_coeffs[phase] + 8);
+}
+
+} // namespace
+
+TEST(Resizer, RowsSumToOne)
+{
+    std::unique_ptr<vek_h264_resizer, Deleter> r(vek_h264_resizer_create());
+    for (uint32_t ratio : {1u << 19, 13u << 16, (5u << 19) / 2, 3u << 19, 7u << 19, 16u << 19}) {
+        vek_h264_resizer_init(r.get(), ratio);
+        for (int p = 0; p < 64; ++p) {
+            int s8 = 0, s4 = 0;
+            for (int k = 0; k < 8; ++k)
+                s8 += r->octave_coeffs[p][k];
+            for (int k = 0; k < 4; ++k)
+                s4 += r->cubic_coeffs[p][k];
+            EXPECT_EQ(128, s8) << ratio << " phase " << p;
+            EXPECT_EQ(64, s4);
+        }
+    }
+}
+
+TEST(Resizer, TellingRows)
+{
+    std::unique_ptr<vek_h264_resizer, Deleter> r(vek_h264_resizer_create());
+    vek_h264_resizer_init(r.get(), 1u << 19);
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 127, 1, 0, 0, 0}), row(*r, 0));
+    vek_h264_resizer_init(r.get(), 13u << 16);
+    EXPECT_EQ((std::vector<int>{-1, -5, 31, 77, 32, -5, -1, 0}), row(*r, 0));
+    EXPECT_EQ((std::vector<int>{0, -6, 16, 74, 49, -2, -3, 0}), row(*r, 16));
+    EXPECT_EQ((std::vector<int>{0, -4, 4, 64, 65, 4, -5, 0}), row(*r, 32));
+    vek_h264_resizer_init(r.get(), (5u << 19) / 2);
+    EXPECT_EQ((std::vector<int>{-3, 8, 35, 50, 35, 9, -3, -3}), row(*r, 0));
+    EXPECT_EQ((std::vector<int>{-3, -3, 9, 35, 50, 35, 8, -3}), row(*r, 63));
+}
+
+TEST(Resizer, CubicTableRows)
+{
+    std::unique_ptr<vek_h264_resizer, Deleter> r(vek_h264_resizer_create());
+    vek_h264_resizer_init(r.get(), 3u << 18);
+    const struct {
+        int phase;
+        std::vector<int> w;
+    } cases[] = {{0, {10, 43, 11, 0}}, {22, {3, 36, 24, 1}}, {32, {1, 31, 31, 1}}, {41, {0, 25, 36, 3}},
+                 {63, {0, 11, 43, 10}}};
+    for (const auto &c : cases)
+        EXPECT_EQ(c.w, std::vector<int>(r->cubic_coeffs[c.phase], r->cubic_coeffs[c.phase] + 4)) << c.phase;
+}
+
+TEST(Resizer, GenerateCoeffsRejectsBadShapes)
+{
+    int8_t dst[512];
+    EXPECT_EQ(-1, generate_coeffs(dst, 8, 128, 1u << 19, 128));
+    EXPECT_EQ(-1, generate_coeffs(dst, 8, 48, 1u << 19, 128));
+    EXPECT_EQ(-1, generate_coeffs(dst, 7, 64, 1u << 19, 128));
+    EXPECT_EQ(0, generate_coeffs(dst, 8, 64, 1u << 19, 128));
+}
+
+TEST(LoadMb, UniformPictureStaysUniformInEveryWay)
+{
+    std::unique_ptr<vek_h264_resizer, Deleter> r(vek_h264_resizer_create());
+    auto scratch = std::make_unique<vek_h264_load_scratch>();
+    for (uint32_t ratio : {1u << 19, 1u << 20, 1u << 21, 5u << 17, 13u << 16, 5u << 18}) {
+        const int w = 320, h = 240;
+        for (int v : {0, 1, 128, 254, 255}) {
+            std::vector<uint8_t> pic((size_t)w * h * 3 / 2, (uint8_t)v);
+            vek_h264_resizer_init(r.get(), ratio);
+            uint8_t y[256], c[128];
+            // A macroblock well inside.
+            const uint32_t xq = 3 * ratio - (1u << 19), yq = xq;
+            vek_h264_load_resized_mb(r.get(), nullptr, scratch.get(), pic.data(), pic.data() + w * h,
+                                     pic.data() + w * h * 5 / 4, y, c, w, h, (int)(xq >> 20), (int)(yq >> 20), xq, yq);
+            for (uint8_t s : y)
+                ASSERT_EQ(v, s) << ratio;
+            for (uint8_t s : c)
+                ASSERT_EQ(v, s) << ratio;
+        }
+    }
+}
+
+TEST(LoadMb, TwoToOneUsesTwoStageRounding)
+{
+    std::unique_ptr<vek_h264_resizer, Deleter> r(vek_h264_resizer_create());
+    auto scratch = std::make_unique<vek_h264_load_scratch>();
+    vek_h264_resizer_init(r.get(), 1u << 20);
+    const int w = 64, h = 64;
+    std::vector<uint8_t> pic((size_t)w * h * 3 / 2, 0);
+    pic[1] = 1;  // samples 0, 1 over 0, 0
+    uint8_t y[256], c[128];
+    vek_h264_load_resized_mb(r.get(), nullptr, scratch.get(), pic.data(), pic.data() + w * h,
+                             pic.data() + w * h * 5 / 4, y, c, w, h, 0, 0, 1u << 19, 1u << 19);
+    EXPECT_EQ(1, y[0]);
+}
+
+TEST(LoadMb, LastRowOfCopyIsPaddedWith127)
+{
+    std::unique_ptr<vek_h264_resizer, Deleter> r(vek_h264_resizer_create());
+    auto scratch = std::make_unique<vek_h264_load_scratch>();
+    vek_h264_resizer_init(r.get(), 1u << 19);
+    const int w = 32, h = 24;  // last macroblock row has 8 rows
+    std::vector<uint8_t> pic((size_t)w * h * 3 / 2, 9);
+    uint8_t y[256], c[128];
+    vek_h264_load_resized_mb(r.get(), nullptr, scratch.get(), pic.data(), pic.data() + w * h,
+                             pic.data() + w * h * 5 / 4, y, c, w, h, 16, 16, 16u << 20, 16u << 20);
+    EXPECT_EQ(9, y[7 * 16]);
+    EXPECT_EQ(127, y[8 * 16]);
+    EXPECT_EQ(9, c[3 * 16]);
+    EXPECT_EQ(127, c[4 * 16]);
+}
+
+TEST(LoadMb, EdgeWindowsNeverReadOutsideThePicture)
+{
+    // The picture is placed at the very end of its allocation: a read past it would
+    // be caught by the sanitizer builds; here the values check the clamping.
+    std::unique_ptr<vek_h264_resizer, Deleter> r(vek_h264_resizer_create());
+    auto scratch = std::make_unique<vek_h264_load_scratch>();
+    const int w = 200, h = 150;
+    for (uint32_t ratio : {5u << 17, 5u << 18, 7u << 19}) {
+        vek_h264_resizer_init(r.get(), ratio);
+        std::vector<uint8_t> pic((size_t)w * h * 3 / 2, 50);
+        const int mbx = (int)((w << 19) / ratio) / 16, mby = (int)((h << 19) / ratio) / 16;
+        const uint32_t xq = (uint32_t)(32 * mbx + 1) * ratio - (1u << 19);
+        const uint32_t yq = (uint32_t)(32 * mby + 1) * ratio - (1u << 19);
+        uint8_t y[256], c[128];
+        vek_h264_load_resized_mb(r.get(), nullptr, scratch.get(), pic.data(), pic.data() + w * h,
+                                 pic.data() + w * h * 5 / 4, y, c, w, h, (int)(xq >> 20), (int)(yq >> 20), xq, yq);
+        EXPECT_EQ(50, y[0]) << ratio;
+        EXPECT_EQ(50, c[0]) << ratio;
+    }
+}
