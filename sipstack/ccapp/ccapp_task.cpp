@@ -166,14 +166,8 @@ ZPR_WEAK int ccappTaskPostMsg(unsigned int command, const void* record, uint16_t
     return 1;
   }
   if (record && length) memcpy(buffer, record, length);
-  zpr_msg_header_rec_t* header = zprGetSysHeader(buffer);
-  if (!header) {
-    zprReleaseBuffer(buffer);
-    return 1;
-  }
-  fillInSysHeader(header, command, length, reinterpret_cast<void*>(static_cast<intptr_t>(application_id)));
-  if (zprSendMessage(ccapp_msgq, buffer, &header) != 0) {
-    zprReleaseSysHeader(header);
+  if (zprSendCommand(ccapp_msgq, command, buffer, length,
+                     reinterpret_cast<void*>(static_cast<intptr_t>(application_id))) != 0) {
     zprReleaseBuffer(buffer);
     return 1;
   }

@@ -24,12 +24,5 @@ ZPR_WEAK void* MiscAppTask(void* argument) {
 }
 
 ZPR_WEAK int MiscAppTaskSendMsg(uint32_t command, void* buffer, uint16_t length) {
-  zpr_msg_header_rec_t* header = zprGetSysHeader(buffer);
-  if (!header) return 1;
-  fillInSysHeader(header, command, length, nullptr);
-  if (zprSendMessage(misc_app_msgq, buffer, &header) != 0) {
-    zprReleaseSysHeader(header);
-    return 1;
-  }
-  return 0;
+  return zprSendCommand(misc_app_msgq, command, buffer, length, nullptr);
 }

@@ -207,7 +207,8 @@ void* zprGetMessage(zprMsgQueue_t queue, int wait, zpr_msg_header_rec_t** header
   pthread_mutex_lock(&queue->mutex);
   if (wait) {
     while (!queue->oldest) pthread_cond_wait(&queue->cond, &queue->mutex);
-  } else {
+  } else if (!queue->oldest) {
+    // A poll waits only when there is nothing to take.
     struct timespec deadline;
     monotonic_deadline(&deadline, kPollNanoseconds);
     pthread_cond_timedwait(&queue->cond, &queue->mutex, &deadline);
@@ -353,6 +354,17 @@ void fillInSysHeader(zpr_msg_header_rec_t* header, uint32_t command, int32_t dat
   header->command = static_cast<uint16_t>(command);
   header->data_len = data_len;
   header->usr_ptr = usr_ptr;
+}
+
+int zprSendCommand(zprMsgQueue_t queue, uint32_t command, void* buffer, int32_t data_len, void* usr_ptr) {
+  zpr_msg_header_rec_t* header = zprGetSysHeader(buffer);
+  if (!header) return 1;
+  fillInSysHeader(header, command, data_len, usr_ptr);
+  if (zprSendMessage(queue, buffer, &header) != 0) {
+    zprReleaseSysHeader(header);
+    return 1;
+  }
+  return 0;
 }
 
 int zprReleaseSysHeader(zpr_msg_header_rec_t* header) {

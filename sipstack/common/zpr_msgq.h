@@ -59,3 +59,6 @@ int zprReleaseBuffer(zprBuffer_t* buffer);
 zpr_msg_header_rec_t* zprGetSysHeader(void* buffer);
 void fillInSysHeader(zpr_msg_header_rec_t* header, uint32_t command, int32_t data_len, void* usr_ptr);
 int zprReleaseSysHeader(zpr_msg_header_rec_t* header);
+/// Gives the buffer a header with the command and sends it: 0 sent (buffer and header are the
+/// receiver's), 1 failed (the header is released, the buffer stays with the caller).
+int zprSendCommand(zprMsgQueue_t queue, uint32_t command, void* buffer, int32_t data_len, void* usr_ptr);

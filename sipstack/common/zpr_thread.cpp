@@ -19,11 +19,22 @@ namespace {
 
 std::atomic<uint16_t> thread_index_counter{0};
 
+void free_record(zprThread_t thread) {
+  pthread_cond_destroy(&thread->join_cond);
+  pthread_mutex_destroy(&thread->join_mutex);
+  thread->index = 0;
+  thread->~zpr_thread_handle_rec_t();
+  zpr_free(thread);
+}
+
+// The record must not be touched after this returns: an orphaned one is freed here.
 void signal_exit(zprThread_t thread) {
   pthread_mutex_lock(&thread->join_mutex);
   thread->exited = true;
+  bool orphaned = thread->orphaned;
   pthread_cond_broadcast(&thread->join_cond);
   pthread_mutex_unlock(&thread->join_mutex);
+  if (orphaned) free_record(thread);
 }
 
 void* thread_trampoline(void* argument) {
@@ -189,15 +200,16 @@ int zprDestroyThread(zprThread_t thread) {
   pthread_mutex_lock(&thread->join_mutex);
   bool detach = thread->os_thread_valid && !thread->joined;
   thread->joined = true;
+  thread->os_thread_valid = false;
+  // A thread still running (its join timed out or was never tried) signals its exit into
+  // this record later, so it takes the record over and frees it itself.
+  bool running = detach && !thread->exited;
+  if (running) thread->orphaned = true;
+  pthread_t os_thread = thread->thread_id;  // an orphaned record may be gone after unlocking
   pthread_mutex_unlock(&thread->join_mutex);
   // A thread that was never joined is detached so that its resources are not lost.
-  if (detach) pthread_detach(thread->thread_id);
-  thread->os_thread_valid = false;
-  pthread_cond_destroy(&thread->join_cond);
-  pthread_mutex_destroy(&thread->join_mutex);
-  thread->index = 0;
-  thread->~zpr_thread_handle_rec_t();
-  zpr_free(thread);
+  if (detach) pthread_detach(os_thread);
+  if (!running) free_record(thread);
   return 0;
 }
 

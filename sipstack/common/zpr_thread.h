@@ -5,7 +5,8 @@
 // Each thread record carries its own join slot (mutex, condition and an "exited" flag), so
 // no two threads share one; zprTimedJoin waits on that flag in a loop and then reaps the OS
 // thread. A thread ends itself with zprExitThread; the owner joins it and frees the record
-// with zprDestroyThread (which detaches a thread that was never joined).
+// with zprDestroyThread (which detaches a thread that was never joined; a thread that is
+// still running, say after a timed-out join, keeps the record and frees it as it ends).
 
 #include <pthread.h>
 
@@ -29,6 +30,7 @@ struct zpr_thread_handle_rec_s {
   pthread_cond_t join_cond;
   bool exited;
   bool joined;
+  bool orphaned;  // destroyed while still running: the thread frees the record as it ends
   zprThreadStartRoutine entry;
   void* argument;
 };

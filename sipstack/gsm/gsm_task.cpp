@@ -35,14 +35,7 @@ ZPR_WEAK void* GSMTask(void* argument) {
 }
 
 ZPR_WEAK int gsm_send_msg(uint32_t command, void* buffer, uint16_t length) {
-  zpr_msg_header_rec_t* header = zprGetSysHeader(buffer);
-  if (!header) return 1;
-  fillInSysHeader(header, command, length, nullptr);
-  if (zprSendMessage(gsm_msgq, buffer, &header) != 0) {
-    zprReleaseSysHeader(header);
-    return 1;
-  }
-  return 0;
+  return zprSendCommand(gsm_msgq, command, buffer, length, nullptr);
 }
 
 ZPR_WEAK void gsm_set_initialized() { gsm_initialized.store(true); }

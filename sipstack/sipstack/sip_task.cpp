@@ -71,14 +71,7 @@ ZPR_WEAK void* sip_platform_task_loop(void* argument) {
 }
 
 ZPR_WEAK int SIPTaskSendMsg(uint32_t command, void* buffer, uint16_t length, void* usr_ptr) {
-  zpr_msg_header_rec_t* header = zprGetSysHeader(buffer);
-  if (!header) return 1;
-  fillInSysHeader(header, command, length, usr_ptr);
-  if (zprSendMessage(sip_msgq, buffer, &header) != 0) {
-    zprReleaseSysHeader(header);
-    return 1;
-  }
-  return 0;
+  return zprSendCommand(sip_msgq, command, buffer, length, usr_ptr);
 }
 
 ZPR_WEAK int SIPTaskPostShutdown(int action, int reason, const char*) {

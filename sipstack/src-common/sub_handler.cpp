@@ -134,7 +134,8 @@ void sub_hndlr_controlBLFButtons(boolean first, boolean second, boolean speed_di
 int vcmRtpToMediaPayload(int payload_type, int dynamic_payload_type, int mode) {
   static const char fname[] = "vcm_rtp_to_media_payload";
   if (g_DEFDebug) notice_msg("TOVAK-%s: %s: %d: %d: %d\n", "MED_API", fname, payload_type, dynamic_payload_type, mode);
-  int dynamic = dynamic_payload_type << 16;
+  // Shifted as unsigned: a peer's type of -1 or above 32767 must not overflow a signed shift.
+  int dynamic = static_cast<int>(static_cast<uint32_t>(dynamic_payload_type) << 16);
   switch (payload_type) {
     case 0: return 4;
     case 8: return 2;

@@ -144,6 +144,30 @@ TEST_F(ZprMsgq, SendToMissingOrDestroyedQueueFailsAndSenderKeepsTheMessage) {
   EXPECT_EQ(zprReleaseBuffer(buffer), 0);
 }
 
+TEST_F(ZprMsgq, SendCommandHeadsTheBufferOrLeavesItWithTheCaller) {
+  zpr_mem_stats_t before;
+  zpr_get_memory_stats(&before);
+  void* buffer = zprGetBuffer(4);
+  int token = 0;
+  ASSERT_EQ(zprSendCommand(queue_, 167, buffer, 4, &token), 0);
+  zpr_msg_header_rec_t* header = nullptr;
+  EXPECT_EQ(zprGetMessage(queue_, 1, &header), buffer);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->command, 167);
+  EXPECT_EQ(header->data_len, 4);
+  EXPECT_EQ(header->buffer, buffer);
+  EXPECT_EQ(header->usr_ptr, &token);
+  zprReleaseSysHeader(header);
+  // A failed send releases the header it made and hands the buffer back.
+  zprMsgQueue_t gone = zprCreateMessageQueue("GONEQ");
+  zprDestroyMessageQueue(gone);
+  EXPECT_EQ(zprSendCommand(gone, 167, buffer, 4, nullptr), 1);
+  EXPECT_EQ(zprReleaseBuffer(buffer), 0);
+  zpr_mem_stats_t after;
+  zpr_get_memory_stats(&after);
+  EXPECT_EQ(after.in_use_count, before.in_use_count);
+}
+
 TEST_F(ZprMsgq, ReleasingAForeignBufferIsRefused) {
   LogCapture log;
   alignas(16) uint8_t foreign[64] = {};

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_mutex.h"
 
 namespace {
@@ -70,6 +71,29 @@ TEST(ZprThread, ZeroMillisecondsIsATimeOutAndABlockedThreadTimesOut) {
   zprReleaseMutex(gate);
   EXPECT_EQ(zprTimedJoin(thread, 5000), 0);
   zprDestroyThread(thread);
+  zprDestroyMutex(gate);
+}
+
+uint32_t blocks_in_use() {
+  zpr_mem_stats_t stats;
+  zpr_get_memory_stats(&stats);
+  return stats.in_use_count;
+}
+
+// After a timed-out join the owner may destroy the record while the thread still runs; the
+// thread signals its exit into that record later, so the record must outlive it.
+TEST(ZprThread, ThreadDestroyedWhileRunningFreesItsRecordAsItEnds) {
+  gate = zprCreateMutex("gate");
+  zprGetMutex(gate);
+  zprThread_t thread = zprCreateThread("orphaned", blocked_entry, 0, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(zprTimedJoin(thread, 0), 2);
+  uint32_t with_record = blocks_in_use();
+  EXPECT_EQ(zprDestroyThread(thread), 0);
+  EXPECT_EQ(blocks_in_use(), with_record) << "the running thread keeps its record";
+  zprReleaseMutex(gate);
+  for (int i = 0; i < 5000 && blocks_in_use() != with_record - 1; ++i) zprSleep(1);
+  EXPECT_EQ(blocks_in_use(), with_record - 1) << "the ending thread frees its record";
   zprDestroyMutex(gate);
 }
 

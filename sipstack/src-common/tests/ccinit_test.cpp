@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/common/tests/fakes/log_capture.h"
+#include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_memory.h"
+#include "sipstack/common/zpr_msgq.h"
+#include "sipstack/src-common/config_parser.h"
 #include "sipstack/src-common/plat_functions.h"
 #include "sipstack/src-common/tests/fakes/stack_service.h"
 #include "sipstack/src-common/ui_notify.h"
@@ -100,6 +108,43 @@ TEST(CcInit, UnloadToAnUnknownTaskIsRefused) {
   zpr_mem_stats_t after;
   zpr_get_memory_stats(&after);
   EXPECT_EQ(after.in_use_count, before.in_use_count);
+}
+
+// Standard output is the browser pipe: start-up, a full configuration parse, every show
+// command and shutdown, with every debug category on, must write nothing to it.
+TEST(CcInit, NothingReachesStandardOutput) {
+  LogCapture log;
+  // Every category on; the defaults come back afterwards.
+  std::vector<std::pair<zpr_debug_flag_t*, int>> defaults;
+  for (const debug_bind_row_t* row = debugBindTable; row->category != CC_DEBUG_MAX; ++row) {
+    if (row->flag) {
+      defaults.emplace_back(row->flag, row->flag->load());
+      row->flag->store(1);
+    }
+  }
+  fflush(stdout);
+  int saved = dup(STDOUT_FILENO);
+  FILE* capture = tmpfile();
+  ASSERT_NE(capture, nullptr);
+  dup2(fileno(capture), STDOUT_FILENO);
+
+  stack_service::create();
+  ccInit();
+  config_set_string(prot_cfg_block, CFGID_LINE_Name, "1001");
+  apply_config = 0;
+  config_parser_main("<device><sipLines><line button=\"1\"><name>1001</name></line></sipLines></device>", TRUE);
+  for (int show = 0; show < CC_DEBUG_SHOW_MAX; ++show) debugShow(show, CC_DEBUG_SHOW_ZPR_STATISTICS);
+  zprShowMessageQueueStats();
+  stack_service::destroy();
+
+  fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  for (auto& [flag, value] : defaults) flag->store(value);
+  long written = ftell(capture);
+  fclose(capture);
+  EXPECT_EQ(written, 0) << "bytes written to standard output";
+  EXPECT_FALSE(log.lines().empty());
 }
 
 }  // namespace

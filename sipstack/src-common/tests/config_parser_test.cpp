@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "sipstack/common/tests/fakes/log_capture.h"
 #include "sipstack/src-common/config.h"
@@ -221,6 +222,25 @@ TEST_F(ConfigParser, CompareFlagsExactlyTheRestartListKeys) {
   EXPECT_FALSE(is_cfgid_in_restart_list(CFGID_callForwardURI));
   EXPECT_FALSE(is_cfgid_in_restart_list(CFGID_LINE_CfwdAll));
   EXPECT_FALSE(is_cfgid_in_restart_list(CFGID_LINE_retrievalPrefix));
+}
+
+// The keys whose change needs a new registration: these device ids and every per-line id
+// except call forwarding and the retrieval prefix.
+TEST(ConfigParserRestartList, HoldsExactlyTheRegistrationKeys) {
+  const std::pair<int, int> device_ranges[] = {{0, 0},   {6, 24},  {26, 26}, {34, 35}, {37, 39},
+                                               {43, 48}, {56, 56}, {58, 59}, {68, 68}, {70, 73},
+                                               {75, 77}, {87, 87}, {107, 107}};
+  for (int id = 0; id <= MAX_CONFIG_ID; ++id) {
+    bool expected = false;
+    if (id < CFGID_DEVICE_KEY_COUNT) {
+      for (const auto& [first, last] : device_ranges) expected = expected || (id >= first && id <= last);
+    } else {
+      expected = !(id >= 812 && id <= 847) && !(id >= 920 && id <= 955);
+    }
+    EXPECT_EQ(is_cfgid_in_restart_list(id) != FALSE, expected) << "id " << id;
+  }
+  EXPECT_FALSE(is_cfgid_in_restart_list(MAX_CONFIG_ID + 1));
+  EXPECT_FALSE(is_cfgid_in_restart_list(-1));
 }
 
 TEST_F(ConfigParser, LineMissingFromTheNewListRestartsAndIsClearedInSetMode) {

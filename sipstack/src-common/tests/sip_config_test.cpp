@@ -187,6 +187,9 @@ TEST(PayloadMapping, RtpTypesToMediaPayloads) {
   EXPECT_EQ(vcmRtpToMediaPayload(97, 126, 0), 126 * 65536 + 34);
   EXPECT_EQ(vcmRtpToMediaPayload(116, 116, 20), 116 * 65536 + 39);
   EXPECT_EQ(vcmRtpToMediaPayload(116, 116, 30), 116 * 65536 + 40);
+  // Types outside the 16 bits keep their low 16 bits in the upper half, without overflow.
+  EXPECT_EQ(static_cast<uint32_t>(vcmRtpToMediaPayload(97, -1, 0)), 0xFFFF0022u);
+  EXPECT_EQ(static_cast<uint32_t>(vcmRtpToMediaPayload(102, 0x18000, 0)), 0x80000015u);
   LogCapture log;
   EXPECT_EQ(vcmRtpToMediaPayload(3, 0, 0), 1);
   EXPECT_TRUE(log.contains("Can not map payload type=3"));

@@ -1,0 +1,168 @@
+// What the SDP library's files share: name tables, the token and attribute tables, the token
+// helpers, logging and counting helpers, and the bounded writer every builder uses.
+#ifndef SIPSTACK_SDP_SDP_PRIVATE_H
+#define SIPSTACK_SDP_SDP_PRIVATE_H
+
+#include <cstdarg>
+#include <cstdint>
+
+#include "sipstack/sdp/sdp.h"
+#include "sipstack/sdp/sdp_platform.h"
+
+// --- name tables: {name, length + 1}; matched over that length so only whole words match ---
+typedef struct {
+    const char *name;
+    int strlen;
+} sdp_namearray_t;
+
+#define SDP_NAME(s) {s, (int)sizeof(s)}
+
+extern const sdp_namearray_t sdp_media[SDP_MAX_MEDIA_TYPES];
+extern const sdp_namearray_t sdp_nettype[SDP_MAX_NETWORK_TYPES];
+extern const sdp_namearray_t sdp_addrtype[SDP_MAX_ADDR_TYPES];
+extern const sdp_namearray_t sdp_transport[SDP_MAX_TRANSPORT_TYPES];
+extern const sdp_namearray_t sdp_encrypt[SDP_MAX_ENCRYPT_TYPES];
+extern const sdp_namearray_t sdp_payload[SDP_MAX_STRING_PAYLOAD_TYPES];
+extern const sdp_namearray_t sdp_t38_rate[SDP_T38_MAX_RATES];
+extern const sdp_namearray_t sdp_t38_udpec[SDP_T38_MAX_UDPEC];
+extern const sdp_namearray_t sdp_qos_strength[SDP_MAX_QOS_STRENGTH];
+extern const sdp_namearray_t sdp_qos_direction[SDP_MAX_QOS_DIR];
+extern const sdp_namearray_t sdp_qos_status_type[SDP_MAX_QOS_STATUS_TYPES];
+extern const sdp_namearray_t sdp_curr_type[SDP_MAX_CURR_TYPES];
+extern const sdp_namearray_t sdp_des_type[SDP_MAX_DES_TYPES];
+extern const sdp_namearray_t sdp_conf_type[SDP_MAX_CONF_TYPES];
+extern const sdp_namearray_t sdp_silencesupp_pref[SDP_MAX_SILENCESUPP_PREF];
+extern const sdp_namearray_t sdp_silencesupp_siduse[SDP_MAX_SILENCESUPP_SIDUSE];
+extern const sdp_namearray_t sdp_mediadir_role[SDP_MAX_MEDIADIR_ROLES];
+extern const sdp_namearray_t sdp_bw_modifier_val[SDP_MAX_BW_MODIFIER_VAL];
+extern const sdp_namearray_t sdp_group_attr_val[SDP_MAX_GROUP_ATTR_VAL];
+extern const sdp_namearray_t sdp_src_filter_mode_val[SDP_MAX_FILTER_MODE];
+extern const sdp_namearray_t sdp_rtcp_unicast_mode_val[SDP_RTCP_MAX_UNICAST_MODE];
+
+// True when the token equals the table name as a whole word, ignoring case.
+bool sdp_name_match(const char *token, const sdp_namearray_t &entry);
+// Index of the first table row equal to the token, or -1.
+int sdp_name_lookup(const char *token, const sdp_namearray_t *table, int count);
+
+// --- line token table ---
+typedef sdp_result_code_e (*sdp_parse_func)(sdp_description_t *sdp_p, uint16_t level, const char *ptr);
+typedef sdp_result_code_e (*sdp_build_func)(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len);
+typedef struct {
+    const char *name;
+    sdp_parse_func parse_func;
+    sdp_build_func build_func;
+} sdp_tokenarray_t;
+
+enum {
+    SDP_TOKEN_V = 0, SDP_TOKEN_O, SDP_TOKEN_S, SDP_TOKEN_I, SDP_TOKEN_U, SDP_TOKEN_E, SDP_TOKEN_P,
+    SDP_TOKEN_C, SDP_TOKEN_B, SDP_TOKEN_T, SDP_TOKEN_R, SDP_TOKEN_Z, SDP_TOKEN_K, SDP_TOKEN_A,
+    SDP_TOKEN_M, SDP_MAX_TOKENS
+};
+extern const sdp_tokenarray_t sdp_token[SDP_MAX_TOKENS];
+
+// --- attribute table ---
+typedef sdp_result_code_e (*sdp_attr_parse_func)(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr);
+typedef sdp_result_code_e (*sdp_attr_build_func)(sdp_description_t *sdp_p, sdp_attr_t *attr_p, char **bufp, uint16_t len);
+typedef struct {
+    const char *name;
+    uint16_t strlen;
+    sdp_attr_parse_func parse_func;
+    sdp_attr_build_func build_func;
+} sdp_attrarray_t;
+extern const sdp_attrarray_t sdp_attr[SDP_MAX_ATTR_TYPES];
+
+// --- token helpers (sdp_token.cpp): never read past a CR, LF or NUL, never write the input ---
+const char *sdp_findchar(const char *ptr, const char *char_p);
+const char *sdp_getnextstrtok(const char *str, char *tokenstr, unsigned tokenstr_len, const char *delim, sdp_result_code_e *result);
+const char *sdp_getnextstrtok_noskip(const char *str, char *tokenstr, unsigned tokenstr_len, const char *delim, sdp_result_code_e *result);
+uint32_t sdp_getnextnumtok(const char *str, const char **str_end, const char *delim, sdp_result_code_e *result);
+uint32_t sdp_getnextnumtok_or_null(const char *str, const char **str_end, const char *delim, bool *null_ind, sdp_result_code_e *result);
+bool sdp_getchoosetok(const char *str, const char **str_end, const char *delim, sdp_result_code_e *result);
+uint32_t sdp_getnextfloattok(const char *str, const char **str_end, int digits, const char *delim, sdp_result_code_e *result);
+bool sdp_checkrange(sdp_description_t *sdp_p, const char *num, uint32_t *u_val);
+bool sdp_is_line_end(char c);
+// Length of the line that starts at ptr (up to CR, LF or NUL).
+size_t sdp_line_length(const char *ptr);
+
+// --- logging and counting ---
+inline const char *sdp_nn(const char *s) { return s != nullptr ? s : "(null)"; }
+#define SDP_LOG_IF(sdp_p, flag, ...)                                          \
+    do {                                                                      \
+        if ((sdp_p)->debug_flag[(flag)]) buginf(__VA_ARGS__);                 \
+    } while (0)
+#define SDP_TRACE(sdp_p, ...) SDP_LOG_IF(sdp_p, SDP_DEBUG_TRACE, __VA_ARGS__)
+#define SDP_WARN(sdp_p, ...) SDP_LOG_IF(sdp_p, SDP_DEBUG_WARNINGS, __VA_ARGS__)
+#define SDP_ERROR(sdp_p, ...) SDP_LOG_IF(sdp_p, SDP_DEBUG_ERRORS, __VA_ARGS__)
+inline void sdp_count_param(sdp_description_t *sdp_p) { sdp_p->conf_p->num_invalid_param++; }
+inline void sdp_count_resource(sdp_description_t *sdp_p) { sdp_p->conf_p->num_no_resource++; }
+inline void sdp_count_order(sdp_description_t *sdp_p) { sdp_p->conf_p->num_invalid_token_order++; }
+
+enum { SDP_ERR_INVALID_CONF_PTR = 0, SDP_ERR_INVALID_SDP_PTR = 1, SDP_ERR_INTERNAL = 2 };
+
+// Masks SDES inline keys and k= keys of a text in place; used by every trace of SDP text.
+void sdp_mask_keys(char *text, size_t length);
+
+// --- bounded writer: appends to [*bufp, end); a piece that does not fit marks the
+// description's build as overflowed, is cut, and leaves the buffer terminated ---
+bool sdp_append(sdp_description_t *sdp_p, char **bufp, char *end, const char *fmt, ...) __attribute__((format(printf, 4, 5)));
+// Drops what a failing builder wrote since `start`.
+inline void sdp_rewind(char **bufp, char *start) {
+    *bufp = start;
+    *start = '\0';
+}
+
+// --- shared internals ---
+void sdp_init_mca_fields(sdp_mca_t *mca_p);
+void sdp_free_bw_list(sdp_bw_t *bw_p);
+void sdp_free_attr_list(sdp_attr_t *attr_p);
+void sdp_set_fmtp_add_defaults(sdp_fmtp_params_t *fmtp);
+sdp_result_code_e sdp_parse_payload_types(sdp_description_t *sdp_p, sdp_mca_t *mca_p, const char *ptr);
+sdp_attr_t **sdp_attr_list_for(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, sdp_result_code_e *result);
+sdp_result_code_e sdp_parse_attribute(sdp_description_t *sdp_p, uint16_t level, const char *ptr);
+sdp_result_code_e sdp_build_attribute(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len);
+// Looks a kind up, refusing the kind list of the simple accessors with the usual messages.
+sdp_attr_t *sdp_find_attr_logged(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, sdp_attr_e type, uint16_t inst_num, const char *what);
+
+// Attribute parsers and builders of every family, bound by the attribute table.
+#define SDP_ATTR_PB(name)                                                                           \
+    sdp_result_code_e sdp_parse_attr_##name(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr); \
+    sdp_result_code_e sdp_build_attr_##name(sdp_description_t *sdp_p, sdp_attr_t *attr_p, char **bufp, uint16_t len);
+SDP_ATTR_PB(simple_string)
+SDP_ATTR_PB(simple_u32)
+SDP_ATTR_PB(simple_bool)
+SDP_ATTR_PB(direction)
+SDP_ATTR_PB(transport_map)
+SDP_ATTR_PB(group)
+SDP_ATTR_PB(x_sidin)
+SDP_ATTR_PB(x_sidout)
+SDP_ATTR_PB(source_filter)
+SDP_ATTR_PB(rtcp_unicast)
+SDP_ATTR_PB(mptime)
+SDP_ATTR_PB(maxprate)
+SDP_ATTR_PB(subnet)
+SDP_ATTR_PB(rtr)
+SDP_ATTR_PB(silencesupp)
+SDP_ATTR_PB(comediadir)
+SDP_ATTR_PB(t38_ratemgmt)
+SDP_ATTR_PB(t38_udpec)
+SDP_ATTR_PB(fmtp)
+SDP_ATTR_PB(image_attr)
+SDP_ATTR_PB(rtcp_fb)
+SDP_ATTR_PB(floorctrl)
+SDP_ATTR_PB(floorid)
+SDP_ATTR_PB(x_confid)
+SDP_ATTR_PB(content)
+SDP_ATTR_PB(setup)
+SDP_ATTR_PB(connection)
+SDP_ATTR_PB(sdescriptions)
+SDP_ATTR_PB(srtpcontext)
+SDP_ATTR_PB(qos)
+SDP_ATTR_PB(curr)
+SDP_ATTR_PB(des)
+SDP_ATTR_PB(conf)
+SDP_ATTR_PB(cap)
+SDP_ATTR_PB(cpar)
+SDP_ATTR_PB(pc_codec)
+#undef SDP_ATTR_PB
+
+#endif

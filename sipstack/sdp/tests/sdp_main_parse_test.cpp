@@ -1,0 +1,223 @@
+// Text parser and builder: ordering rules, line parsers, end-of-parse validation, the m= line
+// and the builder's overflow failure.
+#include <cstring>
+
+#include "sipstack/sdp/tests/sdp_test_util.h"
+
+namespace {
+const char kBasic[] =
+    "v=0\r\no=- 123 1 IN IP4 10.0.0.1\r\ns=-\r\nc=IN IP4 10.0.0.1\r\nt=0 0\r\nm=audio 16384 RTP/AVP 0 101\r\n"
+    "a=rtpmap:101 telephone-event/8000\r\n";
+const char kHead[] = "v=0\r\no=- 1 1 IN IP4 10.0.0.1\r\ns=-\r\nc=IN IP4 10.0.0.1\r\nt=0 0\r\n";
+}  // namespace
+
+TEST(SdpParse, BasicDescriptionParsesAndBuildsBackTheSameLines) {
+  sdp_result_code_e rc;
+  SdpPtr sdp = sdp_parse_text(kBasic, &rc);
+  ASSERT_EQ(rc, SDP_SUCCESS);
+  EXPECT_EQ(sdp_get_num_media_lines(sdp.get()), 1);
+  EXPECT_EQ(sdp_get_media_num_payload_types(sdp.get(), 1), 2);
+  EXPECT_EQ(sdp_build_text(sdp.get(), &rc), kBasic);
+  EXPECT_EQ(rc, SDP_SUCCESS);
+}
+
+TEST(SdpParse, ResultCodesOfWholeTexts) {
+  struct Case {
+    const char* name;
+    std::string text;
+    sdp_result_code_e rc;
+  } cases[] = {
+      {"first line unknown", "x=1\r\n", SDP_NOT_SDP_DESCRIPTION},
+      {"empty", "", SDP_NOT_SDP_DESCRIPTION},
+      {"version 1", "v=1\r\n", SDP_INVALID_PARAMETER},
+      {"trailing x= line", std::string(kBasic) + "x=1\r\n", SDP_UNRECOGNIZED_TOKEN},
+      {"trailing boundary", std::string(kBasic) + "--boundary\r\n", SDP_SUCCESS},
+      {"two c= at session", std::string(kHead) + "c=IN IP4 10.0.0.2\r\n", SDP_INVALID_TOKEN_ORDERING},
+      {"t= at media level is skipped", std::string(kHead) + "m=audio 1 RTP/AVP 0\r\nt=0 0\r\n", SDP_SUCCESS},
+      {"no t=", "v=0\r\no=- 1 1 IN IP4 10.0.0.1\r\nc=IN IP4 10.0.0.1\r\n", SDP_FAILURE},
+      {"multicast without mcast address", std::string("v=0\r\no=- 1 1 IN IP4 1.1.1.1\r\nc=IN IP4 10.0.0.1/127\r\nt=0 0\r\n"),
+       SDP_INVALID_PARAMETER},
+      {"ttl 300", "v=0\r\no=- 1 1 IN IP4 1.1.1.1\r\nc=IN IP4 224.2.1.1/300\r\nt=0 0\r\n", SDP_INVALID_PARAMETER},
+      {"address count 0", "v=0\r\no=- 1 1 IN IP4 1.1.1.1\r\nc=IN IP4 224.2.1.1/127/0\r\nt=0 0\r\n", SDP_INVALID_PARAMETER},
+      {"port $ not allowed", std::string(kHead) + "m=audio $ RTP/AVP 0\r\n", SDP_INVALID_PARAMETER},
+      {"bandwidth modifier X-YZ", std::string(kHead) + "b=X-YZ:5\r\n", SDP_INVALID_PARAMETER},
+      {"a= with blanks only", std::string(kHead) + "a=   \r\n", SDP_INVALID_PARAMETER},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sdp_result_code_e rc;
+    SdpPtr sdp = sdp_parse_text(c.text, &rc);
+    EXPECT_EQ(rc, c.rc) << sdp_get_result_name(rc);
+  }
+}
+
+TEST(SdpParse, CursorStopsAtSecondDescription) {
+  std::string two = std::string(kBasic) + kBasic;
+  SdpPtr sdp = sdp_new();
+  const char* p = two.c_str();
+  ASSERT_EQ(sdp_parse(sdp.get(), &p, (uint16_t)two.size()), SDP_SUCCESS);
+  EXPECT_EQ(p, two.c_str() + strlen(kBasic));
+}
+
+TEST(SdpParse, LastLineWithoutLineFeedIsNotParsed) {
+  std::string text = std::string(kHead) + "m=audio 1 RTP/AVP 0";
+  sdp_result_code_e rc;
+  SdpPtr sdp = sdp_parse_text(text, &rc);
+  EXPECT_EQ(rc, SDP_SUCCESS);
+  EXPECT_EQ(sdp_get_num_media_lines(sdp.get()), 0);
+}
+
+TEST(SdpParse, TextNeedNotBeTerminatedWithinItsLength) {
+  // The length ends the text in the middle of a line: nothing past it is read.
+  std::string text = std::string(kBasic) + "m=video 5 RTP/AVP 96";
+  std::unique_ptr<char[]> exact(new char[text.size()]);
+  memcpy(exact.get(), text.data(), text.size());
+  SdpPtr sdp = sdp_new();
+  const char* p = exact.get();
+  EXPECT_EQ(sdp_parse(sdp.get(), &p, (uint16_t)text.size()), SDP_SUCCESS);
+  EXPECT_EQ(sdp_get_num_media_lines(sdp.get()), 1);
+}
+
+TEST(SdpParse, UnsupportedNetworkTypeFailsOwnerButOnlyWarnsConnection) {
+  sdp_config_t* conf = sdp_test_config();
+  sdp_nettype_supported(conf, SDP_NT_INTERNET, false);
+  sdp_result_code_e rc;
+  SdpPtr a = sdp_parse_text("v=0\r\no=- 1 1 IN IP4 10.0.0.1\r\n", &rc, conf);
+  EXPECT_EQ(rc, SDP_INVALID_PARAMETER);
+  sdp_require_owner(conf, false);
+  SdpPtr b = sdp_parse_text("v=0\r\nc=IN IP4 10.0.0.1\r\nt=0 0\r\n", &rc, conf);
+  EXPECT_EQ(sdp_get_conn_nettype(b.get(), SDP_SESSION_LEVEL), SDP_NT_UNSUPPORTED);
+  sdp_test_config();
+}
+
+TEST(SdpParse, MulticastConnectionBuildsBack) {
+  std::string text = "v=0\r\no=- 1 1 IN IP4 1.1.1.1\r\ns=-\r\nc=IN IP4 224.2.1.1/127/3\r\nt=0 0\r\n";
+  sdp_result_code_e rc;
+  SdpPtr sdp = sdp_parse_text(text, &rc);
+  ASSERT_EQ(rc, SDP_SUCCESS);
+  EXPECT_STREQ(sdp_get_conn_address(sdp.get(), SDP_SESSION_LEVEL), "224.2.1.1");
+  EXPECT_TRUE(sdp_is_mcast_addr(sdp.get(), SDP_SESSION_LEVEL));
+  EXPECT_EQ(sdp_get_mcast_ttl(sdp.get(), SDP_SESSION_LEVEL), 127);
+  EXPECT_EQ(sdp_get_mcast_num_of_addresses(sdp.get(), SDP_SESSION_LEVEL), 3);
+  EXPECT_EQ(sdp_build_text(sdp.get(), &rc), text);
+}
+
+TEST(SdpParse, MediaLineCases) {
+  struct Case {
+    const char* line;
+    sdp_result_code_e rc;
+    int payloads;
+    int32_t port;
+  } cases[] = {
+      {"m=audio 5000/2 RTP/AVP 0", SDP_SUCCESS, 1, 5000},
+      {"m=image 5000 udptl t38", SDP_SUCCESS, 1, 5000},
+      {"m=image 5000 udptl 0", SDP_SUCCESS, 0, 5000},
+      {"m=audio 5000 RTP/AVP 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29", SDP_SUCCESS, 23, 5000},
+      {"m=application 5000 UDP/BFCP *", SDP_SUCCESS, 1, 5000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    sdp_result_code_e rc;
+    SdpPtr sdp = sdp_parse_text(std::string(kHead) + c.line + "\r\n", &rc);
+    EXPECT_EQ(rc, c.rc);
+    EXPECT_EQ(sdp_get_media_num_payload_types(sdp.get(), 1), c.payloads);
+    EXPECT_EQ(sdp_get_media_portnum(sdp.get(), 1), c.port);
+  }
+}
+
+// A stream whose transport we do not know must not sink the call: it stays a media line of
+// unsupported transport that an answer can refuse with port 0.
+TEST(SdpParse, UnknownTransportKeepsTheMediaLine) {
+  const char* transports[] = {"RTP/AVPF", "RTP/SAVPF", "TCP/BFCP", "UDP/TLS/RTP/SAVPF"};
+  for (const char* t : transports) {
+    SCOPED_TRACE(t);
+    std::string text = std::string(kHead) + "m=audio 5000 RTP/AVP 0\r\nm=video 5002 " + t + " 96 97\r\na=rtpmap:96 VP8/90000\r\n";
+    sdp_result_code_e rc;
+    SdpPtr sdp = sdp_parse_text(text, &rc);
+    ASSERT_EQ(rc, SDP_SUCCESS);
+    ASSERT_EQ(sdp_get_num_media_lines(sdp.get()), 2);
+    EXPECT_EQ(sdp_get_media_transport(sdp.get(), 2), SDP_TRANSPORT_UNSUPPORTED);
+    EXPECT_STREQ(sdp_get_media_transport_name(sdp.get(), 2), t);
+    EXPECT_EQ(sdp_get_media_portnum(sdp.get(), 2), 5002);
+    EXPECT_FALSE(sdp_media_line_valid(sdp.get(), 2));
+    // Refusing the stream: port 0, same transport word.
+    sdp_set_media_portnum(sdp.get(), 2, 0);
+    std::string built = sdp_build_text(sdp.get(), &rc);
+    EXPECT_EQ(rc, SDP_SUCCESS);
+    EXPECT_NE(built.find(std::string("m=video 0 ") + t + " 96 97\r\n"), std::string::npos) << built;
+  }
+}
+
+TEST(SdpParse, UnknownMediaTypeAndTransportKeepTheirWords) {
+  std::string text = std::string(kHead) + "m=audio 5000 RTP/AVP 0\r\nm=message 7394 TCP/MSRP *\r\n";
+  sdp_result_code_e rc;
+  SdpPtr sdp = sdp_parse_text(text, &rc);
+  ASSERT_EQ(rc, SDP_SUCCESS);
+  EXPECT_EQ(sdp_get_media_type(sdp.get(), 2), SDP_MEDIA_UNSUPPORTED);
+  EXPECT_STREQ(sdp_get_media_type_name(sdp.get(), 2), "message");
+  sdp_set_media_portnum(sdp.get(), 2, 0);
+  std::string built = sdp_build_text(sdp.get(), &rc);
+  EXPECT_EQ(rc, SDP_SUCCESS);
+  EXPECT_NE(built.find("m=message 0 TCP/MSRP *\r\n"), std::string::npos) << built;
+}
+
+TEST(SdpBuild, TooSmallBufferIsAFailureNeverATruncatedText) {
+  sdp_result_code_e rc;
+  SdpPtr sdp = sdp_parse_text(kBasic, &rc);
+  ASSERT_EQ(rc, SDP_SUCCESS);
+  for (size_t size = 1; size <= strlen(kBasic); ++size) {
+    SCOPED_TRACE(size);
+    std::string buf(size, 'Z');
+    char* p = &buf[0];
+    EXPECT_EQ(sdp_build(sdp.get(), &p, (uint16_t)size), SDP_POTENTIAL_SDP_OVERFLOW);
+    EXPECT_LE(p, &buf[0] + size);
+    EXPECT_NE(memchr(buf.data(), '\0', size), nullptr);
+  }
+  std::string exact(strlen(kBasic) + 1, 'Z');
+  char* p = &exact[0];
+  EXPECT_EQ(sdp_build(sdp.get(), &p, (uint16_t)exact.size()), SDP_SUCCESS);
+}
+
+TEST(SdpBuild, VersionRules) {
+  SdpPtr sdp = sdp_new();
+  sdp_require_owner(sdp->conf_p, false);
+  sdp_require_timespec(sdp->conf_p, false);
+  sdp_set_version(sdp.get(), (uint16_t)0);
+  sdp->version = (uint32_t)SDP_INVALID_VALUE;
+  sdp_result_code_e rc;
+  sdp_build_text(sdp.get(), &rc);
+  EXPECT_EQ(rc, SDP_INVALID_PARAMETER);
+  sdp_require_version(sdp->conf_p, false);
+  EXPECT_EQ(sdp_build_text(sdp.get(), &rc), "");
+  sdp_test_config();
+}
+
+TEST(SdpParse, BandwidthEncryptionAndInfoLines) {
+  std::string text = std::string(kHead) + "b=AS\r\nk=prompt\r\nm=audio 1 RTP/AVP 0\r\ni=info\r\nb=TIAS:64000\r\nk=clear:secret\r\n";
+  sdp_result_code_e rc;
+  SdpPtr sdp = sdp_parse_text(text, &rc);
+  ASSERT_EQ(rc, SDP_SUCCESS);
+  EXPECT_EQ(sdp_get_bw_modifier(sdp.get(), SDP_SESSION_LEVEL, 1), SDP_BW_MODIFIER_AS);
+  EXPECT_EQ(sdp_get_bw_value(sdp.get(), SDP_SESSION_LEVEL, 1), 0);
+  EXPECT_EQ(sdp_get_bw_value(sdp.get(), 1, 1), 64000);
+  EXPECT_EQ(sdp_get_encryption_method(sdp.get(), SDP_SESSION_LEVEL), SDP_ENCRYPT_PROMPT);
+  EXPECT_STREQ(sdp_get_encryption_key(sdp.get(), 1), "secret");
+  std::string built = sdp_build_text(sdp.get(), &rc);
+  EXPECT_NE(built.find("b=AS:0\r\nt=0 0\r\nk=prompt\r\nm=audio 1 RTP/AVP 0\r\nb=TIAS:64000\r\nk=clear:secret\r\n"),
+            std::string::npos)
+      << built;
+}
+
+TEST(SdpParse, Aal2ProfilesAndAtmPortFormats) {
+  sdp_result_code_e rc;
+  SdpPtr sdp = sdp_parse_text(std::string(kHead) + "m=audio 5000 AAL2/ITU 0 8 AAL2/ATMF 18\r\nm=audio 7/8 ces10 0\r\n", &rc);
+  ASSERT_EQ(rc, SDP_SUCCESS);
+  EXPECT_EQ(sdp_get_media_num_profiles(sdp.get(), 1), 2);
+  EXPECT_EQ(sdp_get_media_profile(sdp.get(), 1, 2), SDP_TRANSPORT_AAL2_ATMF);
+  EXPECT_EQ(sdp_get_media_profile_num_payload_types(sdp.get(), 1, 1), 2);
+  EXPECT_EQ(sdp_get_media_vpi(sdp.get(), 2), 7);
+  EXPECT_EQ(sdp_get_media_vci(sdp.get(), 2), 8u);
+  std::string built = sdp_build_text(sdp.get(), &rc);
+  EXPECT_EQ(rc, SDP_SUCCESS);
+  EXPECT_NE(built.find("m=audio 5000 AAL2/ITU 0 8 AAL2/ATMF 18 \r\nm=audio 7/8 ces10 0\r\n"), std::string::npos) << built;
+}
