@@ -90,10 +90,10 @@ class CallControlManager : public CallControl, public EventPump {
   // Authentication.
   virtual void setAuthenticationCredentials(const std::string& username,
                                             const std::string& password) = 0;
-  /// Read only.
-  virtual void setAuthenticationCredentials(const CredentialsHelper* helper) = 0;
-  /// Read only.
-  virtual void setAuthenticationHttpSsoHelper(const HttpSsoHelper* helper) = 0;
+  /// Asked for the credentials at each authentication; not owned.
+  virtual void setAuthenticationCredentials(CredentialsHelper* helper) = 0;
+  /// Asked for the device list when single sign-on is in use; not owned.
+  virtual void setAuthenticationHttpSsoHelper(HttpSsoHelper* helper) = 0;
   virtual void setAuthenticationPolicy(
       AuthenticationCertificateLevelType::AuthenticationCertificateLevel level) = 0;
 

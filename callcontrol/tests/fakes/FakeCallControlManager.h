@@ -55,8 +55,8 @@ class FakeCallControlManager : public virtual CallControlManager {
   void setAuthenticationCredentials(const std::string&, const std::string&) override {
     calls.push_back("setAuthenticationCredentials");
   }
-  void setAuthenticationCredentials(const CredentialsHelper*) override {}
-  void setAuthenticationHttpSsoHelper(const HttpSsoHelper*) override {}
+  void setAuthenticationCredentials(CredentialsHelper*) override {}
+  void setAuthenticationHttpSsoHelper(HttpSsoHelper*) override {}
   void setAuthenticationPolicy(AuthenticationCertificateLevelType::AuthenticationCertificateLevel)
       override {}
   void setPlorixServers(const std::vector<std::string>&) override {
