@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "callcontrol/src/callcontrol/CC_BandwidthHelper.h"
 #include "callcontrol/src/callcontrol/CC_CallServerInfo.h"
 #include "callcontrol/src/callcontrol/CC_DPServiceConfigHelper.h"
@@ -12,6 +14,7 @@
 #include "callcontrol/src/callcontrol/CC_Observer.h"
 #include "callcontrol/src/callcontrol/CC_ParticipantInfo.h"
 #include "callcontrol/src/callcontrol/CC_Service.h"
+#include "callcontrol/src/callcontrol/CallControlManager.h"
 #include "callcontrol/src/callcontrol/CapiLoadHelper.h"
 #include "callcontrol/src/callcontrol/ConnectionStatusObserver.h"
 #include "callcontrol/src/callcontrol/CredentialsHelper.h"
@@ -23,6 +26,7 @@
 #include "callcontrol/src/callcontrol/StorageHelper.h"
 #include "callcontrol/src/callcontrol/VideoRenderObserver.h"
 #include "callcontrol/src/utilities/ObservedByImpl.h"
+#include "callcontrol/tests/fakes/FakeCallControlManager.h"
 
 using namespace nuv::ecc;
 
@@ -89,6 +93,43 @@ TEST(InterfacesTest, StaleConfigItemTellsTheManager) {
   StaleConfigWorkItem("SEP001122334455.cnf.xml", &manager).run();
   StaleConfigWorkItem("ignored", nullptr).run();
   EXPECT_EQ(std::vector<std::string>{"SEP001122334455.cnf.xml"}, manager.names);
+}
+
+// The facade is CallControl first and EventPump second; implementations derive from it
+// virtually, as the manager's own class does, and are deleted through the facade.
+static_assert(std::is_abstract<CallControlManager>::value, "the facade is an interface");
+static_assert(std::is_base_of<CallControl, CallControlManager>::value, "CallControl base");
+static_assert(std::is_base_of<EventPump, CallControlManager>::value, "EventPump base");
+static_assert(std::has_virtual_destructor<CallControlManager>::value, "deleted through facade");
+static_assert(std::is_same<decltype(&CallControlManager::create),
+                           std::shared_ptr<CallControlManager> (*)(MediaProvider*)>::value,
+              "create takes the optional media provider");
+
+TEST(InterfacesTest, ManagerFacadeServesAHostThroughBothBases) {
+  auto manager = std::make_shared<fakes::FakeCallControlManager>();
+  std::shared_ptr<CallControlManager> facade = manager;
+  CallControl& root = *facade;
+  EventPump& pump = *facade;
+
+  facade->setPlorixServers(std::vector<std::string>{"a.example", "b.example"});
+  facade->setPlorixServers("a.example");
+  facade->setAuthenticationCredentials("alice", "secret");
+  facade->authenticate();
+  facade->connect(CallControlModeEnum::CallControlMode(0), "SEP001122334455", "1000", false,
+                  nullptr);
+  EXPECT_EQ(ConnectionStatusEnum::eIdle, root.getConnectionStatus());
+  EXPECT_TRUE(pump.syncEvent());
+  EXPECT_TRUE(facade->setVideoCallPortRange(20000, 20100));
+  facade->setTxResolutionWhitelistMain(Resolution(640, 360));
+  EXPECT_EQ(std::vector<Resolution>{Resolution(640, 360)}, manager->mainWhitelist);
+  EXPECT_EQ(-1, facade->getDefaultRxMaxBandwidthKbps());
+  facade->disconnect();
+  facade->destroy();
+  EXPECT_EQ((std::vector<std::string>{"setPlorixServers(list)", "setPlorixServers(one)",
+                                      "setAuthenticationCredentials", "authenticate",
+                                      "connect(SEP001122334455)", "setVideoCallPortRange(4)",
+                                      "disconnect", "destroy"}),
+            manager->calls);
 }
 
 }  // namespace

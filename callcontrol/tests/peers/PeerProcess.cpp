@@ -151,7 +151,7 @@ void ChildProcess::stop() {
 }
 
 TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "cckit-XXXXXX").string();
+  std::string tmpl = (std::filesystem::temp_directory_path() / "callcontrol-peer-XXXXXX").string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (mkdtemp(buf.data()) != nullptr) path_ = buf.data();
