@@ -173,7 +173,13 @@ void zpr_timer_de_init() {
   }
   if (timerMutex) {
     zprGetMutex(timerMutex);
-    timerListHead = nullptr;
+    // Timers still running are stopped, so that they can start again once the service is back.
+    while (timerListHead) {
+      zpr_timer_node_t* node = timerListHead;
+      timerListHead = node->next;
+      node->timer->user_data = nullptr;
+      reset_node(node);
+    }
     zprReleaseMutex(timerMutex);
     zprDestroyMutex(timerMutex);
     timerMutex = nullptr;

@@ -180,6 +180,20 @@ TEST_F(ZprTimer, ExpiryToADestroyedQueueIsLostAndLogged) {
   EXPECT_FALSE(zprIsTimerRunning(timer));
 }
 
+TEST_F(ZprTimer, TimerRunningWhenTheServiceStopsCanStartAfterItsReturn) {
+  zprTimer_t timer = make("survivor", 4, 40, queue_a_);
+  ASSERT_EQ(zprStartTimer(timer, 50, nullptr), 0);
+  zprExit();
+  EXPECT_FALSE(zprIsTimerRunning(timer));
+  ASSERT_EQ(zprPreInit(), 0);
+  EXPECT_EQ(zprStartTimer(timer, 10, reinterpret_cast<void*>(7)), 0);
+  ticks(1);
+  auto expiries = drain(queue_a_);
+  ASSERT_EQ(expiries.size(), 1u);
+  EXPECT_EQ(expiries[0].timer_id, 4);
+  EXPECT_EQ(expiries[0].data, 7u);
+}
+
 TEST(ZprTimerThread, RealTickThreadExpiresATimer) {
   ASSERT_EQ(zprPreInit(), 0);
   zprMsgQueue_t queue = zprCreateMessageQueue("REALQ");

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "sipstack/common/tests/fakes/log_capture.h"
 #include "sipstack/src-common/tests/fakes/config_block.h"
@@ -171,6 +173,35 @@ TEST_F(Config, SetValueChecksBlockIdAndSize) {
   EXPECT_TRUE(log_.contains("CFG : config_set_value :  sipRetx size error entry size=4, len=2"));
   config_set_value(prot_cfg_block, 10, &v, 4);
   EXPECT_EQ(value(10), 5u);
+}
+
+// The parser swaps a whole new block in while the tasks read: a reader sees one block or the
+// other, never a mix of both.
+TEST_F(Config, ReadersNeverSeeATornValueWhileTheBlockIsReplaced) {
+  const std::string long_name(120, 'a');
+  const std::string short_name(40, 'b');
+  void* blocks[2];
+  for (int i = 0; i < 2; ++i) {
+    blocks[i] = zpr_calloc(1, prot_cfg_block_size());
+    config_set_string(blocks[i], CFGID_LINE_Name, (i == 0 ? long_name : short_name).c_str());
+  }
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    char buffer[128];
+    while (!done.load()) {
+      config_get_string(CFGID_LINE_Name, buffer, sizeof(buffer));
+      if (buffer != long_name && buffer != short_name && buffer[0] != '\0') torn.fetch_add(1);
+    }
+  });
+  for (int round = 0; round < 2000; ++round) {
+    config_replace_live_block(blocks[round % 2]);
+    config_set_string(prot_cfg_block, CFGID_LINE_Name, (round % 2 ? long_name : short_name).c_str());
+  }
+  done.store(true);
+  reader.join();
+  EXPECT_EQ(torn.load(), 0);
+  for (void* block : blocks) zpr_free(block);
 }
 
 }  // namespace
