@@ -183,3 +183,24 @@ void vek_srtp_apply_settings(SRTPSession* session, SRTPParams* params, gboolean*
     *cryptoEnabled = TRUE;
   }
 }
+
+void vek_srtp_install_common_properties(GObjectClass* klass, const VekSrtpPropertyIds& ids) {
+  const GParamFlags rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
+  g_object_class_install_property(klass, ids.cryptoSettings,
+      g_param_spec_string("crypto-settings", "SRTP crypto settings", "SRTP encryption/decryption crypto settings", "", rw));
+  g_object_class_install_property(klass, ids.packetType,
+      g_param_spec_uint("packet-type", "Packet Type", "Defines whether to operate on RTP or RTCP packets", 0, 1, 0, rw));
+  g_object_class_install_property(klass, ids.ssrc,
+      g_param_spec_uint("ssrc", "Syncronization Source", "The SSRC (Syncronization Source) of the partner system", 0,
+                        G_MAXUINT, 0, rw));
+  g_object_class_install_property(klass, ids.cryptoEnabled,
+      g_param_spec_boolean("crypto-enabled", "Enables or disable crypto",
+                           "Enables (TRUE) or Disables (FALSE) the use ofencryption", FALSE, rw));
+  g_object_class_install_property(klass, ids.cryptoMethod,
+      g_param_spec_string("crypto-method", "Crypto method as text", "Crypto method in a displayable form for status text",
+                          "", GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+  g_object_class_install_property(klass, ids.compatibleUnencryptedSrtcp,
+      g_param_spec_boolean("vek-compatible-unencrypted-srtcp",
+                           "Enables or disable compatibility support for vek's misuse of UNENCRYPTED_SRTCP", "", FALSE,
+                           rw));
+}

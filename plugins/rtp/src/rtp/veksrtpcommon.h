@@ -30,3 +30,16 @@ gboolean vek_srtp_answer_overhead_query(GstQuery* query, guint overhead);
 /// string while enabled) ends the session. Call under the element's lock.
 void vek_srtp_apply_settings(SRTPSession* session, SRTPParams* params, gboolean* cryptoEnabled, const gchar* settings,
                              guint packetType, SRTPPrintFunc print, gpointer printData);
+
+/// Property ids under which an SRTP element carries the settings both elements share.
+struct VekSrtpPropertyIds {
+  guint cryptoSettings;
+  guint packetType;
+  guint ssrc;
+  guint cryptoEnabled;
+  guint cryptoMethod;
+  guint compatibleUnencryptedSrtcp;
+};
+/// Installs "crypto-settings", "packet-type", "ssrc", "crypto-enabled", "crypto-method" and
+/// "vek-compatible-unencrypted-srtcp" under the given ids.
+void vek_srtp_install_common_properties(GObjectClass* klass, const VekSrtpPropertyIds& ids);

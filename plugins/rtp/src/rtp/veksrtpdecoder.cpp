@@ -310,8 +310,9 @@ static void vek_srtp_decoder_class_init(VekSRTPDecoderClass* klass) {
   gobject_class->finalize = vek_srtp_decoder_finalize;
   const GParamFlags rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
   const GParamFlags ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
-  g_object_class_install_property(gobject_class, PROP_CRYPTO_SETTINGS,
-      g_param_spec_string("crypto-settings", "SRTP crypto settings", "SRTP encryption/decryption crypto settings", "", rw));
+  vek_srtp_install_common_properties(gobject_class, {PROP_CRYPTO_SETTINGS, PROP_PACKET_TYPE, PROP_SSRC,
+                                                     PROP_CRYPTO_ENABLED, PROP_CRYPTO_METHOD,
+                                                     PROP_VEK_COMPATIBLE_UNENCRYPTED_SRTCP});
   g_object_class_install_property(gobject_class, PROP_AUTH_FAILURES,
       g_param_spec_uint("authentication-failures", "Authentication Failures",
                         "The number of consecutive authentication failuresthat have been logged at present", 0, 1000, 0,
@@ -321,21 +322,6 @@ static void vek_srtp_decoder_class_init(VekSRTPDecoderClass* klass) {
                         "The number of consecutive authentication failuresbefore authentication_failed message is "
                         "passed tothe host application",
                         1, 1000, 50, rw));
-  g_object_class_install_property(gobject_class, PROP_PACKET_TYPE,
-      g_param_spec_uint("packet-type", "Packet Type", "Defines whether to operate on RTP or RTCP packets", 0, 1, 0, rw));
-  g_object_class_install_property(gobject_class, PROP_SSRC,
-      g_param_spec_uint("ssrc", "Syncronization Source", "The SSRC (Syncronization Source) of the partner system", 0,
-                        G_MAXUINT, 0, rw));
-  g_object_class_install_property(gobject_class, PROP_CRYPTO_ENABLED,
-      g_param_spec_boolean("crypto-enabled", "Enables or disable crypto",
-                           "Enables (TRUE) or Disables (FALSE) the use ofencryption", FALSE, rw));
-  g_object_class_install_property(gobject_class, PROP_CRYPTO_METHOD,
-      g_param_spec_string("crypto-method", "Crypto method as text", "Crypto method in a displayable form for status text",
-                          "", ro));
-  g_object_class_install_property(gobject_class, PROP_VEK_COMPATIBLE_UNENCRYPTED_SRTCP,
-      g_param_spec_boolean("vek-compatible-unencrypted-srtcp",
-                           "Enables or disable compatibility support for vek's misuse of UNENCRYPTED_SRTCP", "", FALSE,
-                           rw));
   vek_srtp_decoder_signals[SIGNAL_RESET_AUTH_FAILURES] = g_signal_new_class_handler(
       "reset-authentication-failure-counter", G_TYPE_FROM_CLASS(klass),
       GSignalFlags(G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION), G_CALLBACK(reset_authentication_failures), nullptr, nullptr,
