@@ -90,6 +90,36 @@ static gboolean vek_srtp_is_stunkeepalive(GstBuffer* buffer) {
   return first == 0;
 }
 
+// Replay check, sequence step and decryption of an authenticated packet, in place. Returns
+// the packet's size without MKI, index word and tag; 0 when it is dropped.
+static guint32 unprotect_authenticated(VekSRTPDecoder* self, guint32 ssrc, guint8* data, guint32 size, gboolean rtcp,
+                                       guint16 seq) {
+  if (!SRTPSession_checkReplay(&self->session, ssrc, data, size)) {
+    if (rtcp)
+      GST_WARNING_OBJECT(self, "SRTCP replay detected, ssrc: %x", ssrc);
+    else
+      GST_WARNING_OBJECT(self, "SRTP replay detected, ssrc: %x, seq: %d", ssrc, seq);
+    vek_srtp_decoder_signal_replay_detection(self);
+    return 0;
+  }
+  int encrypted = 0;
+  size = SRTPSession_updateSeqnoReceive(&self->session, ssrc, data, size, &encrypted);
+  if (size && encrypted) size = SRTPSession_decryptBuffer(&self->session, ssrc, data, size);
+  if (!size) GST_WARNING_OBJECT(self, "%s decryption failed", rtcp ? "SRTCP" : "SRTP");
+  return size;
+}
+
+// The unmapped buffer cut to `size`, or released and null when `size` is 0.
+static GstBuffer* sized_or_dropped(VekSRTPDecoder* self, GstBuffer* buffer, guint32 size) {
+  if (!size) {
+    gst_buffer_unref(buffer);
+    return nullptr;
+  }
+  gst_buffer_set_size(buffer, size);
+  GST_DEBUG_OBJECT(self, "buffer decrypted");
+  return buffer;
+}
+
 static GstBuffer* receive_rtp(VekSRTPDecoder* self, GstBuffer* buffer) {
   GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
   // The padding count of an SRTP packet is encrypted and followed by the tag: only the
@@ -106,33 +136,15 @@ static GstBuffer* receive_rtp(VekSRTPDecoder* self, GstBuffer* buffer) {
   GstMapInfo map;
   gst_buffer_map(buffer, &map, GST_MAP_READWRITE);
   guint32 size = SRTPSession_authenticate(&self->session, ssrc, map.data, guint32(map.size));
-  GstBuffer* out = nullptr;
-  int encrypted = 0;
   if (!size) {
     GST_WARNING_OBJECT(self, "SRTP authenticate failed, ssrc: %x, seq: %d", ssrc, seq);
     count_failure(self);
   } else {
     reset_failures_after_good_packet(self);
-    if (!SRTPSession_checkReplay(&self->session, ssrc, map.data, size)) {
-      GST_WARNING_OBJECT(self, "SRTP replay detected, ssrc: %x, seq: %d", ssrc, seq);
-      vek_srtp_decoder_signal_replay_detection(self);
-    } else {
-      size = SRTPSession_updateSeqnoReceive(&self->session, ssrc, map.data, size, &encrypted);
-      if (size && encrypted) size = SRTPSession_decryptBuffer(&self->session, ssrc, map.data, size);
-      if (!size)
-        GST_WARNING_OBJECT(self, "SRTP decryption failed");
-      else
-        out = buffer;
-    }
+    size = unprotect_authenticated(self, ssrc, map.data, size, FALSE, seq);
   }
   gst_buffer_unmap(buffer, &map);
-  if (!out) {
-    gst_buffer_unref(buffer);
-    return nullptr;
-  }
-  gst_buffer_set_size(out, size);
-  GST_DEBUG_OBJECT(self, "buffer decrypted");
-  return out;
+  return sized_or_dropped(self, buffer, size);
 }
 
 static GstBuffer* receive_rtcp(VekSRTPDecoder* self, GstBuffer* buffer) {
@@ -147,7 +159,6 @@ static GstBuffer* receive_rtcp(VekSRTPDecoder* self, GstBuffer* buffer) {
   GstMapInfo map;
   gst_buffer_map(buffer, &map, GST_MAP_READWRITE);
   guint32 size = SRTPSession_authenticate(&self->session, ssrc, map.data, guint32(map.size));
-  GstBuffer* out = nullptr;
   if (size) {
     reset_failures_after_good_packet(self);
     if (self->vekCompatibleUnencryptedSrtcp) {
@@ -156,26 +167,9 @@ static GstBuffer* receive_rtcp(VekSRTPDecoder* self, GstBuffer* buffer) {
       self->compatSrtcpDetected = FALSE;
       self->compatSignalPending = TRUE;
     }
-    int encrypted = 0;
-    if (!SRTPSession_checkReplay(&self->session, ssrc, map.data, size)) {
-      GST_WARNING_OBJECT(self, "SRTCP replay detected, ssrc: %x", ssrc);
-      vek_srtp_decoder_signal_replay_detection(self);
-    } else {
-      size = SRTPSession_updateSeqnoReceive(&self->session, ssrc, map.data, size, &encrypted);
-      if (size && encrypted) size = SRTPSession_decryptBuffer(&self->session, ssrc, map.data, size);
-      if (!size)
-        GST_WARNING_OBJECT(self, "SRTCP decryption failed");
-      else
-        out = buffer;
-    }
+    size = unprotect_authenticated(self, ssrc, map.data, size, TRUE, 0);
     gst_buffer_unmap(buffer, &map);
-    if (!out) {
-      gst_buffer_unref(buffer);
-      return nullptr;
-    }
-    gst_buffer_set_size(out, size);
-    GST_DEBUG_OBJECT(self, "buffer decrypted");
-    return out;
+    return sized_or_dropped(self, buffer, size);
   }
   gst_buffer_unmap(buffer, &map);
   if (self->vekCompatibleUnencryptedSrtcp && gst_rtcp_buffer_validate_reduced(buffer)) {
