@@ -53,6 +53,8 @@ bool readHex(const char*& p, guint8* out, size_t count) {
   return true;
 }
 
+constexpr guint64 kMaxMkiSize = 128;
+
 bool readMki(const char* field, guint32* size, guint32* value) {
   if (strncmp(field, "MKI:", 4) != 0) return false;
   char* end = nullptr;
@@ -61,7 +63,9 @@ bool readMki(const char* field, guint32* size, guint32* value) {
   guint64 s = g_ascii_strtoull(p, &end, 16);
   if (*end != ':' || !g_ascii_isxdigit(end[1])) return false;
   guint64 v = g_ascii_strtoull(end + 1, &end, 16);
-  if (s > 0xFFFFFFFFull || v > 0xFFFFFFFFull) return false;
+  // The length comes from the peer's SDP and sizes every protected packet: SDES allows 1 to
+  // 128 bytes (RFC 4568), and 0 means no MKI.
+  if (s > kMaxMkiSize || v > 0xFFFFFFFFull) return false;
   *size = guint32(s);
   *value = guint32(v);
   return true;

@@ -15,7 +15,8 @@
 
 void vek_srtp_crypt_params_init(SRTPParams* params);
 /// TRUE when the string is valid and `params` now holds it; FALSE (params unchanged) for a
-/// null, empty or malformed string, including any non-hex character in key or salt.
+/// null, empty or malformed string, including any non-hex character in key or salt and an
+/// MKI length above 128 bytes.
 gboolean vek_srtp_crypt_params_init_from_string(SRTPParams* params, const gchar* settings, guint packetType);
 gboolean vek_srtp_crypt_params_is_equal(const SRTPParams* a, const SRTPParams* b);
 gboolean vek_srtp_crypt_params_has_same_method(const SRTPParams* a, const SRTPParams* b);
