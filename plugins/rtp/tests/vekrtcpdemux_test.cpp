@@ -159,6 +159,15 @@ TEST(RtcpDemux, PacketsTooShortForTheirSsrcFieldsStayOnSrc) {
   }
 }
 
+TEST(RtcpDemux, FailedPushOnSrcReleasesTheRedirectsUnsent) {
+  Demux d;
+  GstHarness* p = d.request("src_1234");
+  gst_pad_set_active(d.h->sinkpad, FALSE);  // what "src" is linked to now refuses data
+  EXPECT_EQ(GST_FLOW_FLUSHING, gst_harness_push(d.h, bufferOf(cat({rr(3), psfb(3, 1234)}))));
+  EXPECT_TRUE(Demux::pull(p).empty());
+  gst_pad_set_active(d.h->sinkpad, TRUE);
+}
+
 TEST(RtcpDemux, PadRequestedMidStreamGetsStickyEventsFirst) {
   Demux d;
   ASSERT_EQ(GST_FLOW_OK, gst_harness_push(d.h, bufferOf(cat({rr(1), sdes(1)}))));
