@@ -124,6 +124,38 @@ TEST(FecElements, SsrcChangeRestartsEncoding) {
   EXPECT_EQ(1u, stats);
 }
 
+TEST(FecElements, FailedMediaPushDropsTheFecItCompleted) {
+  Harness enc("vekrtpfecencoder");
+  g_object_set(enc.h->element, "max-interval", 2u, "enabled", TRUE, NULL);
+  enc.push(rtp(1, 5, 10));
+  gst_pad_set_active(enc.h->sinkpad, FALSE);  // downstream refuses the next packet
+  EXPECT_EQ(GST_FLOW_FLUSHING, gst_harness_push(enc.h, bufferOf(rtp(2, 5, 10))));
+  gst_pad_set_active(enc.h->sinkpad, TRUE);
+  enc.push(rtp(3, 5, 10));
+  enc.push(rtp(4, 5, 10));
+  auto out = enc.drain();
+  ASSERT_EQ(4u, out.size());  // 1, then 3, 4 and the next group's FEC packet
+  EXPECT_EQ(22, ptOf(out[3].bytes));
+  EXPECT_EQ(1, seqOf(out[3].bytes));  // the dropped FEC packet used number 0
+  EXPECT_EQ(3, (out[3].bytes[14] << 8) | out[3].bytes[15]);  // SN base: the group was not resumed
+  guint stats = 0;
+  g_object_get(enc.h->element, "stats", &stats, NULL);
+  EXPECT_EQ(2u, stats);
+}
+
+TEST(FecElements, PayloadNumberReachesFecPacketsAtTheNextEnable) {
+  Harness enc("vekrtpfecencoder");
+  g_object_set(enc.h->element, "max-interval", 1u, "enabled", TRUE, NULL);
+  g_object_set(enc.h->element, "payload-number", 50u, NULL);
+  enc.push(rtp(1, 5, 10));
+  g_object_set(enc.h->element, "enabled", TRUE, NULL);
+  enc.push(rtp(2, 5, 10));
+  auto out = enc.drain();
+  ASSERT_EQ(4u, out.size());
+  EXPECT_EQ(22, ptOf(out[1].bytes));
+  EXPECT_EQ(50, ptOf(out[3].bytes));
+}
+
 TEST(FecElements, UniqueSsrcForm) {
   Harness enc("vekrtpfecencoder");
   g_object_set(enc.h->element, "unique-fec-ssrc", TRUE, "max-interval", 1u, "enabled", TRUE, NULL);
