@@ -40,6 +40,13 @@ struct Harness {
   }
 };
 
+// The encoder's "stats": FEC packets completed since encoding last started.
+guint fecSent(GstElement* enc) {
+  guint stats = 0;
+  g_object_get(enc, "stats", &stats, NULL);
+  return stats;
+}
+
 void enableDecoding(GstElement* dec, uint32_t ssrc, bool on = true) {
   GHashTable* t = g_hash_table_new(g_direct_hash, g_direct_equal);
   g_hash_table_insert(t, GUINT_TO_POINTER(ssrc), GINT_TO_POINTER(on));
@@ -62,9 +69,7 @@ TEST(FecElements, EncoderSendsFecAfterEachGroup) {
     EXPECT_EQ(i == 4 ? 104 : 108, (f[22] << 8) | f[23]);  // protection length: largest of the group
     EXPECT_EQ(26u + (i == 4 ? 104 : 108), f.size());
   }
-  guint stats = 0;
-  g_object_get(enc.h->element, "stats", &stats, NULL);
-  EXPECT_EQ(2u, stats);
+  EXPECT_EQ(2u, fecSent(enc.h->element));
 }
 
 TEST(FecElements, GroupOfOneAndSuperPFrameEnd) {
@@ -119,9 +124,7 @@ TEST(FecElements, SsrcChangeRestartsEncoding) {
   auto out = enc.drain();
   ASSERT_EQ(7u, out.size());
   EXPECT_EQ(0, seqOf(out[6].bytes));  // sequence restarted for the new SSRC
-  guint stats = 0;
-  g_object_get(enc.h->element, "stats", &stats, NULL);
-  EXPECT_EQ(1u, stats);
+  EXPECT_EQ(1u, fecSent(enc.h->element));
 }
 
 TEST(FecElements, FailedMediaPushDropsTheFecItCompleted) {
@@ -138,9 +141,7 @@ TEST(FecElements, FailedMediaPushDropsTheFecItCompleted) {
   EXPECT_EQ(22, ptOf(out[3].bytes));
   EXPECT_EQ(1, seqOf(out[3].bytes));  // the dropped FEC packet used number 0
   EXPECT_EQ(3, (out[3].bytes[14] << 8) | out[3].bytes[15]);  // SN base: the group was not resumed
-  guint stats = 0;
-  g_object_get(enc.h->element, "stats", &stats, NULL);
-  EXPECT_EQ(2u, stats);
+  EXPECT_EQ(2u, fecSent(enc.h->element));
 }
 
 TEST(FecElements, PayloadNumberReachesFecPacketsAtTheNextEnable) {
