@@ -34,7 +34,11 @@ inline std::vector<uint8_t> bytesOf(GstBuffer* b) {
 struct Bus {
   GstBus* bus;
   explicit Bus(GstHarness* h) : bus(gst_bus_new()) { gst_element_set_bus(h->element, bus); }
-  ~Bus() { gst_object_unref(bus); }
+  // Pending messages hold the element: drop them, or element and bus keep each other alive.
+  ~Bus() {
+    gst_bus_set_flushing(bus, TRUE);
+    gst_object_unref(bus);
+  }
   // Next message of the given type, or null.
   GstMessage* pop(GstMessageType type) { return gst_bus_pop_filtered(bus, type); }
   int countElement(const char* name) {

@@ -217,6 +217,24 @@ TEST(SrtpSend, PacketLimitRefusesUntilRekeyed) {
   EXPECT_FALSE(protectPacket(&tx.c, rtpPacket(3, 2, 10)).empty());
 }
 
+TEST(SrtpSend, SrtcpStopsBeforeItsIndexWrapsUnderOneKey) {
+  Lines lines;
+  SRTPParams p = params(SRTP_TYPE_SRTCP, kB3Key, kB3Salt);
+  Ctx tx(p);
+  SRTP_setPrintFunc(&tx.c, &lines, Lines::hook);
+  tx.c.packetCountHigh = 32767;
+  tx.c.packetCountLow = 65534;
+  EXPECT_TRUE(protectPacket(&tx.c, rtcpPacket(1)).empty());
+  EXPECT_TRUE(lines.has("SRTP_encryptBuffer: rekeying NEEDED"));
+  SRTP_updateCtx(&tx.c, &p);
+  EXPECT_FALSE(protectPacket(&tx.c, rtcpPacket(1)).empty());
+  // The same count is far from the limit of an SRTP context.
+  Ctx rtpTx(params(SRTP_TYPE_SRTP, kB3Key, kB3Salt));
+  rtpTx.c.packetCountHigh = 32767;
+  rtpTx.c.packetCountLow = 65534;
+  EXPECT_FALSE(protectPacket(&rtpTx.c, rtpPacket(1, 2, 10)).empty());
+}
+
 TEST(SrtpSend, FlagsLeavePayloadClearOrTagOff) {
   SRTPParams p = params(SRTP_TYPE_SRTP, kB3Key, kB3Salt);
   p.iFlags = SRTP_FLAG_UNENCRYPTED_SRTP;

@@ -144,4 +144,57 @@ TEST(Pacer, FlushRestartsPacing) {
   EXPECT_EQ(100u, p.pullSize());
 }
 
+TEST(Pacer, DelayBelowOneMillisecondIsSkippedAndScheduleKeepsTheComputedTime) {
+  Pacer p(1000);
+  p.push(75, 0);  // 600 bits: the next buffer is due 0.6 ms later
+  EXPECT_EQ(75u, p.pullSize());
+  p.push(1250, 1);  // 0.6 ms ahead of the clock: not waited for, registered at 0.6 ms
+  EXPECT_EQ(1250u, p.pullSize());
+  EXPECT_EQ(0u, gst_test_clock_peek_id_count(p.clock));
+  p.push(10, 2);
+  EXPECT_EQ(600 * GST_USECOND + 10 * kMs, p.nextWait());
+  p.releaseWait(600 * GST_USECOND + 10 * kMs);
+  EXPECT_EQ(10u, p.pullSize());
+}
+
+TEST(Pacer, LateBufferGoesAtOnceAndScheduleRestartsFromNow) {
+  Pacer p(1000);
+  p.push(1250, 0);
+  EXPECT_EQ(1250u, p.pullSize());
+  gst_test_clock_set_time(p.clock, 50 * kMs);  // the second buffer was due at 10 ms
+  p.push(1250, 1);
+  EXPECT_EQ(1250u, p.pullSize());
+  p.push(10, 2);
+  EXPECT_EQ(60 * kMs, p.nextWait());
+  p.releaseWait(60 * kMs);
+  EXPECT_EQ(10u, p.pullSize());
+}
+
+TEST(Pacer, QueueLimitZeroSwitchesPacingOff) {
+  Pacer p(1000, 1.0f, 0);
+  for (int i = 0; i < 3; ++i) p.push(1250, GstClockTime(i));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(1250u, p.pullSize());
+  EXPECT_EQ(0u, gst_test_clock_peek_id_count(p.clock));
+}
+
+TEST(Pacer, WithoutAClockBuffersPassWithoutWaiting) {
+  initOnce();
+  GstHarness* h = gst_harness_new("vekpacer");
+  g_object_set(h->element, "bitrate", 1u, NULL);  // 10 s per 1250 bytes, were there a clock
+  gst_harness_set_src_caps_str(h, "application/x-rtp");
+  gst_element_set_clock(h->element, nullptr);  // the harness hands every element a test clock
+  ASSERT_EQ(nullptr, GST_ELEMENT_CLOCK(h->element));
+  for (int i = 0; i < 3; ++i) {
+    GstBuffer* b = gst_buffer_new_allocate(nullptr, 1250, nullptr);
+    GST_BUFFER_PTS(b) = GstClockTime(i);
+    ASSERT_EQ(GST_FLOW_OK, gst_harness_push(h, b));
+  }
+  for (int i = 0; i < 3; ++i) {
+    GstBuffer* b = gst_harness_pull(h);
+    ASSERT_NE(nullptr, b);
+    gst_buffer_unref(b);
+  }
+  gst_harness_teardown(h);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The audio and H.224 payloaders and depayloaders, and the payloader bin.
 #include "plugins/rtp/tests/gst_test_env.h"
 
+#include <gst/rtp/gstrtpbasedepayload.h>
+
 #include <gst/rtp/gstrtpbuffer.h>
 
 using namespace gsttest;
@@ -88,11 +90,15 @@ TEST(Payloaders, DepayloadersOutputThePayload) {
   struct Case {
     const char* factory;
     const char* caps;
+    guint clockRate;
+    const char* outCaps;
   } cases[] = {
-      {"rtpaaclddepay", "application/x-rtp,media=(string)audio,bitrate=(int)64000,payload=(int)96,clock-rate=(int)90000,"
-                        "encoding-name=(string)MP4A-LATM"},
+      {"rtpaaclddepay", "application/x-rtp,media=(string)audio,bitrate=(int)64000,payload=(int)96,clock-rate=(int)44100,"
+                        "encoding-name=(string)MP4A-LATM",
+       44100, "audio/MP4A-LATM,rate=(int)90000,bitrate=(int)64000"},
       {"vekrtph224depay", "application/x-rtp,media=(string)application,payload=(int)96,clock-rate=(int)4800,"
-                          "encoding-name=(string)h224"}};
+                          "encoding-name=(string)h224",
+       4800, "application/h224"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.factory);
     GstHarness* h = gst_harness_new(c.factory);
@@ -102,6 +108,14 @@ TEST(Payloaders, DepayloadersOutputThePayload) {
     ASSERT_NE(nullptr, out);
     EXPECT_EQ(std::vector<uint8_t>(packet.begin() + 12, packet.end()), bytesOf(out));
     gst_buffer_unref(out);
+    EXPECT_EQ(c.clockRate, GST_RTP_BASE_DEPAYLOAD(h->element)->clock_rate);
+    GstCaps* current = gst_pad_get_current_caps(GST_RTP_BASE_DEPAYLOAD_SRCPAD(h->element));
+    GstCaps* expected = gst_caps_from_string(c.outCaps);
+    EXPECT_TRUE(current && gst_caps_is_equal(current, expected));
+    if (current) gst_caps_unref(current);
+    gst_caps_unref(expected);
+    ASSERT_EQ(GST_FLOW_OK, gst_harness_push(h, bufferOf(rtp(5, 4, 0))));  // no payload, no output
+    EXPECT_EQ(nullptr, gst_harness_try_pull(h));
     gst_harness_teardown(h);
   }
 }

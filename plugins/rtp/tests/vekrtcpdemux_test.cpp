@@ -136,6 +136,38 @@ TEST(RtcpDemux, ReducedSizePliAloneIsKept) {
   EXPECT_EQ(cat({rr(8), psfb(8, 44)}), Demux::pull(p));
 }
 
+// The buffer shows only `size` bytes of `bytes`; what lies behind must never be read.
+GstBuffer* visiblePrefix(const Bytes& bytes, size_t size) {
+  auto* copy = static_cast<guint8*>(g_memdup2(bytes.data(), bytes.size()));
+  GstBuffer* b = gst_buffer_new();
+  gst_buffer_append_memory(b, gst_memory_new_wrapped(GstMemoryFlags(0), copy, bytes.size(), 0, size, copy, g_free));
+  return b;
+}
+
+TEST(RtcpDemux, PacketsTooShortForTheirSsrcFieldsStayOnSrc) {
+  // A feedback packet that ends at its header: the SSRCs behind it belong to no packet.
+  for (uint8_t type : {uint8_t(206), uint8_t(204)}) {
+    SCOPED_TRACE(int(type));
+    Demux d;
+    GstHarness* p = d.request("src_1234");
+    Bytes headerOnly = {0x81, type, 0, 0};
+    Bytes input = cat({rr(3), headerOnly});
+    Bytes behind = cat({input, {0, 0, 0x04, 0xD2, 0, 0, 0x04, 0xD2}});  // 1234 twice
+    ASSERT_EQ(GST_FLOW_OK, gst_harness_push(d.h, visiblePrefix(behind, input.size())));
+    EXPECT_EQ(input, Demux::pull(d.h));
+    EXPECT_EQ(rr(3), Demux::pull(p));
+  }
+}
+
+TEST(RtcpDemux, FailedPushOnSrcReleasesTheRedirectsUnsent) {
+  Demux d;
+  GstHarness* p = d.request("src_1234");
+  gst_pad_set_active(d.h->sinkpad, FALSE);  // what "src" is linked to now refuses data
+  EXPECT_EQ(GST_FLOW_FLUSHING, gst_harness_push(d.h, bufferOf(cat({rr(3), psfb(3, 1234)}))));
+  EXPECT_TRUE(Demux::pull(p).empty());
+  gst_pad_set_active(d.h->sinkpad, TRUE);
+}
+
 TEST(RtcpDemux, PadRequestedMidStreamGetsStickyEventsFirst) {
   Demux d;
   ASSERT_EQ(GST_FLOW_OK, gst_harness_push(d.h, bufferOf(cat({rr(1), sdes(1)}))));

@@ -40,6 +40,13 @@ struct Harness {
   }
 };
 
+// The encoder's "stats": FEC packets completed since encoding last started.
+guint fecSent(GstElement* enc) {
+  guint stats = 0;
+  g_object_get(enc, "stats", &stats, NULL);
+  return stats;
+}
+
 void enableDecoding(GstElement* dec, uint32_t ssrc, bool on = true) {
   GHashTable* t = g_hash_table_new(g_direct_hash, g_direct_equal);
   g_hash_table_insert(t, GUINT_TO_POINTER(ssrc), GINT_TO_POINTER(on));
@@ -62,9 +69,7 @@ TEST(FecElements, EncoderSendsFecAfterEachGroup) {
     EXPECT_EQ(i == 4 ? 104 : 108, (f[22] << 8) | f[23]);  // protection length: largest of the group
     EXPECT_EQ(26u + (i == 4 ? 104 : 108), f.size());
   }
-  guint stats = 0;
-  g_object_get(enc.h->element, "stats", &stats, NULL);
-  EXPECT_EQ(2u, stats);
+  EXPECT_EQ(2u, fecSent(enc.h->element));
 }
 
 TEST(FecElements, GroupOfOneAndSuperPFrameEnd) {
@@ -119,9 +124,37 @@ TEST(FecElements, SsrcChangeRestartsEncoding) {
   auto out = enc.drain();
   ASSERT_EQ(7u, out.size());
   EXPECT_EQ(0, seqOf(out[6].bytes));  // sequence restarted for the new SSRC
-  guint stats = 0;
-  g_object_get(enc.h->element, "stats", &stats, NULL);
-  EXPECT_EQ(1u, stats);
+  EXPECT_EQ(1u, fecSent(enc.h->element));
+}
+
+TEST(FecElements, FailedMediaPushDropsTheFecItCompleted) {
+  Harness enc("vekrtpfecencoder");
+  g_object_set(enc.h->element, "max-interval", 2u, "enabled", TRUE, NULL);
+  enc.push(rtp(1, 5, 10));
+  gst_pad_set_active(enc.h->sinkpad, FALSE);  // downstream refuses the next packet
+  EXPECT_EQ(GST_FLOW_FLUSHING, gst_harness_push(enc.h, bufferOf(rtp(2, 5, 10))));
+  gst_pad_set_active(enc.h->sinkpad, TRUE);
+  enc.push(rtp(3, 5, 10));
+  enc.push(rtp(4, 5, 10));
+  auto out = enc.drain();
+  ASSERT_EQ(4u, out.size());  // 1, then 3, 4 and the next group's FEC packet
+  EXPECT_EQ(22, ptOf(out[3].bytes));
+  EXPECT_EQ(1, seqOf(out[3].bytes));  // the dropped FEC packet used number 0
+  EXPECT_EQ(3, (out[3].bytes[14] << 8) | out[3].bytes[15]);  // SN base: the group was not resumed
+  EXPECT_EQ(2u, fecSent(enc.h->element));
+}
+
+TEST(FecElements, PayloadNumberReachesFecPacketsAtTheNextEnable) {
+  Harness enc("vekrtpfecencoder");
+  g_object_set(enc.h->element, "max-interval", 1u, "enabled", TRUE, NULL);
+  g_object_set(enc.h->element, "payload-number", 50u, NULL);
+  enc.push(rtp(1, 5, 10));
+  g_object_set(enc.h->element, "enabled", TRUE, NULL);
+  enc.push(rtp(2, 5, 10));
+  auto out = enc.drain();
+  ASSERT_EQ(4u, out.size());
+  EXPECT_EQ(22, ptOf(out[1].bytes));
+  EXPECT_EQ(50, ptOf(out[3].bytes));
 }
 
 TEST(FecElements, UniqueSsrcForm) {

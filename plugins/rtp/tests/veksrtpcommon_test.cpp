@@ -55,6 +55,8 @@ TEST(SrtpSettings, FlagsAndMki) {
   EXPECT_EQ(guint32(SRTP_FLAG_UNENCRYPTED_SRTCP | SRTP_FLAG_UNAUTHENTICATED_SRTP), p.iFlags);
   EXPECT_EQ(4u, p.iMkiSize);
   EXPECT_EQ(0x1Fu, p.iMkiIdx);
+  ASSERT_TRUE(vek_srtp_crypt_params_init_from_string(&p, settings("AES_CM_128_HMAC_SHA1_80", "", "MKI:80:2").c_str(), 0));
+  EXPECT_EQ(128u, p.iMkiSize);
 }
 
 TEST(SrtpSettings, MalformedStringsLeaveParametersUnchanged) {
@@ -64,6 +66,8 @@ TEST(SrtpSettings, MalformedStringsLeaveParametersUnchanged) {
       settings("AES_CM_192_HMAC_SHA1_80"),
       settings("AES_CM_128_HMAC_SHA1_80", "", "0:0"),
       settings("AES_CM_128_HMAC_SHA1_80", "", "MKI:0"),
+      settings("AES_CM_128_HMAC_SHA1_80", "", "MKI:81:1"),        // 129 bytes: longer than any MKI
+      settings("AES_CM_128_HMAC_SHA1_80", "", "MKI:FFFFFFFF:1"),  // would size every packet's buffer
       settings("AES_CM_128_HMAC_SHA1_80", "", "MKI:0:0", "E1F97A0D3E018BE0D64FA32C06DE4139"),
       settings("AES_CM_128_HMAC_SHA1_80", "", "MKI:0:0", "G1F97A0D3E018BE0D64FA32C06DE4139" "0EC675AD498AFEEBB6960B3AABE6"),
       settings("AES_CM_128_HMAC_SHA1_80", "", "MKI:0:0", "E1F97A0D3E018BE0D64FA32C06DE41 9" "0EC675AD498AFEEBB6960B3AABE6"),

@@ -108,7 +108,9 @@ TEST(SrtpElements, OverheadQueryAnswersTagLength) {
   Element none("veksrtpencoder", ""), rtp32("veksrtpencoder", k32);
   EXPECT_EQ(10u, overhead(none.h->element));
   EXPECT_EQ(4u, overhead(rtp32.h->element));
-  EXPECT_FALSE(gst_element_query(none.h->element, gst_query_new_latency()));
+  GstQuery* latency = gst_query_new_latency();
+  EXPECT_FALSE(gst_element_query(none.h->element, latency));
+  gst_query_unref(latency);
 }
 
 TEST(SrtpElements, DisabledEncoderPassesAndEmptySettingsDisable) {

@@ -57,6 +57,20 @@ TEST(UdpSrc, BuffersInjectedBeforeStartComeFirstInOrder) {
   gst_harness_teardown(h);
 }
 
+TEST(UdpSrc, InjectingSomethingOtherThanABufferIsRefused) {
+  initOnce();
+  GstHarness* h = gst_harness_new_with_padnames("vekudpsrc", nullptr, "src");
+  gst_harness_play(h);
+  // A programming error of the caller: GLib's critical names it and nothing is queued.
+  g_signal_emit_by_name(h->element, "receive-buffer", nullptr);
+  g_signal_emit_by_name(h->element, "receive-buffer", bufferOf({5}));
+  GstBuffer* b = gst_harness_pull(h);
+  ASSERT_NE(nullptr, b);
+  EXPECT_EQ(std::vector<uint8_t>{5}, bytesOf(b));
+  gst_buffer_unref(b);
+  gst_harness_teardown(h);
+}
+
 TEST(UdpSrc, StopReleasesQueuedAndLaterInjectionsAreDropped) {
   initOnce();
   GstElement* src = gst_element_factory_make("vekudpsrc", nullptr);

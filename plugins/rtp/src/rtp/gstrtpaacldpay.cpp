@@ -1,7 +1,7 @@
 // rtpaacldpay: one RTP packet per input buffer, payload copied unchanged.
 #include "plugins/rtp/src/rtp/gstrtpaacldpay.h"
 
-#include <gst/rtp/gstrtpbuffer.h>
+#include "plugins/rtp/src/rtp/rtpsimplepayload.h"
 
 struct _GstRtpAACLDPay {
   GstRTPBasePayload parent;
@@ -14,33 +14,13 @@ static GstStaticPadTemplate sink_template =
 static GstStaticPadTemplate src_template =
     GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS("application/x-rtp, media = (string) audio, payload = (int) [96, 127], clock-rate = (int) [1, MAX ],encoding-name = (string) MP4A-LATM"));
 
-static gboolean gst_rtp_aacld_pay_set_caps(GstRTPBasePayload* payload, GstCaps* caps) {
-  gst_rtp_base_payload_set_outcaps(payload, NULL);
-  return TRUE;
-}
-
-static GstFlowReturn gst_rtp_aacld_pay_handle_buffer(GstRTPBasePayload* payload, GstBuffer* buffer) {
-  gsize size = gst_buffer_get_size(buffer);
-  GstBuffer* out = gst_rtp_buffer_new_allocate(guint(size), 0, 0);
-  GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
-  gst_rtp_buffer_map(out, GST_MAP_WRITE, &rtp);
-  gst_buffer_extract(buffer, 0, gst_rtp_buffer_get_payload(&rtp), size);
-  gst_rtp_buffer_set_marker(&rtp, TRUE);
-  gst_rtp_buffer_unmap(&rtp);
-  GST_BUFFER_PTS(out) = GST_BUFFER_PTS(buffer);
-  GST_BUFFER_DTS(out) = GST_BUFFER_DTS(buffer);
-  GST_BUFFER_DURATION(out) = GST_BUFFER_DURATION(buffer);
-  gst_buffer_unref(buffer);
-  return gst_rtp_base_payload_push(payload, out);
-}
-
 static void gst_rtp_aacld_pay_class_init(GstRtpAACLDPayClass* klass) {
   GstElementClass* element_class = GST_ELEMENT_CLASS(klass);
   gst_element_class_add_static_pad_template(element_class, &sink_template);
   gst_element_class_add_static_pad_template(element_class, &src_template);
   gst_element_class_set_static_metadata(element_class, "RTP packet payloader", "Codec/Payloader/Network", "Payload-encodes AACLD audio into a RTP packet", "Morlund Telecom");
-  GST_RTP_BASE_PAYLOAD_CLASS(klass)->set_caps = gst_rtp_aacld_pay_set_caps;
-  GST_RTP_BASE_PAYLOAD_CLASS(klass)->handle_buffer = gst_rtp_aacld_pay_handle_buffer;
+  GST_RTP_BASE_PAYLOAD_CLASS(klass)->set_caps = rtp_simple_pay_set_caps;
+  GST_RTP_BASE_PAYLOAD_CLASS(klass)->handle_buffer = rtp_simple_pay_handle_buffer;
 }
 
 static void gst_rtp_aacld_pay_init(GstRtpAACLDPay* self) {

@@ -110,6 +110,16 @@ static GstFlowReturn vek_rtcp_demux_chain(GstPad* pad, GstObject* parent, GstBuf
     gsize bytes = (gsize((p[2] << 8) | p[3]) + 1) * 4;
     if (off + bytes > in.size) break;
     guint8 type = p[1];
+    // The SSRC fields routed on must lie inside the packet; a packet cut short before them
+    // stays on "src" as it is.
+    gsize needed = type == GST_RTCP_TYPE_PSFB ? 12 : (type == GST_RTCP_TYPE_SR || type == GST_RTCP_TYPE_RR ||
+                                                      type == GST_RTCP_TYPE_APP) ? 8 : 4;
+    if (bytes < needed) {
+      GST_DEBUG_OBJECT(self, "RTCP packet of type %u too short for its SSRC fields, forwarded", type);
+      append(&forwarded, p, bytes);
+      off += bytes;
+      continue;
+    }
     switch (type) {
       case GST_RTCP_TYPE_SR:
       case GST_RTCP_TYPE_RR: {

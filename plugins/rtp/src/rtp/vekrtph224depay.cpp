@@ -1,7 +1,7 @@
 // vekrtph224depay: RTP payload out as a sub-buffer, no copy.
 #include "plugins/rtp/src/rtp/vekrtph224depay.h"
 
-#include <gst/rtp/gstrtpbuffer.h>
+#include "plugins/rtp/src/rtp/rtpsimplepayload.h"
 
 struct _VekRtpH224Depay {
   GstRTPBaseDepayload parent;
@@ -14,28 +14,13 @@ static GstStaticPadTemplate src_template =
 static GstStaticPadTemplate sink_template =
     GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS("application/x-rtp, media = (string) application, payload = (int) [96, 127], clock-rate = (int) [1, MAX ], encoding-name = (string) h224"));
 
-static gboolean vek_rtp_h224_depay_set_caps(GstRTPBaseDepayload* depayload, GstCaps* caps) {
-  GstStructure* s = gst_caps_get_structure(caps, 0);
-  gint clock_rate = 0;
-  if (gst_structure_get_int(s, "clock-rate", &clock_rate)) depayload->clock_rate = guint(clock_rate);
-  GstCaps* out = gst_static_pad_template_get_caps(&src_template);
-  gboolean ok = gst_pad_set_caps(GST_RTP_BASE_DEPAYLOAD_SRCPAD(depayload), out);
-  gst_caps_unref(out);
-  return ok;
-}
-
-static GstBuffer* vek_rtp_h224_depay_process(GstRTPBaseDepayload* depayload, GstRTPBuffer* rtp) {
-  if (gst_rtp_buffer_get_payload_len(rtp) == 0) return nullptr;
-  return gst_rtp_buffer_get_payload_buffer(rtp);
-}
-
 static void vek_rtp_h224_depay_class_init(VekRtpH224DepayClass* klass) {
   GstElementClass* element_class = GST_ELEMENT_CLASS(klass);
   gst_element_class_add_static_pad_template(element_class, &src_template);
   gst_element_class_add_static_pad_template(element_class, &sink_template);
   gst_element_class_set_static_metadata(element_class, "RTP packet depayloader", "Codec/Depayloader/Network", "Extracts H.224 data from RTP packets", "Morlund Telecom");
-  GST_RTP_BASE_DEPAYLOAD_CLASS(klass)->set_caps = vek_rtp_h224_depay_set_caps;
-  GST_RTP_BASE_DEPAYLOAD_CLASS(klass)->process_rtp_packet = vek_rtp_h224_depay_process;
+  GST_RTP_BASE_DEPAYLOAD_CLASS(klass)->set_caps = rtp_simple_depay_set_caps;
+  GST_RTP_BASE_DEPAYLOAD_CLASS(klass)->process_rtp_packet = rtp_simple_depay_process;
 }
 
 static void vek_rtp_h224_depay_init(VekRtpH224Depay* self) {}

@@ -53,6 +53,8 @@ bool readHex(const char*& p, guint8* out, size_t count) {
   return true;
 }
 
+constexpr guint64 kMaxMkiSize = 128;
+
 bool readMki(const char* field, guint32* size, guint32* value) {
   if (strncmp(field, "MKI:", 4) != 0) return false;
   char* end = nullptr;
@@ -61,7 +63,9 @@ bool readMki(const char* field, guint32* size, guint32* value) {
   guint64 s = g_ascii_strtoull(p, &end, 16);
   if (*end != ':' || !g_ascii_isxdigit(end[1])) return false;
   guint64 v = g_ascii_strtoull(end + 1, &end, 16);
-  if (s > 0xFFFFFFFFull || v > 0xFFFFFFFFull) return false;
+  // The length comes from the peer's SDP and sizes every protected packet: SDES allows 1 to
+  // 128 bytes (RFC 4568), and 0 means no MKI.
+  if (s > kMaxMkiSize || v > 0xFFFFFFFFull) return false;
   *size = guint32(s);
   *value = guint32(v);
   return true;
@@ -182,4 +186,25 @@ void vek_srtp_apply_settings(SRTPSession* session, SRTPParams* params, gboolean*
     SRTPSession_setPrintFunc(session, printData, print);
     *cryptoEnabled = TRUE;
   }
+}
+
+void vek_srtp_install_common_properties(GObjectClass* klass, const VekSrtpPropertyIds& ids) {
+  const GParamFlags rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
+  g_object_class_install_property(klass, ids.cryptoSettings,
+      g_param_spec_string("crypto-settings", "SRTP crypto settings", "SRTP encryption/decryption crypto settings", "", rw));
+  g_object_class_install_property(klass, ids.packetType,
+      g_param_spec_uint("packet-type", "Packet Type", "Defines whether to operate on RTP or RTCP packets", 0, 1, 0, rw));
+  g_object_class_install_property(klass, ids.ssrc,
+      g_param_spec_uint("ssrc", "Syncronization Source", "The SSRC (Syncronization Source) of the partner system", 0,
+                        G_MAXUINT, 0, rw));
+  g_object_class_install_property(klass, ids.cryptoEnabled,
+      g_param_spec_boolean("crypto-enabled", "Enables or disable crypto",
+                           "Enables (TRUE) or Disables (FALSE) the use ofencryption", FALSE, rw));
+  g_object_class_install_property(klass, ids.cryptoMethod,
+      g_param_spec_string("crypto-method", "Crypto method as text", "Crypto method in a displayable form for status text",
+                          "", GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+  g_object_class_install_property(klass, ids.compatibleUnencryptedSrtcp,
+      g_param_spec_boolean("vek-compatible-unencrypted-srtcp",
+                           "Enables or disable compatibility support for vek's misuse of UNENCRYPTED_SRTCP", "", FALSE,
+                           rw));
 }

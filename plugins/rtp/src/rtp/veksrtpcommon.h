@@ -15,7 +15,8 @@
 
 void vek_srtp_crypt_params_init(SRTPParams* params);
 /// TRUE when the string is valid and `params` now holds it; FALSE (params unchanged) for a
-/// null, empty or malformed string, including any non-hex character in key or salt.
+/// null, empty or malformed string, including any non-hex character in key or salt and an
+/// MKI length above 128 bytes.
 gboolean vek_srtp_crypt_params_init_from_string(SRTPParams* params, const gchar* settings, guint packetType);
 gboolean vek_srtp_crypt_params_is_equal(const SRTPParams* a, const SRTPParams* b);
 gboolean vek_srtp_crypt_params_has_same_method(const SRTPParams* a, const SRTPParams* b);
@@ -30,3 +31,16 @@ gboolean vek_srtp_answer_overhead_query(GstQuery* query, guint overhead);
 /// string while enabled) ends the session. Call under the element's lock.
 void vek_srtp_apply_settings(SRTPSession* session, SRTPParams* params, gboolean* cryptoEnabled, const gchar* settings,
                              guint packetType, SRTPPrintFunc print, gpointer printData);
+
+/// Property ids under which an SRTP element carries the settings both elements share.
+struct VekSrtpPropertyIds {
+  guint cryptoSettings;
+  guint packetType;
+  guint ssrc;
+  guint cryptoEnabled;
+  guint cryptoMethod;
+  guint compatibleUnencryptedSrtcp;
+};
+/// Installs "crypto-settings", "packet-type", "ssrc", "crypto-enabled", "crypto-method" and
+/// "vek-compatible-unencrypted-srtcp" under the given ids.
+void vek_srtp_install_common_properties(GObjectClass* klass, const VekSrtpPropertyIds& ids);

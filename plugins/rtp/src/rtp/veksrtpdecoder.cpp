@@ -90,6 +90,36 @@ static gboolean vek_srtp_is_stunkeepalive(GstBuffer* buffer) {
   return first == 0;
 }
 
+// Replay check, sequence step and decryption of an authenticated packet, in place. Returns
+// the packet's size without MKI, index word and tag; 0 when it is dropped.
+static guint32 unprotect_authenticated(VekSRTPDecoder* self, guint32 ssrc, guint8* data, guint32 size, gboolean rtcp,
+                                       guint16 seq) {
+  if (!SRTPSession_checkReplay(&self->session, ssrc, data, size)) {
+    if (rtcp)
+      GST_WARNING_OBJECT(self, "SRTCP replay detected, ssrc: %x", ssrc);
+    else
+      GST_WARNING_OBJECT(self, "SRTP replay detected, ssrc: %x, seq: %d", ssrc, seq);
+    vek_srtp_decoder_signal_replay_detection(self);
+    return 0;
+  }
+  int encrypted = 0;
+  size = SRTPSession_updateSeqnoReceive(&self->session, ssrc, data, size, &encrypted);
+  if (size && encrypted) size = SRTPSession_decryptBuffer(&self->session, ssrc, data, size);
+  if (!size) GST_WARNING_OBJECT(self, "%s decryption failed", rtcp ? "SRTCP" : "SRTP");
+  return size;
+}
+
+// The unmapped buffer cut to `size`, or released and null when `size` is 0.
+static GstBuffer* sized_or_dropped(VekSRTPDecoder* self, GstBuffer* buffer, guint32 size) {
+  if (!size) {
+    gst_buffer_unref(buffer);
+    return nullptr;
+  }
+  gst_buffer_set_size(buffer, size);
+  GST_DEBUG_OBJECT(self, "buffer decrypted");
+  return buffer;
+}
+
 static GstBuffer* receive_rtp(VekSRTPDecoder* self, GstBuffer* buffer) {
   GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
   // The padding count of an SRTP packet is encrypted and followed by the tag: only the
@@ -106,33 +136,15 @@ static GstBuffer* receive_rtp(VekSRTPDecoder* self, GstBuffer* buffer) {
   GstMapInfo map;
   gst_buffer_map(buffer, &map, GST_MAP_READWRITE);
   guint32 size = SRTPSession_authenticate(&self->session, ssrc, map.data, guint32(map.size));
-  GstBuffer* out = nullptr;
-  int encrypted = 0;
   if (!size) {
     GST_WARNING_OBJECT(self, "SRTP authenticate failed, ssrc: %x, seq: %d", ssrc, seq);
     count_failure(self);
   } else {
     reset_failures_after_good_packet(self);
-    if (!SRTPSession_checkReplay(&self->session, ssrc, map.data, size)) {
-      GST_WARNING_OBJECT(self, "SRTP replay detected, ssrc: %x, seq: %d", ssrc, seq);
-      vek_srtp_decoder_signal_replay_detection(self);
-    } else {
-      size = SRTPSession_updateSeqnoReceive(&self->session, ssrc, map.data, size, &encrypted);
-      if (size && encrypted) size = SRTPSession_decryptBuffer(&self->session, ssrc, map.data, size);
-      if (!size)
-        GST_WARNING_OBJECT(self, "SRTP decryption failed");
-      else
-        out = buffer;
-    }
+    size = unprotect_authenticated(self, ssrc, map.data, size, FALSE, seq);
   }
   gst_buffer_unmap(buffer, &map);
-  if (!out) {
-    gst_buffer_unref(buffer);
-    return nullptr;
-  }
-  gst_buffer_set_size(out, size);
-  GST_DEBUG_OBJECT(self, "buffer decrypted");
-  return out;
+  return sized_or_dropped(self, buffer, size);
 }
 
 static GstBuffer* receive_rtcp(VekSRTPDecoder* self, GstBuffer* buffer) {
@@ -147,7 +159,6 @@ static GstBuffer* receive_rtcp(VekSRTPDecoder* self, GstBuffer* buffer) {
   GstMapInfo map;
   gst_buffer_map(buffer, &map, GST_MAP_READWRITE);
   guint32 size = SRTPSession_authenticate(&self->session, ssrc, map.data, guint32(map.size));
-  GstBuffer* out = nullptr;
   if (size) {
     reset_failures_after_good_packet(self);
     if (self->vekCompatibleUnencryptedSrtcp) {
@@ -156,26 +167,9 @@ static GstBuffer* receive_rtcp(VekSRTPDecoder* self, GstBuffer* buffer) {
       self->compatSrtcpDetected = FALSE;
       self->compatSignalPending = TRUE;
     }
-    int encrypted = 0;
-    if (!SRTPSession_checkReplay(&self->session, ssrc, map.data, size)) {
-      GST_WARNING_OBJECT(self, "SRTCP replay detected, ssrc: %x", ssrc);
-      vek_srtp_decoder_signal_replay_detection(self);
-    } else {
-      size = SRTPSession_updateSeqnoReceive(&self->session, ssrc, map.data, size, &encrypted);
-      if (size && encrypted) size = SRTPSession_decryptBuffer(&self->session, ssrc, map.data, size);
-      if (!size)
-        GST_WARNING_OBJECT(self, "SRTCP decryption failed");
-      else
-        out = buffer;
-    }
+    size = unprotect_authenticated(self, ssrc, map.data, size, TRUE, 0);
     gst_buffer_unmap(buffer, &map);
-    if (!out) {
-      gst_buffer_unref(buffer);
-      return nullptr;
-    }
-    gst_buffer_set_size(out, size);
-    GST_DEBUG_OBJECT(self, "buffer decrypted");
-    return out;
+    return sized_or_dropped(self, buffer, size);
   }
   gst_buffer_unmap(buffer, &map);
   if (self->vekCompatibleUnencryptedSrtcp && gst_rtcp_buffer_validate_reduced(buffer)) {
@@ -310,8 +304,9 @@ static void vek_srtp_decoder_class_init(VekSRTPDecoderClass* klass) {
   gobject_class->finalize = vek_srtp_decoder_finalize;
   const GParamFlags rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
   const GParamFlags ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
-  g_object_class_install_property(gobject_class, PROP_CRYPTO_SETTINGS,
-      g_param_spec_string("crypto-settings", "SRTP crypto settings", "SRTP encryption/decryption crypto settings", "", rw));
+  vek_srtp_install_common_properties(gobject_class, {PROP_CRYPTO_SETTINGS, PROP_PACKET_TYPE, PROP_SSRC,
+                                                     PROP_CRYPTO_ENABLED, PROP_CRYPTO_METHOD,
+                                                     PROP_VEK_COMPATIBLE_UNENCRYPTED_SRTCP});
   g_object_class_install_property(gobject_class, PROP_AUTH_FAILURES,
       g_param_spec_uint("authentication-failures", "Authentication Failures",
                         "The number of consecutive authentication failuresthat have been logged at present", 0, 1000, 0,
@@ -321,21 +316,6 @@ static void vek_srtp_decoder_class_init(VekSRTPDecoderClass* klass) {
                         "The number of consecutive authentication failuresbefore authentication_failed message is "
                         "passed tothe host application",
                         1, 1000, 50, rw));
-  g_object_class_install_property(gobject_class, PROP_PACKET_TYPE,
-      g_param_spec_uint("packet-type", "Packet Type", "Defines whether to operate on RTP or RTCP packets", 0, 1, 0, rw));
-  g_object_class_install_property(gobject_class, PROP_SSRC,
-      g_param_spec_uint("ssrc", "Syncronization Source", "The SSRC (Syncronization Source) of the partner system", 0,
-                        G_MAXUINT, 0, rw));
-  g_object_class_install_property(gobject_class, PROP_CRYPTO_ENABLED,
-      g_param_spec_boolean("crypto-enabled", "Enables or disable crypto",
-                           "Enables (TRUE) or Disables (FALSE) the use ofencryption", FALSE, rw));
-  g_object_class_install_property(gobject_class, PROP_CRYPTO_METHOD,
-      g_param_spec_string("crypto-method", "Crypto method as text", "Crypto method in a displayable form for status text",
-                          "", ro));
-  g_object_class_install_property(gobject_class, PROP_VEK_COMPATIBLE_UNENCRYPTED_SRTCP,
-      g_param_spec_boolean("vek-compatible-unencrypted-srtcp",
-                           "Enables or disable compatibility support for vek's misuse of UNENCRYPTED_SRTCP", "", FALSE,
-                           rw));
   vek_srtp_decoder_signals[SIGNAL_RESET_AUTH_FAILURES] = g_signal_new_class_handler(
       "reset-authentication-failure-counter", G_TYPE_FROM_CLASS(klass),
       GSignalFlags(G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION), G_CALLBACK(reset_authentication_failures), nullptr, nullptr,

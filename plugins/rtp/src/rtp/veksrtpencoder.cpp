@@ -184,24 +184,9 @@ static void vek_srtp_encoder_class_init(VekSRTPEncoderClass* klass) {
   gobject_class->get_property = vek_srtp_encoder_get_property;
   gobject_class->dispose = vek_srtp_encoder_dispose;
   gobject_class->finalize = vek_srtp_encoder_finalize;
-  const GParamFlags rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
-  g_object_class_install_property(gobject_class, PROP_CRYPTO_SETTINGS,
-      g_param_spec_string("crypto-settings", "SRTP crypto settings", "SRTP encryption/decryption crypto settings", "", rw));
-  g_object_class_install_property(gobject_class, PROP_PACKET_TYPE,
-      g_param_spec_uint("packet-type", "Packet Type", "Defines whether to operate on RTP or RTCP packets", 0, 1, 0, rw));
-  g_object_class_install_property(gobject_class, PROP_SSRC,
-      g_param_spec_uint("ssrc", "Syncronization Source", "The SSRC (Syncronization Source) of the partner system", 0,
-                        G_MAXUINT, 0, rw));
-  g_object_class_install_property(gobject_class, PROP_CRYPTO_ENABLED,
-      g_param_spec_boolean("crypto-enabled", "Enables or disable crypto",
-                           "Enables (TRUE) or Disables (FALSE) the use ofencryption", FALSE, rw));
-  g_object_class_install_property(gobject_class, PROP_CRYPTO_METHOD,
-      g_param_spec_string("crypto-method", "Crypto method as text", "Crypto method in a displayable form for status text",
-                          "", GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
-  g_object_class_install_property(gobject_class, PROP_VEK_COMPATIBLE_UNENCRYPTED_SRTCP,
-      g_param_spec_boolean("vek-compatible-unencrypted-srtcp",
-                           "Enables or disable compatibility support for vek's misuse of UNENCRYPTED_SRTCP", "", FALSE,
-                           rw));
+  vek_srtp_install_common_properties(gobject_class, {PROP_CRYPTO_SETTINGS, PROP_PACKET_TYPE, PROP_SSRC,
+                                                     PROP_CRYPTO_ENABLED, PROP_CRYPTO_METHOD,
+                                                     PROP_VEK_COMPATIBLE_UNENCRYPTED_SRTCP});
   gst_element_class_add_static_pad_template(element_class, &sink_template);
   gst_element_class_add_static_pad_template(element_class, &src_template);
   gst_element_class_set_static_metadata(element_class, "SRTP Packet Encoder", "Codec/Payloader/Network",

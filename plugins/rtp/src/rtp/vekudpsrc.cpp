@@ -24,6 +24,8 @@ static GstStaticPadTemplate src_template =
     GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
 
 static void vek_udp_src_receive_buffer(VekUdpSrc* self, GstBuffer* buffer) {
+  // The signal carries a bare pointer: anything but a buffer would reach the streaming thread.
+  g_return_if_fail(GST_IS_BUFFER(buffer));
   g_mutex_lock(&self->lock);
   if (self->flushing) {
     g_mutex_unlock(&self->lock);

@@ -348,7 +348,10 @@ uint32_t SRTP_encryptBuffer(SRTPContext* ctx, const uint8_t* input, uint32_t siz
   } else {
     ctx->packetCountLow++;
   }
-  if (ctx->packetCountHigh == 4294967295u && ctx->packetCountLow == 65535) {
+  // SRTCP runs out first: its 31-bit index wraps after 32768 x 65535 packets, and a wrapped
+  // index under the same key would repeat keystream.
+  const uint32_t highLimit = ctx->type == SRTP_TYPE_SRTCP ? 32767u : 4294967295u;
+  if (ctx->packetCountHigh == highLimit && ctx->packetCountLow == 65535) {
     srtpPrint(ctx, 1, "SRTP_encryptBuffer: rekeying NEEDED\n");
     ctx->rekeyNeeded = 1;
     return 0;

@@ -1,0 +1,58 @@
+// Plug-in entry point: the factories are registered in a fixed order and the first failure
+// ends the load. Runs in a process of its own with a private registry, since it spoils the
+// type of the fourth factory on purpose.
+#include <glib/gstdio.h>
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char* const kOrder[] = {
+    "rtpg7221pay",    "rtpg7221depay",    "rtpaacldpay",  "rtpaaclddepay", "veksrtpencoder",
+    "veksrtpdecoder", "vekrtpfecencoder", "vekrtpfecdecoder", "vekrtph224pay", "vekrtph224depay",
+    "vekudpsrc",      "vekudpsink",       "vekrtcpdemux", "vekpacer",      "vekpayloderbin",
+};
+
+bool hasFactory(const char* name) {
+  GstElementFactory* f = gst_element_factory_find(name);
+  if (f) gst_object_unref(f);
+  return f != nullptr;
+}
+
+TEST(RtpPluginRegistration, FourthRegistrationFailingEndsTheLoad) {
+  // A registry of our own that scans nothing, so the plug-in is loaded only below, in-process.
+  gchar* dir = g_dir_make_tmp("vekrtp-registry-XXXXXX", nullptr);
+  ASSERT_NE(nullptr, dir);
+  std::string registry = std::string(dir) + "/registry.bin";
+  setenv("GST_REGISTRY_1_0", registry.c_str(), 1);
+  setenv("GST_PLUGIN_SYSTEM_PATH_1_0", dir, 1);
+  unsetenv("GST_PLUGIN_PATH_1_0");
+  unsetenv("GST_PLUGIN_PATH");
+  gst_init(nullptr, nullptr);
+
+  // Taking the type name of the fourth element first makes its type, and with it
+  // gst_element_register, fail (GLib warns and GStreamer logs a critical on the way).
+  GTypeInfo info = {};
+  info.class_size = sizeof(GObjectClass);
+  info.instance_size = sizeof(GObject);
+  ASSERT_NE(G_TYPE_INVALID, g_type_register_static(G_TYPE_OBJECT, "GstRtpAACLDDepay", &info, GTypeFlags(0)));
+
+  GError* error = nullptr;
+  GstPlugin* plugin = gst_plugin_load_file(SPROCALL_GST_PLUGIN_DIR "/libvekrtp.so", &error);
+  EXPECT_EQ(nullptr, plugin) << "the load must fail";
+  EXPECT_NE(nullptr, error);
+  if (plugin) gst_object_unref(plugin);
+  if (error) g_error_free(error);
+
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(hasFactory(kOrder[i])) << kOrder[i] << " comes before the failure";
+  for (int i = 3; i < 15; ++i) EXPECT_FALSE(hasFactory(kOrder[i])) << kOrder[i] << " must not be registered";
+
+  g_unlink(registry.c_str());
+  g_rmdir(dir);
+  g_free(dir);
+}
+
+}  // namespace
