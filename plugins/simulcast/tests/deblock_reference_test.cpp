@@ -237,6 +237,12 @@ struct Case {
     unsigned seeds = 6;  // pictures per case
 };
 
+// Printed in test listings instead of a raw byte dump.
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name << " " << c.width_mbs << "x" << c.height_mbs << " macroblocks qp " << c.qp_lo << "-" << c.qp_hi;
+}
+
 void make_records(const Case &c, std::mt19937 &rng, std::vector<vek_h264_mbinfo> &mbs,
                   std::vector<vek_h264_mv> &mvs)
 {

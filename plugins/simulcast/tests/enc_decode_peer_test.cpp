@@ -30,6 +30,13 @@ struct Case {
     int intra_at;               // forced intra request at this picture (-1 none)
 };
 
+// Printed in test listings instead of a raw byte dump.
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name << " " << c.in_width << "x" << c.in_height << " to " << c.width << "x" << c.height << ", "
+        << c.temporal_levels << " levels, qp " << c.qp << ", kbps " << c.bitrate << ", packet " << c.max_bytes;
+}
+
 const Case kCases[] = {
     {"Qcif_Moving", 176, 144, 176, 144, Pattern::Moving, 6, 1, 1, 1, 52, 256, 1344, 3},
     {"Qcif_Noise_Qp30", 176, 144, 176, 144, Pattern::Noise, 3, 1, 1, 1, 30, 768, 1344, -1},
