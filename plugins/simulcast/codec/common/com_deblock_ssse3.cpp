@@ -145,10 +145,8 @@ void vek_h264_build_edge_params_ssse3(vek_h264_edge_params *params,
     build_params(params, mbinfo, mvs, height_mbs, width_mbs);
 }
 
-void vek_h264_deblock_frame_ssse3(const vek_h264_framebuf *framebuf,
-                                  const vek_h264_mbinfo *mbinfo, const vek_h264_mv *mvs,
-                                  int32_t height_mbs, int32_t width_mbs,
-                                  int32_t resolution_class)
+void vek_h264_deblock_frame_ssse3(const vek_h264_framebuf *framebuf, const vek_h264_mbinfo *mbinfo, const vek_h264_mv *mvs,
+                                  int32_t height_mbs, int32_t width_mbs, int32_t resolution_class)
 {
     if (height_mbs <= 0 || width_mbs <= 0)
         return; // no macroblocks, no records, nothing to filter or refresh
@@ -156,6 +154,15 @@ void vek_h264_deblock_frame_ssse3(const vek_h264_framebuf *framebuf,
     const size_t count = static_cast<size_t>(height_mbs) * static_cast<size_t>(width_mbs);
     auto *params = static_cast<vek_h264_edge_params *>(
         alloca(count * sizeof(vek_h264_edge_params)));
+    vek_h264_deblock_frame_ssse3(framebuf, mbinfo, mvs, height_mbs, width_mbs, resolution_class, params);
+}
+
+void vek_h264_deblock_frame_ssse3(const vek_h264_framebuf *framebuf, const vek_h264_mbinfo *mbinfo, const vek_h264_mv *mvs,
+                                  int32_t height_mbs, int32_t width_mbs, int32_t resolution_class,
+                                  vek_h264_edge_params *params)
+{
+    if (height_mbs <= 0 || width_mbs <= 0)
+        return;
     build_params(params, mbinfo, mvs, height_mbs, width_mbs);
     switch (resolution_class) {
     case VEK_H264_RES_CIF:
