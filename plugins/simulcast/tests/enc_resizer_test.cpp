@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -144,4 +145,60 @@ TEST(LoadMb, EdgeWindowsNeverReadOutsideThePicture)
         EXPECT_EQ(50, y[0]) << ratio;
         EXPECT_EQ(50, c[0]) << ratio;
     }
+}
+
+TEST(LoadMb, PaddedWaysEqualPlainWaysWherePictureCoversTheArea)
+{
+    // An area that lies inside the picture must come out the same from both forms.
+    const int w = 256, h = 192, x = 64, y = 64;
+    std::vector<uint8_t> pic((size_t)w * h * 3 / 2);
+    for (size_t i = 0; i < pic.size(); ++i)
+        pic[i] = (uint8_t)(i * 37 + (i >> 7) * 11);
+    const uint8_t *Y = pic.data(), *U = Y + w * h, *V = U + w * h / 4;
+    const uint8_t *yo = Y + y * w + x, *uo = U + (y / 2) * (w / 2) + x / 2, *vo = V + (y / 2) * (w / 2) + x / 2;
+    auto scratch = std::make_unique<vek_h264_load_scratch>();
+    uint8_t l0[256], c0[128], l1[256], c1[128];
+
+    vek_h264_load_mb(yo, uo, vo, l0, c0, w);
+    vek_h264_load_mb_with_padding(scratch.get(), Y, U, V, l1, c1, w, h, x, y);
+    EXPECT_EQ(0, std::memcmp(l0, l1, 256));
+    EXPECT_EQ(0, std::memcmp(c0, c1, 128));
+
+    vek_h264_scale_mb_h(yo, uo, vo, l0, c0, w);
+    vek_h264_scale_pad_mb_h(scratch.get(), Y, U, V, l1, c1, w, h, x, y);
+    EXPECT_EQ(0, std::memcmp(l0, l1, 256));
+    EXPECT_EQ(0, std::memcmp(c0, c1, 128));
+
+    vek_h264_scale_mb_q(scratch.get(), yo, uo, vo, l0, c0, w);
+    vek_h264_scale_pad_mb_q(scratch.get(), Y, U, V, l1, c1, w, h, x, y);
+    EXPECT_EQ(0, std::memcmp(l0, l1, 256));
+    EXPECT_EQ(0, std::memcmp(c0, c1, 128));
+}
+
+TEST(LoadMb, FourToOneIsTwoRoundsOfTwoToOne)
+{
+    std::vector<uint8_t> pic(64 * 64 * 3 / 2);
+    for (size_t i = 0; i < pic.size(); ++i)
+        pic[i] = (uint8_t)(i * 101 + 7);
+    const uint8_t *Y = pic.data(), *U = Y + 64 * 64, *V = U + 32 * 32;
+    auto scratch = std::make_unique<vek_h264_load_scratch>();
+    uint8_t q[256], qc[128];
+    vek_h264_scale_mb_q(scratch.get(), Y, U, V, q, qc, 64);
+
+    // First round by hand, second round by the 2:1 way.
+    std::vector<uint8_t> mid(32 * 32 * 3 / 2);
+    auto halve = [](const uint8_t *s, int sp, uint8_t *d, int n) {
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const uint8_t *p = s + 2 * j * sp + 2 * i;
+                d[j * n + i] = (uint8_t)((((p[0] + p[sp] + 1) >> 1) + ((p[1] + p[sp + 1] + 1) >> 1) + 1) >> 1);
+            }
+    };
+    halve(Y, 64, mid.data(), 32);
+    halve(U, 32, mid.data() + 32 * 32, 16);
+    halve(V, 32, mid.data() + 32 * 32 + 16 * 16, 16);
+    uint8_t h[256], hc[128];
+    vek_h264_scale_mb_h(mid.data(), mid.data() + 32 * 32, mid.data() + 32 * 32 + 16 * 16, h, hc, 32);
+    EXPECT_EQ(0, std::memcmp(q, h, 256));
+    EXPECT_EQ(0, std::memcmp(qc, hc, 128));
 }
