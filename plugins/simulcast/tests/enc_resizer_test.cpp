@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -201,4 +202,36 @@ TEST(LoadMb, FourToOneIsTwoRoundsOfTwoToOne)
     vek_h264_scale_mb_h(mid.data(), mid.data() + 32 * 32, mid.data() + 32 * 32 + 16 * 16, h, hc, 32);
     EXPECT_EQ(0, std::memcmp(q, h, 256));
     EXPECT_EQ(0, std::memcmp(qc, hc, 128));
+}
+
+TEST(LoadMb, WindowAtTheLeftAndTopEdgeRepeatsTheOriginsColumnAndRow)
+{
+    // Picture sample (r, c) = 10 * r + c; chroma likewise in chroma coordinates.
+    const int w = 64, h = 64;
+    std::vector<uint8_t> pic((size_t)w * h * 3 / 2);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            pic[r * w + c] = (uint8_t)(10 * r + c);
+    for (int p = 0; p < 2; ++p)
+        for (int r = 0; r < h / 2; ++r)
+            for (int c = 0; c < w / 2; ++c)
+                pic[w * h + p * (w * h / 4) + r * (w / 2) + c] = (uint8_t)(10 * r + c);
+    const uint8_t *Y = pic.data(), *U = Y + w * h, *V = U + w * h / 4;
+    auto scratch = std::make_unique<vek_h264_load_scratch>();
+    const struct {
+        int x, y;
+    } cases[] = {{0, 0}, {1, 2}, {2, 1}, {4, 5}};
+    for (const auto &t : cases) {
+        SCOPED_TRACE(testing::Message() << "origin " << t.x << "," << t.y);
+        vek_h264_pad_mb(scratch.get(), 64, Y, U, V, w, h, t.x, t.y);
+        for (int k = 0; k < 8; ++k) {
+            const int c = t.x < 3 && k < 3 ? t.x : std::max(0, t.x - 3 + k);
+            const int r = t.y < 3 && k < 3 ? t.y : std::max(0, t.y - 3 + k);
+            EXPECT_EQ(10 * t.y + c, scratch->luma[3 * 64 + k]) << "column " << k;
+            EXPECT_EQ(10 * r + t.x, scratch->luma[k * 64 + 3]) << "row " << k;
+            const int cc = t.x < 3 && k < 3 ? t.x / 2 : std::max(0, t.x / 2 - 3 + k);
+            EXPECT_EQ(10 * (t.y / 2) + cc, scratch->cb[3 * 32 + k]) << "chroma column " << k;
+            EXPECT_EQ(scratch->cb[3 * 32 + k], scratch->cr[3 * 32 + k]);
+        }
+    }
 }

@@ -49,16 +49,19 @@ void fetch_area(vek_h264_load_scratch *sc, const uint8_t *luma, const uint8_t *c
     fetch_fill(cr, width / 2, height / 2, x >> 1, y >> 1, n / 2, sc->cr);
 }
 
-// Window of n x n samples whose (3, 3) is (x, y); coordinates clamped to the plane.
-void fetch_clamped(const uint8_t *plane, int w, int h, int x, int y, int n, uint8_t *dst)
+// Window of n x n samples whose (3, 3) is (x, y). Near the left (top) picture edge,
+// signalled by hold_left (hold_top), the three leading columns (rows) repeat the
+// origin's column (row); every coordinate is then clamped to the plane.
+void fetch_clamped(const uint8_t *plane, int w, int h, int x, int y, int n, bool hold_left, bool hold_top,
+                   uint8_t *dst)
 {
     for (int r = 0; r < n; ++r) {
-        int sy = y - 3 + r;
+        int sy = hold_top && r < 3 ? y : y - 3 + r;
         sy = sy < 0 ? 0 : sy >= h ? h - 1 : sy;
         const uint8_t *s = plane + (int64_t)sy * w;
         uint8_t *d = dst + r * n;
         for (int c = 0; c < n; ++c) {
-            int sx = x - 3 + c;
+            int sx = hold_left && c < 3 ? x : x - 3 + c;
             sx = sx < 0 ? 0 : sx >= w ? w - 1 : sx;
             d[c] = s[sx];
         }
@@ -232,9 +235,10 @@ void vek_h264_pad_mb(vek_h264_load_scratch *sc, int32_t window, const uint8_t *l
                      const uint8_t *cr, int32_t width, int32_t height, int32_t x, int32_t y)
 {
     const int cw = width / 2, ch = height / 2;
-    fetch_clamped(luma, width, height, x, y, window, sc->luma);
-    fetch_clamped(cb, cw, ch, x >> 1, y >> 1, window / 2, sc->cb);
-    fetch_clamped(cr, cw, ch, x >> 1, y >> 1, window / 2, sc->cr);
+    const bool left = x < 3, top = y < 3; // chroma follows the luma window's edge amounts
+    fetch_clamped(luma, width, height, x, y, window, left, top, sc->luma);
+    fetch_clamped(cb, cw, ch, x >> 1, y >> 1, window / 2, left, top, sc->cb);
+    fetch_clamped(cr, cw, ch, x >> 1, y >> 1, window / 2, left, top, sc->cr);
 }
 
 void vek_h264_load_resized_mb(const vek_h264_resizer *rz, const vek_h264_cpuinfo *cpu, vek_h264_load_scratch *sc,
