@@ -46,6 +46,7 @@ const Case kCases[] = {
     {"Qcif_FromVga_Resampled", 160, 120, 640, 480, Pattern::Moving, 3, 1, 1, 1, 52, 256, 1344, -1},
     {"Qcif_From720p_Octave", 320, 180, 1280, 720, Pattern::Moving, 3, 1, 1, 1, 52, 256, 1344, -1},
     {"Cif_From1_25", 352, 288, 440, 360, Pattern::Moving, 3, 1, 1, 1, 52, 512, 1344, -1},
+    {"Nhd_From1080p_ThreeToOne", 640, 360, 1920, 1080, Pattern::Moving, 2, 1, 1, 1, 52, 768, 1344, -1},
     {"Vga_Moving", 640, 480, 640, 480, Pattern::Moving, 3, 1, 1, 1, 52, 768, 1344, 2},
     {"Hd720_Moving", 1280, 720, 1280, 720, Pattern::Moving, 2, 1, 1, 1, 52, 1500, 1344, -1},
     {"Hd1080_Moving_Qp", 1920, 1080, 1920, 1080, Pattern::Moving, 2, 1, 1, 1, 34, 2000, 1344, -1},
