@@ -181,6 +181,23 @@ struct Entry {
     uint16_t sad[4];
 };
 
+// Scores the n candidates (vx + dx[i], vy + dy[i]) around the current vector in order;
+// a strictly cheaper one replaces the vector and its cost.
+void try_offsets(const Search &s, int &vx, int &vy, uint32_t &cost, const int *dx, const int *dy, int n, int ox,
+                 int oy, int w, int h)
+{
+    const int cx = vx, cy = vy;
+    for (int i = 0; i < n; ++i) {
+        const int qx = cx + dx[i], qy = cy + dy[i];
+        const uint32_t c = s.sad_q(qx, qy, ox, oy, w, h) + s.rate(qx, qy);
+        if (c < cost) {
+            cost = c;
+            vx = qx;
+            vy = qy;
+        }
+    }
+}
+
 // Quarter-sample step around vector (vx, vy) for a region; updates the vector and cost.
 void quarter_step(const Search &s, int &vx, int &vy, uint32_t &cost, int ox, int oy, int w, int h)
 {
@@ -199,32 +216,14 @@ void quarter_step(const Search &s, int &vx, int &vy, uint32_t &cost, int ox, int
     } else {
         return;
     }
-    const int cx = vx, cy = vy;
-    for (int i = 0; i < n; ++i) {
-        const int qx = cx + dx[i], qy = cy + dy[i];
-        const uint32_t c = s.sad_q(qx, qy, ox, oy, w, h) + s.rate(qx, qy);
-        if (c < cost) {
-            cost = c;
-            vx = qx;
-            vy = qy;
-        }
-    }
+    try_offsets(s, vx, vy, cost, dx, dy, n, ox, oy, w, h);
 }
 
 // Half-sample step: full position first, then up, down, left, right.
 void half_step(const Search &s, int &vx, int &vy, uint32_t &cost, int ox, int oy, int w, int h)
 {
     static const int dx[4] = {0, 0, -2, 2}, dy[4] = {-2, 2, 0, 0};
-    const int cx = vx, cy = vy;
-    for (int i = 0; i < 4; ++i) {
-        const int qx = cx + dx[i], qy = cy + dy[i];
-        const uint32_t c = s.sad_q(qx, qy, ox, oy, w, h) + s.rate(qx, qy);
-        if (c < cost) {
-            cost = c;
-            vx = qx;
-            vy = qy;
-        }
-    }
+    try_offsets(s, vx, vy, cost, dx, dy, 4, ox, oy, w, h);
 }
 
 // The per-shape steps: a 16x8 half at row oy (0 or 8), an 8x16 half at column ox (0 or 8).
