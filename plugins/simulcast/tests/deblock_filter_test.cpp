@@ -347,6 +347,9 @@ struct SizeCase {
     void (*chroma_ssse3)(const vek_h264_edge_params *, uint8_t *);
 };
 
+// Printed in test listings instead of a raw byte dump.
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.name << " " << c.w << "x" << c.h << " macroblocks"; }
+
 const SizeCase kSizes[] = {
     {"Cif", 22, 18, VEK_H264_DEBLOCKING_FILTER_LUMA_CIF_SSE2,
      VEK_H264_DEBLOCKING_FILTER_CHROMA_CIF_SSE2, VEK_H264_DEBLOCKING_FILTER_LUMA_CIF_SSSE3,

@@ -106,6 +106,12 @@ struct PeerCase {
     int bitrate;
 };
 
+// Printed in test listings instead of a raw byte dump.
+void PrintTo(const PeerCase &c, std::ostream *os)
+{
+    *os << c.name << " " << c.width << "x" << c.height << " qp " << c.qp << " kbps " << c.bitrate;
+}
+
 // Encodes `pictures` IDR pictures of case `c` and compares our filter with the decoder's.
 void check_intra_pictures(const PeerCase &c, int pictures)
 {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -237,6 +238,12 @@ struct Case {
     unsigned seeds = 6;  // pictures per case
 };
 
+// Printed in test listings instead of a raw byte dump.
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name << " " << c.width_mbs << "x" << c.height_mbs << " macroblocks qp " << c.qp_lo << "-" << c.qp_hi;
+}
+
 void make_records(const Case &c, std::mt19937 &rng, std::vector<vek_h264_mbinfo> &mbs,
                   std::vector<vek_h264_mv> &mvs)
 {
@@ -324,12 +331,29 @@ TEST_P(DeblockReference, BothBuildsEqualClause87ReferenceByteForByte)
         ASSERT_EQ(0, std::memcmp(expected.bytes(), sse2.bytes(), expected.total_bytes()))
             << "SSE2 build differs from the reference";
 
+        // A caller's record array, reused from picture to picture, holds stale records.
+        std::vector<vek_h264_edge_params> records((size_t)c.width_mbs * c.height_mbs);
+        std::memset(records.data(), 0xA5, records.size() * sizeof(records[0]));
+        deblock_picture sse2_records(input);
+        vek_h264_deblock_frame(&sse2_records.view, mbs.data(), mvs.data(), c.height_mbs,
+                               c.width_mbs, c.resolution_class, records.data());
+        ASSERT_EQ(0, std::memcmp(expected.bytes(), sse2_records.bytes(), expected.total_bytes()))
+            << "SSE2 build with the caller's records differs from the reference";
+
         if (__builtin_cpu_supports("ssse3")) {
             deblock_picture ssse3(input);
             vek_h264_deblock_frame_ssse3(&ssse3.view, mbs.data(), mvs.data(), c.height_mbs,
                                          c.width_mbs, c.resolution_class);
             ASSERT_EQ(0, std::memcmp(expected.bytes(), ssse3.bytes(), expected.total_bytes()))
                 << "SSSE3 build differs from the reference";
+            std::memset(records.data(), 0x5A, records.size() * sizeof(records[0]));
+            deblock_picture ssse3_records(input);
+            vek_h264_deblock_frame_ssse3(&ssse3_records.view, mbs.data(), mvs.data(),
+                                         c.height_mbs, c.width_mbs, c.resolution_class,
+                                         records.data());
+            ASSERT_EQ(0, std::memcmp(expected.bytes(), ssse3_records.bytes(),
+                                     expected.total_bytes()))
+                << "SSSE3 build with the caller's records differs from the reference";
         }
     }
 }

@@ -97,6 +97,108 @@ TEST(RateControl, QpRangeBoundsTheChoice)
     EXPECT_EQ(43, vek_h264_rate_control_mb(c->rate, 30, 0, 2));
 }
 
+
+TEST(RateControl, SameRateKeepsTargetWhenOnlyQpRangeChanges)
+{
+    auto c = cif_control();
+    vek_h264_control_start_frame(c.get(), 0, 52, 30, 768, 23, 43, 0, 0);
+    c->rate->target_bits = 12345; // a value the recomputation would not give
+    vek_h264_control_start_frame(c.get(), 0, 52, 30, 768, 10, 30, 0, 0);
+    EXPECT_EQ(12345, c->rate->target_bits);
+    EXPECT_EQ(10, c->rate->min_qp);
+    EXPECT_EQ(30, c->rate->max_qp);
+    vek_h264_control_start_frame(c.get(), 0, 52, 30, 769, 10, 30, 0, 0);
+    EXPECT_EQ(769 * 1000 / 30, c->rate->target_bits);
+}
+
+TEST(RateControl, BitrateIsSharedByTemporalLevel)
+{
+    const struct {
+        int levels, gop, level, target;
+    } cases[] = {
+        {1, 8, 0, 768 * 1000 / 30},           // one level: never scaled
+        {3, 1, 1, 768 * 1000 / 30},           // gop size 1: never scaled
+        {3, 8, 0, 1536 * 1000 / 30},          // x = 2 for the base layer
+        {3, 8, 1, 658 * 1000 / 30},           // (8 - 2) / 7 of the share for the others
+        {3, 8, 2, 658 * 1000 / 30},
+        {2, 2, 0, (int)(768.0f * (1.0f + 1.0f / 7.0f)) * 1000 / 30},
+        {3, 16, 0, 2304 * 1000 / 30},         // x stops at 3
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(testing::Message() << "levels " << t.levels << " gop " << t.gop << " level " << t.level);
+        ControlPtr c(vek_h264_control_create(t.levels, 396));
+        vek_h264_control_init(c.get(), t.gop, 30, 121, 43, 23, 43, 396);
+        vek_h264_control_start_frame(c.get(), t.level, 52, 30, 768, 23, 43, 0, 0);
+        EXPECT_EQ(t.target, c->rate->target_bits);
+    }
+}
+
+TEST(RateControl, ThroughputLimitSetsPicturesToDrop)
+{
+    auto c = cif_control();
+    // 198 skipped at 3168/s plus 198 coded at 1584/s take 0.1875 s: 6 picture times at 32 fps.
+    vek_h264_control_start_frame(c.get(), 0, 52, 32, 768, 23, 43, 1584, 3168);
+    c->rate->frame_bits = 1000;
+    vek_h264_control_end_frame(c.get(), 198);
+    EXPECT_EQ(5, c->skip_count);
+    // Without both limits throughput never drops pictures.
+    vek_h264_control_start_frame(c.get(), 0, 52, 32, 768, 23, 43, 0, 3168);
+    c->rate->frame_bits = 1000;
+    vek_h264_control_end_frame(c.get(), 198);
+    EXPECT_EQ(0, c->skip_count);
+}
+
+TEST(RateControl, BufferStaysWithinItsBounds)
+{
+    auto c = cif_control();
+    vek_h264_control_start_frame(c.get(), 0, 52, 30, 768, 23, 43, 0, 0);
+    const int32_t target = c->rate->target_bits;
+    for (uint32_t mb = 0; mb < 396; ++mb)
+        vek_h264_control_mb(c.get(), 30, 100000, mb);
+    EXPECT_EQ(target >> 1, c->rate->buffer);
+    vek_h264_control_start_frame(c.get(), 0, 52, 30, 768, 23, 43, 0, 0);
+    for (uint32_t mb = 0; mb < 396; ++mb)
+        vek_h264_control_mb(c.get(), 30, 0, mb);
+    EXPECT_EQ(-(target >> 3), c->rate->buffer);
+}
+
+TEST(RateControl, ForcedQpPicturesFreezeTheRateLayer)
+{
+    auto c = cif_control();
+    vek_h264_control_start_frame(c.get(), 0, 52, 30, 768, 23, 43, 0, 0);
+    vek_h264_control_mb(c.get(), 30, 0, 0);
+    vek_h264_control_mb(c.get(), 30, 500, 1);
+    c->skip_count = 2;
+    const vek_h264_rate_control before = *c->rate;
+    const uint32_t slot_bits = c->rate->mb_bits[1];
+
+    vek_h264_control_start_frame(c.get(), 0, 30, 15, 2000, 10, 20, 0, 0);
+    EXPECT_EQ(30, vek_h264_control_mb(c.get(), 30, 9999, 1));
+    vek_h264_control_end_frame(c.get(), 0);
+
+    EXPECT_EQ(before.target_bits, c->rate->target_bits);
+    EXPECT_EQ(before.kbps, c->rate->kbps);
+    EXPECT_EQ(before.min_qp, c->rate->min_qp);
+    EXPECT_EQ(before.frame_bits, c->rate->frame_bits);
+    EXPECT_EQ(before.budget_ratio, c->rate->budget_ratio);
+    EXPECT_EQ(before.buffer, c->rate->buffer);
+    EXPECT_EQ(slot_bits, c->rate->mb_bits[1]);
+    EXPECT_EQ(2, c->skip_count);
+}
+
+TEST(RateControl, MacroblockRecordsItsPredecessorInItsSlot)
+{
+    auto c = cif_control();
+    vek_h264_control_start_frame(c.get(), 0, 52, 30, 768, 23, 43, 0, 0);
+    const uint32_t window = c->rate->window_complexity;
+    vek_h264_control_mb(c.get(), 35, 200, 7);
+    EXPECT_EQ(200u, c->rate->mb_bits[7]);
+    EXPECT_EQ(35, c->rate->mb_qp[7]);
+    EXPECT_EQ(200u, c->rate->frame_bits);
+    EXPECT_EQ(200u * 456u, c->rate->frame_complexity); // scale of QP 35
+    EXPECT_EQ(window + 200u * 456u - 10u * 1149u, c->rate->window_complexity); // slot held 10 bits at QP 43
+}
+
 TEST(Gop, LevelSequences)
 {
     const struct {

@@ -30,6 +30,13 @@ struct Case {
     int intra_at;               // forced intra request at this picture (-1 none)
 };
 
+// Printed in test listings instead of a raw byte dump.
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name << " " << c.in_width << "x" << c.in_height << " to " << c.width << "x" << c.height << ", "
+        << c.temporal_levels << " levels, qp " << c.qp << ", kbps " << c.bitrate << ", packet " << c.max_bytes;
+}
+
 const Case kCases[] = {
     {"Qcif_Moving", 176, 144, 176, 144, Pattern::Moving, 6, 1, 1, 1, 52, 256, 1344, 3},
     {"Qcif_Noise_Qp30", 176, 144, 176, 144, Pattern::Noise, 3, 1, 1, 1, 30, 768, 1344, -1},
@@ -39,6 +46,7 @@ const Case kCases[] = {
     {"Qcif_FromVga_Resampled", 160, 120, 640, 480, Pattern::Moving, 3, 1, 1, 1, 52, 256, 1344, -1},
     {"Qcif_From720p_Octave", 320, 180, 1280, 720, Pattern::Moving, 3, 1, 1, 1, 52, 256, 1344, -1},
     {"Cif_From1_25", 352, 288, 440, 360, Pattern::Moving, 3, 1, 1, 1, 52, 512, 1344, -1},
+    {"Nhd_From1080p_ThreeToOne", 640, 360, 1920, 1080, Pattern::Moving, 2, 1, 1, 1, 52, 768, 1344, -1},
     {"Vga_Moving", 640, 480, 640, 480, Pattern::Moving, 3, 1, 1, 1, 52, 768, 1344, 2},
     {"Hd720_Moving", 1280, 720, 1280, 720, Pattern::Moving, 2, 1, 1, 1, 52, 1500, 1344, -1},
     {"Hd1080_Moving_Qp", 1920, 1080, 1920, 1080, Pattern::Moving, 2, 1, 1, 1, 34, 2000, 1344, -1},

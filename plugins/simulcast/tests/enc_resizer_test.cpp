@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -143,5 +145,93 @@ TEST(LoadMb, EdgeWindowsNeverReadOutsideThePicture)
                                  pic.data() + w * h * 5 / 4, y, c, w, h, (int)(xq >> 20), (int)(yq >> 20), xq, yq);
         EXPECT_EQ(50, y[0]) << ratio;
         EXPECT_EQ(50, c[0]) << ratio;
+    }
+}
+
+TEST(LoadMb, PaddedWaysEqualPlainWaysWherePictureCoversTheArea)
+{
+    // An area that lies inside the picture must come out the same from both forms.
+    const int w = 256, h = 192, x = 64, y = 64;
+    std::vector<uint8_t> pic((size_t)w * h * 3 / 2);
+    for (size_t i = 0; i < pic.size(); ++i)
+        pic[i] = (uint8_t)(i * 37 + (i >> 7) * 11);
+    const uint8_t *Y = pic.data(), *U = Y + w * h, *V = U + w * h / 4;
+    const uint8_t *yo = Y + y * w + x, *uo = U + (y / 2) * (w / 2) + x / 2, *vo = V + (y / 2) * (w / 2) + x / 2;
+    auto scratch = std::make_unique<vek_h264_load_scratch>();
+    uint8_t l0[256], c0[128], l1[256], c1[128];
+
+    vek_h264_load_mb(yo, uo, vo, l0, c0, w);
+    vek_h264_load_mb_with_padding(scratch.get(), Y, U, V, l1, c1, w, h, x, y);
+    EXPECT_EQ(0, std::memcmp(l0, l1, 256));
+    EXPECT_EQ(0, std::memcmp(c0, c1, 128));
+
+    vek_h264_scale_mb_h(yo, uo, vo, l0, c0, w);
+    vek_h264_scale_pad_mb_h(scratch.get(), Y, U, V, l1, c1, w, h, x, y);
+    EXPECT_EQ(0, std::memcmp(l0, l1, 256));
+    EXPECT_EQ(0, std::memcmp(c0, c1, 128));
+
+    vek_h264_scale_mb_q(scratch.get(), yo, uo, vo, l0, c0, w);
+    vek_h264_scale_pad_mb_q(scratch.get(), Y, U, V, l1, c1, w, h, x, y);
+    EXPECT_EQ(0, std::memcmp(l0, l1, 256));
+    EXPECT_EQ(0, std::memcmp(c0, c1, 128));
+}
+
+TEST(LoadMb, FourToOneIsTwoRoundsOfTwoToOne)
+{
+    std::vector<uint8_t> pic(64 * 64 * 3 / 2);
+    for (size_t i = 0; i < pic.size(); ++i)
+        pic[i] = (uint8_t)(i * 101 + 7);
+    const uint8_t *Y = pic.data(), *U = Y + 64 * 64, *V = U + 32 * 32;
+    auto scratch = std::make_unique<vek_h264_load_scratch>();
+    uint8_t q[256], qc[128];
+    vek_h264_scale_mb_q(scratch.get(), Y, U, V, q, qc, 64);
+
+    // First round by hand, second round by the 2:1 way.
+    std::vector<uint8_t> mid(32 * 32 * 3 / 2);
+    auto halve = [](const uint8_t *s, int sp, uint8_t *d, int n) {
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const uint8_t *p = s + 2 * j * sp + 2 * i;
+                d[j * n + i] = (uint8_t)((((p[0] + p[sp] + 1) >> 1) + ((p[1] + p[sp + 1] + 1) >> 1) + 1) >> 1);
+            }
+    };
+    halve(Y, 64, mid.data(), 32);
+    halve(U, 32, mid.data() + 32 * 32, 16);
+    halve(V, 32, mid.data() + 32 * 32 + 16 * 16, 16);
+    uint8_t h[256], hc[128];
+    vek_h264_scale_mb_h(mid.data(), mid.data() + 32 * 32, mid.data() + 32 * 32 + 16 * 16, h, hc, 32);
+    EXPECT_EQ(0, std::memcmp(q, h, 256));
+    EXPECT_EQ(0, std::memcmp(qc, hc, 128));
+}
+
+TEST(LoadMb, WindowAtTheLeftAndTopEdgeRepeatsTheOriginsColumnAndRow)
+{
+    // Picture sample (r, c) = 10 * r + c; chroma likewise in chroma coordinates.
+    const int w = 64, h = 64;
+    std::vector<uint8_t> pic((size_t)w * h * 3 / 2);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            pic[r * w + c] = (uint8_t)(10 * r + c);
+    for (int p = 0; p < 2; ++p)
+        for (int r = 0; r < h / 2; ++r)
+            for (int c = 0; c < w / 2; ++c)
+                pic[w * h + p * (w * h / 4) + r * (w / 2) + c] = (uint8_t)(10 * r + c);
+    const uint8_t *Y = pic.data(), *U = Y + w * h, *V = U + w * h / 4;
+    auto scratch = std::make_unique<vek_h264_load_scratch>();
+    const struct {
+        int x, y;
+    } cases[] = {{0, 0}, {1, 2}, {2, 1}, {4, 5}};
+    for (const auto &t : cases) {
+        SCOPED_TRACE(testing::Message() << "origin " << t.x << "," << t.y);
+        vek_h264_pad_mb(scratch.get(), 64, Y, U, V, w, h, t.x, t.y);
+        for (int k = 0; k < 8; ++k) {
+            const int c = t.x < 3 && k < 3 ? t.x : std::max(0, t.x - 3 + k);
+            const int r = t.y < 3 && k < 3 ? t.y : std::max(0, t.y - 3 + k);
+            EXPECT_EQ(10 * t.y + c, scratch->luma[3 * 64 + k]) << "column " << k;
+            EXPECT_EQ(10 * r + t.x, scratch->luma[k * 64 + 3]) << "row " << k;
+            const int cc = t.x < 3 && k < 3 ? t.x / 2 : std::max(0, t.x / 2 - 3 + k);
+            EXPECT_EQ(10 * (t.y / 2) + cc, scratch->cb[3 * 32 + k]) << "chroma column " << k;
+            EXPECT_EQ(scratch->cb[3 * 32 + k], scratch->cr[3 * 32 + k]);
+        }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "plugins/simulcast/codec/encode/enc.h"
@@ -273,4 +274,28 @@ TEST(EncoderInterface, SkippedMacroblocksDeblockWithTheQpTheStreamGivesThem)
             }
     }
     EXPECT_GT(checked, 0);
+}
+
+TEST(EncoderInterface, LargestMacroblocksStillReachTheCallerWhole)
+{
+    // Noise at QP 0 gives the largest macroblocks there are; with a tiny budget each
+    // one stands alone in its slice and must still be delivered.
+    for (int budget : {4, 1400}) {
+        EncoderHarness h(64, 64);
+        auto p = exec_defaults();
+        p.max_bytes_per_packet = budget;
+        p.qp = 0;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(1, h.encode(make_picture(Pattern::Noise, 64, 64, i), p)) << first_error(h);
+            EXPECT_TRUE(h.errors.empty()) << first_error(h);
+            int largest = 0, coded = 0;
+            for (const Nal &n : h.nals()) {
+                largest = std::max(largest, (int)n.bytes.size());
+                coded += n.type() == 5 || n.type() == 1;
+            }
+            EXPECT_GT(coded, 0);
+            EXPECT_EQ(1, h.nals().back().last) << "budget " << budget;
+            EXPECT_LE(largest, budget + VEK_H264_OUTPUT_SLACK) << "budget " << budget;
+        }
+    }
 }

@@ -53,6 +53,12 @@ void vek_h264_deblock_frame(const vek_h264_framebuf *framebuf, const vek_h264_mb
                             const vek_h264_mv *mvs, int32_t height_mbs, int32_t width_mbs,
                             int32_t resolution_class);
 
+// Same, with the record array supplied by the caller (height_mbs * width_mbs records,
+// 16-byte aligned), so a long-lived encoder reuses one buffer instead of the stack.
+void vek_h264_deblock_frame(const vek_h264_framebuf *framebuf, const vek_h264_mbinfo *mbinfo,
+                            const vek_h264_mv *mvs, int32_t height_mbs, int32_t width_mbs,
+                            int32_t resolution_class, vek_h264_edge_params *params);
+
 // Builds the edge-parameter records of a picture (what the driver hands to the kernels);
 // `params` receives height_mbs * width_mbs records. Records of macroblocks that need no
 // filtering get filter_mask 0 and their other fields are left unwritten.

@@ -242,36 +242,31 @@ struct vector_lines {
             const __m128i ps = _mm_and_si128(small, _mm_cmplt_epi16(absdiff16(p2, p0), vb));
             const __m128i qs = _mm_and_si128(small, _mm_cmplt_epi16(absdiff16(q2, q0), vb));
             const __m128i pq0 = _mm_add_epi16(p0, q0);
-            // p side
-            const __m128i sp0 = _mm_srli_epi16(
-                _mm_add_epi16(_mm_add_epi16(p2, _mm_slli_epi16(_mm_add_epi16(p1, pq0), 1)),
-                              _mm_add_epi16(q1, four)),
-                3);
-            const __m128i sp1 =
-                _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p2, p1), _mm_add_epi16(pq0, two)), 2);
-            const __m128i sp2 = _mm_srli_epi16(
-                _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p3, 1),
-                                            _mm_add_epi16(p2, _mm_slli_epi16(p2, 1))),
-                              _mm_add_epi16(_mm_add_epi16(p1, pq0), four)),
-                3);
-            const __m128i wp0 = _mm_srli_epi16(
-                _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), p0), _mm_add_epi16(q1, two)),
-                2);
-            // q side
-            const __m128i sq0 = _mm_srli_epi16(
-                _mm_add_epi16(_mm_add_epi16(q2, _mm_slli_epi16(_mm_add_epi16(q1, pq0), 1)),
-                              _mm_add_epi16(p1, four)),
-                3);
-            const __m128i sq1 =
-                _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(q2, q1), _mm_add_epi16(pq0, two)), 2);
-            const __m128i sq2 = _mm_srli_epi16(
-                _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q3, 1),
-                                            _mm_add_epi16(q2, _mm_slli_epi16(q2, 1))),
-                              _mm_add_epi16(_mm_add_epi16(q1, pq0), four)),
-                3);
-            const __m128i wq0 = _mm_srli_epi16(
-                _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), q0), _mm_add_epi16(p1, two)),
-                2);
+            // One side's strong (s0..s2) and weak (w0) results; the other side mirrors it.
+            struct side_values {
+                __m128i s0, s1, s2, w0;
+            };
+            const auto side = [&](__m128i x3, __m128i x2, __m128i x1, __m128i x0, __m128i y1) {
+                side_values v;
+                v.s0 = _mm_srli_epi16(
+                    _mm_add_epi16(_mm_add_epi16(x2, _mm_slli_epi16(_mm_add_epi16(x1, pq0), 1)),
+                                  _mm_add_epi16(y1, four)),
+                    3);
+                v.s1 = _mm_srli_epi16(
+                    _mm_add_epi16(_mm_add_epi16(x2, x1), _mm_add_epi16(pq0, two)), 2);
+                v.s2 = _mm_srli_epi16(
+                    _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(x3, 1),
+                                                _mm_add_epi16(x2, _mm_slli_epi16(x2, 1))),
+                                  _mm_add_epi16(_mm_add_epi16(x1, pq0), four)),
+                    3);
+                v.w0 = _mm_srli_epi16(
+                    _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(x1, 1), x0), _mm_add_epi16(y1, two)),
+                    2);
+                return v;
+            };
+            const side_values pv = side(p3, p2, p1, p0, q1), qv = side(q3, q2, q1, q0, p1);
+            const __m128i sp0 = pv.s0, sp1 = pv.s1, sp2 = pv.s2, wp0 = pv.w0;
+            const __m128i sq0 = qv.s0, sq1 = qv.s1, sq2 = qv.s2, wq0 = qv.w0;
             o[0][h] = select(ps, sp2, p2);
             o[1][h] = select(ps, sp1, p1);
             o[2][h] = select(ps, sp0, select(filter, wp0, p0));

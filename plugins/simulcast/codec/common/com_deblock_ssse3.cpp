@@ -3,8 +3,6 @@
 // runs an AVX-encoded instance when AVX is usable and the plain SSSE3 instance otherwise.
 #include "plugins/simulcast/codec/common/com_deblock_ssse3.h"
 
-#include <alloca.h>
-
 #include <atomic>
 
 #include "plugins/simulcast/codec/common/com_cpuinfo.h"
@@ -145,40 +143,32 @@ void vek_h264_build_edge_params_ssse3(vek_h264_edge_params *params,
     build_params(params, mbinfo, mvs, height_mbs, width_mbs);
 }
 
+namespace {
+const driver_kernels kernels_ssse3 = {
+    {VEK_H264_DEBLOCKING_FILTER_LUMA_CIF_SSSE3, VEK_H264_DEBLOCKING_FILTER_LUMA_VGA_SSSE3,
+     VEK_H264_DEBLOCKING_FILTER_LUMA_720P_SSSE3, VEK_H264_DEBLOCKING_FILTER_LUMA_1080P_SSSE3},
+    {VEK_H264_DEBLOCKING_FILTER_CHROMA_CIF_SSSE3, VEK_H264_DEBLOCKING_FILTER_CHROMA_VGA_SSSE3,
+     VEK_H264_DEBLOCKING_FILTER_CHROMA_720P_SSSE3, VEK_H264_DEBLOCKING_FILTER_CHROMA_1080P_SSSE3},
+    vek_h264_ssse3::VEK_H264_DEBLOCKING_FILTER_LUMA,
+    vek_h264_ssse3::VEK_H264_DEBLOCKING_FILTER_CHROMA,
+};
+} // namespace
+
 void vek_h264_deblock_frame_ssse3(const vek_h264_framebuf *framebuf,
                                   const vek_h264_mbinfo *mbinfo, const vek_h264_mv *mvs,
                                   int32_t height_mbs, int32_t width_mbs,
                                   int32_t resolution_class)
 {
-    if (height_mbs <= 0 || width_mbs <= 0)
-        return; // no macroblocks, no records, nothing to filter or refresh
-    // One small record per macroblock, for this call only (about 160 KB at 1920x1088).
-    const size_t count = static_cast<size_t>(height_mbs) * static_cast<size_t>(width_mbs);
-    auto *params = static_cast<vek_h264_edge_params *>(
-        alloca(count * sizeof(vek_h264_edge_params)));
-    build_params(params, mbinfo, mvs, height_mbs, width_mbs);
-    switch (resolution_class) {
-    case VEK_H264_RES_CIF:
-        VEK_H264_DEBLOCKING_FILTER_LUMA_CIF_SSSE3(params, framebuf->y);
-        VEK_H264_DEBLOCKING_FILTER_CHROMA_CIF_SSSE3(params, framebuf->u);
-        break;
-    case VEK_H264_RES_VGA:
-        VEK_H264_DEBLOCKING_FILTER_LUMA_VGA_SSSE3(params, framebuf->y);
-        VEK_H264_DEBLOCKING_FILTER_CHROMA_VGA_SSSE3(params, framebuf->u);
-        break;
-    case VEK_H264_RES_720P:
-        VEK_H264_DEBLOCKING_FILTER_LUMA_720P_SSSE3(params, framebuf->y);
-        VEK_H264_DEBLOCKING_FILTER_CHROMA_720P_SSSE3(params, framebuf->u);
-        break;
-    case VEK_H264_RES_1080P:
-        VEK_H264_DEBLOCKING_FILTER_LUMA_1080P_SSSE3(params, framebuf->y);
-        VEK_H264_DEBLOCKING_FILTER_CHROMA_1080P_SSSE3(params, framebuf->u);
-        break;
-    default:
-        vek_h264_ssse3::VEK_H264_DEBLOCKING_FILTER_LUMA(params, framebuf->y, width_mbs,
-                                                        height_mbs);
-        vek_h264_ssse3::VEK_H264_DEBLOCKING_FILTER_CHROMA(params, framebuf->u, width_mbs,
-                                                          height_mbs);
-        break;
-    }
+    run_driver_on_stack(kernels_ssse3, framebuf, mbinfo, mvs, height_mbs, width_mbs,
+                        resolution_class);
+}
+
+void vek_h264_deblock_frame_ssse3(const vek_h264_framebuf *framebuf,
+                                  const vek_h264_mbinfo *mbinfo, const vek_h264_mv *mvs,
+                                  int32_t height_mbs, int32_t width_mbs,
+                                  int32_t resolution_class,
+                                  vek_h264_edge_params *params)
+{
+    run_driver(kernels_ssse3, framebuf, mbinfo, mvs, height_mbs, width_mbs, resolution_class,
+               params);
 }

@@ -16,6 +16,10 @@ void vek_h264_deblock_frame_ssse3(const vek_h264_framebuf *framebuf,
                                   const vek_h264_mbinfo *mbinfo, const vek_h264_mv *mvs,
                                   int32_t height_mbs, int32_t width_mbs,
                                   int32_t resolution_class);
+void vek_h264_deblock_frame_ssse3(const vek_h264_framebuf *framebuf,
+                                  const vek_h264_mbinfo *mbinfo, const vek_h264_mv *mvs,
+                                  int32_t height_mbs, int32_t width_mbs,
+                                  int32_t resolution_class, vek_h264_edge_params *params);
 
 // The SSSE3 build's copy of vek_h264_build_edge_params.
 void vek_h264_build_edge_params_ssse3(vek_h264_edge_params *params,

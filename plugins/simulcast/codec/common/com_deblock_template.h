@@ -13,6 +13,8 @@
 // the macroblock's decisions.
 #pragma once
 
+#include <alloca.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -447,6 +449,62 @@ void chroma_kernel(const vek_h264_edge_params *params, uint8_t *u, const G &g)
     }
     refresh_border(u, pitch, 8 * wmb, 8 * hmb, 16);
     refresh_border(u + to_v, pitch, 8 * wmb, 8 * hmb, 16);
+}
+
+// One build's kernels as the frame driver dispatches to them: the fixed-size pairs of
+// the CIF, VGA, 720p and 1080p classes, and the generic pair for every other class.
+struct driver_kernels {
+    void (*luma[4])(const vek_h264_edge_params *, uint8_t *);
+    void (*chroma[4])(const vek_h264_edge_params *, uint8_t *);
+    void (*luma_any)(const vek_h264_edge_params *, uint8_t *, int32_t, int32_t);
+    void (*chroma_any)(const vek_h264_edge_params *, uint8_t *, int32_t, int32_t);
+};
+
+// The frame driver: records of every macroblock into `params`, then luma before chroma.
+template <class K>
+void run_driver(const K &k, const vek_h264_framebuf *framebuf, const vek_h264_mbinfo *mbinfo,
+                const vek_h264_mv *mvs, int32_t height_mbs, int32_t width_mbs,
+                int32_t resolution_class, vek_h264_edge_params *params)
+{
+    if (height_mbs <= 0 || width_mbs <= 0)
+        return; // no macroblocks, no records, nothing to filter or refresh
+    build_params(params, mbinfo, mvs, height_mbs, width_mbs);
+    int fixed;
+    switch (resolution_class) {
+    case VEK_H264_RES_CIF:
+        fixed = 0;
+        break;
+    case VEK_H264_RES_VGA:
+        fixed = 1;
+        break;
+    case VEK_H264_RES_720P:
+        fixed = 2;
+        break;
+    case VEK_H264_RES_1080P:
+        fixed = 3;
+        break;
+    default:
+        k.luma_any(params, framebuf->y, width_mbs, height_mbs);
+        k.chroma_any(params, framebuf->u, width_mbs, height_mbs);
+        return;
+    }
+    k.luma[fixed](params, framebuf->y);
+    k.chroma[fixed](params, framebuf->u);
+}
+
+// The same with the records in automatic storage for this call only (about 160 KB at
+// 1920x1088), for callers that keep no record array of their own.
+template <class K>
+void run_driver_on_stack(const K &k, const vek_h264_framebuf *framebuf,
+                         const vek_h264_mbinfo *mbinfo, const vek_h264_mv *mvs,
+                         int32_t height_mbs, int32_t width_mbs, int32_t resolution_class)
+{
+    if (height_mbs <= 0 || width_mbs <= 0)
+        return;
+    const size_t count = static_cast<size_t>(height_mbs) * static_cast<size_t>(width_mbs);
+    auto *params =
+        static_cast<vek_h264_edge_params *>(alloca(count * sizeof(vek_h264_edge_params)));
+    run_driver(k, framebuf, mbinfo, mvs, height_mbs, width_mbs, resolution_class, params);
 }
 
 } // namespace

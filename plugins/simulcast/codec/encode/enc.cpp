@@ -67,9 +67,10 @@ void deblock(vek_h264_enc_context *ctx)
 #if VEK_H264_HAVE_DEBLOCK
     if (!ctx->seq.deblocking_disabled) {
         if (ctx->cpuinfo.ssse3)
-            vek_h264_deblock_frame_ssse3(&f.cur_picture, f.mbinfo, f.mvs, hmb, wmb, f.resolution_class);
+            vek_h264_deblock_frame_ssse3(&f.cur_picture, f.mbinfo, f.mvs, hmb, wmb, f.resolution_class,
+                                         f.edge_params);
         else
-            vek_h264_deblock_frame(&f.cur_picture, f.mbinfo, f.mvs, hmb, wmb, f.resolution_class);
+            vek_h264_deblock_frame(&f.cur_picture, f.mbinfo, f.mvs, hmb, wmb, f.resolution_class, f.edge_params);
         return;
     }
 #else
@@ -150,6 +151,13 @@ bool vek_h264_enc_init(vek_h264_enc_context *ctx, int32_t width, int32_t height,
     f.mvs = static_cast<vek_h264_mv *>(alloc_zeroed(sizeof(vek_h264_mv) * 16 * (n + 2 * guard), 16));
     f.mvs_prev = static_cast<vek_h264_mv *>(alloc_zeroed(sizeof(vek_h264_mv) * 16 * (n + 2 * guard), 16));
     f.mbinfo = static_cast<vek_h264_mbinfo *>(alloc_zeroed(sizeof(vek_h264_mbinfo) * n, 16));
+#if VEK_H264_HAVE_DEBLOCK
+    // Kept here rather than on the stack: it reaches several hundred KB for the largest pictures.
+    f.edge_params = static_cast<vek_h264_edge_params *>(alloc_zeroed(sizeof(vek_h264_edge_params) * n, 16));
+    const bool edge_params_ok = f.edge_params != nullptr;
+#else
+    const bool edge_params_ok = true;
+#endif
     if (f.nz_luma)
         f.nz_luma += 16 * guard;
     if (f.nz_chroma)
@@ -166,7 +174,7 @@ bool vek_h264_enc_init(vek_h264_enc_context *ctx, int32_t width, int32_t height,
     ctx->load_scratch = static_cast<vek_h264_load_scratch *>(alloc_zeroed(sizeof(vek_h264_load_scratch), 16));
     ctx->mb = static_cast<vek_h264_mb *>(alloc_zeroed(sizeof(vek_h264_mb), 16));
     ctx->control = vek_h264_control_create(ctx->temporal_levels, (uint32_t)n);
-    if (!f.nz_luma || !f.nz_chroma || !f.intra_modes || !f.mb_types || !f.mvs || !f.mvs_prev || !f.mbinfo ||
+    if (!f.nz_luma || !f.nz_chroma || !f.intra_modes || !f.mb_types || !f.mvs || !f.mvs_prev || !f.mbinfo || !edge_params_ok ||
         !f.meinfo || !ctx->writer || !ctx->resizer || !ctx->load_scratch || !ctx->mb || !ctx->control) {
         vek_h264_error_(eh, kFile, __LINE__, VEK_H264_ALLOCATION_ERROR, 2);
         vek_h264_enc_free(ctx);
@@ -198,6 +206,7 @@ void vek_h264_enc_free(vek_h264_enc_context *ctx)
     if (f.mvs_prev)
         std::free(f.mvs_prev - 16 * guard);
     std::free(f.mbinfo);
+    std::free(f.edge_params);
     std::free(ctx->dpb.frame_memory);
     vek_h264_meinfo_delete(f.meinfo);
     vek_h264_control_delete(ctx->control);
@@ -209,6 +218,7 @@ void vek_h264_enc_free(vek_h264_enc_context *ctx)
     f.mb_types = nullptr;
     f.mvs = f.mvs_prev = nullptr;
     f.mbinfo = nullptr;
+    f.edge_params = nullptr;
     f.meinfo = nullptr;
     ctx->dpb.frame_memory = nullptr;
     ctx->control = nullptr;

@@ -27,6 +27,8 @@
 // macroblock. Slices are sized so that no NAL unit needs more.
 constexpr int32_t VEK_H264_OUTPUT_SLACK = 384;
 
+struct vek_h264_edge_params;
+
 struct vek_h264_frame_ctx {
     int32_t width16;
     int32_t height16;
@@ -50,6 +52,7 @@ struct vek_h264_frame_ctx {
     vek_h264_mv *mvs;
     vek_h264_mv *mvs_prev;
     vek_h264_mbinfo *mbinfo;
+    vek_h264_edge_params *edge_params; // the deblocking filter's per-picture records
     vek_h264_resolution_class resolution_class;
 };
 

@@ -121,19 +121,8 @@ bool recycle(vek_h264_ref_meta *const *list, int32_t n, int32_t R, const vek_h26
 bool vek_h264_flux_super_p_control(vek_h264_ref_meta *const *list, int32_t n, int32_t R, vek_h264_ref_choice *out,
                                    const vek_h264_flux_feedback *fb)
 {
-    out->ref_index = -1;
-    out->lt_index_out = -1;
-    if (n == 0 || !fb->lt_status)
-        return false;
-    for (int i = 0; i < n; ++i) {
-        if (list[i]->lt_index < 0 || status_of(list[i], fb) != 1)
-            continue;
-        if (out->ref_index < 0 || list[i]->age < list[out->ref_index]->age)
-            out->ref_index = i;
-    }
-    if (out->ref_index < 0)
-        return false;
-    return recycle(list, n, R, fb, &out->lt_index_out);
+    // The decide-reference-frames rule restricted to acknowledged long-term pictures.
+    return vek_h264_flux_decide_refframes(list, n, R, out, fb, 1);
 }
 
 bool vek_h264_flux_decide_refframes(vek_h264_ref_meta *const *list, int32_t n, int32_t R, vek_h264_ref_choice *out,

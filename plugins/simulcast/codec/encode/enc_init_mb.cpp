@@ -152,9 +152,9 @@ void build_skip_prediction(vek_h264_mb *mb, const vek_h264_meinfo *me, int luma_
     vek_h264_save_best_16x16(luma_stride, (unsigned)(4 * (vy & 3) + (vx & 3)), l, mb->pred);
 }
 
-void mode_decision(vek_h264_enc_context *ctx, vek_h264_mb *mb, int luma_stride, int x, int y, uint8_t intra_only,
-                   vek_h264_mv *cur, const vek_h264_mv *start, vek_h264_mv mvp16, vek_h264_meinfo *me,
-                   uint8_t *modes, int32_t fast_flags)
+void vek_h264_mb_mode_decision(vek_h264_enc_context *ctx, vek_h264_mb *mb, int luma_stride, int x, int y,
+                               uint8_t intra_only, vek_h264_mv *cur, const vek_h264_mv *start, vek_h264_mv mvp16,
+                               vek_h264_meinfo *me, uint8_t *modes, int32_t fast_flags)
 {
     uint32_t best = 0xFFFFFFFFu;
     int type = VEK_H264_MB_I16x16;
@@ -368,7 +368,7 @@ void vek_h264_init_mb(int32_t luma_stride, int32_t chroma_stride, int32_t qp, in
 
     uint8_t *modes = ctx->frame.intra_modes + 16 * addr;
     if (intra) {
-        mode_decision(ctx, mb, luma_stride, x, y, 1, cur, nullptr, vek_h264_mv{0, 0, 0}, me, modes, fast_flags);
+        vek_h264_mb_mode_decision(ctx, mb, luma_stride, x, y, 1, cur, nullptr, vek_h264_mv{0, 0, 0}, me, modes, fast_flags);
         return;
     }
 
@@ -476,7 +476,7 @@ void vek_h264_init_mb(int32_t luma_stride, int32_t chroma_stride, int32_t qp, in
         ++ns;
     }
 
-    mode_decision(ctx, mb, luma_stride, x, y, 0, cur, start, mvp16, me, modes, fast_flags);
+    vek_h264_mb_mode_decision(ctx, mb, luma_stride, x, y, 0, cur, start, mvp16, me, modes, fast_flags);
 
     if (mb->mbtype != VEK_H264_MB_I4x4 && mb->mbtype != VEK_H264_MB_I16x16) {
         if (!(skip_built && mv_eq(mb->mv[0], mb->skip_mv) && mv_eq(mb->mv[1], mb->skip_mv))) {

@@ -8,6 +8,29 @@
 
 namespace {
 
+// 4x4 Hadamard transform (rows, then columns) with the rows (1, 1, 1, 1), (1, 1, -1, -1),
+// (1, -1, -1, 1), (1, -1, 1, -1); unscaled. Used forwards on the DC array and inversely
+// on its levels (the matrix is its own inverse up to scale).
+template <class T>
+void hadamard4x4(const T *in, int *out)
+{
+    int t[16];
+    for (int y = 0; y < 4; ++y) {
+        const T *d = in + 4 * y;
+        t[4 * y + 0] = d[0] + d[1] + d[2] + d[3];
+        t[4 * y + 1] = d[0] + d[1] - d[2] - d[3];
+        t[4 * y + 2] = d[0] - d[1] - d[2] + d[3];
+        t[4 * y + 3] = d[0] - d[1] + d[2] - d[3];
+    }
+    for (int x = 0; x < 4; ++x) {
+        const int a = t[x], b = t[4 + x], c = t[8 + x], d = t[12 + x];
+        out[x] = a + b + c + d;
+        out[4 + x] = a + b - c - d;
+        out[8 + x] = a - b - c + d;
+        out[12 + x] = a - b + c - d;
+    }
+}
+
 inline uint8_t clip255(int v)
 {
     return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
@@ -325,22 +348,11 @@ void vek_h264_encode_intra_16x16_luma(uint8_t is_idr, vek_h264_mb *mb)
         if (nz)
             mb->luma_coded |= (uint16_t)(1u << r);
     }
-    // 4x4 Hadamard of the DC array, rows then columns, halved.
-    int t[16], h[16];
-    for (int y = 0; y < 4; ++y) {
-        const int *d = dcarr + 4 * y;
-        t[4 * y + 0] = d[0] + d[1] + d[2] + d[3];
-        t[4 * y + 1] = d[0] + d[1] - d[2] - d[3];
-        t[4 * y + 2] = d[0] - d[1] - d[2] + d[3];
-        t[4 * y + 3] = d[0] - d[1] + d[2] - d[3];
-    }
-    for (int x = 0; x < 4; ++x) {
-        const int a = t[x], b = t[4 + x], c = t[8 + x], d = t[12 + x];
-        h[x] = (int16_t)((a + b + c + d) >> 1);
-        h[4 + x] = (int16_t)((a + b - c - d) >> 1);
-        h[8 + x] = (int16_t)((a - b - c + d) >> 1);
-        h[12 + x] = (int16_t)((a - b + c - d) >> 1);
-    }
+    // 4x4 Hadamard of the DC array, halved.
+    int h[16];
+    hadamard4x4(dcarr, h);
+    for (int i = 0; i < 16; ++i)
+        h[i] = (int16_t)(h[i] >> 1);
     const int mf0 = vek_h264_quant_mf[r6][0];
     const int f = is_idr ? 5592404 >> (8 - q6) : 5592404 >> (9 - q6);
     const int qbits = 16 + q6;
@@ -362,21 +374,8 @@ void vek_h264_encode_intra_16x16_luma(uint8_t is_idr, vek_h264_mb *mb)
     vek_h264_scan_block(lv, &mb->coef.luma_dc, 0);
 
     // Decoder side (H.264 8.5.10): inverse Hadamard, then scale.
-    int u[16], z[16];
-    for (int y = 0; y < 4; ++y) {
-        const int16_t *d = lv + 4 * y;
-        u[4 * y + 0] = d[0] + d[1] + d[2] + d[3];
-        u[4 * y + 1] = d[0] + d[1] - d[2] - d[3];
-        u[4 * y + 2] = d[0] - d[1] - d[2] + d[3];
-        u[4 * y + 3] = d[0] - d[1] + d[2] - d[3];
-    }
-    for (int x = 0; x < 4; ++x) {
-        const int a = u[x], b = u[4 + x], c = u[8 + x], d = u[12 + x];
-        z[x] = a + b + c + d;
-        z[4 + x] = a + b - c - d;
-        z[8 + x] = a - b - c + d;
-        z[12 + x] = a - b + c - d;
-    }
+    int z[16];
+    hadamard4x4(lv, z);
     const int scale = vek_h264_dequant_v[r6][0] << q6;
     for (int r = 0; r < 16; ++r) {
         const int x = 4 * (r & 3), y = 4 * (r >> 2);

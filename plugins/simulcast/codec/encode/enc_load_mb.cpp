@@ -39,16 +39,29 @@ void fetch_fill(const uint8_t *plane, int w, int h, int x, int y, int n, uint8_t
     }
 }
 
-// Window of n x n samples whose (3, 3) is (x, y); coordinates clamped to the plane.
-void fetch_clamped(const uint8_t *plane, int w, int h, int x, int y, int n, uint8_t *dst)
+// The n x n luma area at (x, y) and the two (n/2) x (n/2) chroma areas at (x/2, y/2),
+// copied into the scratch with everything outside the picture reading 127.
+void fetch_area(vek_h264_load_scratch *sc, const uint8_t *luma, const uint8_t *cb, const uint8_t *cr, int width,
+                int height, int x, int y, int n)
+{
+    fetch_fill(luma, width, height, x, y, n, sc->luma);
+    fetch_fill(cb, width / 2, height / 2, x >> 1, y >> 1, n / 2, sc->cb);
+    fetch_fill(cr, width / 2, height / 2, x >> 1, y >> 1, n / 2, sc->cr);
+}
+
+// Window of n x n samples whose (3, 3) is (x, y). Near the left (top) picture edge,
+// signalled by hold_left (hold_top), the three leading columns (rows) repeat the
+// origin's column (row); every coordinate is then clamped to the plane.
+void fetch_clamped(const uint8_t *plane, int w, int h, int x, int y, int n, bool hold_left, bool hold_top,
+                   uint8_t *dst)
 {
     for (int r = 0; r < n; ++r) {
-        int sy = y - 3 + r;
+        int sy = hold_top && r < 3 ? y : y - 3 + r;
         sy = sy < 0 ? 0 : sy >= h ? h - 1 : sy;
         const uint8_t *s = plane + (int64_t)sy * w;
         uint8_t *d = dst + r * n;
         for (int c = 0; c < n; ++c) {
-            int sx = x - 3 + c;
+            int sx = hold_left && c < 3 ? x : x - 3 + c;
             sx = sx < 0 ? 0 : sx >= w ? w - 1 : sx;
             d[c] = s[sx];
         }
@@ -160,6 +173,74 @@ void resize_mb_octave_ssse3(int32_t window, const vek_h264_resizer *rz, const ui
     resize_mb_octave_sse2(window, rz, y, cb, cr, dst_luma, dst_chroma, stride, ratio, xq, yq, cache);
 }
 
+void vek_h264_load_mb(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *dst_luma,
+                      uint8_t *dst_chroma, int32_t stride)
+{
+    const int cp = stride / 2;
+    for (int r = 0; r < 16; ++r)
+        std::memcpy(dst_luma + 16 * r, y + r * stride, 16);
+    for (int r = 0; r < 8; ++r) {
+        std::memcpy(dst_chroma + 16 * r, cb + r * cp, 8);
+        std::memcpy(dst_chroma + 16 * r + 8, cr + r * cp, 8);
+    }
+}
+
+void vek_h264_load_mb_with_padding(vek_h264_load_scratch *sc, const uint8_t *luma, const uint8_t *cb,
+                                   const uint8_t *cr, uint8_t *dst_luma, uint8_t *dst_chroma, int32_t width,
+                                   int32_t height, int32_t x, int32_t y)
+{
+    fetch_area(sc, luma, cb, cr, width, height, x, y, 16);
+    vek_h264_load_mb(sc->luma, sc->cb, sc->cr, dst_luma, dst_chroma, 16);
+}
+
+void vek_h264_scale_mb_h(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *dst_luma,
+                         uint8_t *dst_chroma, int32_t stride)
+{
+    halve(y, stride, dst_luma, 16, 16);
+    halve(cb, stride / 2, dst_chroma, 16, 8);
+    halve(cr, stride / 2, dst_chroma + 8, 16, 8);
+}
+
+void vek_h264_scale_pad_mb_h(vek_h264_load_scratch *sc, const uint8_t *luma, const uint8_t *cb, const uint8_t *cr,
+                             uint8_t *dst_luma, uint8_t *dst_chroma, int32_t width, int32_t height, int32_t x,
+                             int32_t y)
+{
+    fetch_area(sc, luma, cb, cr, width, height, x, y, 32);
+    vek_h264_scale_mb_h(sc->luma, sc->cb, sc->cr, dst_luma, dst_chroma, 32);
+}
+
+void vek_h264_scale_mb_q(vek_h264_load_scratch *sc, const uint8_t *y, const uint8_t *cb, const uint8_t *cr,
+                         uint8_t *dst_luma, uint8_t *dst_chroma, int32_t stride)
+{
+    // Two 2:1 rounds; the 32x32 and 16x16 intermediates live in the scratch's row cache.
+    uint8_t *mid = sc->cache, *midc = sc->cache + 32 * 32;
+    const int cp = stride / 2;
+    halve(y, stride, mid, 32, 32);
+    halve(mid, 32, dst_luma, 16, 16);
+    halve(cb, cp, midc, 16, 16);
+    halve(midc, 16, dst_chroma, 16, 8);
+    halve(cr, cp, midc, 16, 16);
+    halve(midc, 16, dst_chroma + 8, 16, 8);
+}
+
+void vek_h264_scale_pad_mb_q(vek_h264_load_scratch *sc, const uint8_t *luma, const uint8_t *cb, const uint8_t *cr,
+                             uint8_t *dst_luma, uint8_t *dst_chroma, int32_t width, int32_t height, int32_t x,
+                             int32_t y)
+{
+    fetch_area(sc, luma, cb, cr, width, height, x, y, 64);
+    vek_h264_scale_mb_q(sc, sc->luma, sc->cb, sc->cr, dst_luma, dst_chroma, 64);
+}
+
+void vek_h264_pad_mb(vek_h264_load_scratch *sc, int32_t window, const uint8_t *luma, const uint8_t *cb,
+                     const uint8_t *cr, int32_t width, int32_t height, int32_t x, int32_t y)
+{
+    const int cw = width / 2, ch = height / 2;
+    const bool left = x < 3, top = y < 3; // chroma follows the luma window's edge amounts
+    fetch_clamped(luma, width, height, x, y, window, left, top, sc->luma);
+    fetch_clamped(cb, cw, ch, x >> 1, y >> 1, window / 2, left, top, sc->cb);
+    fetch_clamped(cr, cw, ch, x >> 1, y >> 1, window / 2, left, top, sc->cr);
+}
+
 void vek_h264_load_resized_mb(const vek_h264_resizer *rz, const vek_h264_cpuinfo *cpu, vek_h264_load_scratch *sc,
                               const uint8_t *luma, const uint8_t *cb, const uint8_t *cr, uint8_t *dst_luma,
                               uint8_t *dst_chroma, int32_t width, int32_t height, int32_t x, int32_t y, uint32_t xq,
@@ -173,43 +254,24 @@ void vek_h264_load_resized_mb(const vek_h264_resizer *rz, const vek_h264_cpuinfo
     if (ratio == (1u << 19) || ratio == (1u << 20) || ratio == (1u << 21)) {
         const int n = ratio == (1u << 19) ? 16 : ratio == (1u << 20) ? 32 : 64;
         const bool inside = x + n <= width && y + n <= height && x >= 0 && y >= 0;
-        const uint8_t *yl, *ub, *vr;
-        int lp, cp;
-        if (inside) {
-            yl = luma + (int64_t)y * width + x;
-            ub = cb + (int64_t)cy * cw + cx;
-            vr = cr + (int64_t)cy * cw + cx;
-            lp = width;
-            cp = cw;
-        } else {
-            fetch_fill(luma, width, height, x, y, n, sc->luma);
-            fetch_fill(cb, cw, ch, cx, cy, n / 2, sc->cb);
-            fetch_fill(cr, cw, ch, cx, cy, n / 2, sc->cr);
-            yl = sc->luma;
-            ub = sc->cb;
-            vr = sc->cr;
-            lp = n;
-            cp = n / 2;
-        }
+        const uint8_t *yl = luma + (int64_t)y * width + x;
+        const uint8_t *ub = cb + (int64_t)cy * cw + cx;
+        const uint8_t *vr = cr + (int64_t)cy * cw + cx;
         if (n == 16) {
-            for (int r = 0; r < 16; ++r)
-                std::memcpy(dst_luma + 16 * r, yl + r * lp, 16);
-            for (int r = 0; r < 8; ++r) {
-                std::memcpy(dst_chroma + 16 * r, ub + r * cp, 8);
-                std::memcpy(dst_chroma + 16 * r + 8, vr + r * cp, 8);
-            }
+            if (inside)
+                vek_h264_load_mb(yl, ub, vr, dst_luma, dst_chroma, width);
+            else
+                vek_h264_load_mb_with_padding(sc, luma, cb, cr, dst_luma, dst_chroma, width, height, x, y);
         } else if (n == 32) {
-            halve(yl, lp, dst_luma, 16, 16);
-            halve(ub, cp, dst_chroma, 16, 8);
-            halve(vr, cp, dst_chroma + 8, 16, 8);
+            if (inside)
+                vek_h264_scale_mb_h(yl, ub, vr, dst_luma, dst_chroma, width);
+            else
+                vek_h264_scale_pad_mb_h(sc, luma, cb, cr, dst_luma, dst_chroma, width, height, x, y);
         } else {
-            uint8_t mid[32 * 32], midc[16 * 16];
-            halve(yl, lp, mid, 32, 32);
-            halve(mid, 32, dst_luma, 16, 16);
-            halve(ub, cp, midc, 16, 16);
-            halve(midc, 16, dst_chroma, 16, 8);
-            halve(vr, cp, midc, 16, 16);
-            halve(midc, 16, dst_chroma + 8, 16, 8);
+            if (inside)
+                vek_h264_scale_mb_q(sc, yl, ub, vr, dst_luma, dst_chroma, width);
+            else
+                vek_h264_scale_pad_mb_q(sc, luma, cb, cr, dst_luma, dst_chroma, width, height, x, y);
         }
         return;
     }
@@ -226,9 +288,7 @@ void vek_h264_load_resized_mb(const vek_h264_resizer *rz, const vek_h264_cpuinfo
         wr = cr + (int64_t)(cy - 3) * cw + cx - 3;
         lp = width;
     } else {
-        fetch_clamped(luma, width, height, x, y, W, sc->luma);
-        fetch_clamped(cb, cw, ch, cx, cy, Wc, sc->cb);
-        fetch_clamped(cr, cw, ch, cx, cy, Wc, sc->cr);
+        vek_h264_pad_mb(sc, W, luma, cb, cr, width, height, x, y);
         wl = sc->luma;
         wb = sc->cb;
         wr = sc->cr;

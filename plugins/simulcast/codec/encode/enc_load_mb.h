@@ -31,6 +31,31 @@ void vek_h264_load_resized_mb(const vek_h264_resizer *resizer, const vek_h264_cp
                               const uint8_t *cr, uint8_t *dst_luma, uint8_t *dst_chroma, int32_t width,
                               int32_t height, int32_t x, int32_t y, uint32_t xq, uint32_t yq);
 
+// The ways vek_h264_load_resized_mb dispatches to. Sources point at the area's origin
+// (luma stride `stride`, chroma stride stride / 2); the padded forms take the planes'
+// origins, the input size and the area's position instead, and read only samples
+// inside the picture (the rest counts as 127), building the area in `scratch` first.
+// Destinations: 16x16 luma with stride 16 and 8 rows of 8 Cb + 8 Cr samples.
+void vek_h264_load_mb(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *dst_luma,
+                      uint8_t *dst_chroma, int32_t stride);                       // 1:1 copy
+void vek_h264_load_mb_with_padding(vek_h264_load_scratch *scratch, const uint8_t *luma, const uint8_t *cb,
+                                   const uint8_t *cr, uint8_t *dst_luma, uint8_t *dst_chroma, int32_t width,
+                                   int32_t height, int32_t x, int32_t y);
+void vek_h264_scale_mb_h(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *dst_luma,
+                         uint8_t *dst_chroma, int32_t stride);                    // 2:1 averaging
+void vek_h264_scale_pad_mb_h(vek_h264_load_scratch *scratch, const uint8_t *luma, const uint8_t *cb,
+                             const uint8_t *cr, uint8_t *dst_luma, uint8_t *dst_chroma, int32_t width,
+                             int32_t height, int32_t x, int32_t y);
+void vek_h264_scale_mb_q(vek_h264_load_scratch *scratch, const uint8_t *y, const uint8_t *cb, const uint8_t *cr,
+                         uint8_t *dst_luma, uint8_t *dst_chroma, int32_t stride);   // 4:1 averaging
+void vek_h264_scale_pad_mb_q(vek_h264_load_scratch *scratch, const uint8_t *luma, const uint8_t *cb,
+                             const uint8_t *cr, uint8_t *dst_luma, uint8_t *dst_chroma, int32_t width,
+                             int32_t height, int32_t x, int32_t y);
+// Builds the resamplers' padded windows in `scratch` (window x window luma, half that
+// for chroma) around the macroblock origin (x, y), which lands on window sample (3, 3).
+void vek_h264_pad_mb(vek_h264_load_scratch *scratch, int32_t window, const uint8_t *luma, const uint8_t *cb,
+                     const uint8_t *cr, int32_t width, int32_t height, int32_t x, int32_t y);
+
 // The resamplers' instruction-set builds (identical output). Pointers are at the
 // window's origin for the 8-tap way and at the macroblock's origin for the 4-tap way;
 // chroma strides are half the luma stride.

@@ -88,6 +88,12 @@ uint32_t vek_h264_split_sad_4x8x8(const uint8_t *ref, int32_t stride, const uint
     return vek_h264_split_sad_4x8x8_sse2(ref, stride, src, sad);
 }
 
+uint32_t vek_h264_split_sad_aligned_4x8x8(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4])
+{
+    // The unaligned form reads aligned rows just as well; the name marks the call site.
+    return vek_h264_split_sad_4x8x8(ref, stride, src, sad);
+}
+
 namespace {
 
 inline int avg(int a, int b)
@@ -175,6 +181,23 @@ struct Entry {
     uint16_t sad[4];
 };
 
+// Scores the n candidates (vx + dx[i], vy + dy[i]) around the current vector in order;
+// a strictly cheaper one replaces the vector and its cost.
+void try_offsets(const Search &s, int &vx, int &vy, uint32_t &cost, const int *dx, const int *dy, int n, int ox,
+                 int oy, int w, int h)
+{
+    const int cx = vx, cy = vy;
+    for (int i = 0; i < n; ++i) {
+        const int qx = cx + dx[i], qy = cy + dy[i];
+        const uint32_t c = s.sad_q(qx, qy, ox, oy, w, h) + s.rate(qx, qy);
+        if (c < cost) {
+            cost = c;
+            vx = qx;
+            vy = qy;
+        }
+    }
+}
+
 // Quarter-sample step around vector (vx, vy) for a region; updates the vector and cost.
 void quarter_step(const Search &s, int &vx, int &vy, uint32_t &cost, int ox, int oy, int w, int h)
 {
@@ -193,32 +216,36 @@ void quarter_step(const Search &s, int &vx, int &vy, uint32_t &cost, int ox, int
     } else {
         return;
     }
-    const int cx = vx, cy = vy;
-    for (int i = 0; i < n; ++i) {
-        const int qx = cx + dx[i], qy = cy + dy[i];
-        const uint32_t c = s.sad_q(qx, qy, ox, oy, w, h) + s.rate(qx, qy);
-        if (c < cost) {
-            cost = c;
-            vx = qx;
-            vy = qy;
-        }
-    }
+    try_offsets(s, vx, vy, cost, dx, dy, n, ox, oy, w, h);
 }
 
 // Half-sample step: full position first, then up, down, left, right.
 void half_step(const Search &s, int &vx, int &vy, uint32_t &cost, int ox, int oy, int w, int h)
 {
     static const int dx[4] = {0, 0, -2, 2}, dy[4] = {-2, 2, 0, 0};
-    const int cx = vx, cy = vy;
-    for (int i = 0; i < 4; ++i) {
-        const int qx = cx + dx[i], qy = cy + dy[i];
-        const uint32_t c = s.sad_q(qx, qy, ox, oy, w, h) + s.rate(qx, qy);
-        if (c < cost) {
-            cost = c;
-            vx = qx;
-            vy = qy;
-        }
-    }
+    try_offsets(s, vx, vy, cost, dx, dy, 4, ox, oy, w, h);
+}
+
+// The per-shape steps: a 16x8 half at row oy (0 or 8), an 8x16 half at column ox (0 or 8).
+void vek_h264_half_search_16x8(const Search &s, int &vx, int &vy, uint32_t &cost, int oy)
+{
+    half_step(s, vx, vy, cost, 0, oy, 16, 8);
+}
+void vek_h264_half_search_8x16(const Search &s, int &vx, int &vy, uint32_t &cost, int ox)
+{
+    half_step(s, vx, vy, cost, ox, 0, 8, 16);
+}
+void vek_h264_quarter_search_16x16(const Search &s, int &vx, int &vy, uint32_t &cost)
+{
+    quarter_step(s, vx, vy, cost, 0, 0, 16, 16);
+}
+void vek_h264_quarter_search_16x8(const Search &s, int &vx, int &vy, uint32_t &cost, int oy)
+{
+    quarter_step(s, vx, vy, cost, 0, oy, 16, 8);
+}
+void vek_h264_quarter_search_8x16(const Search &s, int &vx, int &vy, uint32_t &cost, int ox)
+{
+    quarter_step(s, vx, vy, cost, ox, 0, 8, 16);
 }
 
 void build_prediction(const vek_h264_meinfo *me, const uint8_t *luma, const uint8_t *cb, const uint8_t *cr,
@@ -254,18 +281,14 @@ void build_prediction(const vek_h264_meinfo *me, const uint8_t *luma, const uint
 
 } // namespace
 
-uint32_t vek_h264_motion_estimate(int32_t stride, vek_h264_meinfo *me, int32_t qp, vek_h264_mv *mv0,
-                                  vek_h264_mv *mv1, int32_t *partition, vek_h264_mv mvp16,
-                                  const vek_h264_mv start[4], const uint8_t *src, uint8_t *pred, uint8_t *pred_c)
-{
-    (void)qp;
-    const vek_h264_framebuf *rf = me->ref_planes[0];
-    const int cstride = stride / 2;
-    const uint8_t *luma_mb = rf->y + (me->y + 32) * stride + me->x + 32;
-    // Chroma planes at the padded origin; build_prediction adds the position.
-    const uint8_t *cb = rf->u, *cr = rf->v;
-    (void)cstride;
+namespace {
 
+// The search proper: writes the winner's cost, partitioning, vectors and 8x8 SADs into
+// `me` and its prediction into pred / pred_c.
+void vek_h264_motion_estimate_mb(int stride, vek_h264_meinfo *me, const uint8_t *luma, const uint8_t *luma_mb,
+                                 const uint8_t *cb, const uint8_t *cr, const uint8_t *src,
+                                 const vek_h264_mv start[4], vek_h264_mv mvp16, uint8_t *pred, uint8_t *pred_c)
+{
     Search s{luma_mb, stride, src, me->lambda, mvp16.mvx, mvp16.mvy};
     Entry table[5 + 4 * 32];
     int n = 0;
@@ -299,15 +322,12 @@ uint32_t vek_h264_motion_estimate(int32_t stride, vek_h264_meinfo *me, int32_t q
         for (int i = 1; i < 4; ++i)
             mx = q[i] > mx ? q[i] : mx;
         if ((int32_t)mx < me->skip_thr) {
-            build_prediction(me, rf->y, cb, cr, stride, 0, 0, 0, pred, pred_c);
+            build_prediction(me, luma, cb, cr, stride, 0, 0, 0, pred, pred_c);
             me->cost = best_cost;
             std::memcpy(me->sad8x8, table[0].sad, sizeof(me->sad8x8));
             me->mv0x = me->mv0y = me->mv1x = me->mv1y = 0;
             me->partition = 0;
-            *partition = 0;
-            mv0->mvx = mv0->mvy = mv1->mvx = mv1->mvy = 0;
-            mv0->ref_id = mv1->ref_id = (int8_t)me->ref_id;
-            return best_cost;
+            return;
         }
     }
 
@@ -361,14 +381,16 @@ uint32_t vek_h264_motion_estimate(int32_t stride, vek_h264_meinfo *me, int32_t q
     half_step(s, v16x, v16y, cost16, 0, 0, 16, 16);
 
     // 7. Half-sample step for each half.
-    static const int hox[4] = {0, 0, 0, 8}, hoy[4] = {0, 8, 0, 0}, hw[4] = {16, 16, 8, 8}, hh[4] = {8, 8, 16, 16};
     int hvx[4], hvy[4];
     uint32_t hcost[4];
     for (int h = 0; h < 4; ++h) {
         hvx[h] = 4 * table[win[h]].x;
         hvy[h] = 4 * table[win[h]].y;
         hcost[h] = win_cost[h];
-        half_step(s, hvx[h], hvy[h], hcost[h], hox[h], hoy[h], hw[h], hh[h]);
+        if (h < 2)
+            vek_h264_half_search_16x8(s, hvx[h], hvy[h], hcost[h], 8 * h);
+        else
+            vek_h264_half_search_8x16(s, hvx[h], hvy[h], hcost[h], 8 * (h - 2));
     }
 
     // 8. Partitioning; ties keep the simpler shape.
@@ -384,21 +406,24 @@ uint32_t vek_h264_motion_estimate(int32_t stride, vek_h264_meinfo *me, int32_t q
     // 9. Quarter-sample step and 10. exact prediction.
     int v[2][2];
     if (part == 0) {
-        quarter_step(s, v16x, v16y, cost16, 0, 0, 16, 16);
+        vek_h264_quarter_search_16x16(s, v16x, v16y, cost16);
         v[0][0] = v[1][0] = v16x;
         v[0][1] = v[1][1] = v16y;
-        build_prediction(me, rf->y, cb, cr, stride, 0, v16x, v16y, pred, pred_c);
+        build_prediction(me, luma, cb, cr, stride, 0, v16x, v16y, pred, pred_c);
     } else {
         const int h0 = part == 1 ? 0 : 2;
         for (int k = 0; k < 2; ++k) {
             const int h = h0 + k;
-            quarter_step(s, hvx[h], hvy[h], hcost[h], hox[h], hoy[h], hw[h], hh[h]);
+            if (part == 1)
+                vek_h264_quarter_search_16x8(s, hvx[h], hvy[h], hcost[h], 8 * k);
+            else
+                vek_h264_quarter_search_8x16(s, hvx[h], hvy[h], hcost[h], 8 * k);
             v[k][0] = hvx[h];
             v[k][1] = hvy[h];
-            build_prediction(me, rf->y, cb, cr, stride, part == 1 ? 1 + k : 3 + k, hvx[h], hvy[h], pred, pred_c);
+            build_prediction(me, luma, cb, cr, stride, part == 1 ? 1 + k : 3 + k, hvx[h], hvy[h], pred, pred_c);
         }
     }
-    const uint32_t sad = vek_h264_split_sad_4x8x8(pred, 16, src, me->sad8x8);
+    const uint32_t sad = vek_h264_split_sad_aligned_4x8x8(pred, 16, src, me->sad8x8);
     uint32_t cost = sad + s.rate(v[0][0], v[0][1]);
     if (part != 0)
         cost += s.rate(v[1][0], v[1][1]);
@@ -408,11 +433,25 @@ uint32_t vek_h264_motion_estimate(int32_t stride, vek_h264_meinfo *me, int32_t q
     me->mv0y = v[0][1];
     me->mv1x = v[1][0];
     me->mv1y = v[1][1];
-    *partition = part;
-    mv0->mvx = (int16_t)v[0][0];
-    mv0->mvy = (int16_t)v[0][1];
-    mv1->mvx = (int16_t)v[1][0];
-    mv1->mvy = (int16_t)v[1][1];
+}
+
+} // namespace
+
+
+uint32_t vek_h264_motion_estimate(int32_t stride, vek_h264_meinfo *me, int32_t qp, vek_h264_mv *mv0,
+                                  vek_h264_mv *mv1, int32_t *partition, vek_h264_mv mvp16,
+                                  const vek_h264_mv start[4], const uint8_t *src, uint8_t *pred, uint8_t *pred_c)
+{
+    (void)qp;
+    const vek_h264_framebuf *rf = me->ref_planes[0];
+    const uint8_t *luma_mb = rf->y + (me->y + 32) * stride + me->x + 32;
+    // Chroma planes at the padded origin; the predictions add the position.
+    vek_h264_motion_estimate_mb(stride, me, rf->y, luma_mb, rf->u, rf->v, src, start, mvp16, pred, pred_c);
+    *partition = me->partition;
+    mv0->mvx = (int16_t)me->mv0x;
+    mv0->mvy = (int16_t)me->mv0y;
+    mv1->mvx = (int16_t)me->mv1x;
+    mv1->mvy = (int16_t)me->mv1y;
     mv0->ref_id = mv1->ref_id = (int8_t)me->ref_id;
-    return cost;
+    return me->cost;
 }

@@ -33,6 +33,9 @@ uint32_t vek_h264_mv_rate(uint32_t lambda, int32_t dx, int32_t dy);
 // SAD of a 16x16 block (rows of `stride`) against src (pitch 16), total and per 8x8.
 // The SSE2 form (used) and the plain form it is tested against give the same sums.
 uint32_t vek_h264_split_sad_4x8x8(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4]);
+// The same for 16-byte aligned reference rows (the finished prediction).
+uint32_t vek_h264_split_sad_aligned_4x8x8(const uint8_t *ref, int32_t stride, const uint8_t *src,
+                                          uint16_t sad[4]);
 uint32_t vek_h264_split_sad_4x8x8_c(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4]);
 uint32_t vek_h264_split_sad_4x8x8_sse2(const uint8_t *ref, int32_t stride, const uint8_t *src, uint16_t sad[4]);
 

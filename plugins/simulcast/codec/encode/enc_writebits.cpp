@@ -140,7 +140,7 @@ void vek_h264_load_writer_state(vek_h264_bitwriter *w)
         w->overflow = 0;
 }
 
-static int32_t send_output_buffer(vek_h264_bitwriter *w, vek_h264_nal_callback cb, uint8_t lt, int32_t frame_num,
+static int32_t vek_h264_send_output_buffer(vek_h264_bitwriter *w, vek_h264_nal_callback cb, uint8_t lt, int32_t frame_num,
                                   uint8_t last, void *user_data, int32_t max_bytes, int32_t *budget)
 {
     vek_h264_flush_code_buffer(w);
@@ -209,14 +209,14 @@ int32_t vek_h264_send_slice(vek_h264_bitwriter *w, vek_h264_nal_callback cb, uin
                             int32_t frame_num, uint8_t last, void *user_data, int32_t max_bytes_per_packet,
                             int32_t *packet_budget)
 {
-    return send_output_buffer(w, cb, long_term_index, frame_num, last, user_data, max_bytes_per_packet,
+    return vek_h264_send_output_buffer(w, cb, long_term_index, frame_num, last, user_data, max_bytes_per_packet,
                               packet_budget);
 }
 
 int32_t vek_h264_send_nonslice(vek_h264_bitwriter *w, vek_h264_nal_callback cb, void *user_data,
                                int32_t max_bytes_per_packet, int32_t *packet_budget)
 {
-    return send_output_buffer(w, cb, 0, 0, 0, user_data, max_bytes_per_packet, packet_budget);
+    return vek_h264_send_output_buffer(w, cb, 0, 0, 0, user_data, max_bytes_per_packet, packet_budget);
 }
 
 void vek_h264_code_buffer_to_string_(const vek_h264_bitwriter *w, char *text, int32_t capacity)
