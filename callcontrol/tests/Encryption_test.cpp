@@ -74,8 +74,11 @@ TEST(EncryptionTest, MalformedCipherBytesGiveEmpty) {
   EXPECT_TRUE(Encryption::decryptPassword(kHexKey, std::vector<unsigned char>(40, 1)).empty());
   EXPECT_TRUE(log.contains("invalid ciphertext size=40, returning empty string"));
 
+  // The IV comes first; flipping its last byte flips the last plaintext byte, which turns the
+  // ten 0x0a pad bytes of "secret" into an impossible pad length whatever the random IV was.
   auto bytes = Encryption::encryptPassword(kHexKey, "secret");
-  bytes.back() ^= 0x5a;
+  ASSERT_EQ(32u, bytes.size());
+  bytes[15] ^= 0x5a;
   EXPECT_TRUE(Encryption::decryptPassword(kHexKey, bytes).empty());
   EXPECT_TRUE(log.contains("padDecrypt failed with error code -8", NUVLogLevel_Error));
 
@@ -108,9 +111,13 @@ TEST(EncryptionTest, OrvexRoundTripUnderSetting) {
             Encryption::decrypt(Encryption::getHexadecimalKey("qlarvendothupik"), cipher));
 
   // Another configured key text no longer reads it.
+  // Under a wrong key the last block usually fails the pad check; about one time in 256 the
+  // random block happens to end in a valid pad and decrypts to garbage instead.
   Encryption::setOrvexKeyText("anotherkeytext!!");
-  EXPECT_EQ(3, Encryption::decryptOrvexPassword(cipher, plain));
-  EXPECT_TRUE(plain.empty());
+  if (Encryption::decryptOrvexPassword(cipher, plain) == 3)
+    EXPECT_TRUE(plain.empty());
+  else
+    EXPECT_NE("hunter2", plain);
   setenv("KEY_ORVEX", "qlarvendothupik", 1);  // the environment wins
   EXPECT_EQ(0, Encryption::decryptOrvexPassword(cipher, plain));
   unsetenv("KEY_ORVEX");
