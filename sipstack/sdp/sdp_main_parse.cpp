@@ -614,6 +614,40 @@ static sdp_result_code_e sdp_parse_multiple_profile_payload_types(sdp_descriptio
     return SDP_SUCCESS;
 }
 
+// One trace line per m= line: its port fields in the form they were given, then its transport
+// (or each AAL2 profile) with the number of payloads.
+static void sdp_trace_media_line(sdp_description_t *sdp_p, const sdp_mca_t *m) {
+    char line[512];
+    char *pos = line, *const end = line + sizeof line;
+    auto put = [&](const char *fmt, auto... args) {
+        int n = snprintf(pos, (size_t)(end - pos), fmt, args...);
+        if (n > 0) pos = (n < end - pos) ? pos + n : end - 1;
+    };
+    put("%s Parsed media type %s, ", sdp_p->debug_str, sdp_get_media_name(m->media));
+    const long port = m->port, vpi = m->vpi, vcci = m->vcci, cid = m->cid;
+    const unsigned long vci = m->vci;
+    switch (m->port_format) {
+    case SDP_PORT_NUM_ONLY: put("Port num %ld, ", port); break;
+    case SDP_PORT_NUM_COUNT: put("Port num %ld, count %ld, ", port, (long)m->num_ports); break;
+    case SDP_PORT_VPI_VCI: put("VPI/VCI %ld/%lu, ", vpi, vci); break;
+    case SDP_PORT_VCCI: put("VCCI %ld, ", vcci); break;
+    case SDP_PORT_NUM_VPI_VCI: put("Port %ld, VPI/VCI %ld/%lu, ", port, vpi, vci); break;
+    case SDP_PORT_VCCI_CID: put("VCCI %ld, CID %ld, ", vcci, cid); break;
+    case SDP_PORT_NUM_VPI_VCI_CID: put("Port %ld, VPI/VCI %ld/%lu, CID %ld, ", port, vpi, vci, cid); break;
+    default: break;
+    }
+    if (m->media_profiles_p != nullptr) {
+        for (uint16_t i = 0; i < m->media_profiles_p->num_profiles; ++i)
+            put("Profile %s, Num payloads %u ", sdp_get_transport_name(m->media_profiles_p->profile[i]),
+                (unsigned)m->media_profiles_p->num_payloads[i]);
+    } else {
+        put("Transport %s, Num payloads %u",
+            m->transport == SDP_TRANSPORT_UNSUPPORTED ? m->transport_name : sdp_get_transport_name(m->transport),
+            (unsigned)m->num_payloads);
+    }
+    buginf("%s", line);
+}
+
 static sdp_result_code_e sdp_parse_media(sdp_description_t *sdp_p, uint16_t, const char *ptr) {
     if (sdp_p->mca_count == 0xFFFE) return sdp_fail_param(sdp_p);
     sdp_mca_t *m = sdp_alloc_mca();
@@ -745,9 +779,7 @@ static sdp_result_code_e sdp_parse_media(sdp_description_t *sdp_p, uint16_t, con
     while (*tail) tail = &(*tail)->next_p;
     *tail = m;
     sdp_p->mca_count++;
-    SDP_TRACE(sdp_p, "%s Parsed media type %s, Transport %s, Num payloads %u", sdp_p->debug_str, sdp_get_media_name(m->media),
-              m->transport == SDP_TRANSPORT_UNSUPPORTED ? m->transport_name : sdp_get_transport_name(m->transport),
-              (unsigned)m->num_payloads);
+    if (sdp_p->debug_flag[SDP_DEBUG_TRACE]) sdp_trace_media_line(sdp_p, m);
     return SDP_SUCCESS;
 }
 
