@@ -100,18 +100,18 @@ sdp_mca_t *sdp_find_media_level(sdp_description_t *sdp_p, uint16_t level) {
     return m;
 }
 
-// Connection and encryption records of a level; the session level has its own.
-static sdp_conn_t *sdp_level_conn(sdp_description_t *sdp_p, uint16_t level) {
+// Connection, encryption and bandwidth records of a level; the session level has its own.
+sdp_conn_t *sdp_level_conn(sdp_description_t *sdp_p, uint16_t level) {
     if (level == SDP_SESSION_LEVEL) return &sdp_p->default_conn;
     sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
     return m ? &m->conn : nullptr;
 }
-static sdp_encryptspec_t *sdp_level_encrypt(sdp_description_t *sdp_p, uint16_t level) {
+sdp_encryptspec_t *sdp_level_encrypt(sdp_description_t *sdp_p, uint16_t level) {
     if (level == SDP_SESSION_LEVEL) return &sdp_p->encrypt;
     sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
     return m ? &m->encrypt : nullptr;
 }
-static sdp_bw_t *sdp_level_bw(sdp_description_t *sdp_p, uint16_t level) {
+sdp_bw_t *sdp_level_bw(sdp_description_t *sdp_p, uint16_t level) {
     if (level == SDP_SESSION_LEVEL) return &sdp_p->bw;
     sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
     return m ? &m->bw : nullptr;

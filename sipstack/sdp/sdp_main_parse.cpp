@@ -315,14 +315,8 @@ static sdp_result_code_e sdp_parse_timezone_adj(sdp_description_t *sdp_p, uint16
 }
 
 static sdp_result_code_e sdp_parse_connection(sdp_description_t *sdp_p, uint16_t level, const char *ptr) {
-    sdp_conn_t *c;
-    if (level == SDP_SESSION_LEVEL) {
-        c = &sdp_p->default_conn;
-    } else {
-        sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-        if (m == nullptr) return SDP_FAILURE;
-        c = &m->conn;
-    }
+    sdp_conn_t *c = sdp_level_conn(sdp_p, level);
+    if (c == nullptr) return SDP_FAILURE;
     if (c->nettype != SDP_NT_INVALID) {
         SDP_ERROR(sdp_p, "%s c= line specified twice at same level, parse failed.", sdp_p->debug_str);
         sdp_count_order(sdp_p);
@@ -410,14 +404,8 @@ static sdp_result_code_e sdp_parse_connection(sdp_description_t *sdp_p, uint16_t
 }
 
 static sdp_result_code_e sdp_parse_bandwidth(sdp_description_t *sdp_p, uint16_t level, const char *ptr) {
-    sdp_bw_t *bw;
-    if (level == SDP_SESSION_LEVEL) {
-        bw = &sdp_p->bw;
-    } else {
-        sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-        if (m == nullptr) return SDP_FAILURE;
-        bw = &m->bw;
-    }
+    sdp_bw_t *bw = sdp_level_bw(sdp_p, level);
+    if (bw == nullptr) return SDP_FAILURE;
     SDP_TRACE(sdp_p, "%s Parse bandwidth line", sdp_p->debug_str);
     char tmp[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e result;
@@ -483,14 +471,8 @@ static sdp_result_code_e sdp_parse_timespec(sdp_description_t *sdp_p, uint16_t, 
 }
 
 static sdp_result_code_e sdp_parse_encryption(sdp_description_t *sdp_p, uint16_t level, const char *ptr) {
-    sdp_encryptspec_t *e;
-    if (level == SDP_SESSION_LEVEL) {
-        e = &sdp_p->encrypt;
-    } else {
-        sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-        if (m == nullptr) return SDP_FAILURE;
-        e = &m->encrypt;
-    }
+    sdp_encryptspec_t *e = sdp_level_encrypt(sdp_p, level);
+    if (e == nullptr) return SDP_FAILURE;
     e->encrypt_key[0] = '\0';
     char tmp[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e result;
@@ -866,14 +848,8 @@ static sdp_result_code_e sdp_build_sessname(sdp_description_t *sdp_p, uint16_t, 
 }
 
 static sdp_result_code_e sdp_build_connection(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len) {
-    sdp_conn_t *c;
-    if (level == SDP_SESSION_LEVEL) {
-        c = &sdp_p->default_conn;
-    } else {
-        sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-        if (m == nullptr) return SDP_FAILURE;
-        c = &m->conn;
-    }
+    sdp_conn_t *c = sdp_level_conn(sdp_p, level);
+    if (c == nullptr) return SDP_FAILURE;
     char *end = *bufp + len;
     if (c->nettype == SDP_NT_ATM && c->addrtype == SDP_AT_INVALID) {
         sdp_append(sdp_p, bufp, end, "c=%s\r\n", sdp_get_network_name(c->nettype));
@@ -894,14 +870,8 @@ static sdp_result_code_e sdp_build_connection(sdp_description_t *sdp_p, uint16_t
 }
 
 static sdp_result_code_e sdp_build_bandwidth(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len) {
-    sdp_bw_t *bw;
-    if (level == SDP_SESSION_LEVEL) {
-        bw = &sdp_p->bw;
-    } else {
-        sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-        if (m == nullptr) return SDP_FAILURE;
-        bw = &m->bw;
-    }
+    sdp_bw_t *bw = sdp_level_bw(sdp_p, level);
+    if (bw == nullptr) return SDP_FAILURE;
     char *end = *bufp + len;
     for (sdp_bw_data_t *p = bw->bw_data_list; p != nullptr; p = p->next) {
         sdp_append(sdp_p, bufp, end, "b=%s:%d\r\n", sdp_get_bw_modifier_name(p->bw_modifier), (int)p->bw_val);
@@ -924,14 +894,8 @@ static sdp_result_code_e sdp_build_timespec(sdp_description_t *sdp_p, uint16_t, 
 }
 
 static sdp_result_code_e sdp_build_encryption(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len) {
-    sdp_encryptspec_t *e;
-    if (level == SDP_SESSION_LEVEL) {
-        e = &sdp_p->encrypt;
-    } else {
-        sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-        if (m == nullptr) return SDP_FAILURE;
-        e = &m->encrypt;
-    }
+    sdp_encryptspec_t *e = sdp_level_encrypt(sdp_p, level);
+    if (e == nullptr) return SDP_FAILURE;
     char *end = *bufp + len;
     if (e->encrypt_type == SDP_ENCRYPT_PROMPT) {
         sdp_append(sdp_p, bufp, end, "k=%s\r\n", sdp_get_encrypt_name(e->encrypt_type));

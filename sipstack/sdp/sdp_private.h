@@ -113,6 +113,10 @@ inline void sdp_rewind(char **bufp, char *start) {
 
 // --- shared internals ---
 void sdp_init_mca_fields(sdp_mca_t *mca_p);
+// The records of a level (the session level has its own); null for a level that does not exist.
+sdp_conn_t *sdp_level_conn(sdp_description_t *sdp_p, uint16_t level);
+sdp_encryptspec_t *sdp_level_encrypt(sdp_description_t *sdp_p, uint16_t level);
+sdp_bw_t *sdp_level_bw(sdp_description_t *sdp_p, uint16_t level);
 void sdp_free_bw_list(sdp_bw_t *bw_p);
 void sdp_free_attr_list(sdp_attr_t *attr_p);
 void sdp_set_fmtp_add_defaults(sdp_fmtp_params_t *fmtp);
