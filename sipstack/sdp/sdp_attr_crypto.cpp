@@ -313,13 +313,8 @@ sdp_result_code_e sdp_build_attr_srtpcontext(sdp_description_t *sdp_p, sdp_attr_
 static sdp_srtp_crypto_context_t *sdp_crypto_find(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, uint16_t inst_num,
                                                   bool both, const char *msg) {
     sdp_attr_t *a = both ? sdp_find_attr(sdp_p, level, cap_num, SDP_ATTR_SRTP_CONTEXT, inst_num) : nullptr;
-    if (a == nullptr) a = sdp_find_attr(sdp_p, level, cap_num, SDP_ATTR_SDESCRIPTIONS, inst_num);
-    if (a == nullptr) {
-        SDP_ERROR(sdp_p, msg, sdp_p->debug_str, (unsigned)level, (unsigned)inst_num);
-        sdp_count_param(sdp_p);
-        return nullptr;
-    }
-    return &a->attr.srtp_context;
+    if (a == nullptr) a = sdp_find_attr_or_report(sdp_p, level, cap_num, SDP_ATTR_SDESCRIPTIONS, inst_num, msg);
+    return a ? &a->attr.srtp_context : nullptr;
 }
 
 #define CRYPTO_ARGS sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, uint16_t inst_num

@@ -312,14 +312,8 @@ sdp_result_code_e sdp_parse_attr_maxprate(sdp_description_t *sdp_p, sdp_attr_t *
 
 // --- accessors ---
 
-#define SDP_FIND_OR(kind, msg, fail)                                                                                   \
-    if (!sdp_verify_sdp_ptr(sdp_p)) return fail;                                                                       \
-    sdp_attr_t *a = sdp_find_attr(sdp_p, level, cap_num, kind, inst_num);                                              \
-    if (a == nullptr) {                                                                                                \
-        SDP_ERROR(sdp_p, msg, sdp_p->debug_str, (unsigned)level, (unsigned)inst_num);                                  \
-        sdp_count_param(sdp_p);                                                                                        \
-        return fail;                                                                                                   \
-    }
+// These accessors give one answer for a bad description and a missing attribute alike.
+#define SDP_FIND_OR(kind, msg, fail) SDP_ATTR_LOOKUP(kind, msg, fail, fail)
 
 #define SDP_MAP_ACCESSORS(prefix, kind, msg)                                                                                         \
     sdp_result_code_e sdp_attr_set_##prefix##_payload_type(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, uint16_t inst_num, \

@@ -349,13 +349,8 @@ sdp_result_code_e sdp_build_attr_rtcp_fb(sdp_description_t *sdp_p, sdp_attr_t *a
 
 #define FB_ARGS sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, uint16_t inst_num
 static sdp_rtcp_fb_t *sdp_fb_find(FB_ARGS, const char *msg) {
-    sdp_attr_t *a = sdp_find_attr(sdp_p, level, cap_num, SDP_ATTR_RTCP_FB, inst_num);
-    if (a == nullptr) {
-        SDP_ERROR(sdp_p, msg, sdp_p->debug_str, (unsigned)level, (unsigned)inst_num);
-        sdp_count_param(sdp_p);
-        return nullptr;
-    }
-    return &a->attr.rtcp_fb;
+    sdp_attr_t *a = sdp_find_attr_or_report(sdp_p, level, cap_num, SDP_ATTR_RTCP_FB, inst_num, msg);
+    return a ? &a->attr.rtcp_fb : nullptr;
 }
 static sdp_result_code_e sdp_fb_err(sdp_description_t *sdp_p, const char *msg, int v = 0) {
     SDP_ERROR(sdp_p, "%s %s (%d)", sdp_p->debug_str, msg, v);

@@ -324,6 +324,16 @@ sdp_result_code_e sdp_add_new_attr(sdp_description_t *sdp_p, uint16_t level, uin
     return SDP_SUCCESS;
 }
 
+sdp_attr_t *sdp_find_attr_or_report(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, sdp_attr_e kind, uint16_t inst_num,
+                                    const char *not_found) {
+    sdp_attr_t *a = sdp_find_attr(sdp_p, level, cap_num, kind, inst_num);
+    if (a == nullptr) {
+        SDP_ERROR(sdp_p, not_found, sdp_p->debug_str, (unsigned)level, (unsigned)inst_num);
+        sdp_count_param(sdp_p);
+    }
+    return a;
+}
+
 sdp_attr_t *sdp_find_attr(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, sdp_attr_e attr_type, uint16_t inst_num) {
     if (inst_num == 0 || sdp_p == nullptr || sdp_p->magic != SDP_MAGIC_NUM) return nullptr;
     sdp_result_code_e rc;

@@ -124,6 +124,17 @@ sdp_result_code_e sdp_parse_payload_types(sdp_description_t *sdp_p, sdp_mca_t *m
 sdp_attr_t **sdp_attr_list_for(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, sdp_result_code_e *result);
 sdp_result_code_e sdp_parse_attribute(sdp_description_t *sdp_p, uint16_t level, const char *ptr);
 sdp_result_code_e sdp_build_attribute(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len);
+// Instance inst_num of a kind; when there is none, logs not_found (with the debug text, the
+// level and the instance) as an error and counts a parameter error.
+sdp_attr_t *sdp_find_attr_or_report(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, sdp_attr_e kind, uint16_t inst_num,
+                                    const char *not_found);
+// The arguments and the first lines every attribute accessor shares: a bad description answers
+// `bad`, a missing attribute `nf`; otherwise `a` is the attribute.
+#define SDP_ATTR_ARGS sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, uint16_t inst_num
+#define SDP_ATTR_LOOKUP(kind, not_found, bad, nf)                                                   \
+    if (!sdp_verify_sdp_ptr(sdp_p)) return bad;                                                     \
+    sdp_attr_t *a = sdp_find_attr_or_report(sdp_p, level, cap_num, kind, inst_num, not_found);     \
+    if (a == nullptr) return nf;
 // Looks a kind up, refusing the kind list of the simple accessors with the usual messages.
 sdp_attr_t *sdp_find_attr_logged(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, sdp_attr_e type, uint16_t inst_num, const char *what);
 
