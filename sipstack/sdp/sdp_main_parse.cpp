@@ -605,7 +605,8 @@ static void sdp_trace_media_line(sdp_description_t *sdp_p, const sdp_mca_t *m) {
         int n = snprintf(pos, (size_t)(end - pos), fmt, args...);
         if (n > 0) pos = (n < end - pos) ? pos + n : end - 1;
     };
-    put("%s Parsed media type %s, ", sdp_p->debug_str, sdp_get_media_name(m->media));
+    put("%s Parsed media type %s, ", sdp_p->debug_str,
+        m->media == SDP_MEDIA_UNSUPPORTED && m->media_name[0] != '\0' ? m->media_name : sdp_get_media_name(m->media));
     const long port = m->port, vpi = m->vpi, vcci = m->vcci, cid = m->cid;
     const unsigned long vci = m->vci;
     switch (m->port_format) {

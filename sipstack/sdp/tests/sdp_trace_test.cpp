@@ -46,6 +46,7 @@ TEST(SdpTrace, LinesPerAttributeAndMediaLine) {
       {"m=video 5000 RTP/AVP 96", "a=sendrecv", false, {" Parsed media type video, Port num 5000, Transport RTP/AVP, Num payloads 1"},
        {}},
       {"m=video 5000 RTP/AVP 96", "a=sendrecv", true, {}, {"Parsed media type"}},
+      {"m=bogus 5000 TCP/BFCP *", "a=sendrecv", false, {" Parsed media type bogus, Port num 5000, Transport TCP/BFCP, "}, {}},
       // A combined line: the progress lines appear with every flag off, the traces do not.
       {"m=video 5000 RTP/AVP 96", "a=rtcp-fb:96 nack pli sli", true,
        {"outer loop processing - cur_token:nack", "nack loop processing - cur_token:pli",
