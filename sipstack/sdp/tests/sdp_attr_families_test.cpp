@@ -269,3 +269,19 @@ TEST(SdpAttrFloor, AccessorLimitsAndRecordsThatBuildNothing) {
   EXPECT_EQ(rc, SDP_SUCCESS);
   EXPECT_EQ(built.find("a=floorctrl"), std::string::npos) << built;
 }
+
+// Capability numbers are counted, not read: the numbers in the text do not matter, and a
+// parameter line after a dropped capability has nothing to belong to.
+TEST(SdpAttrCap, NumbersAreCountedAndParametersNeedAKeptCapability) {
+  sdp_result_code_e rc;
+  SdpPtr sdp = sdp_parse_text(sdp_audio_with("a=X-cap: 7 audio RTP/AVP 0 18\r\na=X-cap: 9 audio RTP/AVP 8"), &rc);
+  ASSERT_EQ(rc, SDP_SUCCESS);
+  std::string built = sdp_build_text(sdp.get(), &rc);
+  EXPECT_NE(built.find("a=X-cap: 1 audio RTP/AVP 0 18\r\na=X-cap: 3 audio RTP/AVP 8\r\n"), std::string::npos) << built;
+
+  SdpPtr orphan = sdp_parse_text(sdp_audio_with("a=X-cap: 1 audio AAL2/ITU 0\r\na=X-cpar: a=fmtp:18 annexb=no"), &rc);
+  ASSERT_EQ(rc, SDP_SUCCESS);
+  uint16_t n = 9;
+  sdp_get_total_attrs(orphan.get(), 1, 0, &n);
+  EXPECT_EQ(n, 0);
+}
