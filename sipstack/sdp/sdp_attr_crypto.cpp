@@ -211,16 +211,14 @@ static sdp_result_code_e sdp_parse_attr_srtp(sdp_description_t *sdp_p, sdp_attr_
         c.tag = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
         if (result != SDP_SUCCESS) {
             SDP_ERROR(sdp_p, "%s Could not find sdescriptions tag", sdp_p->debug_str);
-            sdp_count_param(sdp_p);
-            return SDP_INVALID_PARAMETER;
+            return sdp_fail_param(sdp_p);
         }
     }
     char tmp[SDP_MAX_STRING_LEN + 1];
     ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s Could not find sdescriptions crypto suite", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (!sdp_parse_context_crypto_suite(tmp, attr_p, sdp_p)) {
         SDP_ERROR(sdp_p, "%s Unsupported crypto suite", sdp_p->debug_str);
@@ -229,8 +227,7 @@ static sdp_result_code_e sdp_parse_attr_srtp(sdp_description_t *sdp_p, sdp_attr_
     ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s Could not find sdescriptions key params", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     bool ok = sdp_parse_sdescriptions_key_param(tmp, attr_p, sdp_p);
     explicit_bzero(tmp, sizeof tmp);

@@ -19,8 +19,7 @@ const char *const kContentWords[] = {"main", "slides", "speaker", "sl", "alt"};
 
 sdp_result_code_e no_token(sdp_description_t *sdp_p, sdp_attr_t *attr_p) {
     SDP_WARN(sdp_p, "%s Warning: No string token found for %s attribute", sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 
 // A list of words into `out` (at most `max`), ending with the "No more" warning when the line
@@ -83,8 +82,7 @@ sdp_result_code_e sdp_parse_attr_floorid(sdp_description_t *sdp_p, sdp_attr_t *a
     uint32_t id = sdp_getnextnumtok(ptr, &ptr, " \t", &r);
     if (r != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: Numeric token for %s attribute not found", sdp_p->debug_str, name);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     f.floor_id = (uint16_t)id;
     char tok[SDP_MAX_STRING_LEN + 1];
@@ -128,8 +126,7 @@ sdp_result_code_e sdp_parse_attr_x_confid(sdp_description_t *sdp_p, sdp_attr_t *
     sdp_getnextstrtok(ptr, field, SDP_MAX_STRING_LEN + 1, " \t", &r);
     if (r != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No Conf Id incoming specified for X-confid attribute.", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     SDP_TRACE(sdp_p, "%s Parsed a=%s, %s", sdp_p->debug_str, sdp_get_attr_name(attr_p->type), field);
     return SDP_SUCCESS;
@@ -140,8 +137,7 @@ sdp_result_code_e sdp_parse_attr_x_confid(sdp_description_t *sdp_p, sdp_attr_t *
 static sdp_result_code_e build_fail(sdp_description_t *sdp_p, sdp_attr_t *attr_p, char **bufp, char *start, const char *msg) {
     sdp_rewind(bufp, start);
     SDP_WARN(sdp_p, msg, sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 
 sdp_result_code_e sdp_build_attr_setup(sdp_description_t *sdp_p, sdp_attr_t *attr_p, char **bufp, uint16_t len) {
@@ -203,8 +199,7 @@ sdp_result_code_e sdp_build_attr_x_confid(sdp_description_t *sdp_p, sdp_attr_t *
 
 static sdp_result_code_e fl_err(sdp_description_t *sdp_p, const char *msg, int v) {
     SDP_ERROR(sdp_p, msg, sdp_p->debug_str, v);
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 #define M_FC "%s floorctrl attr, level %u instance %u not found."
 #define M_FI "%s floorid attr, level %u instance %u not found."

@@ -92,8 +92,7 @@ bool fmtp_piece(const char *src, const char *delims, int n, char *out, size_t ou
 
 sdp_result_code_e fmtp_reject(sdp_description_t *sdp_p, const char *msg) {
     SDP_WARN(sdp_p, msg, sdp_p->debug_str);
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 
 void fmtp_set_event(sdp_fmtp_params_t &f, unsigned ev) { f.event_bits[ev / SDP_NE_BITS_PER_WORD] |= 1u << (ev % SDP_NE_BITS_PER_WORD); }
@@ -277,8 +276,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
                     SDP_WARN(sdp_p, param == P_QCIF ? "%s Warning: Invaild qcif: %u specified for fmtp attribute."
                                                     : "%s Warning: Invaild cif: %u specified for fmtp attribute.",
                              sdp_p->debug_str, (unsigned)v);
-                    sdp_count_param(sdp_p);
-                    return SDP_INVALID_PARAMETER;
+                    return sdp_fail_param(sdp_p);
                 }
                 return fmtp_reject(sdp_p, param == P_SQCIF  ? "%s Warning: Invaild sqcif specified for fmtp attribute."
                                           : param == P_CIF4 ? "%s Warning: Invaild cif4 specified for fmtp attribute."

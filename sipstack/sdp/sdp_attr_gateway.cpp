@@ -16,8 +16,7 @@ int supported_row(const char *tok, const sdp_namearray_t *table, int count, cons
 }
 sdp_result_code_e warn_fail(sdp_description_t *sdp_p, const char *msg, const char *arg = "") {
     SDP_WARN(sdp_p, msg, sdp_p->debug_str, arg);
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 }  // namespace
 
@@ -88,8 +87,7 @@ sdp_result_code_e sdp_parse_attr_silencesupp(sdp_description_t *sdp_p, sdp_attr_
     ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
     if (r != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No silenceSupp enable value specified, parse failed.", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (strcasecmp(tok, "on") == 0) s.enabled = true;
     else if (strcasecmp(tok, "off") == 0 || strcmp(tok, "-") == 0) s.enabled = false;

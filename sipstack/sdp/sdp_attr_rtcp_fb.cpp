@@ -285,8 +285,7 @@ sdp_result_code_e sdp_build_attr_rtcp_fb(sdp_description_t *sdp_p, sdp_attr_t *a
     auto fail = [&](const char *msg) {
         sdp_rewind(bufp, start);
         SDP_WARN(sdp_p, msg, sdp_p->debug_str, name);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     };
     if (fb.payload_num == 255) sdp_append(sdp_p, bufp, end, "a=%s:*", name);
     else sdp_append(sdp_p, bufp, end, "a=%s:%d", name, (int)fb.payload_num);
@@ -317,8 +316,7 @@ sdp_result_code_e sdp_build_attr_rtcp_fb(sdp_description_t *sdp_p, sdp_attr_t *a
         if (fb.param.trr_int.interval_val == 0) {
             sdp_rewind(bufp, start);
             SDP_WARN(sdp_p, "%s Warning: build %s attribute failed: invalid interval_val:%d for trr-int", sdp_p->debug_str, name, 0);
-            sdp_count_param(sdp_p);
-            return SDP_INVALID_PARAMETER;
+            return sdp_fail_param(sdp_p);
         }
         sdp_append(sdp_p, bufp, end, " trr-int %d", (int)fb.param.trr_int.interval_val);
         break;
@@ -354,8 +352,7 @@ static sdp_rtcp_fb_t *sdp_fb_find(FB_ARGS, const char *msg) {
 }
 static sdp_result_code_e sdp_fb_err(sdp_description_t *sdp_p, const char *msg, int v = 0) {
     SDP_ERROR(sdp_p, "%s %s (%d)", sdp_p->debug_str, msg, v);
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 #define FB_LOOKUP(msg, bad, nf)                               \
     if (!sdp_verify_sdp_ptr(sdp_p)) return bad;               \

@@ -274,14 +274,12 @@ sdp_result_code_e sdp_add_new_attr(sdp_description_t *sdp_p, uint16_t level, uin
     if (inst_num) *inst_num = 0;
     if (!sdp_verify_sdp_ptr(sdp_p)) return SDP_INVALID_SDP_PTR;
     if ((unsigned)attr_type >= SDP_MAX_ATTR_TYPES) {
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (cap_num != 0 && (attr_type == SDP_ATTR_X_CAP || attr_type == SDP_ATTR_X_CPAR || attr_type == SDP_ATTR_X_SQN ||
                          attr_type == SDP_ATTR_SQN || attr_type == SDP_ATTR_CDSC || attr_type == SDP_ATTR_CPAR)) {
         SDP_WARN(sdp_p, "%s Warning: Invalid attribute type for X-cpar/cdsc parameter.", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (level == SDP_SESSION_LEVEL && (attr_type == SDP_ATTR_RTCP || attr_type == SDP_ATTR_LABEL)) return SDP_INVALID_MEDIA_LEVEL;
     sdp_attr_t *a = sdp_new_attr_record();
@@ -408,8 +406,7 @@ sdp_result_code_e sdp_get_attr_type(sdp_description_t *sdp_p, uint16_t level, ui
     if (attr_num == 0) {
         SDP_ERROR(sdp_p, "%s %s, invalid attr num specified (%u) at level %u", sdp_p->debug_str, "get_attr_type", (unsigned)attr_num,
                   (unsigned)level);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     sdp_result_code_e rc;
     sdp_attr_t **head = sdp_select_list_logged(sdp_p, level, cap_num, "get_attr_type", &rc);
@@ -456,8 +453,7 @@ sdp_result_code_e sdp_delete_attr(sdp_description_t *sdp_p, uint16_t level, uint
     } else {
         SDP_ERROR(sdp_p, "%s Delete attribute (%s) instance %d not found.", sdp_p->debug_str, sdp_get_attr_name(attr_type), (int)inst_num);
     }
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 
 sdp_result_code_e sdp_delete_all_attrs(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num) {
@@ -753,8 +749,7 @@ sdp_result_code_e sdp_parse_attribute(sdp_description_t *sdp_p, uint16_t level, 
     ptr = sdp_getnextstrtok(ptr, name, sizeof name, ": \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No attribute type specified, parse failed.", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (*ptr == ':') ++ptr;
     sdp_attr_t *a = sdp_new_attr_record();

@@ -42,11 +42,6 @@ const sdp_tokenarray_t sdp_token[SDP_MAX_TOKENS] = {
     {"m=", sdp_parse_media, sdp_build_media},
 };
 
-static sdp_result_code_e sdp_fail_param(sdp_description_t *sdp_p) {
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
-}
-
 // --- parse -----------------------------------------------------------------------------------
 
 static void sdp_trace_line(sdp_description_t *sdp_p, const char *line, size_t len) {

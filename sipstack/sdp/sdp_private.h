@@ -94,6 +94,11 @@ inline const char *sdp_nn(const char *s) { return s != nullptr ? s : "(null)"; }
 #define SDP_WARN(sdp_p, ...) SDP_LOG_IF(sdp_p, SDP_DEBUG_WARNINGS, __VA_ARGS__)
 #define SDP_ERROR(sdp_p, ...) SDP_LOG_IF(sdp_p, SDP_DEBUG_ERRORS, __VA_ARGS__)
 inline void sdp_count_param(sdp_description_t *sdp_p) { sdp_p->conf_p->num_invalid_param++; }
+// Counts a parameter error and gives the result that goes with it.
+inline sdp_result_code_e sdp_fail_param(sdp_description_t *sdp_p) {
+    sdp_count_param(sdp_p);
+    return SDP_INVALID_PARAMETER;
+}
 inline void sdp_count_resource(sdp_description_t *sdp_p) { sdp_p->conf_p->num_no_resource++; }
 inline void sdp_count_order(sdp_description_t *sdp_p) { sdp_p->conf_p->num_invalid_token_order++; }
 
