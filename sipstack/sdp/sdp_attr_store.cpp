@@ -183,22 +183,11 @@ static sdp_result_code_e sdp_copy_attr_deep(sdp_description_t *dst_sdp_p, const 
             zpr_free(n);
             return SDP_NO_RESOURCE;
         }
-        dc->media = sc->media;
+        sdp_copy_media_line_fields(dc, sc);
         dc->conn.nettype = sc->conn.nettype;
         dc->conn.addrtype = sc->conn.addrtype;
         memcpy(dc->conn.conn_addr, sc->conn.conn_addr, sizeof dc->conn.conn_addr);
-        dc->transport = sc->transport;
-        dc->port_format = sc->port_format;
-        dc->port = sc->port;
-        dc->num_ports = sc->num_ports;
-        dc->vpi = sc->vpi;
-        dc->vci = sc->vci;
-        dc->vcci = sc->vcci;
-        dc->cid = sc->cid;
         dc->mid = sc->mid;
-        dc->num_payloads = sc->num_payloads;
-        memcpy(dc->payload_indicator, sc->payload_indicator, sizeof dc->payload_indicator);
-        memcpy(dc->payload_type, sc->payload_type, sizeof dc->payload_type);
         n->attr.cap_p = dc;
         for (const sdp_attr_t *p = sc->media_attrs_p; p != nullptr; p = p->next_p) {
             sdp_attr_t *c = sdp_new_attr_record();

@@ -118,6 +118,8 @@ inline void sdp_rewind(char **bufp, char *start) {
 
 // --- shared internals ---
 void sdp_init_mca_fields(sdp_mca_t *mca_p);
+// Copies what an m= line says (media, transport, port fields, payload list) between records.
+void sdp_copy_media_line_fields(sdp_mca_t *dst, const sdp_mca_t *src);
 // The records of a level (the session level has its own); null for a level that does not exist.
 sdp_conn_t *sdp_level_conn(sdp_description_t *sdp_p, uint16_t level);
 sdp_encryptspec_t *sdp_level_encrypt(sdp_description_t *sdp_p, uint16_t level);
