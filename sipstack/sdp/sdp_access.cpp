@@ -100,18 +100,18 @@ sdp_mca_t *sdp_find_media_level(sdp_description_t *sdp_p, uint16_t level) {
     return m;
 }
 
-// Connection and encryption records of a level; the session level has its own.
-static sdp_conn_t *sdp_level_conn(sdp_description_t *sdp_p, uint16_t level) {
+// Connection, encryption and bandwidth records of a level; the session level has its own.
+sdp_conn_t *sdp_level_conn(sdp_description_t *sdp_p, uint16_t level) {
     if (level == SDP_SESSION_LEVEL) return &sdp_p->default_conn;
     sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
     return m ? &m->conn : nullptr;
 }
-static sdp_encryptspec_t *sdp_level_encrypt(sdp_description_t *sdp_p, uint16_t level) {
+sdp_encryptspec_t *sdp_level_encrypt(sdp_description_t *sdp_p, uint16_t level) {
     if (level == SDP_SESSION_LEVEL) return &sdp_p->encrypt;
     sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
     return m ? &m->encrypt : nullptr;
 }
-static sdp_bw_t *sdp_level_bw(sdp_description_t *sdp_p, uint16_t level) {
+sdp_bw_t *sdp_level_bw(sdp_description_t *sdp_p, uint16_t level) {
     if (level == SDP_SESSION_LEVEL) return &sdp_p->bw;
     sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
     return m ? &m->bw : nullptr;
@@ -149,8 +149,7 @@ sdp_result_code_e sdp_set_conn_address(sdp_description_t *sdp_p, uint16_t level,
     SDP_CHECK_RC(sdp_p);
     sdp_conn_t *c = sdp_level_conn(sdp_p, level);
     if (c == nullptr) {
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     sstrncpy(c->conn_addr, address, sizeof c->conn_addr);
     return SDP_SUCCESS;
@@ -164,8 +163,7 @@ sdp_result_code_e sdp_set_mcast_addr_fields(sdp_description_t *sdp_p, uint16_t l
     SDP_CHECK_RC(sdp_p);
     sdp_conn_t *c = sdp_level_conn(sdp_p, level);
     if (c == nullptr) {
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     c->is_multicast = true;
     if (ttl >= 1 && ttl <= 255) c->ttl = ttl;
@@ -183,8 +181,7 @@ sdp_result_code_e sdp_set_encryption_key(sdp_description_t *sdp_p, uint16_t leve
     SDP_CHECK_RC(sdp_p);
     sdp_encryptspec_t *e = sdp_level_encrypt(sdp_p, level);
     if (e == nullptr) {
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     sstrncpy(e->encrypt_key, key, sizeof e->encrypt_key);
     return SDP_SUCCESS;
@@ -295,13 +292,11 @@ sdp_result_code_e sdp_add_media_payload_type(sdp_description_t *sdp_p, uint16_t 
     SDP_CHECK_RC(sdp_p);
     sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
     if (m == nullptr) {
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (m->num_payloads >= SDP_MAX_PAYLOAD_TYPES) {
         SDP_ERROR(sdp_p, "%s Max number of payload types already defined for media line %u", sdp_p->debug_str, (unsigned)level);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     m->payload_indicator[m->num_payloads] = indicator;
     m->payload_type[m->num_payloads] = payload_type;
@@ -340,8 +335,7 @@ sdp_result_code_e sdp_add_media_profile(sdp_description_t *sdp_p, uint16_t level
     SDP_CHECK_RC(sdp_p);
     sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
     if (m == nullptr) {
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (m->media_profiles_p == nullptr) {
         m->media_profiles_p = static_cast<sdp_media_profiles_t *>(zpr_calloc(1, sizeof(sdp_media_profiles_t)));
@@ -354,8 +348,7 @@ sdp_result_code_e sdp_add_media_profile(sdp_description_t *sdp_p, uint16_t level
     sdp_media_profiles_t *p = m->media_profiles_p;
     if (p->num_profiles >= SDP_MAX_PROFILES) {
         SDP_ERROR(sdp_p, "%s Max number of media profiles already specified for media level %u", sdp_p->debug_str, (unsigned)level);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     p->profile[p->num_profiles] = profile;
     p->num_payloads[p->num_profiles] = 0;
@@ -368,16 +361,14 @@ sdp_result_code_e sdp_add_media_profile_payload_type(sdp_description_t *sdp_p, u
     sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
     if (m == nullptr || m->media_profiles_p == nullptr || prof_num == 0 || prof_num > m->media_profiles_p->num_profiles) {
         SDP_ERROR(sdp_p, "%s Invalid profile number (%u) for set profile  payload type", sdp_p->debug_str, (unsigned)prof_num);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     sdp_media_profiles_t *p = m->media_profiles_p;
     uint16_t &n = p->num_payloads[prof_num - 1];
     if (n >= SDP_MAX_PAYLOAD_TYPES) {
         SDP_ERROR(sdp_p, "%s Max number of profile payload types already defined profile %u on media line %u", sdp_p->debug_str,
                   (unsigned)prof_num, (unsigned)level);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     p->payload_indicator[prof_num - 1][n] = indicator;
     p->payload_type[prof_num - 1][n] = payload_type;
@@ -398,12 +389,10 @@ sdp_result_code_e sdp_insert_media_line(sdp_description_t *sdp_p, uint16_t level
     if (level == 0 || level > sdp_p->mca_count + 1) {
         SDP_ERROR(sdp_p, "%s Invalid media line (%u) to insert, max is (%u).", sdp_p->debug_str, (unsigned)level,
                   (unsigned)sdp_p->mca_count);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (sdp_p->mca_count == 0xFFFE) {
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     sdp_mca_t *n = sdp_alloc_mca();
     if (n == nullptr) {
@@ -498,15 +487,13 @@ sdp_result_code_e sdp_set_bw(sdp_description_t *sdp_p, uint16_t level, uint16_t 
     SDP_CHECK_RC(sdp_p);
     if ((unsigned)bw_modifier >= SDP_MAX_BW_MODIFIER_VAL) {
         SDP_ERROR(sdp_p, "%s Invalid bw modifier type: %d.", sdp_p->debug_str, (int)bw_modifier);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     sdp_bw_data_t *p = sdp_find_bw_line(sdp_p, level, inst_num);
     if (p == nullptr) {
         SDP_ERROR(sdp_p, "%s The %u instance of a b= line was not found at level %u.", sdp_p->debug_str, (unsigned)inst_num,
                   (unsigned)level);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     p->bw_modifier = bw_modifier;
     p->bw_val = bw_val;
@@ -528,8 +515,7 @@ sdp_result_code_e sdp_delete_bw_line(sdp_description_t *sdp_p, uint16_t level, u
         }
     }
     SDP_ERROR(sdp_p, "%s bw line instance %d not found.", sdp_p->debug_str, (int)inst_num);
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 
 sdp_result_code_e sdp_copy_all_bw_lines(sdp_description_t *src_sdp_p, sdp_description_t *dst_sdp_p, uint16_t src_level,

@@ -27,8 +27,7 @@ sdp_result_code_e sdp_parse_attr_cap(sdp_description_t *sdp_p, sdp_attr_t *attr_
         SDP_WARN(sdp_p, msg, sdp_p->debug_str, arg);
         sdp_free_attr_list(cap->media_attrs_p);
         zpr_free(cap);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     };
     sdp_result_code_e r;
     sdp_getnextnumtok(ptr, &ptr, "/ \t", &r);
@@ -60,8 +59,7 @@ sdp_result_code_e sdp_parse_attr_cpar(sdp_description_t *sdp_p, sdp_attr_t *attr
     sdp_attr_e cap_kind = attr_p->type == SDP_ATTR_CPAR ? SDP_ATTR_CDSC : SDP_ATTR_X_CAP;
     auto fail = [&](const char *msg, const char *a1, const char *a2) {
         SDP_WARN(sdp_p, msg, sdp_p->debug_str, a1, a2);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     };
     const char *no_prior = "%s Warning: %s attribute specified with no prior %s attribute";
     if (!sdp_p->cap_valid) return fail(no_prior, name, sdp_get_attr_name(cap_kind));
@@ -75,8 +73,7 @@ sdp_result_code_e sdp_parse_attr_cpar(sdp_description_t *sdp_p, sdp_attr_t *attr
     ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, ": \t", &r);
     if (r != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No attribute type specified for %s attribute, unable to parse.", sdp_p->debug_str, name);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (*ptr == ':') ++ptr;
     int kind = -1;
@@ -160,8 +157,7 @@ sdp_result_code_e sdp_parse_attr_pc_codec(sdp_description_t *sdp_p, sdp_attr_t *
     }
     if (c.num_payloads == 0) {
         SDP_WARN(sdp_p, "%s Warning: No payloads specified for %s attr.", sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     return SDP_SUCCESS;
 }
@@ -289,8 +285,7 @@ sdp_result_code_e sdp_attr_add_pccodec_payload_type(sdp_description_t *sdp_p, ui
     sdp_pccodec_t *c = sdp_pccodec_find(sdp_p, level, cap_num, inst_num);
     if (c == nullptr) return SDP_INVALID_PARAMETER;
     if (c->num_payloads >= SDP_MAX_PAYLOAD_TYPES) {
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     c->payload_type[c->num_payloads++] = payload_type;
     return SDP_SUCCESS;

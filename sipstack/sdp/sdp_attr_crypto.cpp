@@ -96,6 +96,13 @@ bool verify_sdescriptions_mki_or_lifetime(const char *buf, sdp_attr_t *attr_p, b
     return true;
 }
 
+// Key text and decoded key material do not outlive their buffer, on any path out of it.
+struct KeyWipe {
+    void *p;
+    size_t n;
+    ~KeyWipe() { explicit_bzero(p, n); }
+};
+
 // One key parameter "inline:<base64 key||salt>[|lifetime][|MKI:len]".
 static bool sdp_parse_one_key_param(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *param, bool store, bool *counted) {
     sdp_srtp_crypto_context_t &c = attr_p->attr.srtp_context;
@@ -107,6 +114,7 @@ static bool sdp_parse_one_key_param(sdp_description_t *sdp_p, sdp_attr_t *attr_p
     }
     const char *p = param + 7;
     char piece[SDP_MAX_STRING_LEN + 1];
+    KeyWipe wipe_piece{piece, sizeof piece};
     bool first_piece = true;
     bool any = false;
     while (*p) {
@@ -122,6 +130,7 @@ static bool sdp_parse_one_key_param(sdp_description_t *sdp_p, sdp_attr_t *attr_p
         if (first_piece) {
             first_piece = false;
             unsigned char decoded[kMaxDecodedKeySalt];
+            KeyWipe wipe_decoded{decoded, sizeof decoded};
             int out_len = kMaxDecodedKeySalt;
             base64_result_t r = base64_decode((const unsigned char *)piece, (int)strlen(piece), decoded, &out_len);
             if (r != BASE64_SUCCESS) {
@@ -139,8 +148,6 @@ static bool sdp_parse_one_key_param(sdp_description_t *sdp_p, sdp_attr_t *attr_p
                 memcpy(c.salt, decoded + c.key_size, c.salt_size);
                 c.selection_flags |= SDP_SRTP_CRYPTO_SELECTION_FLAGS_KEY_SALT;
             }
-            // Decoded key material does not outlive this function.
-            memset(decoded, 0, sizeof decoded);
             continue;
         }
         if (!verify_sdescriptions_mki_or_lifetime(piece, attr_p, store)) return false;
@@ -171,7 +178,7 @@ bool sdp_parse_sdescriptions_key_param(const char *str, sdp_attr_t *attr_p, sdp_
         copy[n] = '\0';
         bool counted = false;
         bool ok = sdp_parse_one_key_param(sdp_p, attr_p, copy, first, &counted);
-        memset(copy, 0, n);
+        explicit_bzero(copy, n);
         zpr_free(copy);
         if (!ok) {
             if (counted) sdp_count_param(sdp_p);
@@ -204,16 +211,14 @@ static sdp_result_code_e sdp_parse_attr_srtp(sdp_description_t *sdp_p, sdp_attr_
         c.tag = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
         if (result != SDP_SUCCESS) {
             SDP_ERROR(sdp_p, "%s Could not find sdescriptions tag", sdp_p->debug_str);
-            sdp_count_param(sdp_p);
-            return SDP_INVALID_PARAMETER;
+            return sdp_fail_param(sdp_p);
         }
     }
     char tmp[SDP_MAX_STRING_LEN + 1];
     ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s Could not find sdescriptions crypto suite", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (!sdp_parse_context_crypto_suite(tmp, attr_p, sdp_p)) {
         SDP_ERROR(sdp_p, "%s Unsupported crypto suite", sdp_p->debug_str);
@@ -222,11 +227,10 @@ static sdp_result_code_e sdp_parse_attr_srtp(sdp_description_t *sdp_p, sdp_attr_
     ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s Could not find sdescriptions key params", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     bool ok = sdp_parse_sdescriptions_key_param(tmp, attr_p, sdp_p);
-    memset(tmp, 0, sizeof tmp);
+    explicit_bzero(tmp, sizeof tmp);
     if (!ok) {
         SDP_ERROR(sdp_p, "%s Failed to parse key-params", sdp_p->debug_str);
         return SDP_INVALID_PARAMETER;
@@ -265,7 +269,7 @@ static bool sdp_encode_key_salt(sdp_description_t *sdp_p, const sdp_srtp_crypto_
     memcpy(raw + ks, c.salt, ss);
     int len = out_size - 1;
     base64_result_t r = base64_encode(raw, (int)(ks + ss), (unsigned char *)out, &len);
-    memset(raw, 0, sizeof raw);
+    explicit_bzero(raw, sizeof raw);
     if (r != BASE64_SUCCESS) {
         SDP_ERROR(sdp_p, "%s Error: Failure to Base64 Encoded data (%s) ", sdp_p->debug_str, BASE64_RESULT_TO_STRING(r));
         return false;
@@ -293,7 +297,7 @@ sdp_result_code_e sdp_build_attr_sdescriptions(sdp_description_t *sdp_p, sdp_att
         sdp_append(sdp_p, bufp, end, "a=%s:%d %s inline:%s|%s:%d", name, (int)c.tag, suite_name(c.crypto_suite), b64, mki, (int)c.mki_size);
     else
         sdp_append(sdp_p, bufp, end, "a=%s:%d %s inline:%s", name, (int)c.tag, suite_name(c.crypto_suite), b64);
-    memset(b64, 0, sizeof b64);
+    explicit_bzero(b64, sizeof b64);
     if (c.unencrypted_srtcp) sdp_append(sdp_p, bufp, end, " UNENCRYPTED_SRTCP");
     sdp_append(sdp_p, bufp, end, "\r\n");
     return SDP_SUCCESS;
@@ -304,7 +308,7 @@ sdp_result_code_e sdp_build_attr_srtpcontext(sdp_description_t *sdp_p, sdp_attr_
     char b64[kMaxEncodedKeySalt + 1];
     if (!sdp_encode_key_salt(sdp_p, c, b64, sizeof b64)) return SDP_INVALID_PARAMETER;
     sdp_append(sdp_p, bufp, *bufp + len, "a=%s:%s inline:%s||\r\n", sdp_get_attr_name(attr_p->type), suite_name(c.crypto_suite), b64);
-    memset(b64, 0, sizeof b64);
+    explicit_bzero(b64, sizeof b64);
     return SDP_SUCCESS;
 }
 
@@ -313,13 +317,8 @@ sdp_result_code_e sdp_build_attr_srtpcontext(sdp_description_t *sdp_p, sdp_attr_
 static sdp_srtp_crypto_context_t *sdp_crypto_find(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, uint16_t inst_num,
                                                   bool both, const char *msg) {
     sdp_attr_t *a = both ? sdp_find_attr(sdp_p, level, cap_num, SDP_ATTR_SRTP_CONTEXT, inst_num) : nullptr;
-    if (a == nullptr) a = sdp_find_attr(sdp_p, level, cap_num, SDP_ATTR_SDESCRIPTIONS, inst_num);
-    if (a == nullptr) {
-        SDP_ERROR(sdp_p, msg, sdp_p->debug_str, (unsigned)level, (unsigned)inst_num);
-        sdp_count_param(sdp_p);
-        return nullptr;
-    }
-    return &a->attr.srtp_context;
+    if (a == nullptr) a = sdp_find_attr_or_report(sdp_p, level, cap_num, SDP_ATTR_SDESCRIPTIONS, inst_num, msg);
+    return a ? &a->attr.srtp_context : nullptr;
 }
 
 #define CRYPTO_ARGS sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, uint16_t inst_num

@@ -19,8 +19,7 @@ const char *const kContentWords[] = {"main", "slides", "speaker", "sl", "alt"};
 
 sdp_result_code_e no_token(sdp_description_t *sdp_p, sdp_attr_t *attr_p) {
     SDP_WARN(sdp_p, "%s Warning: No string token found for %s attribute", sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 
 // A list of words into `out` (at most `max`), ending with the "No more" warning when the line
@@ -83,8 +82,7 @@ sdp_result_code_e sdp_parse_attr_floorid(sdp_description_t *sdp_p, sdp_attr_t *a
     uint32_t id = sdp_getnextnumtok(ptr, &ptr, " \t", &r);
     if (r != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: Numeric token for %s attribute not found", sdp_p->debug_str, name);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     f.floor_id = (uint16_t)id;
     char tok[SDP_MAX_STRING_LEN + 1];
@@ -128,8 +126,7 @@ sdp_result_code_e sdp_parse_attr_x_confid(sdp_description_t *sdp_p, sdp_attr_t *
     sdp_getnextstrtok(ptr, field, SDP_MAX_STRING_LEN + 1, " \t", &r);
     if (r != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No Conf Id incoming specified for X-confid attribute.", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     SDP_TRACE(sdp_p, "%s Parsed a=%s, %s", sdp_p->debug_str, sdp_get_attr_name(attr_p->type), field);
     return SDP_SUCCESS;
@@ -140,8 +137,7 @@ sdp_result_code_e sdp_parse_attr_x_confid(sdp_description_t *sdp_p, sdp_attr_t *
 static sdp_result_code_e build_fail(sdp_description_t *sdp_p, sdp_attr_t *attr_p, char **bufp, char *start, const char *msg) {
     sdp_rewind(bufp, start);
     SDP_WARN(sdp_p, msg, sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 
 sdp_result_code_e sdp_build_attr_setup(sdp_description_t *sdp_p, sdp_attr_t *attr_p, char **bufp, uint16_t len) {
@@ -201,34 +197,24 @@ sdp_result_code_e sdp_build_attr_x_confid(sdp_description_t *sdp_p, sdp_attr_t *
 
 // --- accessors ---
 
-#define FL_ARGS sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, uint16_t inst_num
-#define FL_LOOKUP(kind, msg, bad, nf)                                          \
-    if (!sdp_verify_sdp_ptr(sdp_p)) return bad;                                \
-    sdp_attr_t *a = sdp_find_attr(sdp_p, level, cap_num, kind, inst_num);      \
-    if (a == nullptr) {                                                        \
-        SDP_ERROR(sdp_p, msg, sdp_p->debug_str, (unsigned)level, (unsigned)inst_num); \
-        sdp_count_param(sdp_p);                                                \
-        return nf;                                                             \
-    }
 static sdp_result_code_e fl_err(sdp_description_t *sdp_p, const char *msg, int v) {
     SDP_ERROR(sdp_p, msg, sdp_p->debug_str, v);
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 #define M_FC "%s floorctrl attr, level %u instance %u not found."
 #define M_FI "%s floorid attr, level %u instance %u not found."
 #define M_CT "%s content attr, level %u instance %u not found."
 
-sdp_result_code_e sdp_set_attr_floorctrl_role(FL_ARGS, uint32_t role) {
-    FL_LOOKUP(SDP_ATTR_FLOORCTRL, M_FC, SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
+sdp_result_code_e sdp_set_attr_floorctrl_role(SDP_ATTR_ARGS, uint32_t role) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_FLOORCTRL, M_FC, SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
     auto &f = a->attr.floorctrl;
     if (role < 1 || role > 3) return fl_err(sdp_p, "%s floorctrl role value provided - %d is invalid", (int)role);
     if (f.num_floorctrl_role >= SDP_MAX_FLOORCTRL_ROLES) return fl_err(sdp_p, "%s max number of floorctrl roles already added%.0d", 0);
     f.role[f.num_floorctrl_role++] = role;
     return SDP_SUCCESS;
 }
-uint32_t sdp_get_attr_floorctrl_role(FL_ARGS, uint16_t index) {
-    FL_LOOKUP(SDP_ATTR_FLOORCTRL, M_FC, (uint32_t)SDP_INVALID_VALUE, (uint32_t)SDP_INVALID_VALUE)
+uint32_t sdp_get_attr_floorctrl_role(SDP_ATTR_ARGS, uint16_t index) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_FLOORCTRL, M_FC, (uint32_t)SDP_INVALID_VALUE, (uint32_t)SDP_INVALID_VALUE)
     const auto &f = a->attr.floorctrl;
     if (index == 0 || index > f.num_floorctrl_role || index > SDP_MAX_FLOORCTRL_ROLES) {
         fl_err(sdp_p, "%s floorctrl role index provided - %d is invalid", (int)index);
@@ -236,39 +222,39 @@ uint32_t sdp_get_attr_floorctrl_role(FL_ARGS, uint16_t index) {
     }
     return f.role[index - 1];
 }
-uint16_t sdp_get_attr_floorctrl_num_floorctrl_role(FL_ARGS) {
-    FL_LOOKUP(SDP_ATTR_FLOORCTRL, M_FC, 0, 0)
+uint16_t sdp_get_attr_floorctrl_num_floorctrl_role(SDP_ATTR_ARGS) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_FLOORCTRL, M_FC, 0, 0)
     return a->attr.floorctrl.num_floorctrl_role;
 }
-sdp_result_code_e sdp_set_attr_floorid_floor_id(FL_ARGS, uint16_t floor_id) {
-    FL_LOOKUP(SDP_ATTR_FLOORID, M_FI, SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
+sdp_result_code_e sdp_set_attr_floorid_floor_id(SDP_ATTR_ARGS, uint16_t floor_id) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_FLOORID, M_FI, SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
     a->attr.floorid.floor_id = floor_id;
     return SDP_SUCCESS;
 }
-int32_t sdp_get_attr_floorid_floor_id(FL_ARGS) {
-    FL_LOOKUP(SDP_ATTR_FLOORID, M_FI, SDP_INVALID_VALUE, SDP_INVALID_VALUE)
+int32_t sdp_get_attr_floorid_floor_id(SDP_ATTR_ARGS) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_FLOORID, M_FI, SDP_INVALID_VALUE, SDP_INVALID_VALUE)
     return a->attr.floorid.floor_id;
 }
-sdp_result_code_e sdp_set_attr_floorid_associate_mstream(FL_ARGS, uint8_t flag) {
-    FL_LOOKUP(SDP_ATTR_FLOORID, M_FI, SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
+sdp_result_code_e sdp_set_attr_floorid_associate_mstream(SDP_ATTR_ARGS, uint8_t flag) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_FLOORID, M_FI, SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
     if (flag > 1) return fl_err(sdp_p, "%s associate media stream flag value provided - %d is invalid", (int)flag);
     a->attr.floorid.associate_mstream = flag == 1;
     return SDP_SUCCESS;
 }
-uint8_t sdp_get_attr_floorid_associate_mstream(FL_ARGS) {
-    FL_LOOKUP(SDP_ATTR_FLOORID, M_FI, 254, 254)
+uint8_t sdp_get_attr_floorid_associate_mstream(SDP_ATTR_ARGS) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_FLOORID, M_FI, 254, 254)
     return a->attr.floorid.associate_mstream ? 1 : 0;
 }
-sdp_result_code_e sdp_set_attr_floorid_mstream(FL_ARGS, uint16_t label) {
-    FL_LOOKUP(SDP_ATTR_FLOORID, M_FI, SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
+sdp_result_code_e sdp_set_attr_floorid_mstream(SDP_ATTR_ARGS, uint16_t label) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_FLOORID, M_FI, SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
     auto &f = a->attr.floorid;
     if (f.num_associate_mstream >= SDP_MAX_MEDIA_STREAMS)
         return fl_err(sdp_p, "%s max number of media streams to associate already added%.0d", 0);
     f.mstream[f.num_associate_mstream++] = label;
     return SDP_SUCCESS;
 }
-uint16_t sdp_get_attr_floorid_mstream(FL_ARGS, uint16_t index) {
-    FL_LOOKUP(SDP_ATTR_FLOORID, M_FI, 0xFFFE, 0xFFFE)
+uint16_t sdp_get_attr_floorid_mstream(SDP_ATTR_ARGS, uint16_t index) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_FLOORID, M_FI, 0xFFFE, 0xFFFE)
     const auto &f = a->attr.floorid;
     if (index == 0 || index > f.num_associate_mstream || index > SDP_MAX_MEDIA_STREAMS) {
         fl_err(sdp_p, "%s floorid media stream index provided - %d is invalid", (int)index);
@@ -276,30 +262,30 @@ uint16_t sdp_get_attr_floorid_mstream(FL_ARGS, uint16_t index) {
     }
     return f.mstream[index - 1];
 }
-uint16_t sdp_get_attr_floorid_num_associate_mstream(FL_ARGS) {
-    FL_LOOKUP(SDP_ATTR_FLOORID, M_FI, 0, 0)
+uint16_t sdp_get_attr_floorid_num_associate_mstream(SDP_ATTR_ARGS) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_FLOORID, M_FI, 0, 0)
     return a->attr.floorid.num_associate_mstream;
 }
-sdp_result_code_e sdp_attr_set_x_confid(FL_ARGS, const char *confid) {
-    FL_LOOKUP(SDP_ATTR_X_CONFID, "%s X-confid attribute, level %u instance %u not found.", SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
+sdp_result_code_e sdp_attr_set_x_confid(SDP_ATTR_ARGS, const char *confid) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_X_CONFID, "%s X-confid attribute, level %u instance %u not found.", SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
     sstrncpy(a->attr.stream_data.x_confid, confid, SDP_MAX_STRING_LEN + 1);
     return SDP_SUCCESS;
 }
-const char *sdp_attr_get_x_confid(FL_ARGS) {
-    FL_LOOKUP(SDP_ATTR_X_CONFID, "%s X-confid attribute, level %u instance %u not found.", nullptr, nullptr)
+const char *sdp_attr_get_x_confid(SDP_ATTR_ARGS) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_X_CONFID, "%s X-confid attribute, level %u instance %u not found.", nullptr, nullptr)
     SDP_TRACE(sdp_p, "%s Stream X-confid attr field is :%s ", sdp_p->debug_str, a->attr.stream_data.x_confid);
     return a->attr.stream_data.x_confid;
 }
-sdp_result_code_e sdp_set_attr_content_type(FL_ARGS, uint32_t type) {
-    FL_LOOKUP(SDP_ATTR_CONTENT, M_CT, SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
+sdp_result_code_e sdp_set_attr_content_type(SDP_ATTR_ARGS, uint32_t type) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_CONTENT, M_CT, SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
     auto &c = a->attr.content;
     if (type < 1 || type > 5) return fl_err(sdp_p, "%s content type value provided - %d is invalid", (int)type);
     if (c.num_content_type >= SDP_MAX_CONTENT_TYPES) return fl_err(sdp_p, "%s max number of content types already added%.0d", 0);
     c.type[c.num_content_type++] = type;
     return SDP_SUCCESS;
 }
-uint32_t sdp_get_attr_content_type(FL_ARGS, uint16_t index) {
-    FL_LOOKUP(SDP_ATTR_CONTENT, M_CT, (uint32_t)SDP_INVALID_VALUE, (uint32_t)SDP_INVALID_VALUE)
+uint32_t sdp_get_attr_content_type(SDP_ATTR_ARGS, uint16_t index) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_CONTENT, M_CT, (uint32_t)SDP_INVALID_VALUE, (uint32_t)SDP_INVALID_VALUE)
     const auto &c = a->attr.content;
     if (index == 0 || index > c.num_content_type || index > SDP_MAX_CONTENT_TYPES) {
         fl_err(sdp_p, "%s content type index provided - %d is invalid", (int)index);
@@ -307,28 +293,28 @@ uint32_t sdp_get_attr_content_type(FL_ARGS, uint16_t index) {
     }
     return c.type[index - 1];
 }
-uint16_t sdp_get_attr_content_num_content_type(FL_ARGS) {
-    FL_LOOKUP(SDP_ATTR_CONTENT, M_CT, 0, 0)
+uint16_t sdp_get_attr_content_num_content_type(SDP_ATTR_ARGS) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_CONTENT, M_CT, 0, 0)
     return a->attr.content.num_content_type;
 }
-sdp_result_code_e sdp_set_attr_setup_role(FL_ARGS, uint32_t role) {
-    FL_LOOKUP(SDP_ATTR_SETUP, "%s setup attr, level %u instance %u not found.", SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
+sdp_result_code_e sdp_set_attr_setup_role(SDP_ATTR_ARGS, uint32_t role) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_SETUP, "%s setup attr, level %u instance %u not found.", SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
     if (role < 1 || role > 4) return fl_err(sdp_p, "%s setup role value provided - %d is invalid", (int)role);
     a->attr.setup.role = role;
     return SDP_SUCCESS;
 }
-uint32_t sdp_get_attr_setup_role(FL_ARGS) {
-    FL_LOOKUP(SDP_ATTR_SETUP, "%s setup attr, level %u instance %u not found.", (uint32_t)SDP_INVALID_VALUE, (uint32_t)SDP_INVALID_VALUE)
+uint32_t sdp_get_attr_setup_role(SDP_ATTR_ARGS) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_SETUP, "%s setup attr, level %u instance %u not found.", (uint32_t)SDP_INVALID_VALUE, (uint32_t)SDP_INVALID_VALUE)
     return a->attr.setup.role;
 }
-sdp_result_code_e sdp_set_attr_connection_type(FL_ARGS, uint32_t type) {
-    FL_LOOKUP(SDP_ATTR_CONNECTION, "%s connection attr, level %u instance %u not found.", SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
+sdp_result_code_e sdp_set_attr_connection_type(SDP_ATTR_ARGS, uint32_t type) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_CONNECTION, "%s connection attr, level %u instance %u not found.", SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
     if (type < 1 || type > 2) return fl_err(sdp_p, "%s connection type value provided - %d is invalid", (int)type);
     a->attr.connection.type = type;
     return SDP_SUCCESS;
 }
-uint32_t sdp_get_attr_connection_type(FL_ARGS) {
-    FL_LOOKUP(SDP_ATTR_CONNECTION, "%s connection attr, level %u instance %u not found.", (uint32_t)SDP_INVALID_VALUE,
+uint32_t sdp_get_attr_connection_type(SDP_ATTR_ARGS) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_CONNECTION, "%s connection attr, level %u instance %u not found.", (uint32_t)SDP_INVALID_VALUE,
               (uint32_t)SDP_INVALID_VALUE)
     return a->attr.connection.type;
 }

@@ -92,8 +92,7 @@ bool fmtp_piece(const char *src, const char *delims, int n, char *out, size_t ou
 
 sdp_result_code_e fmtp_reject(sdp_description_t *sdp_p, const char *msg) {
     SDP_WARN(sdp_p, msg, sdp_p->debug_str);
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 
 void fmtp_set_event(sdp_fmtp_params_t &f, unsigned ev) { f.event_bits[ev / SDP_NE_BITS_PER_WORD] |= 1u << (ev % SDP_NE_BITS_PER_WORD); }
@@ -152,6 +151,34 @@ static sdp_result_code_e sdp_parse_fmtp_events(sdp_description_t *sdp_p, sdp_fmt
     }
     if (!any) return fmtp_reject(sdp_p, "%s Warning: No named events specified for fmtp attribute.");
     return SDP_SUCCESS;
+}
+
+// The five trace lines of a parsed codec fmtp record, in the order operators know them.
+static void sdp_trace_fmtp_codec(sdp_description_t *sdp_p, const char *name, const sdp_fmtp_params_t &f) {
+    SDP_TRACE(sdp_p,
+              "%s Parsed a=%s, payload type %u, bitrate %lu, mode %u QCIF = %u, CIF = %u, MAXBR= %u, SQCIF=%u, CIF4= %u, "
+              "CIF16=%u, CUSTOM=%u,%u,%u , PAR=%u:%u,CPCF=%u, BPP=%u, HRD=%u \n",
+              sdp_p->debug_str, name, (unsigned)f.payload_type, (unsigned long)f.bitrate, (unsigned)f.mode,
+              (unsigned)f.qcif, (unsigned)f.cif, (unsigned)f.maxbr, (unsigned)f.sqcif, (unsigned)f.cif4,
+              (unsigned)f.cif16, (unsigned)f.custom_x, (unsigned)f.custom_y, (unsigned)f.custom_mpi,
+              (unsigned)f.par_width, (unsigned)f.par_height, (unsigned)f.cpcf, (unsigned)f.bpp, (unsigned)f.hrd);
+    SDP_TRACE(sdp_p, "%s Parsed a=%s, payload type %u,PROFILE=%u,LEVEL=%u, INTERLACE - %s", sdp_p->debug_str, name,
+              (unsigned)f.payload_type, (unsigned)f.profile, (unsigned)f.level, f.interlace ? "YES" : "NO");
+    SDP_TRACE(sdp_p,
+              "%s Parsed H.264 attributes: profile-level-id=%s, parameter-sets=%s, packetization-mode=%d "
+              "level-asymmetry-allowed=%d interleaving-depth=%d deint-buf-req=%lu max-don-diff=%lu, init_buf-time=%lu\n",
+              sdp_p->debug_str, f.profile_level_id, f.parameter_sets, (int)f.packetization_mode,
+              (int)f.level_asymmetry_allowed, (int)f.interleaving_depth, (unsigned long)f.deint_buf_req,
+              (unsigned long)f.max_don_diff, (unsigned long)f.init_buf_time);
+    SDP_TRACE(sdp_p,
+              "\n%s Parsed H.264 opt attributes: max-mbps=%lu, max-fs=%lu, max-cpb=%lu max-dpb=%lu max-br=%lu "
+              "redundant-pic-cap=%d, deint-buf-cap=%lu, max-rcmd-nalu-size=%lu , parameter-add=%d\n",
+              sdp_p->debug_str, (unsigned long)f.max_mbps, (unsigned long)f.max_fs, (unsigned long)f.max_cpb,
+              (unsigned long)f.max_dpb, (unsigned long)f.max_br, (int)f.redundant_pic_cap,
+              (unsigned long)f.deint_buf_cap, (unsigned long)f.max_rcmd_nalu_size, (int)f.parameter_add);
+    SDP_TRACE(sdp_p, "%s Parsed annexes are : D=%d F=%d I=%d J=%d T=%d, K=%d N=%d P=%d,%d\n", sdp_p->debug_str,
+              (int)f.annex_d, (int)f.annex_f, (int)f.annex_i, (int)f.annex_j, (int)f.annex_t, (int)f.annex_k,
+              (int)f.annex_n, (int)f.annex_p_picture_resize, (int)f.annex_p_warp);
 }
 
 sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
@@ -249,8 +276,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
                     SDP_WARN(sdp_p, param == P_QCIF ? "%s Warning: Invaild qcif: %u specified for fmtp attribute."
                                                     : "%s Warning: Invaild cif: %u specified for fmtp attribute.",
                              sdp_p->debug_str, (unsigned)v);
-                    sdp_count_param(sdp_p);
-                    return SDP_INVALID_PARAMETER;
+                    return sdp_fail_param(sdp_p);
                 }
                 return fmtp_reject(sdp_p, param == P_SQCIF  ? "%s Warning: Invaild sqcif specified for fmtp attribute."
                                           : param == P_CIF4 ? "%s Warning: Invaild cif4 specified for fmtp attribute."
@@ -409,11 +435,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
         ++p;
     }
     if (recognised) {
-        SDP_TRACE(sdp_p, "%s Parsed a=%s, payload type %u, bitrate %lu, mode %u QCIF = %u, CIF = %u, MAXBR= %u", sdp_p->debug_str,
-                  sdp_get_attr_name(attr_p->type), (unsigned)f.payload_type, (unsigned long)f.bitrate, (unsigned)f.mode,
-                  (unsigned)f.qcif, (unsigned)f.cif, (unsigned)f.maxbr);
-        SDP_TRACE(sdp_p, "%s Parsed H.264 attributes: profile-level-id=%s, parameter-sets=%s, packetization-mode=%d", sdp_p->debug_str,
-                  f.profile_level_id, f.parameter_sets, (int)f.packetization_mode);
+        sdp_trace_fmtp_codec(sdp_p, sdp_get_attr_name(attr_p->type), f);
         return SDP_SUCCESS;
     }
     sdp_result_code_e rc = sdp_parse_fmtp_events(sdp_p, f, copy);

@@ -236,8 +236,7 @@ sdp_result_code_e sdp_attr_set_fmtp_range(FMTP_ARGS, uint32_t low, uint32_t high
     FMTP_LOOKUP(SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
     if (low > SDP_NE_MAX_EVENT || high > SDP_NE_MAX_EVENT) {
         SDP_ERROR(sdp_p, "%s fmtp event range %u-%u outside 0-255.", sdp_p->debug_str, (unsigned)low, (unsigned)high);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (low <= high) sdp_fmtp_bits(f, low, high, true);
     if (high > f->event_max) f->event_max = high;
@@ -247,8 +246,7 @@ sdp_result_code_e sdp_attr_set_fmtp_range(FMTP_ARGS, uint32_t low, uint32_t high
 sdp_result_code_e sdp_attr_clear_fmtp_range(FMTP_ARGS, uint32_t low, uint32_t high) {
     FMTP_LOOKUP(SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
     if (low > SDP_NE_MAX_EVENT || high > SDP_NE_MAX_EVENT) {
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (low <= high) sdp_fmtp_bits(f, low, high, false);
     return SDP_SUCCESS;
@@ -261,8 +259,7 @@ sdp_result_code_e sdp_attr_get_fmtp_range(FMTP_ARGS, uint32_t *bmap) {
 sdp_result_code_e sdp_attr_set_fmtp_bitmap(FMTP_ARGS, const uint32_t *bmap, uint32_t maxval) {
     FMTP_LOOKUP(SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
     if (maxval > SDP_NE_MAX_EVENT) {
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     memcpy(f->event_bits, bmap, sizeof f->event_bits);
     f->event_max = maxval;

@@ -16,8 +16,7 @@ int supported_row(const char *tok, const sdp_namearray_t *table, int count, cons
 }
 sdp_result_code_e warn_fail(sdp_description_t *sdp_p, const char *msg, const char *arg = "") {
     SDP_WARN(sdp_p, msg, sdp_p->debug_str, arg);
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 }  // namespace
 
@@ -88,8 +87,7 @@ sdp_result_code_e sdp_parse_attr_silencesupp(sdp_description_t *sdp_p, sdp_attr_
     ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
     if (r != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No silenceSupp enable value specified, parse failed.", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (strcasecmp(tok, "on") == 0) s.enabled = true;
     else if (strcasecmp(tok, "off") == 0 || strcmp(tok, "-") == 0) s.enabled = false;
@@ -225,23 +223,14 @@ sdp_result_code_e sdp_build_attr_t38_udpec(sdp_description_t *sdp_p, sdp_attr_t 
 
 // --- accessors ---
 
-#define GW_ARGS sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, uint16_t inst_num
-#define GW_LOOKUP(kind, msg, bad, nf)                                          \
-    if (!sdp_verify_sdp_ptr(sdp_p)) return bad;                                \
-    sdp_attr_t *a = sdp_find_attr(sdp_p, level, cap_num, kind, inst_num);      \
-    if (a == nullptr) {                                                        \
-        SDP_ERROR(sdp_p, msg, sdp_p->debug_str, (unsigned)level, (unsigned)inst_num); \
-        sdp_count_param(sdp_p);                                                \
-        return nf;                                                             \
-    }
 #define GW_PAIR(setname, getname, type, kind, msg, field, fail)                     \
-    sdp_result_code_e setname(GW_ARGS, type v) {                                     \
-        GW_LOOKUP(kind, msg, SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)             \
+    sdp_result_code_e setname(SDP_ATTR_ARGS, type v) {                                     \
+        SDP_ATTR_LOOKUP(kind, msg, SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)             \
         a->attr.field = v;                                                           \
         return SDP_SUCCESS;                                                          \
     }                                                                                \
-    type getname(GW_ARGS) {                                                          \
-        GW_LOOKUP(kind, msg, fail, fail)                                             \
+    type getname(SDP_ATTR_ARGS) {                                                          \
+        SDP_ATTR_LOOKUP(kind, msg, fail, fail)                                             \
         return a->attr.field;                                                        \
     }
 #define M_SUBNET "%s Subnet attribute, level %u instance %u not found."
@@ -262,35 +251,35 @@ GW_PAIR(sdp_attr_set_t38ratemgmt, sdp_attr_get_t38ratemgmt, sdp_t38_ratemgmt_e, 
 GW_PAIR(sdp_attr_set_t38udpec, sdp_attr_get_t38udpec, sdp_t38_udpec_e, SDP_ATTR_T38_UDPEC,
         "%s t38udpec attribute, level %u instance %u not found.", t38udpec, SDP_T38_UDPEC_UNKNOWN)
 
-sdp_result_code_e sdp_attr_set_subnet_addr(GW_ARGS, const char *addr) {
-    GW_LOOKUP(SDP_ATTR_SUBNET, M_SUBNET, SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
+sdp_result_code_e sdp_attr_set_subnet_addr(SDP_ATTR_ARGS, const char *addr) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_SUBNET, M_SUBNET, SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
     sstrncpy(a->attr.subnet.addr, addr, sizeof a->attr.subnet.addr);
     return SDP_SUCCESS;
 }
-const char *sdp_attr_get_subnet_addr(GW_ARGS) {
-    GW_LOOKUP(SDP_ATTR_SUBNET, M_SUBNET, nullptr, nullptr)
+const char *sdp_attr_get_subnet_addr(SDP_ATTR_ARGS) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_SUBNET, M_SUBNET, nullptr, nullptr)
     return a->attr.subnet.addr;
 }
-sdp_result_code_e sdp_attr_set_silencesupp_timer(GW_ARGS, uint16_t timer, bool null_ind) {
-    GW_LOOKUP(SDP_ATTR_SILENCESUPP, "%s silenceTimer attribute, level %u instance %u not found.", SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
+sdp_result_code_e sdp_attr_set_silencesupp_timer(SDP_ATTR_ARGS, uint16_t timer, bool null_ind) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_SILENCESUPP, "%s silenceTimer attribute, level %u instance %u not found.", SDP_INVALID_SDP_PTR, SDP_INVALID_PARAMETER)
     a->attr.silencesupp.timer = timer;
     a->attr.silencesupp.timer_null = null_ind;
     return SDP_SUCCESS;
 }
-uint16_t sdp_attr_get_silencesupp_timer(GW_ARGS, bool *null_ind) {
-    GW_LOOKUP(SDP_ATTR_SILENCESUPP, "%s silenceTimer attribute, level %u instance %u not found.", 0, 0)
+uint16_t sdp_attr_get_silencesupp_timer(SDP_ATTR_ARGS, bool *null_ind) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_SILENCESUPP, "%s silenceTimer attribute, level %u instance %u not found.", 0, 0)
     if (null_ind) *null_ind = a->attr.silencesupp.timer_null;
     return a->attr.silencesupp.timer;
 }
-sdp_result_code_e sdp_attr_set_silencesupp_fxnslevel(GW_ARGS, uint8_t level_val, bool null_ind) {
-    GW_LOOKUP(SDP_ATTR_SILENCESUPP, "%s silence fxnslevel attribute, level %u instance %u not found.", SDP_INVALID_SDP_PTR,
+sdp_result_code_e sdp_attr_set_silencesupp_fxnslevel(SDP_ATTR_ARGS, uint8_t level_val, bool null_ind) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_SILENCESUPP, "%s silence fxnslevel attribute, level %u instance %u not found.", SDP_INVALID_SDP_PTR,
               SDP_INVALID_PARAMETER)
     a->attr.silencesupp.fxnslevel = level_val;
     a->attr.silencesupp.fxnslevel_null = null_ind;
     return SDP_SUCCESS;
 }
-uint8_t sdp_attr_get_silencesupp_fxnslevel(GW_ARGS, bool *null_ind) {
-    GW_LOOKUP(SDP_ATTR_SILENCESUPP, "%s silence fxnslevel attribute, level %u instance %u not found.", 0, 0)
+uint8_t sdp_attr_get_silencesupp_fxnslevel(SDP_ATTR_ARGS, bool *null_ind) {
+    SDP_ATTR_LOOKUP(SDP_ATTR_SILENCESUPP, "%s silence fxnslevel attribute, level %u instance %u not found.", 0, 0)
     if (null_ind) *null_ind = a->attr.silencesupp.fxnslevel_null;
     return a->attr.silencesupp.fxnslevel;
 }

@@ -321,8 +321,7 @@ sdp_result_code_e sdp_attr_set_image_attr(sdp_description_t *sdp_p, uint16_t lev
     sdp_attr_t *a = sdp_find_attr(sdp_p, level, cap_num, SDP_ATTR_IMAGEATTR, inst_num);
     if (a == nullptr) {
         SDP_ERROR(sdp_p, "%s Image attribute, level %u instance %u not found.", sdp_p->debug_str, (unsigned)level, (unsigned)inst_num);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     // Counts from outside are clamped to what the record holds.
     if (image_attr.send.count > SDP_MAX_IMAGE_ATTR_SETS) image_attr.send.count = SDP_MAX_IMAGE_ATTR_SETS;

@@ -19,15 +19,13 @@ sdp_result_code_e sdp_parse_attr_transport_map(sdp_description_t *sdp_p, sdp_att
     uint32_t pt = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: Invalid payload type specified for %s attribute.", sdp_p->debug_str, name);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     t.payload_num = (uint16_t)pt;
     ptr = sdp_getnextstrtok(ptr, t.encname, sizeof t.encname, "/ \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No encoding name specified in %s attribute.", sdp_p->debug_str, name);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     t.clockrate = sdp_getnextnumtok(ptr, &ptr, "/ \t", &result);
     if (result != SDP_SUCCESS) {
@@ -37,8 +35,7 @@ sdp_result_code_e sdp_parse_attr_transport_map(sdp_description_t *sdp_p, sdp_att
         uint32_t ch = sdp_getnextnumtok(ptr, &ptr, "/ \t", &result);
         if (result != SDP_SUCCESS) {
             SDP_WARN(sdp_p, "%s Warning: Invalid number of channels parameter for rtpmap attribute.", sdp_p->debug_str);
-            sdp_count_param(sdp_p);
-            return SDP_INVALID_PARAMETER;
+            return sdp_fail_param(sdp_p);
         }
         t.num_chan = (uint16_t)ch;
     }
@@ -69,8 +66,7 @@ sdp_result_code_e sdp_parse_attr_group(sdp_description_t *sdp_p, sdp_attr_t *att
     ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No group attribute value specified for a=group line", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     int sem = sdp_name_lookup(tmp, sdp_group_attr_val, SDP_MAX_GROUP_ATTR_VAL);
     if (sem < 0) {
@@ -109,8 +105,7 @@ static sdp_result_code_e sdp_parse_sid(sdp_description_t *sdp_p, sdp_attr_t *att
     sdp_getnextstrtok(ptr, field, SDP_MAX_STRING_LEN + 1, " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, missing, sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     SDP_TRACE(sdp_p, "%s Parsed a=%s, %s", sdp_p->debug_str, sdp_get_attr_name(attr_p->type), field);
     return SDP_SUCCESS;
@@ -146,20 +141,17 @@ sdp_result_code_e sdp_parse_attr_source_filter(sdp_description_t *sdp_p, sdp_att
     ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No src filter attribute value specified for a=source-filter line", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     int mode = sdp_name_lookup(tmp, sdp_src_filter_mode_val, SDP_MAX_FILTER_MODE);
     if (mode < 0) {
         SDP_WARN(sdp_p, "%s Warning: Invalid src filter mode for a=source-filter line", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     f.mode = (sdp_src_filter_mode_e)mode;
     ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
     if (result != SDP_SUCCESS) {
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     int nt = -1;
     for (int i = 0; i < SDP_MAX_NETWORK_TYPES; ++i) {
@@ -167,14 +159,12 @@ sdp_result_code_e sdp_parse_attr_source_filter(sdp_description_t *sdp_p, sdp_att
     }
     if (nt < 0) {
         SDP_WARN(sdp_p, "%s Warning: Network type unsupported (%s) for a=source-filter", sdp_p->debug_str, tmp);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     f.nettype = (sdp_nettype_e)nt;
     ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
     if (result != SDP_SUCCESS) {
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     int at = -1;
     for (int i = 0; i < SDP_MAX_ADDR_TYPES; ++i) {
@@ -183,21 +173,18 @@ sdp_result_code_e sdp_parse_attr_source_filter(sdp_description_t *sdp_p, sdp_att
     if (at < 0 && tmp[0] == '*') at = SDP_AT_FQDN_ANY;
     if (at < 0) {
         SDP_WARN(sdp_p, "%s Warning: Address type unsupported (%s) for a=source-filter", sdp_p->debug_str, tmp);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     f.addrtype = (sdp_addrtype_e)at;
     ptr = sdp_getnextstrtok(ptr, f.dest_addr, sizeof f.dest_addr, " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No filter destination address specified for a=source-filter", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     ptr = sdp_getnextstrtok(ptr, f.src_list[0], sizeof f.src_list[0], " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No source list provided for a=source-filter", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     f.num_src_addr = 1;
     return SDP_SUCCESS;
@@ -222,14 +209,12 @@ sdp_result_code_e sdp_parse_attr_rtcp_unicast(sdp_description_t *sdp_p, sdp_attr
     sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No rtcp unicast mode specified for a=rtcp-unicast line", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     int mode = sdp_name_lookup(tmp, sdp_rtcp_unicast_mode_val, SDP_RTCP_MAX_UNICAST_MODE);
     if (mode < 0) {
         SDP_WARN(sdp_p, "%s Warning: Invalid rtcp unicast mode for a=rtcp-unicast line", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     attr_p->attr.rtcp_unicast = (sdp_rtcp_unicast_mode_e)mode;
     return SDP_SUCCESS;
@@ -256,8 +241,7 @@ sdp_result_code_e sdp_parse_attr_mptime(sdp_description_t *sdp_p, sdp_attr_t *at
     }
     if (m.num_intervals == 0) {
         SDP_WARN(sdp_p, "%s Warning: No intervals specified for %s attr.", sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     SDP_TRACE(sdp_p, "%s Parsed a=%s, num intervals %u, intervals: ", sdp_p->debug_str, sdp_get_attr_name(attr_p->type),
               (unsigned)m.num_intervals);
@@ -298,13 +282,11 @@ sdp_result_code_e sdp_parse_attr_maxprate(sdp_description_t *sdp_p, sdp_attr_t *
     sdp_getnextstrtok(ptr, attr_p->attr.string_val, sizeof attr_p->attr.string_val, " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No string token found for %s attribute", sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (!sdp_validate_maxprate(attr_p->attr.string_val)) {
         SDP_ERROR(sdp_p, "%s is not a valid maxprate value.", attr_p->attr.string_val);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     SDP_TRACE(sdp_p, "%s Parsed a=%s, %s", sdp_p->debug_str, sdp_get_attr_name(attr_p->type), attr_p->attr.string_val);
     return SDP_SUCCESS;
@@ -312,14 +294,8 @@ sdp_result_code_e sdp_parse_attr_maxprate(sdp_description_t *sdp_p, sdp_attr_t *
 
 // --- accessors ---
 
-#define SDP_FIND_OR(kind, msg, fail)                                                                                   \
-    if (!sdp_verify_sdp_ptr(sdp_p)) return fail;                                                                       \
-    sdp_attr_t *a = sdp_find_attr(sdp_p, level, cap_num, kind, inst_num);                                              \
-    if (a == nullptr) {                                                                                                \
-        SDP_ERROR(sdp_p, msg, sdp_p->debug_str, (unsigned)level, (unsigned)inst_num);                                  \
-        sdp_count_param(sdp_p);                                                                                        \
-        return fail;                                                                                                   \
-    }
+// These accessors give one answer for a bad description and a missing attribute alike.
+#define SDP_FIND_OR(kind, msg, fail) SDP_ATTR_LOOKUP(kind, msg, fail, fail)
 
 #define SDP_MAP_ACCESSORS(prefix, kind, msg)                                                                                         \
     sdp_result_code_e sdp_attr_set_##prefix##_payload_type(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, uint16_t inst_num, \
@@ -405,8 +381,7 @@ sdp_result_code_e sdp_set_group_num_id(sdp_description_t *sdp_p, uint16_t level,
     SDP_FIND_OR(SDP_ATTR_GROUP, "%s Group attribute, level %u instance %u not found.", SDP_INVALID_PARAMETER)
     if (v < 1 || v > SDP_MAX_GROUP_IDS) {
         SDP_ERROR(sdp_p, "%s Number of group id value provided - %u is invalid\n", sdp_p->debug_str, (unsigned)v);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     a->attr.stream_data.num_group_id = v;
     return SDP_SUCCESS;
@@ -420,8 +395,7 @@ sdp_result_code_e sdp_set_group_id(sdp_description_t *sdp_p, uint16_t level, uin
     sdp_stream_data_t &g = a->attr.stream_data;
     if (g.num_group_id >= SDP_MAX_GROUP_IDS) {
         SDP_ERROR(sdp_p, "%s Max number of Group Ids already defined for this group line %u", sdp_p->debug_str, (unsigned)level);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     g.group_id[g.num_group_id++] = v;
     return SDP_SUCCESS;
@@ -536,8 +510,7 @@ sdp_result_code_e sdp_attr_add_mptime_interval(sdp_description_t *sdp_p, uint16_
     if (m.num_intervals >= SDP_MAX_PAYLOAD_TYPES) {
         SDP_ERROR(sdp_p, "%s mptime attribute, level %u instance %u exceeds maximum length.", sdp_p->debug_str, (unsigned)level,
                   (unsigned)inst_num);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     m.intervals[m.num_intervals++] = v;
     return SDP_SUCCESS;
@@ -563,8 +536,7 @@ sdp_result_code_e sdp_attr_set_maxprate(sdp_description_t *sdp_p, uint16_t level
     SDP_FIND_OR(SDP_ATTR_MAXPRATE, "%s Attribute maxprate, level %u instance %u not found.", SDP_INVALID_PARAMETER)
     if (!sdp_validate_maxprate(v)) {
         SDP_ERROR(sdp_p, "%s is not a valid maxprate value.", sdp_nn(v));
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     sstrncpy(a->attr.string_val, v, sizeof a->attr.string_val);
     return SDP_SUCCESS;

@@ -16,8 +16,7 @@ static bool sdp_is_qos_form(sdp_attr_e t) {
 namespace {
 sdp_result_code_e qfail(sdp_description_t *sdp_p, const char *msg, const char *arg = "") {
     SDP_WARN(sdp_p, msg, sdp_p->debug_str, arg);
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 struct Reader {
     const char *ptr;
@@ -212,8 +211,7 @@ sdp_result_code_e sdp_attr_set_qos_confirm(Q_ARGS, bool confirm) {
     if (!sdp_verify_sdp_ptr(sdp_p)) return SDP_INVALID_SDP_PTR;
     if (!sdp_is_qos_form(qos_attr)) {
         SDP_WARN(sdp_p, "%s Warning: Invalid QOS attribute specified for set qos confirm.", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     sdp_attr_t *a = sdp_qos_find(sdp_p, level, cap_num, qos_attr, inst_num);
     if (a == nullptr) return SDP_INVALID_PARAMETER;

@@ -43,16 +43,55 @@ struct FbParser {
         SDP_WARN(sdp_p, msg, sdp_p->debug_str, name());
         sdp_count_param(sdp_p);
     }
-    // Reads the next token when the current one is used; false ends the parse.
-    bool advance_if_consumed() {
+    // Reads the next token when the current one is used; false ends the parse. Its progress
+    // lines are logged whatever the debug flags say: they explain how a line became combined.
+    bool advance_if_consumed(const char *branch) {
         if (!consumed) return true;
         if (!next_token()) {
             ended = true;
             return false;
         }
+        buginf("%s go extract next token - new cur_token:%s", branch, tok);
+        buginf("%s go set indication for combined handling because more tokens than expected", branch);
         combined = true;
         consumed = false;
         return true;
+    }
+    // The fields a branch leaves behind when it still holds one feedback type.
+    void trace_result() {
+        if (failed) return;
+        const int type = (int)fb.fb_msg_type;
+        switch (fb.fb_msg_type) {
+        case SDP_RTCP_FB_ACK:
+            SDP_TRACE(sdp_p, "attr.rtcp_fb.fb_msg_type = %d", type);
+            SDP_TRACE(sdp_p, "attr.rtcp_fb.ack.type = %d", (int)fb.param.ack.type);
+            SDP_TRACE(sdp_p, "attr.rtcp_fb.ack.app.app_val = %s", fb.param.ack.app.app_val);
+            break;
+        case SDP_RTCP_FB_NACK:
+            SDP_TRACE(sdp_p, "attr.rtcp_fb.fb_msg_type = %d", type);
+            SDP_TRACE(sdp_p, "attr.rtcp_fb.nack.type = %d", (int)fb.param.nack.type);
+            SDP_TRACE(sdp_p, "attr.rtcp_fb.nack.app.app_val = %s", fb.param.nack.app.app_val);
+            break;
+        case SDP_RTCP_FB_TRR_INT:
+            SDP_TRACE(sdp_p, "attr.rtcp_fb.fb_msg_type = %d", type);
+            SDP_TRACE(sdp_p, "attr.rtcp_fb.trr_int.interval_val = %d", (int)fb.param.trr_int.interval_val);
+            break;
+        case SDP_RTCP_FB_CCM:
+            SDP_TRACE(sdp_p, "attr.rtcp_fb.fb_msg_type = %d", type);
+            SDP_TRACE(sdp_p, "attr.rtcp_fb.ccm.type = %d", (int)fb.param.ccm.type);
+            if (fb.param.ccm.type == SDP_RTCP_FB_CCM_TMMBR) {
+                SDP_TRACE(sdp_p, "attr.rtcp_fb.ccm.tmmbr.session_max_packet_rate_val = %d",
+                          (int)fb.param.ccm.tmmbr.session_max_packet_rate_val);
+            } else if (fb.param.ccm.type == SDP_RTCP_FB_CCM_VBCM) {
+                SDP_TRACE(sdp_p, "attr.rtcp_fb.ccm.vbcm.num_h271_payload_type = %d",
+                          (int)fb.param.ccm.vbcm.num_h271_payload_type);
+                for (int i = 0; i < fb.param.ccm.vbcm.num_h271_payload_type; ++i)
+                    SDP_TRACE(sdp_p, "attr.rtcp_fb.ccm.vbcm.h271_payload_type_val[%d] = %d", i,
+                              (int)fb.param.ccm.vbcm.h271_payload_type_val[i]);
+            }
+            break;
+        default: break;
+        }
     }
     void clear_params() { memset(&fb.param, 0, sizeof fb.param); }
 
@@ -68,9 +107,12 @@ struct FbParser {
             return;
         }
         consumed = false;
+        const char *branch = nack ? "nack" : "ack";
         for (;;) {
-            if (!advance_if_consumed()) return;
+            buginf("%s loop processing - cur_token:%s", branch, tok);
+            if (!advance_if_consumed(branch)) return;
             if (combined) {
+                SDP_TRACE(sdp_p, "combined %s - token:%s", branch, tok);
                 clear_params();
                 fb.fb_msg_type = SDP_RTCP_FB_COMBINED;
                 if (is(nack ? "ack" : "nack") || is("trr-int") || is("ccm")) return;
@@ -108,6 +150,7 @@ struct FbParser {
     }
 
     void trr_branch() {
+        buginf("trr-int processing - cur_token:%s", tok);
         fb.combined_flags |= SDP_RTCP_FB_FLAG_TRR_INT;
         consumed = true;
         if (combined) return;
@@ -132,8 +175,10 @@ struct FbParser {
         }
         consumed = false;
         for (;;) {
-            if (!advance_if_consumed()) return;
+            buginf("ccm loop processing - cur_token:%s", tok);
+            if (!advance_if_consumed("ccm")) return;
             if (combined) {
+                SDP_TRACE(sdp_p, "combined ccm - token:%s", tok);
                 clear_params();
                 fb.fb_msg_type = SDP_RTCP_FB_COMBINED;
                 if (is("ack") || is("trr-int") || is("nack")) return;
@@ -176,6 +221,7 @@ struct FbParser {
                 if (!next_number(&v)) continue;
                 uint16_t n = 0;
                 do {
+                    SDP_TRACE(sdp_p, "next value: %d", (int)v);
                     // The list holds 23 values; further numbers are ignored.
                     if (n < SDP_MAX_H271_PAYLOADS) fb.param.ccm.vbcm.h271_payload_type_val[n++] = (uint16_t)v;
                 } while (next_number(&v));
@@ -207,18 +253,23 @@ sdp_result_code_e sdp_parse_attr_rtcp_fb(sdp_description_t *sdp_p, sdp_attr_t *a
     } else {
         p.fb.payload_num = 255;
     }
+    SDP_TRACE(sdp_p, "attr.rtcp_fb.payload_num = %d", (int)p.fb.payload_num);
     if (!p.next_token()) {
         p.fail("%s Warning: No string token found for feedback message type specified for %s attribute");
         return SDP_INVALID_PARAMETER;
     }
     while (!p.ended && !p.failed) {
-        if (!p.advance_if_consumed()) break;
-        if (p.is("ack")) p.ack_branch(false);
-        else if (p.is("nack")) p.ack_branch(true);
+        buginf("outer loop processing - cur_token:%s", p.tok);
+        if (!p.advance_if_consumed("ack")) break;
+        const bool branch = p.is("ack") || p.is("nack") || p.is("trr-int") || p.is("ccm");
+        if (p.is("ack") || p.is("nack")) p.ack_branch(p.is("nack"));
         else if (p.is("trr-int")) p.trr_branch();
         else if (p.is("ccm")) p.ccm_branch();
-        else {
+        if (branch) {
+            p.trace_result();
+        } else {
             p.fb.fb_msg_type = SDP_RTCP_FB_NOT_SET;
+            SDP_TRACE(sdp_p, "attr.rtcp_fb.fb_msg_type = %d", (int)p.fb.fb_msg_type);
             p.consumed = true;
         }
     }
@@ -234,8 +285,7 @@ sdp_result_code_e sdp_build_attr_rtcp_fb(sdp_description_t *sdp_p, sdp_attr_t *a
     auto fail = [&](const char *msg) {
         sdp_rewind(bufp, start);
         SDP_WARN(sdp_p, msg, sdp_p->debug_str, name);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     };
     if (fb.payload_num == 255) sdp_append(sdp_p, bufp, end, "a=%s:*", name);
     else sdp_append(sdp_p, bufp, end, "a=%s:%d", name, (int)fb.payload_num);
@@ -266,8 +316,7 @@ sdp_result_code_e sdp_build_attr_rtcp_fb(sdp_description_t *sdp_p, sdp_attr_t *a
         if (fb.param.trr_int.interval_val == 0) {
             sdp_rewind(bufp, start);
             SDP_WARN(sdp_p, "%s Warning: build %s attribute failed: invalid interval_val:%d for trr-int", sdp_p->debug_str, name, 0);
-            sdp_count_param(sdp_p);
-            return SDP_INVALID_PARAMETER;
+            return sdp_fail_param(sdp_p);
         }
         sdp_append(sdp_p, bufp, end, " trr-int %d", (int)fb.param.trr_int.interval_val);
         break;
@@ -298,18 +347,12 @@ sdp_result_code_e sdp_build_attr_rtcp_fb(sdp_description_t *sdp_p, sdp_attr_t *a
 
 #define FB_ARGS sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, uint16_t inst_num
 static sdp_rtcp_fb_t *sdp_fb_find(FB_ARGS, const char *msg) {
-    sdp_attr_t *a = sdp_find_attr(sdp_p, level, cap_num, SDP_ATTR_RTCP_FB, inst_num);
-    if (a == nullptr) {
-        SDP_ERROR(sdp_p, msg, sdp_p->debug_str, (unsigned)level, (unsigned)inst_num);
-        sdp_count_param(sdp_p);
-        return nullptr;
-    }
-    return &a->attr.rtcp_fb;
+    sdp_attr_t *a = sdp_find_attr_or_report(sdp_p, level, cap_num, SDP_ATTR_RTCP_FB, inst_num, msg);
+    return a ? &a->attr.rtcp_fb : nullptr;
 }
 static sdp_result_code_e sdp_fb_err(sdp_description_t *sdp_p, const char *msg, int v = 0) {
     SDP_ERROR(sdp_p, "%s %s (%d)", sdp_p->debug_str, msg, v);
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 #define FB_LOOKUP(msg, bad, nf)                               \
     if (!sdp_verify_sdp_ptr(sdp_p)) return bad;               \

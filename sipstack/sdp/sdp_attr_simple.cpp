@@ -33,8 +33,7 @@ sdp_result_code_e sdp_parse_attr_simple_u32(sdp_description_t *sdp_p, sdp_attr_t
     attr_p->attr.u32_val = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: Numeric token for %s attribute not found", sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     SDP_TRACE(sdp_p, "%s Parsed a=%s, %lu", sdp_p->debug_str, sdp_get_attr_name(attr_p->type), (unsigned long)attr_p->attr.u32_val);
     return SDP_SUCCESS;
@@ -51,8 +50,7 @@ sdp_result_code_e sdp_parse_attr_simple_bool(sdp_description_t *sdp_p, sdp_attr_
     uint32_t v = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: Boolean token for %s attribute not found", sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     attr_p->attr.boolean_val = v != 0;
     SDP_TRACE(sdp_p, attr_p->attr.boolean_val ? "%s Parsed a=%s, boolean is TRUE" : "%s Parsed a=%s, boolean is FALSE",
@@ -71,8 +69,7 @@ sdp_result_code_e sdp_parse_attr_simple_string(sdp_description_t *sdp_p, sdp_att
     ptr = sdp_getnextstrtok(ptr, attr_p->attr.string_val, sizeof attr_p->attr.string_val, " \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No string token found for %s attribute", sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     SDP_TRACE(sdp_p, "%s Parsed a=%s, %s", sdp_p->debug_str, sdp_get_attr_name(attr_p->type), attr_p->attr.string_val);
     return SDP_SUCCESS;

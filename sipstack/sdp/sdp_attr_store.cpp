@@ -183,22 +183,11 @@ static sdp_result_code_e sdp_copy_attr_deep(sdp_description_t *dst_sdp_p, const 
             zpr_free(n);
             return SDP_NO_RESOURCE;
         }
-        dc->media = sc->media;
+        sdp_copy_media_line_fields(dc, sc);
         dc->conn.nettype = sc->conn.nettype;
         dc->conn.addrtype = sc->conn.addrtype;
         memcpy(dc->conn.conn_addr, sc->conn.conn_addr, sizeof dc->conn.conn_addr);
-        dc->transport = sc->transport;
-        dc->port_format = sc->port_format;
-        dc->port = sc->port;
-        dc->num_ports = sc->num_ports;
-        dc->vpi = sc->vpi;
-        dc->vci = sc->vci;
-        dc->vcci = sc->vcci;
-        dc->cid = sc->cid;
         dc->mid = sc->mid;
-        dc->num_payloads = sc->num_payloads;
-        memcpy(dc->payload_indicator, sc->payload_indicator, sizeof dc->payload_indicator);
-        memcpy(dc->payload_type, sc->payload_type, sizeof dc->payload_type);
         n->attr.cap_p = dc;
         for (const sdp_attr_t *p = sc->media_attrs_p; p != nullptr; p = p->next_p) {
             sdp_attr_t *c = sdp_new_attr_record();
@@ -274,14 +263,12 @@ sdp_result_code_e sdp_add_new_attr(sdp_description_t *sdp_p, uint16_t level, uin
     if (inst_num) *inst_num = 0;
     if (!sdp_verify_sdp_ptr(sdp_p)) return SDP_INVALID_SDP_PTR;
     if ((unsigned)attr_type >= SDP_MAX_ATTR_TYPES) {
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (cap_num != 0 && (attr_type == SDP_ATTR_X_CAP || attr_type == SDP_ATTR_X_CPAR || attr_type == SDP_ATTR_X_SQN ||
                          attr_type == SDP_ATTR_SQN || attr_type == SDP_ATTR_CDSC || attr_type == SDP_ATTR_CPAR)) {
         SDP_WARN(sdp_p, "%s Warning: Invalid attribute type for X-cpar/cdsc parameter.", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (level == SDP_SESSION_LEVEL && (attr_type == SDP_ATTR_RTCP || attr_type == SDP_ATTR_LABEL)) return SDP_INVALID_MEDIA_LEVEL;
     sdp_attr_t *a = sdp_new_attr_record();
@@ -322,6 +309,16 @@ sdp_result_code_e sdp_add_new_attr(sdp_description_t *sdp_p, uint16_t level, uin
     SDP_TRACE(sdp_p, "sdp_add_new_attr() level:%d cap_num:%d attr_type:%d inst_num:%d\n", (int)level, (int)cap_num, (int)attr_type,
               (int)(same + 1));
     return SDP_SUCCESS;
+}
+
+sdp_attr_t *sdp_find_attr_or_report(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, sdp_attr_e kind, uint16_t inst_num,
+                                    const char *not_found) {
+    sdp_attr_t *a = sdp_find_attr(sdp_p, level, cap_num, kind, inst_num);
+    if (a == nullptr) {
+        SDP_ERROR(sdp_p, not_found, sdp_p->debug_str, (unsigned)level, (unsigned)inst_num);
+        sdp_count_param(sdp_p);
+    }
+    return a;
 }
 
 sdp_attr_t *sdp_find_attr(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, sdp_attr_e attr_type, uint16_t inst_num) {
@@ -398,8 +395,7 @@ sdp_result_code_e sdp_get_attr_type(sdp_description_t *sdp_p, uint16_t level, ui
     if (attr_num == 0) {
         SDP_ERROR(sdp_p, "%s %s, invalid attr num specified (%u) at level %u", sdp_p->debug_str, "get_attr_type", (unsigned)attr_num,
                   (unsigned)level);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     sdp_result_code_e rc;
     sdp_attr_t **head = sdp_select_list_logged(sdp_p, level, cap_num, "get_attr_type", &rc);
@@ -446,8 +442,7 @@ sdp_result_code_e sdp_delete_attr(sdp_description_t *sdp_p, uint16_t level, uint
     } else {
         SDP_ERROR(sdp_p, "%s Delete attribute (%s) instance %d not found.", sdp_p->debug_str, sdp_get_attr_name(attr_type), (int)inst_num);
     }
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
+    return sdp_fail_param(sdp_p);
 }
 
 sdp_result_code_e sdp_delete_all_attrs(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num) {
@@ -743,8 +738,7 @@ sdp_result_code_e sdp_parse_attribute(sdp_description_t *sdp_p, uint16_t level, 
     ptr = sdp_getnextstrtok(ptr, name, sizeof name, ": \t", &result);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No attribute type specified, parse failed.", sdp_p->debug_str);
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     if (*ptr == ':') ++ptr;
     sdp_attr_t *a = sdp_new_attr_record();

@@ -210,6 +210,21 @@ sdp_result_code_e sdp_free_description(sdp_description_t *sdp_p) {
     return SDP_SUCCESS;
 }
 
+void sdp_copy_media_line_fields(sdp_mca_t *dst, const sdp_mca_t *src) {
+    dst->media = src->media;
+    dst->transport = src->transport;
+    dst->port_format = src->port_format;
+    dst->port = src->port;
+    dst->num_ports = src->num_ports;
+    dst->vpi = src->vpi;
+    dst->vci = src->vci;
+    dst->vcci = src->vcci;
+    dst->cid = src->cid;
+    dst->num_payloads = src->num_payloads;
+    memcpy(dst->payload_indicator, src->payload_indicator, sizeof dst->payload_indicator);
+    memcpy(dst->payload_type, src->payload_type, sizeof dst->payload_type);
+}
+
 sdp_description_t *sdp_copy(sdp_description_t *src) {
     if (!sdp_verify_sdp_ptr(src)) return nullptr;
     SDP_TRACE(src, "%s Copy SDP:", src->debug_str);
@@ -253,21 +268,10 @@ sdp_description_t *sdp_copy(sdp_description_t *src) {
         mtail = &n->next_p;
         dst->mca_count++;
         ++level;
-        n->media = m->media;
+        sdp_copy_media_line_fields(n, m);
         memcpy(n->media_name, m->media_name, sizeof n->media_name);
         n->conn = m->conn;
-        n->transport = m->transport;
         memcpy(n->transport_name, m->transport_name, sizeof n->transport_name);
-        n->port_format = m->port_format;
-        n->port = m->port;
-        n->num_ports = m->num_ports;
-        n->vpi = m->vpi;
-        n->vci = m->vci;
-        n->vcci = m->vcci;
-        n->cid = m->cid;
-        n->num_payloads = m->num_payloads;
-        memcpy(n->payload_indicator, m->payload_indicator, sizeof n->payload_indicator);
-        memcpy(n->payload_type, m->payload_type, sizeof n->payload_type);
         n->sessinfo_found = m->sessinfo_found;
         n->encrypt = m->encrypt;
         if (sdp_copy_all_bw_lines(src, dst, level, level) != SDP_SUCCESS) {

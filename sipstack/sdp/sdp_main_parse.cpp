@@ -42,11 +42,6 @@ const sdp_tokenarray_t sdp_token[SDP_MAX_TOKENS] = {
     {"m=", sdp_parse_media, sdp_build_media},
 };
 
-static sdp_result_code_e sdp_fail_param(sdp_description_t *sdp_p) {
-    sdp_count_param(sdp_p);
-    return SDP_INVALID_PARAMETER;
-}
-
 // --- parse -----------------------------------------------------------------------------------
 
 static void sdp_trace_line(sdp_description_t *sdp_p, const char *line, size_t len) {
@@ -315,14 +310,8 @@ static sdp_result_code_e sdp_parse_timezone_adj(sdp_description_t *sdp_p, uint16
 }
 
 static sdp_result_code_e sdp_parse_connection(sdp_description_t *sdp_p, uint16_t level, const char *ptr) {
-    sdp_conn_t *c;
-    if (level == SDP_SESSION_LEVEL) {
-        c = &sdp_p->default_conn;
-    } else {
-        sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-        if (m == nullptr) return SDP_FAILURE;
-        c = &m->conn;
-    }
+    sdp_conn_t *c = sdp_level_conn(sdp_p, level);
+    if (c == nullptr) return SDP_FAILURE;
     if (c->nettype != SDP_NT_INVALID) {
         SDP_ERROR(sdp_p, "%s c= line specified twice at same level, parse failed.", sdp_p->debug_str);
         sdp_count_order(sdp_p);
@@ -410,14 +399,8 @@ static sdp_result_code_e sdp_parse_connection(sdp_description_t *sdp_p, uint16_t
 }
 
 static sdp_result_code_e sdp_parse_bandwidth(sdp_description_t *sdp_p, uint16_t level, const char *ptr) {
-    sdp_bw_t *bw;
-    if (level == SDP_SESSION_LEVEL) {
-        bw = &sdp_p->bw;
-    } else {
-        sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-        if (m == nullptr) return SDP_FAILURE;
-        bw = &m->bw;
-    }
+    sdp_bw_t *bw = sdp_level_bw(sdp_p, level);
+    if (bw == nullptr) return SDP_FAILURE;
     SDP_TRACE(sdp_p, "%s Parse bandwidth line", sdp_p->debug_str);
     char tmp[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e result;
@@ -483,14 +466,8 @@ static sdp_result_code_e sdp_parse_timespec(sdp_description_t *sdp_p, uint16_t, 
 }
 
 static sdp_result_code_e sdp_parse_encryption(sdp_description_t *sdp_p, uint16_t level, const char *ptr) {
-    sdp_encryptspec_t *e;
-    if (level == SDP_SESSION_LEVEL) {
-        e = &sdp_p->encrypt;
-    } else {
-        sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-        if (m == nullptr) return SDP_FAILURE;
-        e = &m->encrypt;
-    }
+    sdp_encryptspec_t *e = sdp_level_encrypt(sdp_p, level);
+    if (e == nullptr) return SDP_FAILURE;
     e->encrypt_key[0] = '\0';
     char tmp[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e result;
@@ -612,6 +589,41 @@ static sdp_result_code_e sdp_parse_multiple_profile_payload_types(sdp_descriptio
         }
     }
     return SDP_SUCCESS;
+}
+
+// One trace line per m= line: its port fields in the form they were given, then its transport
+// (or each AAL2 profile) with the number of payloads.
+static void sdp_trace_media_line(sdp_description_t *sdp_p, const sdp_mca_t *m) {
+    char line[512];
+    char *pos = line, *const end = line + sizeof line;
+    auto put = [&](const char *fmt, auto... args) {
+        int n = snprintf(pos, (size_t)(end - pos), fmt, args...);
+        if (n > 0) pos = (n < end - pos) ? pos + n : end - 1;
+    };
+    put("%s Parsed media type %s, ", sdp_p->debug_str,
+        m->media == SDP_MEDIA_UNSUPPORTED && m->media_name[0] != '\0' ? m->media_name : sdp_get_media_name(m->media));
+    const long port = m->port, vpi = m->vpi, vcci = m->vcci, cid = m->cid;
+    const unsigned long vci = m->vci;
+    switch (m->port_format) {
+    case SDP_PORT_NUM_ONLY: put("Port num %ld, ", port); break;
+    case SDP_PORT_NUM_COUNT: put("Port num %ld, count %ld, ", port, (long)m->num_ports); break;
+    case SDP_PORT_VPI_VCI: put("VPI/VCI %ld/%lu, ", vpi, vci); break;
+    case SDP_PORT_VCCI: put("VCCI %ld, ", vcci); break;
+    case SDP_PORT_NUM_VPI_VCI: put("Port %ld, VPI/VCI %ld/%lu, ", port, vpi, vci); break;
+    case SDP_PORT_VCCI_CID: put("VCCI %ld, CID %ld, ", vcci, cid); break;
+    case SDP_PORT_NUM_VPI_VCI_CID: put("Port %ld, VPI/VCI %ld/%lu, CID %ld, ", port, vpi, vci, cid); break;
+    default: break;
+    }
+    if (m->media_profiles_p != nullptr) {
+        for (uint16_t i = 0; i < m->media_profiles_p->num_profiles; ++i)
+            put("Profile %s, Num payloads %u ", sdp_get_transport_name(m->media_profiles_p->profile[i]),
+                (unsigned)m->media_profiles_p->num_payloads[i]);
+    } else {
+        put("Transport %s, Num payloads %u",
+            m->transport == SDP_TRANSPORT_UNSUPPORTED ? m->transport_name : sdp_get_transport_name(m->transport),
+            (unsigned)m->num_payloads);
+    }
+    buginf("%s", line);
 }
 
 static sdp_result_code_e sdp_parse_media(sdp_description_t *sdp_p, uint16_t, const char *ptr) {
@@ -745,9 +757,7 @@ static sdp_result_code_e sdp_parse_media(sdp_description_t *sdp_p, uint16_t, con
     while (*tail) tail = &(*tail)->next_p;
     *tail = m;
     sdp_p->mca_count++;
-    SDP_TRACE(sdp_p, "%s Parsed media type %s, Transport %s, Num payloads %u", sdp_p->debug_str, sdp_get_media_name(m->media),
-              m->transport == SDP_TRANSPORT_UNSUPPORTED ? m->transport_name : sdp_get_transport_name(m->transport),
-              (unsigned)m->num_payloads);
+    if (sdp_p->debug_flag[SDP_DEBUG_TRACE]) sdp_trace_media_line(sdp_p, m);
     return SDP_SUCCESS;
 }
 
@@ -834,14 +844,8 @@ static sdp_result_code_e sdp_build_sessname(sdp_description_t *sdp_p, uint16_t, 
 }
 
 static sdp_result_code_e sdp_build_connection(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len) {
-    sdp_conn_t *c;
-    if (level == SDP_SESSION_LEVEL) {
-        c = &sdp_p->default_conn;
-    } else {
-        sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-        if (m == nullptr) return SDP_FAILURE;
-        c = &m->conn;
-    }
+    sdp_conn_t *c = sdp_level_conn(sdp_p, level);
+    if (c == nullptr) return SDP_FAILURE;
     char *end = *bufp + len;
     if (c->nettype == SDP_NT_ATM && c->addrtype == SDP_AT_INVALID) {
         sdp_append(sdp_p, bufp, end, "c=%s\r\n", sdp_get_network_name(c->nettype));
@@ -862,14 +866,8 @@ static sdp_result_code_e sdp_build_connection(sdp_description_t *sdp_p, uint16_t
 }
 
 static sdp_result_code_e sdp_build_bandwidth(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len) {
-    sdp_bw_t *bw;
-    if (level == SDP_SESSION_LEVEL) {
-        bw = &sdp_p->bw;
-    } else {
-        sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-        if (m == nullptr) return SDP_FAILURE;
-        bw = &m->bw;
-    }
+    sdp_bw_t *bw = sdp_level_bw(sdp_p, level);
+    if (bw == nullptr) return SDP_FAILURE;
     char *end = *bufp + len;
     for (sdp_bw_data_t *p = bw->bw_data_list; p != nullptr; p = p->next) {
         sdp_append(sdp_p, bufp, end, "b=%s:%d\r\n", sdp_get_bw_modifier_name(p->bw_modifier), (int)p->bw_val);
@@ -892,14 +890,8 @@ static sdp_result_code_e sdp_build_timespec(sdp_description_t *sdp_p, uint16_t, 
 }
 
 static sdp_result_code_e sdp_build_encryption(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len) {
-    sdp_encryptspec_t *e;
-    if (level == SDP_SESSION_LEVEL) {
-        e = &sdp_p->encrypt;
-    } else {
-        sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-        if (m == nullptr) return SDP_FAILURE;
-        e = &m->encrypt;
-    }
+    sdp_encryptspec_t *e = sdp_level_encrypt(sdp_p, level);
+    if (e == nullptr) return SDP_FAILURE;
     char *end = *bufp + len;
     if (e->encrypt_type == SDP_ENCRYPT_PROMPT) {
         sdp_append(sdp_p, bufp, end, "k=%s\r\n", sdp_get_encrypt_name(e->encrypt_type));

@@ -9,8 +9,7 @@
 sdp_result_code_e sdp_delete_media_line(sdp_description_t *sdp_p, uint16_t level) {
     if (!sdp_verify_sdp_ptr(sdp_p)) return SDP_INVALID_SDP_PTR;
     if (level == 0 || level > sdp_p->mca_count) {
-        sdp_count_param(sdp_p);
-        return SDP_INVALID_PARAMETER;
+        return sdp_fail_param(sdp_p);
     }
     sdp_mca_t **pp = &sdp_p->mca_p;
     for (uint16_t i = 1; i < level; ++i) pp = &(*pp)->next_p;

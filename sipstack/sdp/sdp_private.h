@@ -94,6 +94,11 @@ inline const char *sdp_nn(const char *s) { return s != nullptr ? s : "(null)"; }
 #define SDP_WARN(sdp_p, ...) SDP_LOG_IF(sdp_p, SDP_DEBUG_WARNINGS, __VA_ARGS__)
 #define SDP_ERROR(sdp_p, ...) SDP_LOG_IF(sdp_p, SDP_DEBUG_ERRORS, __VA_ARGS__)
 inline void sdp_count_param(sdp_description_t *sdp_p) { sdp_p->conf_p->num_invalid_param++; }
+// Counts a parameter error and gives the result that goes with it.
+inline sdp_result_code_e sdp_fail_param(sdp_description_t *sdp_p) {
+    sdp_count_param(sdp_p);
+    return SDP_INVALID_PARAMETER;
+}
 inline void sdp_count_resource(sdp_description_t *sdp_p) { sdp_p->conf_p->num_no_resource++; }
 inline void sdp_count_order(sdp_description_t *sdp_p) { sdp_p->conf_p->num_invalid_token_order++; }
 
@@ -113,6 +118,12 @@ inline void sdp_rewind(char **bufp, char *start) {
 
 // --- shared internals ---
 void sdp_init_mca_fields(sdp_mca_t *mca_p);
+// Copies what an m= line says (media, transport, port fields, payload list) between records.
+void sdp_copy_media_line_fields(sdp_mca_t *dst, const sdp_mca_t *src);
+// The records of a level (the session level has its own); null for a level that does not exist.
+sdp_conn_t *sdp_level_conn(sdp_description_t *sdp_p, uint16_t level);
+sdp_encryptspec_t *sdp_level_encrypt(sdp_description_t *sdp_p, uint16_t level);
+sdp_bw_t *sdp_level_bw(sdp_description_t *sdp_p, uint16_t level);
 void sdp_free_bw_list(sdp_bw_t *bw_p);
 void sdp_free_attr_list(sdp_attr_t *attr_p);
 void sdp_set_fmtp_add_defaults(sdp_fmtp_params_t *fmtp);
@@ -120,6 +131,17 @@ sdp_result_code_e sdp_parse_payload_types(sdp_description_t *sdp_p, sdp_mca_t *m
 sdp_attr_t **sdp_attr_list_for(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, sdp_result_code_e *result);
 sdp_result_code_e sdp_parse_attribute(sdp_description_t *sdp_p, uint16_t level, const char *ptr);
 sdp_result_code_e sdp_build_attribute(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len);
+// Instance inst_num of a kind; when there is none, logs not_found (with the debug text, the
+// level and the instance) as an error and counts a parameter error.
+sdp_attr_t *sdp_find_attr_or_report(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, sdp_attr_e kind, uint16_t inst_num,
+                                    const char *not_found);
+// The arguments and the first lines every attribute accessor shares: a bad description answers
+// `bad`, a missing attribute `nf`; otherwise `a` is the attribute.
+#define SDP_ATTR_ARGS sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, uint16_t inst_num
+#define SDP_ATTR_LOOKUP(kind, not_found, bad, nf)                                                   \
+    if (!sdp_verify_sdp_ptr(sdp_p)) return bad;                                                     \
+    sdp_attr_t *a = sdp_find_attr_or_report(sdp_p, level, cap_num, kind, inst_num, not_found);     \
+    if (a == nullptr) return nf;
 // Looks a kind up, refusing the kind list of the simple accessors with the usual messages.
 sdp_attr_t *sdp_find_attr_logged(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, sdp_attr_e type, uint16_t inst_num, const char *what);
 

@@ -238,3 +238,50 @@ TEST(SdpAttrCap, ParameterLineCarryingForbiddenOrUnknownAttributeIsDropped) {
     EXPECT_EQ(n, 0);
   }
 }
+
+TEST(SdpAttrFloor, AccessorLimitsAndRecordsThatBuildNothing) {
+  AttrLineResult r = sdp_attr_line("a=sendrecv", "m=application 5000 UDP/BFCP *");
+  sdp_description_t* s = r.sdp.get();
+  uint16_t fc = 0, ct = 0, cid = 0;
+  ASSERT_EQ(sdp_add_new_attr(s, 1, 0, SDP_ATTR_FLOORCTRL, &fc), SDP_SUCCESS);
+  ASSERT_EQ(sdp_add_new_attr(s, 1, 0, SDP_ATTR_CONTENT, &ct), SDP_SUCCESS);
+  ASSERT_EQ(sdp_add_new_attr(s, 1, 0, SDP_ATTR_X_CONFID, &cid), SDP_SUCCESS);
+
+  EXPECT_EQ(sdp_set_attr_floorctrl_role(s, 1, 0, fc, 4), SDP_INVALID_PARAMETER);
+  for (uint32_t role = 1; role <= 3; ++role) EXPECT_EQ(sdp_set_attr_floorctrl_role(s, 1, 0, fc, role), SDP_SUCCESS);
+  EXPECT_EQ(sdp_set_attr_floorctrl_role(s, 1, 0, fc, 1), SDP_INVALID_PARAMETER);
+  EXPECT_EQ(sdp_get_attr_floorctrl_num_floorctrl_role(s, 1, 0, fc), 3);
+
+  ASSERT_EQ(sdp_set_attr_content_type(s, 1, 0, ct, 2), SDP_SUCCESS);
+  EXPECT_EQ(sdp_get_attr_content_type(s, 1, 0, ct, 1), 2u);
+  EXPECT_EQ(sdp_get_attr_content_type(s, 1, 0, ct, 0), (uint32_t)SDP_INVALID_VALUE);
+  EXPECT_EQ(sdp_get_attr_content_type(s, 1, 0, ct, 2), (uint32_t)SDP_INVALID_VALUE);
+
+  sdp_result_code_e rc;
+  std::string built = sdp_build_text(s, &rc);
+  ASSERT_EQ(rc, SDP_SUCCESS);
+  EXPECT_NE(built.find("a=floorctrl:c-only s-only c-s\r\n"), std::string::npos) << built;
+  EXPECT_EQ(built.find("a=X-confid"), std::string::npos) << "an empty X-confid builds nothing";
+
+  // A 0 role after a valid one: the whole attribute builds nothing.
+  sdp_find_attr(s, 1, 0, SDP_ATTR_FLOORCTRL, fc)->attr.floorctrl.role[1] = 0;
+  built = sdp_build_text(s, &rc);
+  EXPECT_EQ(rc, SDP_SUCCESS);
+  EXPECT_EQ(built.find("a=floorctrl"), std::string::npos) << built;
+}
+
+// Capability numbers are counted, not read: the numbers in the text do not matter, and a
+// parameter line after a dropped capability has nothing to belong to.
+TEST(SdpAttrCap, NumbersAreCountedAndParametersNeedAKeptCapability) {
+  sdp_result_code_e rc;
+  SdpPtr sdp = sdp_parse_text(sdp_audio_with("a=X-cap: 7 audio RTP/AVP 0 18\r\na=X-cap: 9 audio RTP/AVP 8"), &rc);
+  ASSERT_EQ(rc, SDP_SUCCESS);
+  std::string built = sdp_build_text(sdp.get(), &rc);
+  EXPECT_NE(built.find("a=X-cap: 1 audio RTP/AVP 0 18\r\na=X-cap: 3 audio RTP/AVP 8\r\n"), std::string::npos) << built;
+
+  SdpPtr orphan = sdp_parse_text(sdp_audio_with("a=X-cap: 1 audio AAL2/ITU 0\r\na=X-cpar: a=fmtp:18 annexb=no"), &rc);
+  ASSERT_EQ(rc, SDP_SUCCESS);
+  uint16_t n = 9;
+  sdp_get_total_attrs(orphan.get(), 1, 0, &n);
+  EXPECT_EQ(n, 0);
+}

@@ -26,8 +26,6 @@ TEST(SdpAttrImageattr, Lines) {
     if (!c.kept) continue;
     std::string want = *c.rebuilt ? c.rebuilt : c.line;
     if (want.size() < 2 || want.substr(want.size() - 2) != "\r\n") want += "\r\n";
-    // An unclosed set is counted but holds nothing: it writes an empty "[]"-less set.
-    if (std::string(c.line).find("[x=640,y=480") != std::string::npos && std::string(c.line).back() != ']') continue;
     EXPECT_EQ(r.rebuilt, want);
   }
 }

@@ -1,5 +1,10 @@
 // Real descriptions (RFC 4566, RFC 3264, RFC 4317 examples, user-agent offers) parse, build,
 // and our text parses again to the same text.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include "sipstack/sdp/tests/sdp_corpus_util.h"
 #include "sipstack/sdp/tests/sdp_test_util.h"
 
@@ -23,6 +28,28 @@ TEST_P(SdpCorpus, ParsesBuildsAndBuildsBackTheSame) {
     sdp_get_total_attrs(second.get(), level, 0, &b);
     EXPECT_EQ(a, b) << "level " << level;
   }
+}
+
+// The parser takes the caller's text as const: it must read it without ever writing to it. The
+// text sits in a read-only page, right at the page's end so that nothing past its length can be
+// read either; any write or overread faults.
+TEST_P(SdpCorpus, ParsesFromReadOnlyMemory) {
+  std::string original = sdp_read_file(sdp_corpus_dir() + "/" + GetParam());
+  ASSERT_FALSE(original.empty());
+  const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+  const size_t size = (original.size() + page - 1) / page * page;
+  void* map = mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  char* base = static_cast<char*>(map);
+  char* text = base + size - original.size();
+  memcpy(text, original.data(), original.size());
+  ASSERT_EQ(mprotect(base, size, PROT_READ), 0);
+  ASSERT_EQ(mprotect(base + size, page, PROT_NONE), 0);
+  SdpPtr sdp = sdp_new();
+  const char* p = text;
+  EXPECT_EQ(sdp_parse(sdp.get(), &p, (uint16_t)original.size()), SDP_SUCCESS);
+  EXPECT_EQ(memcmp(text, original.data(), original.size()), 0);
+  munmap(map, size + page);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SdpCorpus, ::testing::ValuesIn(sdp_corpus_files()),
