@@ -16,26 +16,28 @@ void say(ILog* log, const std::string& text) {
   if (log) log->logInfo(text);
 }
 
-void sendServerMessageAsJSON(const ChannelServerMessage::Ptr& message,
+// True when the message was queued.
+bool sendServerMessageAsJSON(const ChannelServerMessage::Ptr& message,
                              const std::shared_ptr<ITaskSink>& sink, ILog* log) {
   if (!message) {
     say(log, "_sendServerMessageAsJSON empty spChannelServerMessage, unable to transmit.");
-    return;
+    return false;
   }
   if (!sink) {
     say(log, "_sendServerMessageAsJSON empty spToSink, unable to transmit.");
-    return;
+    return false;
   }
   JSONParse codec;
   codec.setLog(log);
   const std::string text = codec.toJSONChannelServerMessage(message);
   if (text.empty()) {
     say(log, "UNEXPECTED: _sendServerMessageAsJSON empty outgoing message string. Nothing to transmit.");
-    return;
+    return false;
   }
   auto task = std::make_shared<SendChannelTextTask>();
   task->setMessageString(text);
   sink->push(task);
+  return true;
 }
 
 }  // namespace
@@ -68,7 +70,7 @@ void TaskImplUtil::replySuccess(const std::shared_ptr<ITaskContext>& context,
     say(log, "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: no spChannelServerMessage created.");
     return;
   }
-  sendServerMessageAsJSON(message, sink, log);
+  if (sendServerMessageAsJSON(message, sink, log)) request->setAnswered();
 }
 
 void TaskImplUtil::replyError(const std::shared_ptr<ITaskContext>& context, int code) {
@@ -94,7 +96,7 @@ void TaskImplUtil::replyError(const std::shared_ptr<ITaskContext>& context, int 
     say(log, "Unable to send reply. Not enough information parsed from client message.");
     return;
   }
-  sendServerMessageAsJSON(message, sink, log);
+  if (sendServerMessageAsJSON(message, sink, log)) request->setAnswered();
 }
 
 void TaskImplUtil::sendEvent(const std::shared_ptr<ITaskContext>& context,
