@@ -39,8 +39,10 @@ std::string readAllFrom(int fd) {
   return data;
 }
 
+// readOutput false: the browser side closes its end of standard output at once, as a browser
+// that went away would.
 HostRun runHost(const std::vector<std::string>& args, const std::string& input,
-            const std::vector<std::string>& env = {}) {
+            const std::vector<std::string>& env = {}, bool readOutput = true) {
   signal(SIGPIPE, SIG_IGN);
   char logDir[] = "/tmp/sprocall-e2e-XXXXXX";
   EXPECT_TRUE(mkdtemp(logDir));
@@ -50,6 +52,7 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input,
   EXPECT_EQ(pipe(err), 0);
   const pid_t pid = fork();
   if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);  // as the browser starts us; ignoring it is the host's own job
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
@@ -66,6 +69,7 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input,
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  if (!readOutput) close(out[0]);
   std::thread writer([&] {
     size_t done = 0;
     while (done < input.size()) {
@@ -77,10 +81,12 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input,
   });
   HostRun run;
   std::thread errReader([&] { run.err = readAllFrom(err[0]); });
-  run.out = readAllFrom(out[0]);
+  if (readOutput) {
+    run.out = readAllFrom(out[0]);
+    close(out[0]);
+  }
   writer.join();
   errReader.join();
-  close(out[0]);
   close(err[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -248,6 +254,15 @@ TEST(HostEndToEndTest, OversizeLengthEndsTheProcessCleanly) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(unframe(run.out).size(), 1u);
   EXPECT_NE(run.logText.find("exceeds the limit"), std::string::npos);
+}
+
+TEST(HostEndToEndTest, ClosedOutputPipeIsAWriteErrorNotASignal) {
+  const HostRun run = runHost({kExtension},
+                              frame(request("getVersion", "1")) + frame(request("getVersion", "2")),
+                              {}, false);
+  EXPECT_EQ(run.status, 0) << "a status below -1000 means the host died of a signal";
+  EXPECT_NE(run.logText.find("Failed flushing output"), std::string::npos);
+  EXPECT_NE(run.logText.find("Broken pipe"), std::string::npos);
 }
 
 TEST(HostEndToEndTest, EmptyInputEndsAtOnce) {
