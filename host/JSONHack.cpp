@@ -47,6 +47,8 @@ std::string literalFor(const std::string& raw) {
     const std::string digits = raw.substr(pre.size(), raw.size() - pre.size() - suf.size());
     size_t i = digits[0] == '-' ? 1 : 0;
     if (i == digits.size() || digits.size() - i > 10) return std::string();
+    // A JSON number has no leading zeros; getInt never writes one.
+    if (digits[i] == '0' && digits.size() - i > 1) return std::string();
     for (; i < digits.size(); ++i)
       if (!std::isdigit(static_cast<unsigned char>(digits[i]))) return std::string();
     return digits;

@@ -57,7 +57,7 @@ TEST(StringUtilTest, Utf8ToEscStringTable) {
       {std::string("a\0b", 3), "a"},   // text after a NUL is lost
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
+    SCOPED_TRACE(::testing::PrintToString(c.in));
     EXPECT_EQ(StringUtil::utf8ToEscString(c.in), c.out);
   }
 }
