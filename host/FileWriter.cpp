@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
 #include "host/ChannelTextRedaction.h"
 #include "host/ILog.h"
@@ -15,12 +14,8 @@ namespace rivez {
 
 namespace {
 
-bool hostIsBigEndian(ILog* log) {
-  static std::once_flag once;
-  static bool bigEndian = false;
-  std::call_once(once, [log] { bigEndian = PlatformUtil::iAmBigEndian(log); });
-  return bigEndian;
-}
+// Probed at the first browser-mode message, for the whole process.
+PlatformUtil::ByteOrderOnce byteOrder;
 
 // Flushes the stream; a failure is logged and the unwritten bytes are dropped, so that a
 // failed message is not sent again in front of the next one. Replies fit the stream's
@@ -87,7 +82,7 @@ void FileWriter::writeModeChrome(const std::string& text) {
     say("Cannot write to output, no FILE");
     return;
   }
-  const bool bigEndian = hostIsBigEndian(log_);
+  const bool bigEndian = byteOrder.isBigEndian(log_);
   const auto length = static_cast<uint32_t>(text.size());
   say("[send] (len=" + std::to_string(length) + ") " + ChannelTextRedaction::logCopy(text));
   writeSize(bigEndian, stream_, length, log_);

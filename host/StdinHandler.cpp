@@ -3,7 +3,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <mutex>
 #include <string>
 
 #include "host/ChannelTextRedaction.h"
@@ -16,12 +15,8 @@ namespace rivez {
 
 namespace {
 
-bool hostIsBigEndian(ILog* log) {
-  static std::once_flag once;
-  static bool bigEndian = false;
-  std::call_once(once, [log] { bigEndian = PlatformUtil::iAmBigEndian(log); });
-  return bigEndian;
-}
+// Probed at the first browser-mode message, for the whole process.
+PlatformUtil::ByteOrderOnce byteOrder;
 
 // The 4 length bytes in the host's byte order; false when fewer than 4 can be read.
 bool readSize(bool bigEndian, FILE* in, uint32_t& size) {
@@ -95,7 +90,7 @@ void StdinHandler::run() {
     if (log_) log_->logInfo(text);
   };
   say("Stdin handler running");
-  const bool bigEndian = browserMode_ ? hostIsBigEndian(log_) : false;
+  const bool bigEndian = browserMode_ ? byteOrder.isBigEndian(log_) : false;
   for (;;) {
     std::string message;
     if (!readMessage(bigEndian, message)) {

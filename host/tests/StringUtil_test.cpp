@@ -84,5 +84,14 @@ TEST(PlatformUtilTest, LittleEndianHostIsReported) {
   EXPECT_TRUE(log.has("Platform: little-endian"));
 }
 
+TEST(PlatformUtilTest, ByteOrderIsProbedAndLoggedOnce) {
+  testing::RecordingLog first, later;
+  PlatformUtil::ByteOrderOnce byteOrder;
+  EXPECT_FALSE(byteOrder.isBigEndian(&first));
+  EXPECT_FALSE(byteOrder.isBigEndian(&later));
+  EXPECT_EQ(first.lines(), std::vector<std::string>{"Platform: little-endian"});
+  EXPECT_TRUE(later.lines().empty());
+}
+
 }  // namespace
 }  // namespace rivez
