@@ -132,8 +132,9 @@ std::string withFixedIds(const std::string& text) {
   return std::regex_replace(text, uuid, "\"messageId\": \"ID\"");
 }
 
-std::string errorReply(const std::string& replyTo, const std::string& error,
-                       const std::string& name) {
+// A reply to the page p-41, exactly as written; members are the lines of the
+// "kestravaSDKServerMessage" object after its "messageId" (already indented).
+std::string replyToPage(const std::string& members) {
   return "{\n"
          "    \"kestravaChannelMessage\":\n"
          "    {\n"
@@ -143,41 +144,33 @@ std::string errorReply(const std::string& replyTo, const std::string& error,
          "        },\n"
          "        \"kestravaSDKServerMessage\":\n"
          "        {\n"
-         "            \"messageId\": \"ID\",\n"
-         "            \"replyToMessageId\": \"" + replyTo + "\",\n"
-         "            \"error\": \"" + error + "\",\n"
-         "            \"name\": \"" + name + "\"\n"
+         "            \"messageId\": \"ID\",\n" +
+         members +
          "        }\n"
          "    }\n"
          "}\n";
 }
 
+std::string errorReply(const std::string& replyTo, const std::string& error,
+                       const std::string& name) {
+  return replyToPage("            \"replyToMessageId\": \"" + replyTo + "\",\n"
+                     "            \"error\": \"" + error + "\",\n"
+                     "            \"name\": \"" + name + "\"\n");
+}
+
 std::string versionReply(const std::string& replyTo) {
-  return "{\n"
-         "    \"kestravaChannelMessage\":\n"
-         "    {\n"
-         "        \"client\":\n"
-         "        {\n"
-         "            \"id\": \"p-41\"\n"
-         "        },\n"
-         "        \"kestravaSDKServerMessage\":\n"
-         "        {\n"
-         "            \"messageId\": \"ID\",\n"
-         "            \"replyToMessageId\": \"" + replyTo + "\",\n"
-         "            \"name\": \"getVersion\",\n"
-         "            \"content\":\n"
-         "            {\n"
-         "                \"ecc\": \"3.5.8.4 (184720)\",\n"
-         "                \"version\":\n"
-         "                {\n"
-         "                    \"plugin\": \"" + BuildInfo::productVersion() + "\",\n"
-         "                    \"plugin_revision\": \"" + BuildInfo::buildRevision() + "\",\n"
-         "                    \"system_release\": \"" + BuildInfo::systemRelease() + "\"\n"
-         "                }\n"
-         "            }\n"
-         "        }\n"
-         "    }\n"
-         "}\n";
+  return replyToPage("            \"replyToMessageId\": \"" + replyTo + "\",\n"
+                     "            \"name\": \"getVersion\",\n"
+                     "            \"content\":\n"
+                     "            {\n"
+                     "                \"ecc\": \"3.5.8.4 (184720)\",\n"
+                     "                \"version\":\n"
+                     "                {\n"
+                     "                    \"plugin\": \"" + BuildInfo::productVersion() + "\",\n"
+                     "                    \"plugin_revision\": \"" + BuildInfo::buildRevision() + "\",\n"
+                     "                    \"system_release\": \"" + BuildInfo::systemRelease() + "\"\n"
+                     "                }\n"
+                     "            }\n");
 }
 
 const std::vector<std::string> kRequests = {
@@ -197,10 +190,8 @@ const std::vector<std::string> kExpected = {
     errorReply("2", "eSyntaxError", "noSuchRequest"),
     errorReply("3", "eNotUserAuthorized", "hold"),
     // empty message id: answered, but without replyToMessageId
-    "{\n    \"kestravaChannelMessage\":\n    {\n        \"client\":\n        {\n"
-    "            \"id\": \"p-41\"\n        },\n        \"kestravaSDKServerMessage\":\n"
-    "        {\n            \"messageId\": \"ID\",\n            \"error\": \"eSyntaxError\",\n"
-    "            \"name\": \"getVersion\"\n        }\n    }\n}\n",
+    replyToPage("            \"error\": \"eSyntaxError\",\n"
+                "            \"name\": \"getVersion\"\n"),
     errorReply("4", "eSyntaxError", "getVersion"),
     errorReply("5", "eNotUserAuthorized", "authenticate"),
     versionReply("6"),
