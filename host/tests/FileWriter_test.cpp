@@ -6,7 +6,10 @@
 
 #include <stdio_ext.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "host/tests/fakes/RecordingLog.h"
 
@@ -92,7 +95,7 @@ TEST(FileWriterTest, ClosedPipeIsLoggedForMessagesSmallerThanTheBuffer) {
     writer.setFILE(out);
     writer.write("short");
     EXPECT_TRUE(log.has("Failed flushing output"));
-    EXPECT_TRUE(log.anyContains("errno->32 Broken pipe"));
+    EXPECT_TRUE(log.has("errno->" + std::to_string(EPIPE) + " " + std::strerror(EPIPE)));
     EXPECT_EQ(__fpending(out), 0u) << "the failed message is not kept for the next one";
     std::fclose(out);
   }
