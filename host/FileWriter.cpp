@@ -1,9 +1,10 @@
 #include "host/FileWriter.h"
 
+#include <stdio_ext.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
 #include "host/ChannelTextRedaction.h"
 #include "host/ILog.h"
@@ -13,11 +14,21 @@ namespace rivez {
 
 namespace {
 
-bool hostIsBigEndian(ILog* log) {
-  static std::once_flag once;
-  static bool bigEndian = false;
-  std::call_once(once, [log] { bigEndian = PlatformUtil::iAmBigEndian(log); });
-  return bigEndian;
+// Probed at the first browser-mode message, for the whole process.
+PlatformUtil::ByteOrderOnce byteOrder;
+
+// Flushes the stream; a failure is logged and the unwritten bytes are dropped, so that a
+// failed message is not sent again in front of the next one. Replies fit the stream's
+// buffer, so a closed pipe usually shows here rather than at the write.
+void flushChecked(FILE* stream, ILog* log) {
+  errno = 0;
+  if (std::fflush(stream) == 0) return;
+  const int err = errno;
+  __fpurge(stream);
+  std::clearerr(stream);
+  if (!log) return;
+  log->logInfo("Failed flushing output");
+  log->logInfo("errno->" + std::to_string(err) + " " + std::strerror(err));
 }
 
 void checkErrno(ILog* log) {
@@ -63,7 +74,7 @@ void FileWriter::writeModeNewline(const std::string& text) {
   }
   say("[send] " + ChannelTextRedaction::logCopy(text));
   std::fprintf(stream_, "%s\n", text.c_str());
-  std::fflush(stream_);
+  flushChecked(stream_, log_);
 }
 
 void FileWriter::writeModeChrome(const std::string& text) {
@@ -71,7 +82,7 @@ void FileWriter::writeModeChrome(const std::string& text) {
     say("Cannot write to output, no FILE");
     return;
   }
-  const bool bigEndian = hostIsBigEndian(log_);
+  const bool bigEndian = byteOrder.isBigEndian(log_);
   const auto length = static_cast<uint32_t>(text.size());
   say("[send] (len=" + std::to_string(length) + ") " + ChannelTextRedaction::logCopy(text));
   writeSize(bigEndian, stream_, length, log_);
@@ -82,7 +93,7 @@ void FileWriter::writeModeChrome(const std::string& text) {
     say("Failed writing to output. numWritten=" + std::to_string(written));
     say("errno->" + std::to_string(err) + " " + std::strerror(err));
   }
-  std::fflush(stream_);
+  flushChecked(stream_, log_);
 }
 
 }  // namespace rivez

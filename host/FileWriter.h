@@ -5,6 +5,7 @@
 //   WriteModeChrome (11):  4-byte length in host byte order, then the text's bytes
 //   WriteModeNewline (10): the text up to its first zero byte, then a line feed
 //
+// A failed write or flush is logged and the writer goes on with the next message.
 // Used by the writer thread only. The stream is not owned and never closed.
 
 #include <cstdio>

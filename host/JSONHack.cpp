@@ -1,11 +1,8 @@
 #include "host/JSONHack.h"
 
 #include <cctype>
-#include <cstdio>
-#include <cstring>
-#include <string_view>
 
-#include "host/Utf8Decoder.h"
+#include "host/StringUtil.h"
 
 namespace rivez {
 
@@ -47,6 +44,8 @@ std::string literalFor(const std::string& raw) {
     const std::string digits = raw.substr(pre.size(), raw.size() - pre.size() - suf.size());
     size_t i = digits[0] == '-' ? 1 : 0;
     if (i == digits.size() || digits.size() - i > 10) return std::string();
+    // A JSON number has no leading zeros; getInt never writes one.
+    if (digits[i] == '0' && digits.size() - i > 1) return std::string();
     for (; i < digits.size(); ++i)
       if (!std::isdigit(static_cast<unsigned char>(digits[i]))) return std::string();
     return digits;
@@ -144,29 +143,7 @@ std::string JSONHack::postprocessJSON(const std::string& json) {
 std::string JSONHack::escapeUnicode(const std::string& utf8) {
   // Built in one pass over the decoded text, so that dropping an invalid byte can never join
   // its neighbours into a backslash-u that was not in the text.
-  const std::string_view untilNul(utf8.c_str(), std::strlen(utf8.c_str()));
-  Utf8Decoder decoder(untilNul);
-  std::string out;
-  out.reserve(untilNul.size());
-  auto writeUnit = [&out](unsigned unit) {
-    char hex[5];
-    std::snprintf(hex, sizeof hex, "%04X", unit & 0xFFFF);
-    out += _sUNICODEESCAPE;
-    out += hex;
-  };
-  char32_t cp;
-  for (Utf8Decoder::Result r; (r = decoder.next(cp)) != Utf8Decoder::kEnd;) {
-    if (r == Utf8Decoder::kInvalid) continue;
-    if (cp < 0x100) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x10000) {
-      writeUnit(cp);
-    } else {
-      writeUnit(0xD800 + ((cp - 0x10000) >> 10));
-      writeUnit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    }
-  }
-  return out;
+  return StringUtil::utf8ToEscString(utf8, _sUNICODEESCAPE);
 }
 
 }  // namespace rivez

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <mutex>
+#include <algorithm>
 #include <string>
 
 #include "host/ChannelTextRedaction.h"
@@ -16,12 +16,8 @@ namespace rivez {
 
 namespace {
 
-bool hostIsBigEndian(ILog* log) {
-  static std::once_flag once;
-  static bool bigEndian = false;
-  std::call_once(once, [log] { bigEndian = PlatformUtil::iAmBigEndian(log); });
-  return bigEndian;
-}
+// Probed at the first browser-mode message, for the whole process.
+PlatformUtil::ByteOrderOnce byteOrder;
 
 // The 4 length bytes in the host's byte order; false when fewer than 4 can be read.
 bool readSize(bool bigEndian, FILE* in, uint32_t& size) {
@@ -78,14 +74,21 @@ bool StdinHandler::readMessage(bool bigEndian, std::string& message) {
         std::to_string(kMaxMessageLength) + " bytes; the stream cannot be resynchronised");
     return false;
   }
-  message.resize(length);
-  const size_t got = length ? std::fread(&message[0], 1, length, input_) : 0;
+  // Grown as the bytes arrive, so a declared length that is never honoured costs nothing.
+  size_t got = 0;
+  char chunk[64 * 1024];
+  while (got < length) {
+    const size_t want = std::min<size_t>(sizeof chunk, length - got);
+    const size_t n = std::fread(chunk, 1, want, input_);
+    message.append(chunk, n);
+    got += n;
+    if (n < want) break;
+  }
   if (got < length) {
     // The bytes that did arrive are still handed on; the next length read ends the reader.
     say("stdin received EOF");
     say("Message cut short: " + std::to_string(length - got) + " of " + std::to_string(length) +
         " bytes missing");
-    message.resize(got);
   }
   return true;
 }
@@ -95,7 +98,7 @@ void StdinHandler::run() {
     if (log_) log_->logInfo(text);
   };
   say("Stdin handler running");
-  const bool bigEndian = browserMode_ ? hostIsBigEndian(log_) : false;
+  const bool bigEndian = browserMode_ ? byteOrder.isBigEndian(log_) : false;
   for (;;) {
     std::string message;
     if (!readMessage(bigEndian, message)) {

@@ -45,16 +45,21 @@ bool StringUtil::intToString(int value, std::string& out) {
 }
 
 std::string StringUtil::utf8ToEscString(const std::string& text) {
+  return utf8ToEscString(text, "\\u");
+}
+
+std::string StringUtil::utf8ToEscString(const std::string& text, const std::string& escapePrefix) {
   const std::string_view untilNul(text.c_str(), std::strlen(text.c_str()));
   Utf8Decoder decoder(untilNul);
   std::string out;
   out.reserve(untilNul.size());
-  char32_t cp;
-  auto writeUnit = [&out](unsigned unit) {
-    char escape[8];
-    std::snprintf(escape, sizeof escape, "\\u%02X%02X", (unit >> 8) & 0xFF, unit & 0xFF);
-    out += escape;
+  auto writeUnit = [&out, &escapePrefix](unsigned unit) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "%04X", unit & 0xFFFF);
+    out += escapePrefix;
+    out += hex;
   };
+  char32_t cp;
   for (;;) {
     const Utf8Decoder::Result r = decoder.next(cp);
     if (r == Utf8Decoder::kEnd) break;

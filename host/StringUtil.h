@@ -20,6 +20,8 @@ class StringUtil {
   /// of that value, everything above as "\uXXXX" per UTF-16 code unit (upper-case hex, a
   /// surrogate pair above U+FFFF). Invalid UTF-8 bytes are dropped.
   static std::string utf8ToEscString(const std::string& text);
+  /// The same with escapePrefix in place of "\u" before each unit's four hex digits.
+  static std::string utf8ToEscString(const std::string& text, const std::string& escapePrefix);
 
   /// UTF-8 to one wchar_t per code point; invalid UTF-8 gives the empty text.
   static std::wstring utf8ToWcs(const std::string& text);

@@ -16,26 +16,79 @@ void say(ILog* log, const std::string& text) {
   if (log) log->logInfo(text);
 }
 
-void sendServerMessageAsJSON(const ChannelServerMessage::Ptr& message,
+// True when the message was queued.
+bool sendServerMessageAsJSON(const ChannelServerMessage::Ptr& message,
                              const std::shared_ptr<ITaskSink>& sink, ILog* log) {
   if (!message) {
     say(log, "_sendServerMessageAsJSON empty spChannelServerMessage, unable to transmit.");
-    return;
+    return false;
   }
   if (!sink) {
     say(log, "_sendServerMessageAsJSON empty spToSink, unable to transmit.");
-    return;
+    return false;
   }
   JSONParse codec;
   codec.setLog(log);
   const std::string text = codec.toJSONChannelServerMessage(message);
   if (text.empty()) {
     say(log, "UNEXPECTED: _sendServerMessageAsJSON empty outgoing message string. Nothing to transmit.");
-    return;
+    return false;
   }
   auto task = std::make_shared<SendChannelTextTask>();
   task->setMessageString(text);
   sink->push(task);
+  return true;
+}
+
+// The log lines of one reply operation, one for each piece that can be missing.
+struct ReplyTexts {
+  const char* noClient;
+  const char* noRequest;
+  const char* noSink;
+  const char* noMessage;
+};
+
+const ReplyTexts kSuccessTexts = {
+    "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: spChannelClient empty. ",
+    "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: spSDKClientMessage empty.",
+    "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: spTaskDoneSink empty.",
+    "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: no spChannelServerMessage created.",
+};
+
+const ReplyTexts kErrorTexts = {
+    "Unable to send error reply: client not parsed from client message",
+    "UNEXPECTED: TaskImplUtil::replyError: Unable to send reply: spSDKClientMessage empty.",
+    "UNEXPECTED: TaskImplUtil::replyError: Unable to send reply: spTaskDoneSink empty.",
+    "Unable to send reply. Not enough information parsed from client message.",
+};
+
+// Answers the context's request with the message build makes from its client and request;
+// each missing piece drops the reply with its line. A queued reply marks the request answered.
+template <typename Build>
+void reply(const std::shared_ptr<ITaskContext>& context, const ReplyTexts& texts, Build build) {
+  if (!context) return;
+  ILog* log = context->getLog();
+  auto client = context->getChannelClient();
+  if (!client) {
+    say(log, texts.noClient);
+    return;
+  }
+  auto request = context->getSDKClientMessage();
+  if (!request) {
+    say(log, texts.noRequest);
+    return;
+  }
+  auto sink = context->getTaskDoneSink();
+  if (!sink) {
+    say(log, texts.noSink);
+    return;
+  }
+  ChannelServerMessage::Ptr message = build(client, request);
+  if (!message) {
+    say(log, texts.noMessage);
+    return;
+  }
+  if (sendServerMessageAsJSON(message, sink, log)) request->setAnswered();
 }
 
 }  // namespace
@@ -46,55 +99,15 @@ void TaskImplUtil::replySuccess(const std::shared_ptr<ITaskContext>& context) {
 
 void TaskImplUtil::replySuccess(const std::shared_ptr<ITaskContext>& context,
                                 ContentTreePtr content) {
-  if (!context) return;
-  ILog* log = context->getLog();
-  auto client = context->getChannelClient();
-  if (!client) {
-    say(log, "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: spChannelClient empty. ");
-    return;
-  }
-  auto request = context->getSDKClientMessage();
-  if (!request) {
-    say(log, "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: spSDKClientMessage empty.");
-    return;
-  }
-  auto sink = context->getTaskDoneSink();
-  if (!sink) {
-    say(log, "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: spTaskDoneSink empty.");
-    return;
-  }
-  auto message = ChannelServerMessage::createSuccessReplyTo(client, request, std::move(content));
-  if (!message) {
-    say(log, "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: no spChannelServerMessage created.");
-    return;
-  }
-  sendServerMessageAsJSON(message, sink, log);
+  reply(context, kSuccessTexts, [&content](const auto& client, const auto& request) {
+    return ChannelServerMessage::createSuccessReplyTo(client, request, std::move(content));
+  });
 }
 
 void TaskImplUtil::replyError(const std::shared_ptr<ITaskContext>& context, int code) {
-  if (!context) return;
-  ILog* log = context->getLog();
-  auto client = context->getChannelClient();
-  if (!client) {
-    say(log, "Unable to send error reply: client not parsed from client message");
-    return;
-  }
-  auto request = context->getSDKClientMessage();
-  if (!request) {
-    say(log, "UNEXPECTED: TaskImplUtil::replyError: Unable to send reply: spSDKClientMessage empty.");
-    return;
-  }
-  auto sink = context->getTaskDoneSink();
-  if (!sink) {
-    say(log, "UNEXPECTED: TaskImplUtil::replyError: Unable to send reply: spTaskDoneSink empty.");
-    return;
-  }
-  auto message = ChannelServerMessage::createErrorReplyTo(client, request, code);
-  if (!message) {
-    say(log, "Unable to send reply. Not enough information parsed from client message.");
-    return;
-  }
-  sendServerMessageAsJSON(message, sink, log);
+  reply(context, kErrorTexts, [code](const auto& client, const auto& request) {
+    return ChannelServerMessage::createErrorReplyTo(client, request, code);
+  });
 }
 
 void TaskImplUtil::sendEvent(const std::shared_ptr<ITaskContext>& context,

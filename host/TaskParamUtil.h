@@ -13,8 +13,8 @@
 
 #include "host/ApiReturnCodeEnum.h"
 #include "host/ContentTree.h"
+#include "callcontrol/src/callcontrol/cc_stack_types.h"
 #include "callcontrol/src/callcontrol/enums/CallControlModeEnum.h"
-#include "host/standins/cc_sdp_direction.h"
 
 namespace rivez {
 

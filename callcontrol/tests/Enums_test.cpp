@@ -550,9 +550,11 @@ TEST(EnumNames, LineCapabilitySetJoinsWithCommaAndSpace) {
 
 TEST(EnumNames, CapabilitySetLeavesOutMembersWithoutName) {
   using L = CC_LineCapabilityEnum;
+  // 3 lies within the enumeration's range of values (0 to 3) but has no member; a value
+  // beyond that range could not be held by the type at all.
   EXPECT_EQ("canCreateCall",
             L::toString(std::set<L::CC_LineCapability>{L::canCreateCall,
-                                                       static_cast<L::CC_LineCapability>(7)}));
+                                                       static_cast<L::CC_LineCapability>(3)}));
 }
 
 }  // namespace

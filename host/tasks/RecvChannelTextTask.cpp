@@ -18,8 +18,8 @@ namespace rivez {
 
 namespace {
 
-// Runs the request task; an exception it throws is logged and answered, so that one faulty
-// request neither ends the task thread nor leaves the page without an answer.
+// Runs the request task; an exception it throws is logged, so that one faulty request does
+// not end the task thread. False when the task threw.
 bool runGuarded(ITask& task, ILog* log) {
   try {
     task.execute();
@@ -137,7 +137,8 @@ void RecvChannelTextTask::execute() {
       say("Client unauthorized.");
     } else {
       task->setContext(requestContext);
-      if (!runGuarded(*task, log)) {
+      // A task that failed is answered here unless it had already queued its reply.
+      if (!runGuarded(*task, log) && !request->isAnswered()) {
         valid = false;
         code = ApiReturnCodeEnum::eInvalidState;
       }

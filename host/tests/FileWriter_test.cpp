@@ -4,7 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <stdio_ext.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "host/tests/fakes/RecordingLog.h"
 
@@ -70,6 +75,30 @@ TEST(FileWriterTest, ClosedPipeIsLoggedNotFatal) {
   writer.write("again");
   std::fclose(out);
   EXPECT_TRUE(log.anyContains("errno->"));
+}
+
+// A reply fits the stream's buffer, so a closed pipe shows only when the buffer is flushed;
+// that failure is logged too, in both framings, and the next message does not carry the
+// bytes of the failed one.
+TEST(FileWriterTest, ClosedPipeIsLoggedForMessagesSmallerThanTheBuffer) {
+  signal(SIGPIPE, SIG_IGN);
+  for (FileWriter::WriteMode mode : {FileWriter::WriteModeChrome, FileWriter::WriteModeNewline}) {
+    SCOPED_TRACE(mode);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    FILE* out = fdopen(fds[1], "a");
+    RecordingLog log;
+    FileWriter writer;
+    writer.setLog(&log);
+    writer.setWriteMode(mode);
+    writer.setFILE(out);
+    writer.write("short");
+    EXPECT_TRUE(log.has("Failed flushing output"));
+    EXPECT_TRUE(log.has("errno->" + std::to_string(EPIPE) + " " + std::strerror(EPIPE)));
+    EXPECT_EQ(__fpending(out), 0u) << "the failed message is not kept for the next one";
+    std::fclose(out);
+  }
 }
 
 }  // namespace

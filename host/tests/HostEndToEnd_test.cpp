@@ -39,8 +39,10 @@ std::string readAllFrom(int fd) {
   return data;
 }
 
+// readOutput false: the browser side closes its end of standard output at once, as a browser
+// that went away would.
 HostRun runHost(const std::vector<std::string>& args, const std::string& input,
-            const std::vector<std::string>& env = {}) {
+            const std::vector<std::string>& env = {}, bool readOutput = true) {
   signal(SIGPIPE, SIG_IGN);
   char logDir[] = "/tmp/sprocall-e2e-XXXXXX";
   EXPECT_TRUE(mkdtemp(logDir));
@@ -50,6 +52,7 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input,
   EXPECT_EQ(pipe(err), 0);
   const pid_t pid = fork();
   if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);  // as the browser starts us; ignoring it is the host's own job
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
@@ -66,6 +69,7 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input,
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  if (!readOutput) close(out[0]);
   std::thread writer([&] {
     size_t done = 0;
     while (done < input.size()) {
@@ -77,10 +81,12 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input,
   });
   HostRun run;
   std::thread errReader([&] { run.err = readAllFrom(err[0]); });
-  run.out = readAllFrom(out[0]);
+  if (readOutput) {
+    run.out = readAllFrom(out[0]);
+    close(out[0]);
+  }
   writer.join();
   errReader.join();
-  close(out[0]);
   close(err[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -126,8 +132,9 @@ std::string withFixedIds(const std::string& text) {
   return std::regex_replace(text, uuid, "\"messageId\": \"ID\"");
 }
 
-std::string errorReply(const std::string& replyTo, const std::string& error,
-                       const std::string& name) {
+// A reply to the page p-41, exactly as written; members are the lines of the
+// "kestravaSDKServerMessage" object after its "messageId" (already indented).
+std::string replyToPage(const std::string& members) {
   return "{\n"
          "    \"kestravaChannelMessage\":\n"
          "    {\n"
@@ -137,41 +144,33 @@ std::string errorReply(const std::string& replyTo, const std::string& error,
          "        },\n"
          "        \"kestravaSDKServerMessage\":\n"
          "        {\n"
-         "            \"messageId\": \"ID\",\n"
-         "            \"replyToMessageId\": \"" + replyTo + "\",\n"
-         "            \"error\": \"" + error + "\",\n"
-         "            \"name\": \"" + name + "\"\n"
+         "            \"messageId\": \"ID\",\n" +
+         members +
          "        }\n"
          "    }\n"
          "}\n";
 }
 
+std::string errorReply(const std::string& replyTo, const std::string& error,
+                       const std::string& name) {
+  return replyToPage("            \"replyToMessageId\": \"" + replyTo + "\",\n"
+                     "            \"error\": \"" + error + "\",\n"
+                     "            \"name\": \"" + name + "\"\n");
+}
+
 std::string versionReply(const std::string& replyTo) {
-  return "{\n"
-         "    \"kestravaChannelMessage\":\n"
-         "    {\n"
-         "        \"client\":\n"
-         "        {\n"
-         "            \"id\": \"p-41\"\n"
-         "        },\n"
-         "        \"kestravaSDKServerMessage\":\n"
-         "        {\n"
-         "            \"messageId\": \"ID\",\n"
-         "            \"replyToMessageId\": \"" + replyTo + "\",\n"
-         "            \"name\": \"getVersion\",\n"
-         "            \"content\":\n"
-         "            {\n"
-         "                \"ecc\": \"3.5.8.4 (184720)\",\n"
-         "                \"version\":\n"
-         "                {\n"
-         "                    \"plugin\": \"" + BuildInfo::productVersion() + "\",\n"
-         "                    \"plugin_revision\": \"" + BuildInfo::buildRevision() + "\",\n"
-         "                    \"system_release\": \"" + BuildInfo::systemRelease() + "\"\n"
-         "                }\n"
-         "            }\n"
-         "        }\n"
-         "    }\n"
-         "}\n";
+  return replyToPage("            \"replyToMessageId\": \"" + replyTo + "\",\n"
+                     "            \"name\": \"getVersion\",\n"
+                     "            \"content\":\n"
+                     "            {\n"
+                     "                \"ecc\": \"3.5.8.4 (184720)\",\n"
+                     "                \"version\":\n"
+                     "                {\n"
+                     "                    \"plugin\": \"" + BuildInfo::productVersion() + "\",\n"
+                     "                    \"plugin_revision\": \"" + BuildInfo::buildRevision() + "\",\n"
+                     "                    \"system_release\": \"" + BuildInfo::systemRelease() + "\"\n"
+                     "                }\n"
+                     "            }\n");
 }
 
 const std::vector<std::string> kRequests = {
@@ -191,10 +190,8 @@ const std::vector<std::string> kExpected = {
     errorReply("2", "eSyntaxError", "noSuchRequest"),
     errorReply("3", "eNotUserAuthorized", "hold"),
     // empty message id: answered, but without replyToMessageId
-    "{\n    \"kestravaChannelMessage\":\n    {\n        \"client\":\n        {\n"
-    "            \"id\": \"p-41\"\n        },\n        \"kestravaSDKServerMessage\":\n"
-    "        {\n            \"messageId\": \"ID\",\n            \"error\": \"eSyntaxError\",\n"
-    "            \"name\": \"getVersion\"\n        }\n    }\n}\n",
+    replyToPage("            \"error\": \"eSyntaxError\",\n"
+                "            \"name\": \"getVersion\"\n"),
     errorReply("4", "eSyntaxError", "getVersion"),
     errorReply("5", "eNotUserAuthorized", "authenticate"),
     versionReply("6"),
@@ -248,6 +245,15 @@ TEST(HostEndToEndTest, OversizeLengthEndsTheProcessCleanly) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(unframe(run.out).size(), 1u);
   EXPECT_NE(run.logText.find("exceeds the limit"), std::string::npos);
+}
+
+TEST(HostEndToEndTest, ClosedOutputPipeIsAWriteErrorNotASignal) {
+  const HostRun run = runHost({kExtension},
+                              frame(request("getVersion", "1")) + frame(request("getVersion", "2")),
+                              {}, false);
+  EXPECT_EQ(run.status, 0) << "a status below -1000 means the host died of a signal";
+  EXPECT_NE(run.logText.find("Failed flushing output"), std::string::npos);
+  EXPECT_NE(run.logText.find("Broken pipe"), std::string::npos);
 }
 
 TEST(HostEndToEndTest, EmptyInputEndsAtOnce) {

@@ -73,7 +73,7 @@ TEST(JSONHackTest, EscapeUnicodeGivesUtf16Escapes) {
       {"Caf\xC3\xA9 \xE2\x82\xAC", "\"Caf\\u00E9 \\u20AC\""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.utf8);
+    SCOPED_TRACE(::testing::PrintToString(c.utf8));
     EXPECT_EQ(member(JSONHack::escapeUnicode(c.utf8)), c.expected);
   }
 }
@@ -103,6 +103,9 @@ TEST(JSONHackTest, HostileTextNeverBecomesStructure) {
       pre + "1e5" + suf,
       pre + suf,
       pre + "-" + suf,
+      pre + "007" + suf,                   // JSON numbers have no leading zeros
+      pre + "-0" + suf,
+      pre + "+1" + suf,
       "\"}]{[,:",
       "\xE4\xB8\xAD\"" + pre + "\\",
       "\\\x91ude00",                   // dropping 0x91 must not make an escape
@@ -112,7 +115,7 @@ TEST(JSONHackTest, HostileTextNeverBecomesStructure) {
   };
   for (const std::string& text : hostile) {
     for (const std::string& variant : {text, JSONHack::escapeUnicode(text)}) {
-      SCOPED_TRACE(variant);
+      SCOPED_TRACE(::testing::PrintToString(variant));
       const std::string out = written(variant);
       ContentTree parsed;
       std::istringstream in(out);

@@ -310,7 +310,7 @@ TEST(JSONParseTest, OutboundShapesAndEscapes) {
       {JSONHack::escapeUnicode("\xC3\xA9"), "\"\\u00E9\""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(::testing::PrintToString(c.text));
     auto content = std::make_shared<ContentTree>();
     content->put("v", c.text);
     EXPECT_NE(writtenReply("a", "1", content).find("\"v\": " + c.written + "\n"), std::string::npos)

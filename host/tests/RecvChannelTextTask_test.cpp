@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "host/TaskContext.h"
+#include "host/TaskImplUtil.h"
 #include "host/TaskQueue.h"
 #include "host/TaskRegistrar.h"
 #include "host/TaskRegistry.h"
@@ -24,6 +25,14 @@ struct ThrowingTask : TaskImpl {
   void execute() override { throw std::runtime_error("task failed"); }
 };
 
+// Answers its request, then fails: the page already has its answer and must not get a second.
+struct ThrowingAfterReplyTask : TaskImpl {
+  void execute() override {
+    TaskImplUtil::replySuccess(getTaskContext());
+    throw std::runtime_error("failed after replying");
+  }
+};
+
 struct Dispatcher {
   RecordingLog log;
   std::shared_ptr<TaskQueue> done = std::make_shared<TaskQueue>();
@@ -34,6 +43,8 @@ struct Dispatcher {
   Dispatcher() {
     clients->setLog(&log);
     registry->registerTaskFactory("boom", std::make_shared<TaskFactoryImpl<ThrowingTask>>(), false);
+    registry->registerTaskFactory("lateBoom",
+                                  std::make_shared<TaskFactoryImpl<ThrowingAfterReplyTask>>(), false);
     TaskRegistrar::registerTasks(registry);
   }
 
@@ -135,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AuthorisedRequestWithoutTaskYet", request(kClient, "hold", "1"), true,
              "eOperationNotSupported", ""},
         Case{"ThrowingTaskIsAnswered", request(kClient, "boom", "1"), false, "eInvalidState",
-             "UNEXPECTED request task threw an exception: task failed"}),
+             "UNEXPECTED request task threw an exception: task failed"},
+        Case{"TaskThrowingAfterItsReplyIsAnsweredOnce", request(kClient, "lateBoom", "1"), false,
+             "", "UNEXPECTED request task threw an exception: failed after replying"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(DispatchSequenceTest, ClientTakingAnotherPagesIdIsRejected) {

@@ -57,7 +57,7 @@ TEST(StringUtilTest, Utf8ToEscStringTable) {
       {std::string("a\0b", 3), "a"},   // text after a NUL is lost
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
+    SCOPED_TRACE(::testing::PrintToString(c.in));
     EXPECT_EQ(StringUtil::utf8ToEscString(c.in), c.out);
   }
 }
@@ -82,6 +82,15 @@ TEST(PlatformUtilTest, LittleEndianHostIsReported) {
   testing::RecordingLog log;
   EXPECT_FALSE(PlatformUtil::iAmBigEndian(&log));
   EXPECT_TRUE(log.has("Platform: little-endian"));
+}
+
+TEST(PlatformUtilTest, ByteOrderIsProbedAndLoggedOnce) {
+  testing::RecordingLog first, later;
+  PlatformUtil::ByteOrderOnce byteOrder;
+  EXPECT_FALSE(byteOrder.isBigEndian(&first));
+  EXPECT_FALSE(byteOrder.isBigEndian(&later));
+  EXPECT_EQ(first.lines(), std::vector<std::string>{"Platform: little-endian"});
+  EXPECT_TRUE(later.lines().empty());
 }
 
 }  // namespace

@@ -56,22 +56,33 @@ TEST(TaskImplUtilTest, SuccessWithoutContentCarriesAnEmptyContent) {
 }
 
 TEST(TaskImplUtilTest, MissingPiecesDropTheReplyWithOneLine) {
-  {
+  enum Piece { kClient, kRequest, kSink };
+  struct Case {
+    Piece missing;
+    bool error;  // replyError, else replySuccess
+    const char* line;
+  } cases[] = {
+      {kClient, false, "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: spChannelClient empty. "},
+      {kRequest, false, "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: spSDKClientMessage empty."},
+      {kSink, false, "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: spTaskDoneSink empty."},
+      {kClient, true, "Unable to send error reply: client not parsed from client message"},
+      {kRequest, true, "UNEXPECTED: TaskImplUtil::replyError: Unable to send reply: spSDKClientMessage empty."},
+      {kSink, true, "UNEXPECTED: TaskImplUtil::replyError: Unable to send reply: spTaskDoneSink empty."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
     Rig rig;
-    rig.context->setSDKClientMessage(nullptr);
-    TaskImplUtil::replySuccess(rig.context);
-    TaskImplUtil::replyError(rig.context, 19);
+    auto request = rig.context->getSDKClientMessage();
+    if (c.missing == kClient) rig.context->setChannelClient(nullptr);
+    if (c.missing == kRequest) rig.context->setSDKClientMessage(nullptr);
+    if (c.missing == kSink) rig.context->setTaskDoneSink(nullptr);
+    if (c.error)
+      TaskImplUtil::replyError(rig.context, 19);
+    else
+      TaskImplUtil::replySuccess(rig.context);
     EXPECT_TRUE(drain(*rig.done).empty());
-    EXPECT_EQ(rig.log.lines(),
-              (std::vector<std::string>{
-                  "UNEXPECTED: TaskImplUtil::replySuccess: Unable to send reply: spSDKClientMessage empty.",
-                  "UNEXPECTED: TaskImplUtil::replyError: Unable to send reply: spSDKClientMessage empty."}));
-  }
-  {
-    Rig rig;
-    rig.context->setChannelClient(nullptr);
-    TaskImplUtil::replyError(rig.context, 19);
-    EXPECT_TRUE(rig.log.has("Unable to send error reply: client not parsed from client message"));
+    EXPECT_EQ(rig.log.lines(), std::vector<std::string>{c.line});
+    EXPECT_FALSE(request->isAnswered());
   }
   {
     Rig rig;
@@ -82,6 +93,20 @@ TEST(TaskImplUtilTest, MissingPiecesDropTheReplyWithOneLine) {
   }
   TaskImplUtil::replySuccess(nullptr);
   TaskImplUtil::replyError(nullptr, 19);
+}
+
+TEST(TaskImplUtilTest, QueuedReplyMarksTheRequestAnswered) {
+  for (bool error : {false, true}) {
+    Rig rig;
+    auto request = rig.context->getSDKClientMessage();
+    EXPECT_FALSE(request->isAnswered());
+    if (error)
+      TaskImplUtil::replyError(rig.context, 19);
+    else
+      TaskImplUtil::replySuccess(rig.context);
+    EXPECT_EQ(drain(*rig.done).size(), 1u);
+    EXPECT_TRUE(request->isAnswered());
+  }
 }
 
 TEST(TaskImplUtilTest, EventGoesToEachAuthorisedClientInOrder) {

@@ -67,7 +67,7 @@ bool MainLoop::postAndWait(std::function<void()> fn) {
   auto completion = std::make_shared<Completion>();
   {
     ScopedLock lock(mutex_);
-    if (quitRequested_) return false;
+    if (quitRequested_ || ended_) return false;
     queue_.push_back([fn = std::move(fn), completion] {
       runGuarded(fn);
       ScopedLock done(completion->mutex);
@@ -85,6 +85,7 @@ void MainLoop::run() {
   const MainLoop* outer = tlsRunningLoop;
   tlsRunningLoop = this;
   ScopedLock lock(mutex_);
+  ended_ = false;
   while (!quitRequested_) {
     std::function<void()> next;
     const Clock::time_point now = Clock::now();
@@ -109,6 +110,7 @@ void MainLoop::run() {
     mutex_.lock();
   }
   quitRequested_ = false;
+  ended_ = true;
   lock.unlock();
   tlsRunningLoop = outer;
 }

@@ -65,6 +65,7 @@ class MainLoop {
   std::deque<std::function<void()>> queue_;
   std::multimap<Clock::time_point, std::function<void()>> delayed_;
   bool quitRequested_ = false;
+  bool ended_ = false;  // run() returned after a quit and has not been entered again
 };
 
 }  // namespace nuv

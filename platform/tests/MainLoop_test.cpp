@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -82,6 +84,23 @@ TEST(MainLoop, PostAndWaitAfterQuitIsRefused) {
   bool ran = false;
   EXPECT_FALSE(loop.postAndWait([&] { ran = true; }));
   EXPECT_FALSE(ran);
+}
+
+TEST(MainLoop, PostAndWaitAfterTheLoopEndedIsRefused) {
+  nuv::MainLoop loop;
+  loop.post([&] { loop.quit(); });
+  loop.run();
+  std::promise<bool> answered;
+  std::future<bool> answer = answered.get_future();
+  std::thread caller([&] { answered.set_value(loop.postAndWait([] {})); });
+  // The guard only keeps a regression from hanging the suite: a refusal comes at once.
+  if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "postAndWait waits for a loop that has ended";
+    loop.post([&] { loop.quit(); });
+    loop.run();
+  }
+  caller.join();
+  EXPECT_FALSE(answer.get());
 }
 
 TEST(MainLoop, DelayedFunctionsRunInDueOrderAfterTheirDelay) {
