@@ -86,14 +86,16 @@ function(sprocall_test name)
     SPROCALL_BINARY_DIR="${CMAKE_BINARY_DIR}"
     SPROCALL_BIN_DIR="${SPROCALL_BIN_DIR}"
     SPROCALL_GST_PLUGIN_DIR="${SPROCALL_GST_PLUGIN_DIR}")
-  set(env "SPROCALL_LOG_DIR=${CMAKE_BINARY_DIR}/test-logs/${name}"
-          "GST_PLUGIN_PATH=${SPROCALL_GST_PLUGIN_DIR}"
-          "GST_REGISTRY=${CMAKE_BINARY_DIR}/test-logs/${name}/gst-registry.bin"
-          ${T_ENVIRONMENT})
+  set(logs "${CMAKE_BINARY_DIR}/test-logs/${name}")
+  file(MAKE_DIRECTORY "${logs}")
+  # The environment goes in through env(1) as the tests' launcher: gtest_discover_tests keeps
+  # only the first entry of a list-valued ENVIRONMENT property.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;SPROCALL_LOG_DIR=${logs};GST_PLUGIN_PATH=${SPROCALL_GST_PLUGIN_DIR};GST_REGISTRY=${logs}/gst-registry.bin;${T_ENVIRONMENT}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # sprocall_gst_plugin(name SOURCES ... LIBS ...): a GStreamer plug-in shared object placed
