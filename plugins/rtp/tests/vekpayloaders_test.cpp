@@ -133,8 +133,8 @@ TEST(PayloaderBin, PayloadTypeRangeAndDefault) {
   GValue v = G_VALUE_INIT;
   g_value_init(&v, G_TYPE_UINT);
   g_value_set_uint(&v, 129);
-  GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(bin), "pt");
-  EXPECT_TRUE(g_param_value_validate(spec, &v));  // out of range: GObject refuses it
+  GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(bin), "pt");
+  EXPECT_TRUE(g_param_value_validate(pspec, &v));  // out of range: GObject refuses it
   gst_object_unref(bin);
 }
 
