@@ -92,9 +92,12 @@ function(sprocall_test name)
   # only the first entry of a list-valued ENVIRONMENT property.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "env;SPROCALL_LOG_DIR=${logs};GST_PLUGIN_PATH=${SPROCALL_GST_PLUGIN_DIR};GST_REGISTRY=${logs}/gst-registry.bin;${T_ENVIRONMENT}")
+  # NO_PRETTY_VALUES: our parameterised tests name their cases; the pretty form would append
+  # the whole printed parameter to every test name.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
