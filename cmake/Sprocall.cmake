@@ -90,8 +90,13 @@ function(sprocall_test name)
   file(MAKE_DIRECTORY "${logs}")
   # The environment goes in through env(1) as the tests' launcher: gtest_discover_tests keeps
   # only the first entry of a list-valued ENVIRONMENT property.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;SPROCALL_LOG_DIR=${logs};GST_PLUGIN_PATH=${SPROCALL_GST_PLUGIN_DIR};GST_REGISTRY=${logs}/gst-registry.bin;${T_ENVIRONMENT}")
+  set(env "SPROCALL_LOG_DIR=${logs}" "GST_PLUGIN_PATH=${SPROCALL_GST_PLUGIN_DIR}"
+          "GST_REGISTRY=${logs}/gst-registry.bin")
+  if(SANITIZE MATCHES "address")
+    # Sanitized plug-ins cannot be loaded by GStreamer's forked registry scanner.
+    list(APPEND env "GST_REGISTRY_FORK=no" "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+  endif()
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env};${T_ENVIRONMENT}")
   # NO_PRETTY_VALUES: our parameterised tests name their cases; the pretty form would append
   # the whole printed parameter to every test name.
   gtest_discover_tests(${name}
