@@ -879,7 +879,7 @@ static sdp_result_code_e sdp_build_bandwidth(sdp_description_t *sdp_p, uint16_t 
 static sdp_result_code_e sdp_build_timespec(sdp_description_t *sdp_p, uint16_t, char **bufp, uint16_t len) {
     if (sdp_p->timespec_p == nullptr) {
         if (sdp_p->conf_p->timespec_reqd) {
-            SDP_ERROR(sdp_p, "%s Invalid params for t= time spec line, build failed.", sdp_p->debug_str);
+            SDP_ERROR(sdp_p, "%s Invalid params for t= time line, build failed.", sdp_p->debug_str);
             return sdp_fail_param(sdp_p);
         }
         return SDP_SUCCESS;

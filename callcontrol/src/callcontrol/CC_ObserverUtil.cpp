@@ -1,5 +1,7 @@
 #include "callcontrol/src/callcontrol/CC_ObserverUtil.h"
 
+#include <utility>
+
 #include "callcontrol/src/callcontrol/CC_Call.h"
 #include "callcontrol/src/callcontrol/CC_CallInfo.h"
 #include "callcontrol/src/callcontrol/CC_DeviceInfo.h"
@@ -101,29 +103,24 @@ void CC_ObserverUtil::onCallEvent(CC_CallEventEnum::CC_CallEvent event,
 
 std::shared_ptr<CC_DeviceInfo> CC_ObserverUtil::waitForDeviceServiceState(
     unsigned ms, cc_service_state_t state, std::shared_ptr<CC_Device> device) {
-  {
-    Lock lock(&mutex_);
-    clearEventLocked();
-    device_ = device;
-    wantedServiceState_ = static_cast<int>(state);
-    wantedDeviceEvent_ = -1;
-    caughtDeviceInfo_.reset();
-  }
-  bool taken = event_.await(static_cast<long>(ms));
-  Lock lock(&mutex_);
-  std::shared_ptr<CC_DeviceInfo> result = taken ? caughtDeviceInfo_ : nullptr;
-  clearDeviceWatchLocked();
-  return result;
+  return waitForDevice(ms, std::move(device), static_cast<int>(state), -1);
 }
 
 std::shared_ptr<CC_DeviceInfo> CC_ObserverUtil::waitForDeviceEvent(
     unsigned ms, CC_DeviceEventEnum::CC_DeviceEvent event, std::shared_ptr<CC_Device> device) {
+  return waitForDevice(ms, std::move(device), -1, static_cast<int>(event));
+}
+
+std::shared_ptr<CC_DeviceInfo> CC_ObserverUtil::waitForDevice(unsigned ms,
+                                                              std::shared_ptr<CC_Device> device,
+                                                              int wantedServiceState,
+                                                              int wantedDeviceEvent) {
   {
     Lock lock(&mutex_);
     clearEventLocked();
-    device_ = device;
-    wantedDeviceEvent_ = static_cast<int>(event);
-    wantedServiceState_ = -1;
+    device_ = std::move(device);
+    wantedServiceState_ = wantedServiceState;
+    wantedDeviceEvent_ = wantedDeviceEvent;
     caughtDeviceInfo_.reset();
   }
   bool taken = event_.await(static_cast<long>(ms));

@@ -66,6 +66,9 @@ class CC_ObserverUtil : public CC_Observer {
   std::shared_ptr<EventCatcher> catchCallEvent(std::shared_ptr<CC_Call> call);
 
  private:
+  // One device wait: -1 in a wanted field means "not watched".
+  std::shared_ptr<CC_DeviceInfo> waitForDevice(unsigned ms, std::shared_ptr<CC_Device> device,
+                                               int wantedServiceState, int wantedDeviceEvent);
   class EventCatcherImpl;
   void clearEventLocked();
   void clearCallWatchLocked();
