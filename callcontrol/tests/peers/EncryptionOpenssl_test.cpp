@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "callcontrol/src/utilities/encryption/Encryption.h"
-#include "callcontrol/tests/peers/PeerProcess.h"
+#include "platform/testsupport/PeerProcess.h"
 
 using nuv::Encryption;
 

@@ -13,9 +13,9 @@
 
 #include "callcontrol/src/common/HttpHelperImpl.h"
 #include "callcontrol/tests/fakes/LogCapture.h"
-#include "callcontrol/tests/peers/PeerProcess.h"
-#include "callcontrol/tests/peers/TestHttpServer.h"
-#include "callcontrol/tests/peers/TestPki.h"
+#include "platform/testsupport/PeerProcess.h"
+#include "platform/testsupport/TestHttpServer.h"
+#include "platform/testsupport/TestPki.h"
 
 using namespace nuv::ecc;
 using peers::HttpReply;

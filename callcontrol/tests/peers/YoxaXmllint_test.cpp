@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "callcontrol/src/utilities/YoxaParser.h"
-#include "callcontrol/tests/peers/PeerProcess.h"
+#include "platform/testsupport/PeerProcess.h"
 
 using namespace nuv::ecc::yoxa;
 

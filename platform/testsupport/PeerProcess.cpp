@@ -1,4 +1,4 @@
-#include "callcontrol/tests/peers/PeerProcess.h"
+#include "platform/testsupport/PeerProcess.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

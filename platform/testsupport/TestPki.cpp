@@ -1,4 +1,4 @@
-#include "callcontrol/tests/peers/TestPki.h"
+#include "platform/testsupport/TestPki.h"
 
 #include <vector>
 

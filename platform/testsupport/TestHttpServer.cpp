@@ -1,4 +1,4 @@
-#include "callcontrol/tests/peers/TestHttpServer.h"
+#include "platform/testsupport/TestHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

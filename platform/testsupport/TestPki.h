@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "callcontrol/tests/peers/PeerProcess.h"
+#include "platform/testsupport/PeerProcess.h"
 
 namespace peers {
 
