@@ -116,7 +116,8 @@ function(sprocall_gst_plugin name)
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${SPROCALL_GST_PLUGIN_DIR}")
 endfunction()
 
-# sprocall_bench(name SOURCES ... LIBS ...): a Google Benchmark executable under bench/.
+# sprocall_bench(name SOURCES ... LIBS ...): a Google Benchmark executable under bench/. Each
+# joins sprocall_benchmarks and the list bench/benchmarks.txt that `make bench` runs.
 function(sprocall_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
@@ -124,6 +125,8 @@ function(sprocall_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  add_dependencies(sprocall_benchmarks ${name})
+  set_property(GLOBAL APPEND PROPERTY SPROCALL_BENCHMARKS ${name})
 endfunction()
 
 # sprocall_fuzzer(name SOURCES ... LIBS ...): a libFuzzer target (only with SPROCALL_FUZZ=ON

@@ -22,7 +22,6 @@ class MainWorkItem : public nuv::Runnable {
   MainWorkItem(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
   void run() override {
-    std::fputs("run()\n", stderr);
     const int result = rivez::__main(argc_, argv_);
     // Leave without running static destructors: the main thread is still inside the main
     // loop and other threads may still hold objects. Everything that matters is flushed.

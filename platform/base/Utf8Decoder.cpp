@@ -1,8 +1,12 @@
-#include "host/Utf8Decoder.h"
+#include "platform/base/Utf8Decoder.h"
 
-namespace rivez {
+namespace nuv {
 
-Utf8Decoder::Result Utf8Decoder::next(char32_t& cp) {
+Utf8Decoder::Result Utf8Decoder::next(char32_t& cp) { return decode(cp, false); }
+
+Utf8Decoder::Result Utf8Decoder::nextAllowingSurrogates(char32_t& cp) { return decode(cp, true); }
+
+Utf8Decoder::Result Utf8Decoder::decode(char32_t& cp, bool allowSurrogates) {
   if (pos_ >= text_.size()) return kEnd;
   const auto byteAt = [this](size_t i) { return static_cast<unsigned char>(text_[i]); };
   const unsigned char lead = byteAt(pos_);
@@ -36,7 +40,8 @@ Utf8Decoder::Result Utf8Decoder::next(char32_t& cp) {
     }
     value = (value << 6) | (b & 0x3F);
   }
-  if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+  const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+  if (value < lowest || value > 0x10FFFF || (surrogate && !allowSurrogates)) {
     ++pos_;
     return kInvalid;
   }
@@ -45,4 +50,19 @@ Utf8Decoder::Result Utf8Decoder::next(char32_t& cp) {
   return kCodePoint;
 }
 
-}  // namespace rivez
+bool isValidUtf8(std::string_view text) {
+  Utf8Decoder decoder(text);
+  char32_t cp;
+  for (;;) {
+    switch (decoder.next(cp)) {
+      case Utf8Decoder::kEnd:
+        return true;
+      case Utf8Decoder::kInvalid:
+        return false;
+      case Utf8Decoder::kCodePoint:
+        break;
+    }
+  }
+}
+
+}  // namespace nuv
