@@ -26,13 +26,13 @@ TEST(Base64, RfcVectors) {
   }
 }
 
-TEST(Base64, EveryByteValueRoundsThroughTheAlphabet) {
+TEST(Base64, EveryByteValue) {
   std::string bytes;
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
   const std::string text = encode(bytes);
   EXPECT_EQ(344u, text.size());
   EXPECT_EQ("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8g", text.substr(0, 44));
-  EXPECT_EQ("+/v8/f7/", text.substr(text.size() - 8));
+  EXPECT_EQ("/P3+/w==", text.substr(text.size() - 8));
 }
 
 TEST(Base64, NullBytesGiveEmptyText) { EXPECT_EQ("", nuv::base64_encode(nullptr, 5, true)); }
