@@ -21,7 +21,7 @@ const char kList[] =
     "<model>Soft client model 1</model></device></devices>";
 const char k401Page[] =
     "<!DOCTYPE html><html><head><title>Error</title></head><body>"
-    "<h1>HTTP Status 401 - Full authentication is required</h1><hr class=\"line\"><p>Unauthorized</body></html>";
+    "<h1>HTTP Status 401 - Credentials required</h1><hr class=\"line\"><p>Unauthorized</body></html>";
 
 class PlorixClientPeerTest : public FileServerTest {};
 

@@ -23,7 +23,7 @@ const char kList[] =
     "</devices>\n";
 const char k401Page[] =
     "<!DOCTYPE html><html><head><title>Error</title></head><body>"
-    "<h1>HTTP Status 401 - Full authentication is required</h1><hr class=\"line\"><p>Unauthorized</body></html>";
+    "<h1>HTTP Status 401 - Credentials required</h1><hr class=\"line\"><p>Unauthorized</body></html>";
 
 class WEXAClientPeerTest : public FileServerTest {};
 
