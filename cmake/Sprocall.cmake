@@ -66,11 +66,14 @@ function(sprocall_library name)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
 endfunction()
 
-# sprocall_test(name SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s])
+# sprocall_test(name SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s]
+#               [PROPERTIES name value ...])
 # One GoogleTest executable; each of its tests becomes a ctest test with the labels given
 # ("unit" when none). Peer tests, which start real servers or tools, carry the label "peer".
+# PROPERTIES adds ctest properties to every test, e.g. RESOURCE_LOCK for tests that bind
+# fixed ports.
 function(sprocall_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;PROPERTIES" ${ARGN})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
@@ -103,7 +106,7 @@ function(sprocall_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES})
 endfunction()
 
 # sprocall_gst_plugin(name SOURCES ... LIBS ...): a GStreamer plug-in shared object placed

@@ -186,14 +186,16 @@ unsigned short freePort(int type) {
 unsigned short freeTcpPort() { return freePort(SOCK_STREAM); }
 unsigned short freeUdpPort() { return freePort(SOCK_DGRAM); }
 
-bool waitForTcpPort(unsigned short port, int ms) {
+bool waitForTcpPort(unsigned short port, int ms) { return waitForTcpPort("127.0.0.1", port, ms); }
+
+bool waitForTcpPort(const std::string& address, unsigned short port, int ms) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  if (inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) return false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < deadline) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     close(fd);
     if (ok) return true;

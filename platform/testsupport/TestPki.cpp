@@ -64,4 +64,21 @@ std::unique_ptr<TestPki> TestPki::create(std::string& error) {
   return pki;
 }
 
+bool TestPki::issueServerCert(const std::string& name, const std::vector<std::string>& altNames,
+                              std::string& error) {
+  const std::string d = dir_.path();
+  std::string sans;
+  for (const auto& n : altNames) sans += (sans.empty() ? "" : ",") + n;
+  dir_.write(name + ".ext", "subjectAltName=" + sans +
+                                "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+  return run({openssl_, "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+              "-nodes", "-keyout", d + "/" + name + ".key", "-out", d + "/" + name + ".csr", "-subj",
+              "/CN=" + name},
+             error) &&
+         run({openssl_, "x509", "-req", "-in", d + "/" + name + ".csr", "-CA", d + "/ca.pem",
+              "-CAkey", d + "/ca.key", "-CAcreateserial", "-out", d + "/" + name + ".pem", "-days",
+              "2", "-extfile", d + "/" + name + ".ext"},
+             error);
+}
+
 }  // namespace peers

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/testsupport/PeerProcess.h"
 
@@ -23,6 +24,14 @@ class TestPki {
   std::string selfSignedCert() const { return dir_.path() + "/self.pem"; }
   std::string selfSignedKey() const { return dir_.path() + "/self.key"; }
   const std::string& openssl() const { return openssl_; }
+
+  /// Issues a server certificate from the test CA for the given subjectAltName entries
+  /// ("DNS:localhost", "IP:127.0.0.2"), as `name`.pem and `name`.key beside the others.
+  /// False with `error` when openssl fails.
+  bool issueServerCert(const std::string& name, const std::vector<std::string>& altNames,
+                       std::string& error);
+  std::string cert(const std::string& name) const { return dir_.path() + "/" + name + ".pem"; }
+  std::string key(const std::string& name) const { return dir_.path() + "/" + name + ".key"; }
 
  private:
   TestPki() = default;

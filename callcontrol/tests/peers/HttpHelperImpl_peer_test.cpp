@@ -477,6 +477,14 @@ TEST(HttpTftpTest, FilePresentAndMissing) {
   EXPECT_EQ(HttpResponseEnum::eNotFound,
             http.doGet(base + "missing.cnf.xml", kNoHeaders, "", "", body, code, redirects));
   EXPECT_EQ("", body);
+
+  // An empty file is a completed transfer with an empty body.
+  dir.write("empty.xml", "");
+  chmod((dir.path() + "/empty.xml").c_str(), 0644);
+  body = "x";
+  EXPECT_EQ(HttpResponseEnum::eSuccess,
+            http.doGet(base + "empty.xml", kNoHeaders, "", "", body, code, redirects));
+  EXPECT_EQ("", body);
 }
 
 }  // namespace
