@@ -102,8 +102,7 @@ TEST(SrtpAesCounter, Rfc3711AppendixB2Keystream) {
   memcpy(ctx.c.sessionKey, key.data(), 16);
   auto salt = hex("F0F1F2F3F4F5F6F7F8F9FAFBFCFD");
   memcpy(ctx.c.sessionSalt, salt.data(), 14);
-  srtpAesFree(&ctx.c.ctrCipher);
-  ctx.c.ctrCipher = srtpAesCtrNew(ctx.c.sessionKey, 128);
+  ASSERT_TRUE(srtpAesSetKey(&ctx.c.keySchedule, ctx.c.sessionKey, 128));
   ctx.c.roc = 0;
   ctx.c.seqno = 0;
   std::vector<uint8_t> zeros(16 * 0xFF02, 0);
@@ -120,16 +119,17 @@ TEST(SrtpAesCounter, Rfc3711AppendixB2Keystream) {
 TEST(SrtpAesF8, Rfc3711AppendixB2Vector) {
   auto key = hex("234829008467be186c3de14aae72d62c");
   auto salt = hex("32f2870d");
-  evp_cipher_ctx_st* ecb = srtpAesEcbNew(key.data(), 128);
-  evp_cipher_ctx_st* ivc = srtpAesF8IvCipherNew(key.data(), 128, salt.data(), salt.size());
+  SRTPAesKey ke{}, ivKey{};
+  ASSERT_TRUE(srtpAesSetKey(&ke, key.data(), 128));
+  ASSERT_TRUE(srtpAesF8SetIvKey(&ivKey, key.data(), 128, salt.data(), salt.size()));
   auto iv = hex("006e5cba50681de55c621599d462564a");
   auto plain = hex("70736575646f72616e646f6d6e65737320697320746865206e65787420626573742074686" "96e67");
   std::vector<uint8_t> out(plain.size());
-  srtpAesF8(ecb, ivc, iv.data(), plain.data(), plain.size(), out.data());
+  srtpAesF8(&ke, &ivKey, iv.data(), plain.data(), plain.size(), out.data());
   EXPECT_EQ("019ce7a26e7854014a6366aa95d4eefd1ad4172a14f9faf455b7f1d4b62bd08f562c0eef7c4802",
             toHex(out.data(), out.size()));
-  srtpAesFree(&ecb);
-  srtpAesFree(&ivc);
+  srtpAesClear(&ke);
+  srtpAesClear(&ivKey);
 }
 
 struct SuiteCase {
@@ -269,7 +269,7 @@ struct RocCase {
 };
 
 TEST(SrtpReceive, RocEstimate) {
-  const RocCase cases[] = {{65000, 5, 10, 6}, {100, 5, 65500, 4}, {100, 5, 99, 5}, {100, 0, 65500, 4294967295u}};
+  const RocCase cases[] = {{65000, 5, 10, 6}, {100, 5, 65500, 4}, {100, 5, 99, 5}, {100, 0, 65500, 0}, {32768, 0, 65535, 0}, {32769, 0, 0, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seq);
     SRTPContext ctx;
