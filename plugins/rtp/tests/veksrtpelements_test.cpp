@@ -153,6 +153,42 @@ TEST(SrtpElements, ReplayIsDroppedWithMessageAndNotCountedAsFailure) {
   EXPECT_EQ(0u, dec.uint("authentication-failures"));
 }
 
+TEST(SrtpElements, RecordedPacketHalfACycleBehindIsRefusedAndWindowHolds) {
+  Element enc("veksrtpencoder", k80), dec("veksrtpdecoder", k80);
+  Bus bus(dec.h);
+  auto recorded = enc.pass(rtp(0, 0xB, 40));
+  ASSERT_FALSE(dec.pass(recorded).empty());
+  std::vector<std::vector<uint8_t>> recent;
+  for (uint32_t seq = 32768 - 120; seq <= 32768; ++seq) {
+    recent.push_back(enc.pass(rtp(uint16_t(seq), 0xB, 40)));
+    ASSERT_FALSE(dec.pass(recent.back()).empty()) << seq;
+  }
+  EXPECT_TRUE(dec.pass(recorded).empty());
+  for (const auto& wire : recent) EXPECT_TRUE(dec.pass(wire).empty());
+  EXPECT_EQ(int(recent.size()) + 1, bus.countElement("replay_detection"));
+}
+
+TEST(SrtpElements, ReplaysRefusedAndWrappedStreamLivesAfterSsrcChurn) {
+  Element enc("veksrtpencoder", k80), dec("veksrtpdecoder", k80);
+  Bus bus(dec.h);
+  std::vector<std::vector<uint8_t>> sent;
+  for (uint32_t seq = 65530; seq <= 65536 + 3; ++seq) {  // past the first wrap: ROC 1
+    auto in = rtp(uint16_t(seq), 0xA, 40);
+    auto wire = enc.pass(in);
+    ASSERT_EQ(in, dec.pass(wire)) << seq;
+    sent.push_back(wire);
+  }
+  for (uint32_t ssrc = 0x100; ssrc < 0x10B; ++ssrc) {  // eleven other streams come and go
+    Element other("veksrtpencoder", k80);
+    ASSERT_FALSE(dec.pass(other.pass(rtp(1, ssrc, 40))).empty()) << ssrc;
+  }
+  for (const auto& wire : sent) EXPECT_TRUE(dec.pass(wire).empty());
+  EXPECT_EQ(int(sent.size()), bus.countElement("replay_detection"));
+  EXPECT_EQ(0u, dec.uint("authentication-failures"));
+  auto next = rtp(4, 0xA, 40);
+  EXPECT_EQ(next, dec.pass(enc.pass(next)));
+}
+
 TEST(SrtpElements, FailureThresholdReportsOnceUntilReset) {
   Element enc("veksrtpencoder", k80), dec("veksrtpdecoder", k80);
   Bus bus(dec.h);

@@ -90,11 +90,12 @@ static gboolean vek_srtp_is_stunkeepalive(GstBuffer* buffer) {
   return first == 0;
 }
 
-// Replay check, sequence step and decryption of an authenticated packet, in place. Returns
-// the packet's size without MKI, index word and tag; 0 when it is dropped.
-static guint32 unprotect_authenticated(VekSRTPDecoder* self, guint32 ssrc, guint8* data, guint32 size, gboolean rtcp,
-                                       guint16 seq) {
-  if (!SRTPSession_checkReplay(&self->session, ssrc, data, size)) {
+// Replay check, sequence step and decryption of an authenticated packet, in place, on the
+// context that authenticated it. Returns the packet's size without MKI, index word and tag;
+// 0 when it is dropped.
+static guint32 unprotect_authenticated(VekSRTPDecoder* self, SRTPContext* ctx, guint32 ssrc, guint8* data,
+                                       guint32 size, gboolean rtcp, guint16 seq) {
+  if (!SRTP_checkReplay(ctx, data, size)) {
     if (rtcp)
       GST_WARNING_OBJECT(self, "SRTCP replay detected, ssrc: %x", ssrc);
     else
@@ -103,8 +104,8 @@ static guint32 unprotect_authenticated(VekSRTPDecoder* self, guint32 ssrc, guint
     return 0;
   }
   int encrypted = 0;
-  size = SRTPSession_updateSeqnoReceive(&self->session, ssrc, data, size, &encrypted);
-  if (size && encrypted) size = SRTPSession_decryptBuffer(&self->session, ssrc, data, size);
+  size = SRTP_updateSeqnoReceive(ctx, data, size, &encrypted);
+  if (size && encrypted) size = SRTP_decryptBuffer(ctx, data, size);
   if (!size) GST_WARNING_OBJECT(self, "%s decryption failed", rtcp ? "SRTCP" : "SRTP");
   return size;
 }
@@ -135,13 +136,14 @@ static GstBuffer* receive_rtp(VekSRTPDecoder* self, GstBuffer* buffer) {
   buffer = gst_buffer_make_writable(buffer);
   GstMapInfo map;
   gst_buffer_map(buffer, &map, GST_MAP_READWRITE);
-  guint32 size = SRTPSession_authenticate(&self->session, ssrc, map.data, guint32(map.size));
+  SRTPContext* ctx = nullptr;
+  guint32 size = SRTPSession_authenticateCtx(&self->session, ssrc, map.data, guint32(map.size), &ctx);
   if (!size) {
     GST_WARNING_OBJECT(self, "SRTP authenticate failed, ssrc: %x, seq: %d", ssrc, seq);
     count_failure(self);
   } else {
     reset_failures_after_good_packet(self);
-    size = unprotect_authenticated(self, ssrc, map.data, size, FALSE, seq);
+    size = unprotect_authenticated(self, ctx, ssrc, map.data, size, FALSE, seq);
   }
   gst_buffer_unmap(buffer, &map);
   return sized_or_dropped(self, buffer, size);
@@ -158,7 +160,8 @@ static GstBuffer* receive_rtcp(VekSRTPDecoder* self, GstBuffer* buffer) {
   buffer = gst_buffer_make_writable(buffer);
   GstMapInfo map;
   gst_buffer_map(buffer, &map, GST_MAP_READWRITE);
-  guint32 size = SRTPSession_authenticate(&self->session, ssrc, map.data, guint32(map.size));
+  SRTPContext* ctx = nullptr;
+  guint32 size = SRTPSession_authenticateCtx(&self->session, ssrc, map.data, guint32(map.size), &ctx);
   if (size) {
     reset_failures_after_good_packet(self);
     if (self->vekCompatibleUnencryptedSrtcp) {
@@ -167,7 +170,7 @@ static GstBuffer* receive_rtcp(VekSRTPDecoder* self, GstBuffer* buffer) {
       self->compatSrtcpDetected = FALSE;
       self->compatSignalPending = TRUE;
     }
-    size = unprotect_authenticated(self, ssrc, map.data, size, TRUE, 0);
+    size = unprotect_authenticated(self, ctx, ssrc, map.data, size, TRUE, 0);
     gst_buffer_unmap(buffer, &map);
     return sized_or_dropped(self, buffer, size);
   }

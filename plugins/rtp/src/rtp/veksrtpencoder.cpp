@@ -54,7 +54,9 @@ static GstBuffer* protect(VekSRTPEncoder* self, GstBuffer* input, gboolean rtcp)
     guint32 ssrc = rtcp ? vek_srtp_rtcp_buffer_get_first_ssrc(in.data)
                         : (guint32(in.data[8]) << 24) | (guint32(in.data[9]) << 16) | (guint32(in.data[10]) << 8) |
                               in.data[11];
-    guint32 required = SRTPSession_requiredSize(&self->session, ssrc, in.data, guint32(in.size));
+    // One look-up per packet: every step below runs on the SSRC's context.
+    SRTPContext* ctx = SRTPSession_getCtxFromSession(&self->session, ssrc);
+    guint32 required = ctx ? SRTP_requiredSize(ctx, in.data, guint32(in.size)) : 0;
     if (required) {
       out = gst_buffer_new_allocate(nullptr, required, nullptr);
       gst_buffer_copy_into(out, input, GstBufferCopyFlags(GST_BUFFER_COPY_FLAGS | GST_BUFFER_COPY_TIMESTAMPS), 0, -1);
@@ -62,13 +64,13 @@ static GstBuffer* protect(VekSRTPEncoder* self, GstBuffer* input, gboolean rtcp)
       gst_buffer_map(out, &o, GST_MAP_WRITE);
       if (rtcp) memset(o.data, 0, required);
       memcpy(o.data, in.data, in.size);
-      guint32 size = SRTPSession_updateSeqnoSend(&self->session, ssrc, o.data, guint32(in.size), required);
+      guint32 size = SRTP_updateSeqnoSend(ctx, o.data, guint32(in.size), o.data, required);
       if (size) {
-        size = SRTPSession_encryptBuffer(&self->session, ssrc, o.data, size);
+        size = SRTP_encryptBuffer(ctx, o.data, size, o.data, size);
         if (!size) GST_ERROR_OBJECT(self, "Encryption failed");
       }
       if (size) {
-        size = SRTPSession_addAuth(&self->session, ssrc, o.data, size, required);
+        size = SRTP_addAuth(ctx, o.data, size, required);
         if (!size) GST_ERROR_OBJECT(self, "Adding auth failed");
       }
       gst_buffer_unmap(out, &o);
