@@ -24,6 +24,7 @@ struct _VekSRTPDecoder {
   SRTPSession session;
   SRTPParams params;
   gboolean cryptoEnabled;
+  gboolean noKeysReported;  // the missing keys of this enabling have been reported
   gboolean vekCompatibleUnencryptedSrtcp;
   gboolean compatSrtcpDetected;
   gboolean compatSignalPending;
@@ -201,13 +202,20 @@ static GstFlowReturn vek_srtp_decoder_chain(GstPad* pad, GstObject* parent, GstB
   } else if (vek_srtp_is_stunkeepalive(buffer)) {
     keepAlive = TRUE;
     gst_buffer_unref(buffer);
-  } else if (self->packetType == 0) {
-    out = receive_rtp(self, buffer);
-  } else if (self->packetType == 1) {
-    out = receive_rtcp(self, buffer);
   } else {
-    gst_buffer_unref(buffer);
-    result = GST_FLOW_ERROR;
+    if (!self->session.ctxList && !self->noKeysReported) {
+      // Every packet will fail authentication and count towards the threshold report.
+      GST_WARNING_OBJECT(self, "SRTP decryption is enabled but no SRTP keys are set");
+      self->noKeysReported = TRUE;
+    }
+    if (self->packetType == 0) {
+      out = receive_rtp(self, buffer);
+    } else if (self->packetType == 1) {
+      out = receive_rtcp(self, buffer);
+    } else {
+      gst_buffer_unref(buffer);
+      result = GST_FLOW_ERROR;
+    }
   }
   gboolean signal = self->compatSignalPending;
   gboolean detected = self->compatSrtcpDetected;
@@ -226,7 +234,10 @@ static void reset_authentication_failures(VekSRTPDecoder* self) {
   g_mutex_unlock(&self->lock);
 }
 
-static void set_crypto_enabled(VekSRTPDecoder* self, gboolean enabled) { self->cryptoEnabled = enabled; }
+static void set_crypto_enabled(VekSRTPDecoder* self, gboolean enabled) {
+  self->cryptoEnabled = enabled;
+  self->noKeysReported = FALSE;
+}
 
 static GstStateChangeReturn vek_srtp_decoder_change_state(GstElement* element, GstStateChange transition) {
   VekSRTPDecoder* self = VEK_SRTP_DECODER(element);
@@ -245,11 +256,14 @@ static void vek_srtp_decoder_set_property(GObject* object, guint id, const GValu
   switch (id) {
     case PROP_CRYPTO_SETTINGS: {
       const gchar* settings = g_value_get_string(value);
+      std::string why;
       g_mutex_lock(&self->lock);
-      vek_srtp_apply_settings(&self->session, &self->params, &self->cryptoEnabled, settings, self->packetType,
-                              vek_srtp_decoder_print, self);
+      gboolean applied = vek_srtp_apply_settings(&self->session, &self->params, &self->cryptoEnabled, settings,
+                                                 self->packetType, vek_srtp_decoder_print, self, &why);
+      self->noKeysReported = FALSE;
       g_mutex_unlock(&self->lock);
       GST_DEBUG_OBJECT(self, "setting crypto key to %s", vek_srtp_masked_settings(settings).c_str());
+      if (!applied) vek_srtp_report_bad_settings(GST_ELEMENT(self), vek_srtp_decoder_debug, why);
       break;
     }
     case PROP_AUTH_FAILURE_THRESHOLD:
@@ -261,7 +275,10 @@ static void vek_srtp_decoder_set_property(GObject* object, guint id, const GValu
       break;
     case PROP_PACKET_TYPE: self->packetType = g_value_get_uint(value); break;
     case PROP_SSRC: self->ssrc = g_value_get_uint(value); break;
-    case PROP_CRYPTO_ENABLED: self->cryptoEnabled = g_value_get_boolean(value); break;
+    case PROP_CRYPTO_ENABLED:
+      self->cryptoEnabled = g_value_get_boolean(value);
+      self->noKeysReported = FALSE;
+      break;
     case PROP_VEK_COMPATIBLE_UNENCRYPTED_SRTCP: self->vekCompatibleUnencryptedSrtcp = g_value_get_boolean(value); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }

@@ -18,6 +18,7 @@ struct _VekSRTPEncoder {
   SRTPSession session;
   SRTPParams params;
   gboolean cryptoEnabled;
+  gboolean noKeysReported;  // the missing keys of this enabling have been reported
   gboolean vekCompatibleUnencryptedSrtcp;
 };
 
@@ -89,9 +90,15 @@ static GstBuffer* protect(VekSRTPEncoder* self, GstBuffer* input, gboolean rtcp)
 static GstFlowReturn vek_srtp_encoder_chain(GstPad* pad, GstObject* parent, GstBuffer* buffer) {
   VekSRTPEncoder* self = VEK_SRTP_ENCODER(parent);
   GstBuffer* out = nullptr;
+  gboolean reportNoKeys = FALSE;
   g_mutex_lock(&self->lock);
   if (!self->cryptoEnabled) {
     out = buffer;
+  } else if (!self->session.ctxList) {
+    // Enabled by hand before any settings: say so once, rather than a bare flow error.
+    reportNoKeys = !self->noKeysReported;
+    self->noKeysReported = TRUE;
+    gst_buffer_unref(buffer);
   } else if (self->packetType == 0) {
     out = protect(self, buffer, FALSE);
     gst_buffer_unref(buffer);
@@ -106,6 +113,7 @@ static GstFlowReturn vek_srtp_encoder_chain(GstPad* pad, GstObject* parent, GstB
     gst_buffer_unref(buffer);
   }
   g_mutex_unlock(&self->lock);
+  if (reportNoKeys) vek_srtp_report_no_keys(GST_ELEMENT(self), vek_srtp_encoder_debug);
   if (!out) {
     GST_WARNING_OBJECT(self, "SRTP dropping packet");
     return GST_FLOW_ERROR;
@@ -135,16 +143,22 @@ static void vek_srtp_encoder_set_property(GObject* object, guint id, const GValu
   switch (id) {
     case PROP_CRYPTO_SETTINGS: {
       const gchar* settings = g_value_get_string(value);
+      std::string why;
       g_mutex_lock(&self->lock);
-      vek_srtp_apply_settings(&self->session, &self->params, &self->cryptoEnabled, settings, self->packetType,
-                              vek_srtp_encoder_print, self);
+      gboolean applied = vek_srtp_apply_settings(&self->session, &self->params, &self->cryptoEnabled, settings,
+                                                 self->packetType, vek_srtp_encoder_print, self, &why);
+      self->noKeysReported = FALSE;
       g_mutex_unlock(&self->lock);
       GST_DEBUG_OBJECT(self, "setting crypto key to %s", vek_srtp_masked_settings(settings).c_str());
+      if (!applied) vek_srtp_report_bad_settings(GST_ELEMENT(self), vek_srtp_encoder_debug, why);
       break;
     }
     case PROP_PACKET_TYPE: self->packetType = g_value_get_uint(value); break;
     case PROP_SSRC: self->ssrc = g_value_get_uint(value); break;
-    case PROP_CRYPTO_ENABLED: self->cryptoEnabled = g_value_get_boolean(value); break;
+    case PROP_CRYPTO_ENABLED:
+      self->cryptoEnabled = g_value_get_boolean(value);
+      self->noKeysReported = FALSE;
+      break;
     case PROP_VEK_COMPATIBLE_UNENCRYPTED_SRTCP: self->vekCompatibleUnencryptedSrtcp = g_value_get_boolean(value); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
