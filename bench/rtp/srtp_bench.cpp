@@ -56,8 +56,7 @@ struct Ours {
     if (!ctx) return false;
     uint32_t cap = SRTP_requiredSize(ctx, p.bytes.data(), uint32_t(p.size));
     uint32_t n = SRTP_updateSeqnoSend(ctx, p.bytes.data(), uint32_t(p.size), p.bytes.data(), cap);
-    if (n) n = SRTP_encryptBuffer(ctx, p.bytes.data(), n, p.bytes.data(), n);
-    if (n) n = SRTP_addAuth(ctx, p.bytes.data(), n, cap);
+    if (n) n = SRTP_encryptAndAddAuth(ctx, p.bytes.data(), n, cap);
     p.size = int(n);
     return n != 0;
   }

@@ -243,6 +243,35 @@ INSTANTIATE_TEST_SUITE_P(
                       SuiteCase{"rtcp_f8", SRTP_TYPE_SRTCP, SRTP_CIPHER_AES_F8, 16, 10, 14}),
     [](const ::testing::TestParamInfo<SuiteCase>& i) { return std::string(i.param.name); });
 
+TEST(SrtpSend, OnePassProtectEqualsTheTwoSteps) {
+  struct Case {
+    size_t keyLen;
+    uint32_t mkiSize;
+    uint32_t flags;
+  } cases[] = {{16, 0, 0}, {32, 0, 0}, {16, 4, 0}, {16, 0, SRTP_FLAG_UNENCRYPTED_SRTP}, {16, 0, SRTP_FLAG_UNAUTHENTICATED_SRTP}};
+  for (const auto& c : cases) {
+    SRTPParams p = params(SRTP_TYPE_SRTP, std::vector<uint8_t>(c.keyLen, 0x3C), kB3Salt);
+    p.iMkiSize = c.mkiSize;
+    p.iMkiIdx = 0x0A0B0C0D;
+    p.iFlags = c.flags;
+    Ctx steps(p), onePass(p), rx(p);
+    for (size_t payload : {0, 1, 15, 16, 51, 52, 53, 100, 160, 500, 1200, 1492, 1493, 1600}) {
+      SCOPED_TRACE(std::to_string(c.keyLen) + "-byte key, mki " + std::to_string(c.mkiSize) + ", flags " +
+                   std::to_string(c.flags) + ", payload " + std::to_string(payload));
+      auto in = rtpPacket(uint16_t(payload * 3), 0x77, payload, uint8_t(payload));
+      auto expected = protectPacket(&steps.c, in);
+      std::vector<uint8_t> buf(in);
+      uint32_t cap = SRTP_requiredSize(&onePass.c, buf.data(), uint32_t(buf.size()));
+      buf.resize(cap);
+      uint32_t n = SRTP_updateSeqnoSend(&onePass.c, buf.data(), uint32_t(in.size()), buf.data(), cap);
+      n = SRTP_encryptAndAddAuth(&onePass.c, buf.data(), n, cap);
+      buf.resize(n);
+      EXPECT_EQ(toHex(expected.data(), expected.size()), toHex(buf.data(), buf.size()));
+      EXPECT_EQ(in, unprotectPacket(&rx.c, buf));
+    }
+  }
+}
+
 TEST(SrtpSend, SrtcpIndexStartsAtOneAndSkipsZeroAfterWrap) {
   Ctx tx(params(SRTP_TYPE_SRTCP, kB3Key, kB3Salt));
   for (uint32_t expect : {1u, 2u, 3u}) {

@@ -66,13 +66,18 @@ static GstBuffer* protect(VekSRTPEncoder* self, GstBuffer* input, gboolean rtcp)
       if (rtcp) memset(o.data, 0, required);
       memcpy(o.data, in.data, in.size);
       guint32 size = SRTP_updateSeqnoSend(ctx, o.data, guint32(in.size), o.data, required);
-      if (size) {
+      if (size && !rtcp) {
+        // Encryption and tag in one pass; the separate steps below say which one failed.
+        guint32 protectedSize = SRTP_encryptAndAddAuth(ctx, o.data, size, required);
+        if (!protectedSize) GST_ERROR_OBJECT(self, ctx->rekeyNeeded ? "Encryption failed" : "Adding auth failed");
+        size = protectedSize;
+      } else if (size) {
         size = SRTP_encryptBuffer(ctx, o.data, size, o.data, size);
         if (!size) GST_ERROR_OBJECT(self, "Encryption failed");
-      }
-      if (size) {
-        size = SRTP_addAuth(ctx, o.data, size, required);
-        if (!size) GST_ERROR_OBJECT(self, "Adding auth failed");
+        if (size) {
+          size = SRTP_addAuth(ctx, o.data, size, required);
+          if (!size) GST_ERROR_OBJECT(self, "Adding auth failed");
+        }
       }
       gst_buffer_unmap(out, &o);
       if (size) {

@@ -70,6 +70,18 @@ bool mkiMatches(const SRTPContext* ctx, const uint8_t* at) {
 
 uint32_t mkiSize(const SRTPContext* ctx) { return ctx->hasMki ? ctx->MKISize : 0; }
 
+void xorInto(uint8_t* data, const uint8_t* keystream, size_t len) {
+  size_t i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t a, b;
+    memcpy(&a, data + i, 8);
+    memcpy(&b, keystream + i, 8);
+    a ^= b;
+    memcpy(data + i, &a, 8);
+  }
+  for (; i < len; ++i) data[i] ^= keystream[i];
+}
+
 void freeCiphers(SRTPContext* ctx) {
   srtpAesClear(&ctx->keySchedule);
   srtpAesClear(&ctx->f8IvKey);
@@ -236,6 +248,7 @@ void SRTP_deriveKeys(SRTPContext* ctx) {
   srtpAesClear(&prf);
 
   freeCiphers(ctx);
+  ctx->keystreamLen = 0;
   srtpAesSetKey(&ctx->keySchedule, ctx->sessionKey, ctx->keyBits);
   if (ctx->cipher == SRTP_CIPHER_AES_F8)
     srtpAesF8SetIvKey(&ctx->f8IvKey, ctx->sessionKey, ctx->keyBits, ctx->sessionSalt, 14);
@@ -243,15 +256,18 @@ void SRTP_deriveKeys(SRTPContext* ctx) {
   if (ctx->authAlgo == SRTP_AUTH_HMAC_SHA1) ctx->hmac = srtpHmacNew(ctx->sessionAuthKey, 20);
 }
 
-uint32_t SRTP_transformAESCounter(SRTPContext* ctx, uint32_t ssrc, const uint8_t* in, uint32_t len,
-                                  uint8_t* out) {
-  uint8_t iv[16];
+void counterIv(const SRTPContext* ctx, uint32_t ssrc, uint32_t roc, uint16_t seqno, uint8_t iv[16]) {
   memcpy(iv, ctx->sessionSalt, 14);
   iv[14] = iv[15] = 0;
   iv[4] ^= uint8_t(ssrc >> 24); iv[5] ^= uint8_t(ssrc >> 16); iv[6] ^= uint8_t(ssrc >> 8); iv[7] ^= uint8_t(ssrc);
-  iv[8] ^= uint8_t(ctx->roc >> 24); iv[9] ^= uint8_t(ctx->roc >> 16);
-  iv[10] ^= uint8_t(ctx->roc >> 8); iv[11] ^= uint8_t(ctx->roc);
-  iv[12] ^= uint8_t(ctx->seqno >> 8); iv[13] ^= uint8_t(ctx->seqno);
+  iv[8] ^= uint8_t(roc >> 24); iv[9] ^= uint8_t(roc >> 16); iv[10] ^= uint8_t(roc >> 8); iv[11] ^= uint8_t(roc);
+  iv[12] ^= uint8_t(seqno >> 8); iv[13] ^= uint8_t(seqno);
+}
+
+uint32_t SRTP_transformAESCounter(SRTPContext* ctx, uint32_t ssrc, const uint8_t* in, uint32_t len,
+                                  uint8_t* out) {
+  uint8_t iv[16];
+  counterIv(ctx, ssrc, ctx->roc, ctx->seqno, iv);
   srtpAesCtr(&ctx->keySchedule, iv, in, len, out);
   return len;
 }
@@ -328,23 +344,25 @@ uint32_t SRTP_updateSeqnoSend(SRTPContext* ctx, const uint8_t* packet, uint32_t 
   return size;
 }
 
-uint32_t SRTP_encryptBuffer(SRTPContext* ctx, const uint8_t* input, uint32_t size, uint8_t* output,
-                            uint32_t capacity) {
-  if (ctx->rekeyNeeded || capacity < size) return 0;
-  if (output != input) memmove(output, input, size);
-  if (payloadInClear(ctx)) return size;
-  uint32_t start, end;
+namespace {
+
+enum class Encrypt { Fail, Clear, Part };
+
+// Everything SRTP_encryptBuffer does before the cipher runs: checks, the span to encrypt
+// and the packet count with its limit.
+Encrypt encryptPrologue(SRTPContext* ctx, const uint8_t* packet, uint32_t size, uint32_t* start, uint32_t* end) {
+  if (payloadInClear(ctx)) return Encrypt::Clear;
   if (ctx->type == SRTP_TYPE_SRTP) {
-    if (size < mkiSize(ctx)) return 0;
-    end = size - mkiSize(ctx);
-    start = rtpHeaderLength(output, end);
-    if (!start) return 0;
+    if (size < mkiSize(ctx)) return Encrypt::Fail;
+    *end = size - mkiSize(ctx);
+    *start = rtpHeaderLength(packet, *end);
+    if (!*start) return Encrypt::Fail;
   } else {
-    if (size < mkiSize(ctx) + 4 + 8) return 0;
-    end = size - mkiSize(ctx) - 4;
-    start = 8;
+    if (size < mkiSize(ctx) + 4 + 8) return Encrypt::Fail;
+    *end = size - mkiSize(ctx) - 4;
+    *start = 8;
   }
-  if (!cipherEncrypts(ctx)) return size;  // NULL cipher: sent in the clear, E stays 0
+  if (!cipherEncrypts(ctx)) return Encrypt::Clear;  // NULL cipher: sent in the clear, E stays 0
   if (ctx->packetCountLow == 65535) {
     ctx->packetCountHigh++;
     ctx->packetCountLow = 1;
@@ -357,11 +375,48 @@ uint32_t SRTP_encryptBuffer(SRTPContext* ctx, const uint8_t* input, uint32_t siz
   if (ctx->packetCountHigh == highLimit && ctx->packetCountLow == 65535) {
     srtpPrint(ctx, 1, "SRTP_encryptBuffer: rekeying NEEDED\n");
     ctx->rekeyNeeded = 1;
-    return 0;
+    return Encrypt::Fail;
+  }
+  return Encrypt::Part;
+}
+
+}  // namespace
+
+uint32_t SRTP_encryptBuffer(SRTPContext* ctx, const uint8_t* input, uint32_t size, uint8_t* output,
+                            uint32_t capacity) {
+  if (ctx->rekeyNeeded || capacity < size) return 0;
+  if (output != input) memmove(output, input, size);
+  uint32_t start = 0, end = 0;
+  switch (encryptPrologue(ctx, output, size, &start, &end)) {
+    case Encrypt::Fail: return 0;
+    case Encrypt::Clear: return size;
+    case Encrypt::Part: break;
   }
   transformPart(ctx, output, start, end);
   if (ctx->type == SRTP_TYPE_SRTCP) output[end] |= 0x80;
   return size;
+}
+
+uint32_t SRTP_encryptAndAddAuth(SRTPContext* ctx, uint8_t* buffer, uint32_t size, uint32_t capacity) {
+  const bool onePass = ctx->type == SRTP_TYPE_SRTP && ctx->cipher == SRTP_CIPHER_AES_CM && !tagless(ctx) &&
+                       srtpCanStitch(&ctx->keySchedule, ctx->hmac);
+  if (!onePass) {
+    uint32_t n = SRTP_encryptBuffer(ctx, buffer, size, buffer, size);
+    return n ? SRTP_addAuth(ctx, buffer, n, capacity) : 0;
+  }
+  if (ctx->rekeyNeeded || capacity < size || capacity - size < ctx->authHashLen) return 0;
+  uint32_t start = 0, end = 0;
+  switch (encryptPrologue(ctx, buffer, size, &start, &end)) {
+    case Encrypt::Fail: return 0;
+    case Encrypt::Clear: return SRTP_addAuth(ctx, buffer, size, capacity);
+    case Encrypt::Part: break;
+  }
+  uint8_t iv[16], roc[4], mac[20];
+  counterIv(ctx, srtpGet32(buffer + 8), ctx->roc, ctx->seqno, iv);
+  srtpPut32(roc, ctx->roc);  // M = portion || ROC, the portion ending where the MKI starts
+  srtpEncryptThenMac(&ctx->keySchedule, iv, ctx->hmac, buffer, start, end, end, roc, sizeof roc, mac);
+  memcpy(buffer + size, mac, ctx->authHashLen);
+  return size + ctx->authHashLen;
 }
 
 uint32_t SRTP_addAuth(SRTPContext* ctx, uint8_t* buffer, uint32_t size, uint32_t capacity) {
@@ -404,6 +459,8 @@ uint32_t SRTP_authenticate(SRTPContext* ctx, uint8_t* packet, uint32_t size) {
   if (portion < 12) return 0;
   const uint8_t* received = packet + size - tagLen;
   uint8_t mac[20];
+  uint32_t keystreamLen = 0;
+  ctx->keystreamLen = 0;
   if (ctx->type == SRTP_TYPE_SRTP) {
     if (tagLen < 4) {
       srtpPrint(ctx, 1,
@@ -414,12 +471,31 @@ uint32_t SRTP_authenticate(SRTPContext* ctx, uint8_t* packet, uint32_t size) {
     }
     // The ROC is hashed from a copy: the caller's bytes (MKI, tag) stay as they arrived.
     uint8_t roc[4];
-    srtpPut32(roc, receivedRoc(ctx, srtpGet16(packet + 2)));
-    srtpHmacSha1(ctx->hmac, packet, portion, roc, sizeof roc, mac);
+    const uint32_t packetRoc = receivedRoc(ctx, srtpGet16(packet + 2));
+    srtpPut32(roc, packetRoc);
+    uint32_t header = 0;
+    if (ctx->cipher == SRTP_CIPHER_AES_CM && !payloadInClear(ctx) && srtpCanStitch(&ctx->keySchedule, ctx->hmac) &&
+        (header = rtpHeaderLength(packet, portion)) != 0 && portion - header <= SRTP_KEYSTREAM_MAX) {
+      // The payload's keystream comes alongside the tag; decryption then only XORs it.
+      uint8_t iv[16];
+      counterIv(ctx, srtpGet32(packet + 8), packetRoc, srtpGet16(packet + 2), iv);
+      srtpMacAndKeystream(&ctx->keySchedule, iv, ctx->keystream, portion - header, ctx->hmac, packet, portion, roc,
+                          sizeof roc, mac);
+      keystreamLen = portion - header;
+    } else {
+      srtpHmacSha1(ctx->hmac, packet, portion, roc, sizeof roc, mac);
+    }
   } else {
     srtpHmacSha1(ctx->hmac, packet, portion, nullptr, 0, mac);
   }
-  if (CRYPTO_memcmp(mac, received, tagLen) == 0) return size - tagLen;
+  if (CRYPTO_memcmp(mac, received, tagLen) == 0) {
+    if (keystreamLen) {
+      ctx->keystreamLen = keystreamLen;
+      ctx->keystreamSsrc = srtpGet32(packet + 8);
+      ctx->keystreamIndex = rtpIndex(receivedRoc(ctx, srtpGet16(packet + 2)), srtpGet16(packet + 2));
+    }
+    return size - tagLen;
+  }
   if (ctx->verbose) {
     uint8_t remote[10] = {0};
     memcpy(remote, received, tagLen < 10 ? tagLen : 10);
@@ -517,6 +593,12 @@ uint32_t SRTP_decryptBuffer(SRTPContext* ctx, uint8_t* packet, uint32_t size) {
     start = 8;
   }
   if (start == size || !cipherEncrypts(ctx)) return size;
+  if (ctx->type == SRTP_TYPE_SRTP && ctx->keystreamLen == size - start && ctx->keystreamSsrc == srtpGet32(packet + 8) &&
+      ctx->keystreamIndex == rtpIndex(ctx->roc, ctx->seqno) && ctx->cipher == SRTP_CIPHER_AES_CM) {
+    xorInto(packet + start, ctx->keystream, size - start);
+    ctx->keystreamLen = 0;
+    return size;
+  }
   transformPart(ctx, packet, start, size);
   return size;
 }

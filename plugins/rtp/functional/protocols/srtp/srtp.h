@@ -60,6 +60,10 @@ struct SRTPAesKey {
   evp_cipher_ctx_st* portable;   // owned; null on the AES-instruction path
 };
 
+// Largest SRTP payload whose keystream is made while its tag is checked (a full-size
+// Ethernet packet's).
+constexpr uint32_t SRTP_KEYSTREAM_MAX = 1504;
+
 // Print hook: level 0 information, 1 warning.
 typedef void (*SRTPPrintFunc)(void* data, int level, const char* text);
 
@@ -97,6 +101,12 @@ struct SRTPContext {
   uint32_t authKeyBits;
   uint8_t sessionSalt[16];       // 14 bytes used
   uint32_t saltBits;
+  // Keystream of the packet whose tag was checked last, made beside the tag (SRTP with
+  // AES-CM, payloads up to SRTP_KEYSTREAM_MAX bytes); decryption of that packet uses it.
+  uint8_t keystream[SRTP_KEYSTREAM_MAX + 16];
+  uint32_t keystreamLen;         // 0: none kept
+  uint32_t keystreamSsrc;
+  uint64_t keystreamIndex;       // ROC << 16 | SEQ
   uint8_t verbose;
   SRTPPrintFunc printFunc;       // null: the "srtp" logger
   void* printData;
@@ -122,6 +132,9 @@ uint32_t SRTP_encryptBuffer(SRTPContext* ctx, const uint8_t* input, uint32_t siz
                             uint32_t capacity);
 /// Sender step 3: appends the tag. size + authHashLen or 0.
 uint32_t SRTP_addAuth(SRTPContext* ctx, uint8_t* buffer, uint32_t size, uint32_t capacity);
+/// Sender steps 2 and 3 on `buffer` in place (capacity as for SRTP_addAuth), in one pass
+/// over the packet where the processor allows; the same bytes as the two steps.
+uint32_t SRTP_encryptAndAddAuth(SRTPContext* ctx, uint8_t* buffer, uint32_t size, uint32_t capacity);
 /// Receiver step 1: checks the MKI (when configured) and the tag. size - authHashLen, or 0
 /// when either is wrong. The packet is only read.
 uint32_t SRTP_authenticate(SRTPContext* ctx, uint8_t* packet, uint32_t size);

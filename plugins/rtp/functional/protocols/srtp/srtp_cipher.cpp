@@ -5,7 +5,8 @@
 // encrypts a run of counter blocks per call. The path is chosen once per process.
 #include "plugins/rtp/functional/protocols/srtp/srtp_private.h"
 
-#include <immintrin.h>
+#include "plugins/rtp/functional/protocols/srtp/srtp_simd.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -15,9 +16,7 @@ namespace {
 
 // ---- AES instructions -------------------------------------------------------------------
 
-#define SRTP_AESNI __attribute__((target("aes,sse4.1")))
-
-SRTP_AESNI inline __m128i expandStep(__m128i key, __m128i assist) {
+SRTP_TARGET_AES inline __m128i expandStep(__m128i key, __m128i assist) {
   key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
   key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
   key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
@@ -26,14 +25,14 @@ SRTP_AESNI inline __m128i expandStep(__m128i key, __m128i assist) {
 
 // The round constant is an immediate operand, hence the template.
 template <int Rcon>
-SRTP_AESNI inline __m128i nextEven(__m128i prev2, __m128i prev1) {
+SRTP_TARGET_AES inline __m128i nextEven(__m128i prev2, __m128i prev1) {
   return expandStep(prev2, _mm_shuffle_epi32(_mm_aeskeygenassist_si128(prev1, Rcon), 0xFF));
 }
-SRTP_AESNI inline __m128i nextOdd256(__m128i prev2, __m128i prev1) {
+SRTP_TARGET_AES inline __m128i nextOdd256(__m128i prev2, __m128i prev1) {
   return expandStep(prev2, _mm_shuffle_epi32(_mm_aeskeygenassist_si128(prev1, 0), 0xAA));
 }
 
-SRTP_AESNI void expand128(const uint8_t* key, __m128i rk[11]) {
+SRTP_TARGET_AES void expand128(const uint8_t* key, __m128i rk[11]) {
   rk[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key));
   rk[1] = nextEven<0x01>(rk[0], rk[0]);
   rk[2] = nextEven<0x02>(rk[1], rk[1]);
@@ -47,7 +46,7 @@ SRTP_AESNI void expand128(const uint8_t* key, __m128i rk[11]) {
   rk[10] = nextEven<0x36>(rk[9], rk[9]);
 }
 
-SRTP_AESNI void expand256(const uint8_t* key, __m128i rk[15]) {
+SRTP_TARGET_AES void expand256(const uint8_t* key, __m128i rk[15]) {
   rk[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key));
   rk[1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + 16));
   rk[2] = nextEven<0x01>(rk[0], rk[1]);
@@ -65,7 +64,7 @@ SRTP_AESNI void expand256(const uint8_t* key, __m128i rk[15]) {
   rk[14] = nextEven<0x40>(rk[12], rk[13]);
 }
 
-SRTP_AESNI void setKeyInstructions(SRTPAesKey* k, const uint8_t* key, uint32_t keyBits) {
+SRTP_TARGET_AES void setKeyInstructions(SRTPAesKey* k, const uint8_t* key, uint32_t keyBits) {
   __m128i rk[15];
   if (keyBits == 256) {
     expand256(key, rk);
@@ -77,21 +76,11 @@ SRTP_AESNI void setKeyInstructions(SRTPAesKey* k, const uint8_t* key, uint32_t k
   for (uint32_t i = 0; i <= k->rounds; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(k->roundKeys + 16 * i), rk[i]);
 }
 
-// Counter block `counter` after `base`: the 16-bit big-endian counter in bytes 14..15.
-SRTP_AESNI inline __m128i counterBlock(__m128i base, uint32_t counter) {
-  uint16_t c = uint16_t(counter);
-  return _mm_insert_epi16(base, int(uint16_t((c << 8) | (c >> 8))), 7);
-}
+using srtpsimd::counterBlock;
+using srtpsimd::encryptOne;
 
 template <int Rounds>
-SRTP_AESNI inline __m128i encryptOne(const __m128i* rk, __m128i b) {
-  b = _mm_xor_si128(b, rk[0]);
-  for (int i = 1; i < Rounds; ++i) b = _mm_aesenc_si128(b, rk[i]);
-  return _mm_aesenclast_si128(b, rk[Rounds]);
-}
-
-template <int Rounds>
-SRTP_AESNI void blockRounds(const SRTPAesKey* k, const uint8_t in[16], uint8_t out[16]) {
+SRTP_TARGET_AES void blockRounds(const SRTPAesKey* k, const uint8_t in[16], uint8_t out[16]) {
   __m128i rk[Rounds + 1];
   for (int i = 0; i <= Rounds; ++i) rk[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k->roundKeys + 16 * i));
   __m128i b = encryptOne<Rounds>(rk, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
@@ -101,7 +90,7 @@ SRTP_AESNI void blockRounds(const SRTPAesKey* k, const uint8_t in[16], uint8_t o
 #define SRTP_EIGHT(op) op(0) op(1) op(2) op(3) op(4) op(5) op(6) op(7)
 
 template <int Rounds>
-SRTP_AESNI void ctrRounds(const SRTPAesKey* k, const uint8_t iv[16], const uint8_t* in, size_t len, uint8_t* out) {
+SRTP_TARGET_AES void ctrRounds(const SRTPAesKey* k, const uint8_t iv[16], const uint8_t* in, size_t len, uint8_t* out) {
   __m128i rk[Rounds + 1];
   for (int i = 0; i <= Rounds; ++i) rk[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k->roundKeys + 16 * i));
   const __m128i base = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iv));

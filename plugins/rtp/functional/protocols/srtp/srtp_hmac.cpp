@@ -9,8 +9,9 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "plugins/rtp/functional/protocols/srtp/srtp_private.h"
 
+#include "plugins/rtp/functional/protocols/srtp/srtp_simd.h"
+
 #include <cpuid.h>
-#include <immintrin.h>
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
@@ -31,51 +32,10 @@ constexpr size_t kBlock = 64;
 
 // ---- SHA instructions -------------------------------------------------------------------
 
-#define SRTP_SHANI __attribute__((target("sha,sse4.1")))
-
-// One step is four rounds. W(i) lives in w[i % 4]; the schedule of W(i + 1) .. W(i + 3) is
-// advanced while step i runs (FIPS 180-4 6.1.2, in the instructions' four-word form).
-template <int I>
-SRTP_SHANI inline void sha1Step(__m128i& abcd, __m128i& e, __m128i& prev, __m128i w[4]) {
-  __m128i ew = I == 0 ? _mm_add_epi32(e, w[0]) : _mm_sha1nexte_epu32(prev, w[I % 4]);
-  prev = abcd;
-  abcd = _mm_sha1rnds4_epu32(abcd, ew, I / 5);
-  if (I >= 3 && I <= 18) w[(I + 1) % 4] = _mm_sha1msg2_epu32(w[(I + 1) % 4], w[I % 4]);
-  if (I >= 2 && I <= 17) w[(I + 2) % 4] = _mm_xor_si128(w[(I + 2) % 4], w[I % 4]);
-  if (I >= 1 && I <= 16) w[(I + 3) % 4] = _mm_sha1msg1_epu32(w[(I + 3) % 4], w[I % 4]);
-}
-
-template <int... I>
-struct Steps;
-template <>
-struct Steps<> {
-  SRTP_SHANI static inline void run(__m128i&, __m128i&, __m128i&, __m128i*) {}
-};
-template <int First, int... Rest>
-struct Steps<First, Rest...> {
-  SRTP_SHANI static inline void run(__m128i& abcd, __m128i& e, __m128i& prev, __m128i* w) {
-    sha1Step<First>(abcd, e, prev, w);
-    Steps<Rest...>::run(abcd, e, prev, w);
-  }
-};
-
-SRTP_SHANI void compressInstructions(uint32_t state[5], const uint8_t* data, size_t blocks) {
-  const __m128i reverse = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
-  __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
-  __m128i e = _mm_set_epi32(int(state[4]), 0, 0, 0);
-  for (; blocks; --blocks, data += kBlock) {
-    const __m128i abcdSaved = abcd;
-    const __m128i eSaved = e;
-    __m128i w[4];
-    for (int i = 0; i < 4; ++i)
-      w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), reverse);
-    __m128i prev = abcd;
-    Steps<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19>::run(abcd, e, prev, w);
-    e = _mm_sha1nexte_epu32(prev, eSaved);
-    abcd = _mm_add_epi32(abcd, abcdSaved);
-  }
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd, 0x1B));
-  state[4] = uint32_t(_mm_extract_epi32(e, 3));
+SRTP_TARGET_SHA void compressInstructions(uint32_t state[5], const uint8_t* data, size_t blocks) {
+  srtpsimd::Sha1State s = srtpsimd::sha1Load(state);
+  for (; blocks; --blocks, data += kBlock) srtpsimd::sha1Block(s, data);
+  srtpsimd::sha1Store(s, state);
 }
 
 bool detectInstructions() {
@@ -86,26 +46,18 @@ bool detectInstructions() {
   return (ebx & bit_SHA) && __builtin_cpu_supports("sse4.1");
 }
 
-
-// Hashes a || b, then the padding, for a message that already has `prefix` bytes (one
-// block, the key pad) in `state`.
-void finishInstructions(uint32_t state[5], const uint8_t* a, size_t aLen, const uint8_t* b, size_t bLen) {
+// HMAC over a || b from the prepared words.
+SRTP_TARGET_SHA void macInstructions(const srtp_hmac_st* h, const uint8_t* a, size_t aLen, const uint8_t* b,
+                                     size_t bLen, uint8_t out[20]) {
+  srtpsimd::Sha1State s = srtpsimd::sha1Load(h->inner);
   size_t full = aLen / kBlock;
-  compressInstructions(state, a, full);
-  alignas(16) uint8_t last[2 * kBlock] = {0};
-  size_t rest = aLen - full * kBlock;
-  memcpy(last, a + full * kBlock, rest);
-  if (bLen) memcpy(last + rest, b, bLen);
-  size_t used = rest + bLen;
-  last[used] = 0x80;
-  size_t blocks = used + 1 + 8 <= kBlock ? 1 : 2;
-  uint64_t bits = uint64_t(kBlock + aLen + bLen) * 8;
-  for (int i = 0; i < 8; ++i) last[blocks * kBlock - 1 - i] = uint8_t(bits >> (8 * i));
-  compressInstructions(state, last, blocks);
-}
-
-void wordsToBytes(const uint32_t state[5], uint8_t out[20]) {
-  for (int i = 0; i < 5; ++i) srtpPut32(out + 4 * i, state[i]);
+  for (size_t i = 0; i < full; ++i) srtpsimd::sha1Block(s, a + i * kBlock);
+  alignas(16) uint8_t last[2 * kBlock];
+  size_t blocks = srtpsimd::sha1LastBlocks(last, a + full * kBlock, aLen - full * kBlock, b, bLen, kBlock + aLen + bLen);
+  for (size_t i = 0; i < blocks; ++i) srtpsimd::sha1Block(s, last + i * kBlock);
+  uint8_t inner[20];
+  srtpsimd::sha1Digest(s, inner);
+  srtpsimd::hmacOuter(h->outer, inner, out);
 }
 
 void prepareInstructions(uint32_t state[5], const uint8_t pad[kBlock]) {
@@ -157,6 +109,9 @@ srtp_hmac_st* srtpHmacNew(const uint8_t* key, size_t keyLen) {
 
 srtp_hmac_st* srtpHmacNewPortable(const uint8_t* key, size_t keyLen) { return hmacNew(key, keyLen, false); }
 
+const uint32_t* srtpHmacInnerWords(const srtp_hmac_st* hmac) { return hmac->instructions ? hmac->inner : nullptr; }
+const uint32_t* srtpHmacOuterWords(const srtp_hmac_st* hmac) { return hmac->instructions ? hmac->outer : nullptr; }
+
 void srtpHmacFree(srtp_hmac_st** hmac) {
   if (*hmac) {
     OPENSSL_cleanse(*hmac, sizeof **hmac);
@@ -169,13 +124,7 @@ void srtpHmacSha1(const srtp_hmac_st* hmac, const uint8_t* a, size_t aLen, const
                   uint8_t out[20]) {
   uint8_t inner[SHA_DIGEST_LENGTH];
   if (hmac->instructions) {
-    uint32_t state[5];
-    memcpy(state, hmac->inner, sizeof state);
-    finishInstructions(state, a, aLen, b, bLen);
-    wordsToBytes(state, inner);
-    memcpy(state, hmac->outer, sizeof state);
-    finishInstructions(state, inner, sizeof inner, nullptr, 0);
-    wordsToBytes(state, out);
+    macInstructions(hmac, a, aLen, b, bLen, out);
     return;
   }
   SHA_CTX c = hmac->innerCtx;

@@ -55,6 +55,26 @@ void srtpHmacFree(srtp_hmac_st** hmac);
 void srtpHmacSha1(const srtp_hmac_st* hmac, const uint8_t* a, size_t aLen, const uint8_t* b, size_t bLen,
                   uint8_t out[20]);
 
+// The prepared HMAC states as SHA instruction words, or null on the libcrypto path.
+const uint32_t* srtpHmacInnerWords(const srtp_hmac_st* hmac);
+const uint32_t* srtpHmacOuterWords(const srtp_hmac_st* hmac);
+
+// One pass of AES counter mode and HMAC-SHA1, AES and SHA-1 rounds interleaved; only where
+// srtpCanStitch says yes.
+bool srtpCanStitch(const SRTPAesKey* k, const srtp_hmac_st* h);
+// Encrypts packet[start, end) from `iv`, then tags packet[0, macLen) || suffix (the
+// encrypted bytes), into `mac`.
+void srtpEncryptThenMac(const SRTPAesKey* k, const uint8_t iv[16], const srtp_hmac_st* h, uint8_t* packet,
+                        size_t start, size_t end, size_t macLen, const uint8_t* suffix, size_t suffixLen,
+                        uint8_t mac[20]);
+// Tags packet[0, macLen) || suffix into `mac` and writes `ksLen` bytes of keystream from `iv`
+// (rounded up to whole blocks) into `keystream`; the packet is only read.
+void srtpMacAndKeystream(const SRTPAesKey* k, const uint8_t iv[16], uint8_t* keystream, size_t ksLen,
+                         const srtp_hmac_st* h, const uint8_t* packet, size_t macLen, const uint8_t* suffix,
+                         size_t suffixLen, uint8_t mac[20]);
+// The AES-CM counter block of a packet (RFC 3711 4.1.1).
+void counterIv(const SRTPContext* ctx, uint32_t ssrc, uint32_t roc, uint16_t seqno, uint8_t iv[16]);
+
 // Big-endian helpers.
 inline uint16_t srtpGet16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
 inline uint32_t srtpGet32(const uint8_t* p) {
