@@ -357,6 +357,13 @@ TEST(SrtpElements, EncoderEnabledWithoutKeysPostsAnErrorSayingSo) {
   EXPECT_EQ(nullptr, bus.pop(GST_MESSAGE_ERROR));  // once per enabling
 }
 
+TEST(SrtpElements, UnknownMkiIsCountedAsAuthenticationFailure) {
+  Element enc("veksrtpencoder", "AES_CM_128_HMAC_SHA1_80||MKI:4:AC|" + kKey);
+  Element dec("veksrtpdecoder", "AES_CM_128_HMAC_SHA1_80||MKI:4:AB|" + kKey);
+  EXPECT_TRUE(dec.pass(enc.pass(rtp(3, 3, 40))).empty());
+  EXPECT_EQ(1u, dec.uint("authentication-failures"));
+}
+
 TEST(SrtpElements, OutputRtpEndsBeforeMkiAndTag) {
   std::string mki = "AES_CM_128_HMAC_SHA1_80||MKI:4:AB|" + kKey;
   Element enc("veksrtpencoder", mki), dec("veksrtpdecoder", mki);
