@@ -3,6 +3,7 @@
 
 #include "sipstack/src-common/ccxml.h"
 
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
@@ -42,12 +43,29 @@ int32_t type_of_kind(int kind, uint8_t is_request) {
   }
 }
 
-// libxml2's parse errors go to the stack's log (SIP message debugging), never to stderr.
+// libxml2's parse and encoding errors go to the stack's log (SIP message debugging), never
+// to stderr.
 void log_parse_error(void*, xmlError* error) {
   if (!error || !SipDebugMessage) return;
   buginf("TOVAK-%s: %s: line %d: %s", "SIP_TAG", "ccxmlDecodeEventData", error->line,
          error->message ? error->message : "\n");
 }
+
+// Points this thread's libxml2 error handler at the log while a body is parsed, and back at
+// what it was (another module's handler, or none) afterwards.
+class parse_error_redirect {
+ public:
+  parse_error_redirect() : saved_(xmlStructuredError), saved_context_(xmlStructuredErrorContext) {
+    xmlSetStructuredErrorFunc(nullptr, log_parse_error);
+  }
+  ~parse_error_redirect() { xmlSetStructuredErrorFunc(saved_context_, saved_); }
+  parse_error_redirect(const parse_error_redirect&) = delete;
+  parse_error_redirect& operator=(const parse_error_redirect&) = delete;
+
+ private:
+  xmlStructuredErrorFunc saved_;
+  void* saved_context_;
+};
 
 // The raw text after the body's first "<statustext>", up to the next "<", at most 127
 // characters: the status line shows exactly what the server wrote.
@@ -219,10 +237,10 @@ int libxmlDecodeEventData(void*, int kind, const char* body, int length, sip_eve
   }
   record->type = type;
 
+  const parse_error_redirect redirect;
   xmlParserCtxt* context = xmlNewParserCtxt();
   xmlDoc* doc = nullptr;
   if (context && body && length > 0) {
-    context->sax->serror = log_parse_error;
     doc = xmlCtxtReadMemory(context, body, length, kDocumentName, nullptr, kParseOptions);
   }
   if (!doc) {

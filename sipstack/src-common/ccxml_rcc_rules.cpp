@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "sipstack/common/strlib.h"
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/sipstack/ccsip_unescape.h"
 #include "sipstack/src-common/ccxml.h"
@@ -49,6 +50,9 @@ int32_t store_number(const field_rule_t& rule, char* field, int32_t value) {
 
 void store_feature_data(const field_rule_t& rule, char* field, const std::string& text, const char* reader) {
   auto* request = reinterpret_cast<rcc_datapassthroughreq_t*>(field - rule.offset);
+  // A later "featuredata" replaces an earlier one of the same body, whose block nobody has
+  // been handed yet.
+  if (request->featuredata && request->featuredata != strlib_empty()) ccFreeXML(request->featuredata);
   // The length travels in 16 bits; the block holds that many characters.
   request->featuredata_len = static_cast<uint16_t>(text.size());
   char* block = static_cast<char*>(ccAllocXML(static_cast<size_t>(request->featuredata_len) + 1));

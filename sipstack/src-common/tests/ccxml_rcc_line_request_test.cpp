@@ -285,6 +285,14 @@ TEST(CcxmlRccLineRequest, ReaderEdgeCases) {
          EXPECT_EQ(r.datapassthroughreq.featuredata_len, 10);
          EXPECT_STREQ(r.datapassthroughreq.featuredata, "0123456789");
        }},
+      {"a later featuredata replaces an earlier one",
+       rcc("<datapassthroughreq><featuredata>first</featuredata><x><featuredata>second</featuredata></x>"
+           "</datapassthroughreq>"),
+       RCC_DATA_PASSTHROUGH_REQ,
+       [](const rcc_request_rec_t& r) {
+         EXPECT_STREQ(r.datapassthroughreq.featuredata, "second");
+         EXPECT_EQ(r.datapassthroughreq.featuredata_len, 6);
+       }},
       {"no feature data keeps the shared empty string",
        rcc("<datapassthroughreq><applicationid>1</applicationid></datapassthroughreq>"), RCC_DATA_PASSTHROUGH_REQ,
        [](const rcc_request_rec_t& r) {

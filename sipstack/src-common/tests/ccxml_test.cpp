@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <libxml/globals.h>
+#include <libxml/xmlerror.h>
 
 #include "sipstack/common/tests/fakes/log_capture.h"
 #include "sipstack/src-common/tests/ccxml_test_util.h"
@@ -110,6 +112,18 @@ TEST(Ccxml, ParseErrorsGoToTheStackLog) {
   EventBody record = decode_body(CC_SUBSCRIPTIONS_MEDIA_INFO_EXT, "<media_control><a></b></media_control>");
   ASSERT_TRUE(record);
   EXPECT_TRUE(log.contains("TOVAK-SIP_TAG: ccxmlDecodeEventData: line 1:"));
+}
+
+TEST(Ccxml, AnotherModulesErrorHandlerIsRestoredAfterDecoding) {
+  static int calls = 0;
+  xmlStructuredErrorFunc mine = [](void*, xmlError*) { ++calls; };
+  xmlSetStructuredErrorFunc(&calls, mine);
+  EventBody record = decode_body(CC_SUBSCRIPTIONS_MEDIA_INFO_EXT, "<media_control><a></b></media_control>");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(calls, 0);  // the body's errors went to the stack's log
+  EXPECT_EQ(xmlStructuredError, mine);
+  EXPECT_EQ(xmlStructuredErrorContext, &calls);
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
 }
 
 TEST(Ccxml, DecodeLogLines) {
