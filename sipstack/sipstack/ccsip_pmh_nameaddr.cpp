@@ -136,8 +136,10 @@ sip_location_hdr_rec_t* sippmh_parse_from_or_to(char* text, boolean copy) {
       parameter = skip_blanks(parameter);
       if (*parameter == '\0') {
         code = PARSE_ERR_UNEXPECTED_EOS;
-      } else if (!location->tag && strncmp(parameter, "tag=", 4) == 0) {
-        code = validate_tag(location, parameter + 4);
+      } else if (!location->tag && name_is(parameter, "tag")) {
+        // Parameter names ignore case and may have blanks around "=" (RFC 3261 section 7.3.1).
+        char* equals = skip_blanks(parameter + 3);
+        if (*equals == '=') code = validate_tag(location, equals + 1);
       }
       p = next;
     }
@@ -407,7 +409,7 @@ sip_record_route_hdr_rec_t* sippmh_parse_record_route(const char* text) {
     while (*rest == ';') {
       char* after = parse_other_param(rest + 1, nullptr);
       if (!after) break;
-      rest = after;
+      rest = skip_blanks(after);
     }
     rest = skip_blanks(rest);
     if (*rest == ',') {

@@ -40,8 +40,14 @@ void report(int code, const char* function, const char* where) {
 }
 
 char* closing_quote(char* open) {
+  // A backslash quotes the character after it (RFC 3261 quoted-pair), so an escaped
+  // backslash before the closing quote does not hide it.
   for (char* p = open + 1; *p; ++p) {
-    if (*p == '"' && p[-1] != '\\') return p;
+    if (*p == '\\') {
+      if (*++p == '\0') return nullptr;
+      continue;
+    }
+    if (*p == '"') return p;
   }
   return nullptr;
 }
@@ -304,6 +310,11 @@ bool parse_sip_url(sip_url_rec_t* url, char* p) {
         bracketed[count] = true;
         tokens[count] = s + 1;
         s = close + 1;
+        // Only a port, parameters, headers or the end may follow the bracketed host.
+        if (*s != '\0' && *s != ':' && *s != ';' && *s != '?' && !is_blank(*s)) {
+          err_msg("SIP : %s : Unexpected char %c\n", "parseSipUrl", *s);
+          return url_fail(PARSE_ERR_SYNTAX, s);
+        }
       } else {
         tokens[count] = s;
       }

@@ -148,8 +148,9 @@ sdp_src_dest_pair_t* sipsdp_create_from_buf(const char* text, uint32_t length, s
     if (made_here) {
       sipsdp_free(&pair);
     } else {
-      // The caller still holds its pair: only the half-parsed description goes.
-      sipsdp_src_dest_free(SIPSDP_DEST, &pair);
+      // The caller still holds its pair and its pointer to it: only the half-parsed
+      // description goes, and the pair itself stays for the caller to free.
+      free_member(&pair->dest_sdp, "dest_sdp");
     }
     return nullptr;
   }
