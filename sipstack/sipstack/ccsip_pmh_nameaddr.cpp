@@ -10,6 +10,25 @@ using namespace pmh;
 
 namespace {
 
+// The "," that ends the list entry starting at text (outside quoted strings and "<...>"), or
+// null. Found before the entry is parsed, since parsing cuts the text.
+char* entry_end(char* text) {
+  bool in_angle = false;
+  for (char* p = text; *p; ++p) {
+    if (*p == '"' && !in_angle) {
+      p = closing_quote(p);
+      if (!p) return nullptr;
+    } else if (*p == '<') {
+      in_angle = true;
+    } else if (*p == '>') {
+      in_angle = false;
+    } else if (*p == ',' && !in_angle) {
+      return p;
+    }
+  }
+  return nullptr;
+}
+
 sip_location_hdr_rec_t* location_fail(sip_location_hdr_rec_t* location) {
   int code = parse_errno;
   sippmh_free_location(location);
@@ -320,9 +339,9 @@ sip_contact_hdr_rec_t* sippmh_parse_contact(const char* text) {
       break;
     }
     char* rest = nullptr;
+    char* comma = entry_end(p);
     sip_location_hdr_rec_t* location = sippmh_parse_nameaddr_or_addrspec(p, nullptr, FALSE, FALSE, &rest);
     if (!location) {
-      char* comma = strchr(p, ',');
       if (!comma) {
         failed = true;
         break;
@@ -389,9 +408,9 @@ sip_record_route_hdr_rec_t* sippmh_parse_record_route(const char* text) {
   bool failed = false;
   for (;;) {
     char* rest = nullptr;
+    char* comma = entry_end(p);
     sip_location_hdr_rec_t* location = sippmh_parse_nameaddr_or_addrspec(p, nullptr, FALSE, TRUE, &rest);
     if (!location) {
-      char* comma = strchr(p, ',');
       if (!comma) {
         failed = true;
         break;
