@@ -77,7 +77,8 @@ uint32_t read_nine_digits(const char* p) {
 
 void append_unsupported(char** list, const char* tag, size_t length) {
   size_t old_length = *list ? strlen(*list) : 0;
-  char* grown = static_cast<char*>(zpr_realloc(*list, old_length + length + 2));
+  // The stack's realloc refuses a null block: the first tag allocates the list.
+  char* grown = static_cast<char*>(*list ? zpr_realloc(*list, old_length + length + 2) : zpr_malloc(length + 1));
   if (!grown) return;
   if (old_length) grown[old_length++] = ',';
   memcpy(grown + old_length, tag, length);
@@ -100,8 +101,9 @@ int sippmh_parse_subscription_state(sip_subscription_state_hdr_rec_t* state, con
   const char* parameters = strchr(p, ';');
   if (!parameters) return 0;
   if (const char* expires = zpr_strcasestr(parameters, "expires")) {
-    const char* q = expires + 7;
-    if (*q) q = skip_blanks(q + 1);
+    // "expires", blanks, "=" and blanks before the digits (blanks are allowed around "=").
+    const char* q = skip_blanks(expires + 7);
+    if (*q == '=') q = skip_blanks(q + 1);
     state->expires = read_nine_digits(q);
   }
   if (const char* reason = zpr_strcasestr(parameters, "reason")) {

@@ -171,8 +171,14 @@ void sippmh_process_via_header(sip_message_rec_t* message, const zpr_ip_addr_t* 
     message->is_complete = 0;
     return;
   }
-  char address[48] = "";
-  ipaddr2dotted(address, source);
+  char text[48] = "";
+  ipaddr2dotted(text, source);
+  // An IPv6 source is written in brackets; a Via host and a received value are not.
+  char* address = text;
+  if (*address == '[') {
+    ++address;
+    address[strcspn(address, "]")] = '\0';
+  }
   if (strcmp(via->host, address) != 0 && !via->recd_host) {
     size_t value_offset = static_cast<size_t>(entry.value - entry.line);
     const char* comma = strchr(entry.value, ',');
