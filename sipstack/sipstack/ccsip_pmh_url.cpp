@@ -485,16 +485,19 @@ char* parse_other_param(char* text, char** param) {
   if (!text) return nullptr;
   char* name = skip_blanks(text);
   char* p = skip_token(name);
-  if (*p == '\0' || *p == ',' || *p == ';' || is_blank(*p)) {
+  char* name_end = p;
+  // Blanks may stand around the "=" of a header parameter (RFC 3261 section 7.3.1).
+  char* after_blanks = skip_blanks(p);
+  if (*after_blanks == '\0' || *after_blanks == ',' || *after_blanks == ';') {
     // A flag parameter: only lr is kept.
-    if (param && p - name == 2 && zpr_strncasecmp(name, "lr", 2) == 0) *param = copy_n(name, 2);
+    if (param && name_end - name == 2 && zpr_strncasecmp(name, "lr", 2) == 0) *param = copy_n(name, 2);
     return p;
   }
-  if (*p != '=') {
+  if (*after_blanks != '=') {
     err_msg("SIP : %s : Syntax error at %s\n", "parse_other_param", p);
     return nullptr;
   }
-  ++p;
+  p = skip_blanks(after_blanks + 1);
   if (*p == '"') {
     char* close = closing_quote(p);
     if (!close) {

@@ -22,6 +22,11 @@ sip_via_hdr_rec_t* via_fail(sip_via_hdr_rec_t* via, const char* debug_line) {
 // One via-param (already cut at its ";" or ","). False on a repeated parameter.
 bool read_via_param(sip_via_hdr_rec_t* via, char* parameter) {
   char* name = skip_blanks(parameter);
+  if (*name == '\0') {
+    // An empty parameter (";;" or ";,") is malformed: such a Via is refused.
+    if (SipDebugMessage) buginf("%s: Empty parameter in Via\n", "sippmh_parse_via");
+    return false;
+  }
   if (name_is(name, "hidden")) {
     via->flags |= SIP_VIA_FLAG_HIDDEN;
     return true;
