@@ -202,7 +202,7 @@ TEST(SipResourcePriority, Values) {
       {"  dsn.flash-override", true, "dsn", "000000", 'f'},
       {"uc-000000.2", true, "uc", "000000", '2'},
       {"a-b-0001.4", true, "a-b", "0001", '4'},
-      {std::string(31, 'n') + ".1", true, std::string(31, 'n').c_str(), "000000", '1'},
+      {std::string(31, 'n') + ".1", true, "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", "000000", '1'},
       {std::string(32, 'n') + ".1", false},
       {"net-12345678.1", false},
       {"net-1234567.1", true, "net", "1234567", '1'},
