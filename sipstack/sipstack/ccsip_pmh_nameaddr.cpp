@@ -500,7 +500,7 @@ int sippmh_parse_other_headers(char* tokens[], int count, sip_refer_to_hdr_rec_t
     if (!unescaped) return PARSE_ERR_NO_MEMORY;
     // These values are copied into later requests' headers: an escape that decodes to a
     // line end or NUL could inject a header there, so it is refused.
-    if (!sippmh_convertEscCharToChar(value, static_cast<int>(length), unescaped)) {
+    if (!sippmh_convertEscCharToChar(value, static_cast<int>(length), unescaped) || strpbrk(unescaped, "\r\n")) {
       zpr_free(unescaped);
       return PARSE_ERR_SYNTAX;
     }

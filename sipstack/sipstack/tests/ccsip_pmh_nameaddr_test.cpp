@@ -191,6 +191,7 @@ TEST(SipReferTo, TargetAndEmbeddedHeaders) {
       {"<sip:carol@h.example?Replaces=a%0D%0ABye:%20x>", false},  // CR LF would reach a later header
       {"<sip:carol@h.example?Replaces=a%00b>", false},
       {"<sip:carol@h.example?Replaces=a%0Ab>", false},
+      {",sip:00;q0?Replaces=0.5=$\r\n\r\n\"", false},  // a line end written as it is
       {"<sip:carol@h.example?Replaces=%zz>", false},
       {"<sip:carol@h.example?Replaces=>", false},
       {"<sip:carol@h.example?Replaces>", false},
