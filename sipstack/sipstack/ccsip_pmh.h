@@ -1,6 +1,6 @@
 #pragma once
 // Parsers of SIP header values (the "pmh" module): URIs (sip, sips, tel, cid), name-addr and
-// addr-spec, From/To, Contact, Record-Route, Refer-To; Via, CSeq, Replaces, Join,
+// addrspec, From/To, Contact, Record-Route, Refer-To; Via, CSeq, Replaces, Join,
 // Remote-Party-ID, Diversion, Resource-Priority, Subscription-State, option tags, Allow,
 // Accept, Reason, Max-Forwards, Content-Disposition and KPML Event parameters; and the
 // service-control and message-summary bodies.

@@ -1,7 +1,7 @@
-// Addresses: name-addr and addr-spec, From/To with their tag, Contact lists with their
+// Addresses: name-addr and addrspec, From/To with their tag, Contact lists with their
 // parameters (sorted by q), Record-Route and Refer-To with its embedded headers.
 //
-//   name-addr = [ display-name ] "<" URI ">"      addr-spec = URI (its ";" starts the
+//   name-addr = [ display-name ] "<" URI ">"      addrspec = URI (its ";" starts the
 //   header's parameters)
 
 #include "sipstack/sipstack/ccsip_pmh_private.h"
@@ -108,7 +108,7 @@ sip_location_hdr_rec_t* sippmh_parse_nameaddr_or_addrspec(char* text, char* owne
       parse_errno = PARSE_ERR_SYNTAX;
       return location_fail(location);
     }
-    // The URI of an addr-spec ends at the list's comma, or at the first ";" or "?" after
+    // The URI of an addrspec ends at the list's comma, or at the first ";" or "?" after
     // its at sign: what follows are the header's parameters.
     size_t span = strcspn(p, ",");
     char* at = static_cast<char*>(memchr(p, '@', span));

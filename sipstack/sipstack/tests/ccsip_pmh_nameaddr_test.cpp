@@ -1,4 +1,4 @@
-// Addresses: name-addr and addr-spec, From/To tags, Contact lists in q order, the
+// Addresses: name-addr and addrspec, From/To tags, Contact lists in q order, the
 // Record-Route limit, Refer-To with its embedded headers, and the URI text utilities.
 
 #include <string>
