@@ -267,12 +267,15 @@ bool parse_sip_url(sip_url_rec_t* url, char* p) {
   char stop = '\0';
   char* after_stop = nullptr;
   char* s = p;
+  // The last at sign, found once: searching the rest at every ";" would make a long user
+  // part cost quadratic time.
+  const char* last_at = strrchr(p, '@');
   for (;;) {
     char c = *s;
     if (c == '\0') break;
     if (c == ';' || c == '?') {
       // Before the host, a ";" or "?" followed by an at sign belongs to the user part.
-      if (!seen_at && strchr(s + 1, '@')) {
+      if (!seen_at && last_at && last_at > s) {
         ++s;
         continue;
       }
