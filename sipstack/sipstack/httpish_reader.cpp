@@ -139,10 +139,19 @@ hStatus_t httpish_msg_process_network_msg(sip_message_rec_t* message, const char
   pmhutils_rstream_init(&stream, text, *length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(*length));
   auto consumed = [&]() { *length = static_cast<uint32_t>(stream.bytes_read); };
 
+  // A NUL byte stops the line reader before the end of the text. On a stream the same bytes
+  // would stop every later read too and wedge the connection: there it is a parse error.
+  auto stopped_at_nul_on_stream = [&]() {
+    if (!message->is_stream || stream.bytes_read >= stream.nbytes) return false;
+    err_msg("SIP : %s : NUL byte in the message head on a stream\n", "httpish_msg_process_network_msg");
+    return true;
+  };
+
   while (!message->mesg_line) {
     char* line = pmhutils_rstream_read_line(&stream);
     if (!line) {
       consumed();
+      if (stopped_at_nul_on_stream()) return HSTATUS_FAILURE;
       if (stream.eof) {
         err_msg("SIP : %s : Msg line read failure due to RS->EOF\n", __func__);
         return HSTATUS_SUCCESS;
@@ -161,6 +170,7 @@ hStatus_t httpish_msg_process_network_msg(sip_message_rec_t* message, const char
     char* line = pmhutils_rstream_read_line(&stream);
     if (!line) {
       consumed();
+      if (stopped_at_nul_on_stream()) return HSTATUS_FAILURE;
       if (stream.eof) {
         if (SipDebugMessage) buginf("TOVAK-%s: %s: Header line read failure due to RS->EOF\n", "HTTPISH", __func__);
         return HSTATUS_SUCCESS;

@@ -161,6 +161,30 @@ TEST(HttpishReader, BodyWithoutContentType) {
   EXPECT_EQ(remaining, text.size());
 }
 
+TEST(HttpishReader, NulByteInTheHeadIsAnErrorOnlyOnAStream) {
+  std::string text = std::string(kInviteHead) + "X-Bad: a";
+  text += '\0';
+  text += "b\r\nContent-Length: 0\r\n\r\n";
+  const char* cursor = text.c_str();
+  uint32_t remaining = static_cast<uint32_t>(text.size());
+  sip_message_rec_t* out = nullptr;
+  // A datagram is cut at the NUL and stays incomplete; a stream could never get past it.
+  EXPECT_EQ(ccsip_process_network_message(&out, &cursor, &remaining, nullptr, FALSE), SIP_PROCESS_MSG_INCOMPLETE);
+  EXPECT_EQ(ccsip_process_network_message(&out, &cursor, &remaining, nullptr, TRUE), SIP_PROCESS_MSG_PARSE_ERROR);
+  std::string start_line_nul("INV\0ITE sip:a@b SIP/2.0\r\n\r\n", 27);
+  cursor = start_line_nul.c_str();
+  remaining = static_cast<uint32_t>(start_line_nul.size());
+  EXPECT_EQ(ccsip_process_network_message(&out, &cursor, &remaining, nullptr, TRUE), SIP_PROCESS_MSG_PARSE_ERROR);
+  // A body may hold NUL bytes: it is read by its length.
+  std::string body("a\0b", 3);
+  std::string with_body = std::string(kInviteHead) + "Content-Type: text/plain\r\nContent-Length: 3\r\n\r\n" + body;
+  cursor = with_body.c_str();
+  remaining = static_cast<uint32_t>(with_body.size());
+  ASSERT_EQ(ccsip_process_network_message(&out, &cursor, &remaining, nullptr, TRUE), SIP_PROCESS_MSG_OK);
+  MessagePtr message(out);
+  EXPECT_EQ(std::string(message->body_parts[0].data, message->body_parts[0].length), body);
+}
+
 TEST(HttpishReader, PipelinedMessagesOnAStream) {
   const std::string first = std::string(kInviteHead) + "Content-Type: text/plain\r\nContent-Length: 3\r\n\r\nabc";
   const std::string second = "OPTIONS sip:x@y SIP/2.0\r\nCall-ID: second\r\n\r\n";
