@@ -2,7 +2,6 @@
 // [session-params]) and the older a=X-crypto (suite inline:key||salt||, no tag). Keys travel as
 // base64; this file moves them between text and record and never logs them.
 #include <cstring>
-#include <strings.h>
 
 #include "sipstack/sdp/sdp_private.h"
 
@@ -31,7 +30,7 @@ const char *suite_name(sdp_crypto_suite_e s) {
 
 bool sdp_parse_context_crypto_suite(const char *str, sdp_attr_t *attr_p, sdp_description_t *sdp_p) {
     for (const auto &row : sdp_srtp_crypto_suite_array) {
-        if (strcasecmp(str, row.name) == 0) {
+        if (sdp_streq_nocase(str, row.name)) {
             attr_p->attr.srtp_context.crypto_suite = row.suite;
             attr_p->attr.srtp_context.key_size = row.key_size;
             attr_p->attr.srtp_context.salt_size = row.salt_size;
@@ -107,7 +106,7 @@ struct KeyWipe {
 static bool sdp_parse_one_key_param(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *param, bool store, bool *counted) {
     sdp_srtp_crypto_context_t &c = attr_p->attr.srtp_context;
     *counted = false;
-    if (strncasecmp(param, "inline:", 7) != 0) {
+    if (!sdp_prefix_nocase(param, "inline:")) {
         SDP_ERROR(sdp_p, "%s Could not find keyword inline", sdp_p->debug_str);
         *counted = true;
         return false;
@@ -194,7 +193,7 @@ bool sdp_parse_sdescriptions_session_param(const char *str, sdp_attr_t *attr_p) 
     sdp_result_code_e result;
     const char *p = str;
     for (;;) {
-        p = sdp_getnextstrtok(p, tok, sizeof tok, " \t", &result);
+        p = sdp_getnextstrtok(p, tok, sizeof tok, SDP_DELIM_BLANK, &result);
         if (result != SDP_SUCCESS) break;
         if (sdp_name_match(tok, sdp_srtp_context_session_param[1])) attr_p->attr.srtp_context.unencrypted_srtcp = true;
     }
@@ -208,14 +207,14 @@ static sdp_result_code_e sdp_parse_attr_srtp(sdp_description_t *sdp_p, sdp_attr_
     c.selection_flags |= SDP_SRTP_CRYPTO_SELECTION_FLAGS_PARSED;
     sdp_result_code_e result;
     if (kind == SDP_ATTR_SDESCRIPTIONS) {
-        c.tag = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
+        c.tag = sdp_getnextnumtok(ptr, &ptr, SDP_DELIM_BLANK, &result);
         if (result != SDP_SUCCESS) {
             SDP_ERROR(sdp_p, "%s Could not find sdescriptions tag", sdp_p->debug_str);
             return sdp_fail_param(sdp_p);
         }
     }
     char tmp[SDP_MAX_STRING_LEN + 1];
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s Could not find sdescriptions crypto suite", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
@@ -224,7 +223,7 @@ static sdp_result_code_e sdp_parse_attr_srtp(sdp_description_t *sdp_p, sdp_attr_
         SDP_ERROR(sdp_p, "%s Unsupported crypto suite", sdp_p->debug_str);
         return SDP_INVALID_PARAMETER;
     }
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s Could not find sdescriptions key params", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);

@@ -71,14 +71,14 @@ uint16_t fmtp_u16(const char *s) { return (uint16_t)(uint64_t)fmtp_atoi(s); }
 uint32_t fmtp_u32(const char *s) { return (uint32_t)(uint64_t)fmtp_atoi(s); }
 
 // strtok-like cut of `src` at `delims` (empty pieces skipped): copies piece n (from 0) into out.
-bool fmtp_piece(const char *src, const char *delims, int n, char *out, size_t out_size) {
+bool fmtp_piece(const char *src, const sdp_delims &delims, int n, char *out, size_t out_size) {
     int idx = -1;
     const char *p = src;
     while (*p) {
-        while (*p && strchr(delims, *p)) ++p;
+        while (*p && delims.is_delim(*p)) ++p;
         if (!*p) break;
         const char *start = p;
-        while (*p && !strchr(delims, *p)) ++p;
+        while (*p && !delims.is_delim(*p)) ++p;
         if (++idx == n) {
             size_t len = (size_t)(p - start);
             if (len >= out_size) len = out_size - 1;
@@ -94,6 +94,10 @@ sdp_result_code_e fmtp_reject(sdp_description_t *sdp_p, const char *msg) {
     SDP_WARN(sdp_p, msg, sdp_p->debug_str);
     return sdp_fail_param(sdp_p);
 }
+
+constexpr sdp_delims kSemicolon{";"};
+constexpr sdp_delims kComma{","};
+constexpr sdp_delims kDot{"."};
 
 void fmtp_set_event(sdp_fmtp_params_t &f, unsigned ev) { f.event_bits[ev / SDP_NE_BITS_PER_WORD] |= 1u << (ev % SDP_NE_BITS_PER_WORD); }
 }  // namespace
@@ -115,7 +119,7 @@ static sdp_result_code_e sdp_parse_fmtp_events(sdp_description_t *sdp_p, sdp_fmt
     sdp_result_code_e result;
     bool any = false;
     for (;;) {
-        ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, ", \t", &result);
+        ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, SDP_DELIM_COMMA_BLANK, &result);
         if (result != SDP_SUCCESS) break;
         const char *t = tok;
         while (*t == '-') ++t;
@@ -184,7 +188,7 @@ static void sdp_trace_fmtp_codec(sdp_description_t *sdp_p, const char *name, con
 sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
     sdp_fmtp_params_t &f = attr_p->attr.fmtp;
     sdp_result_code_e result;
-    uint32_t pt = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
+    uint32_t pt = sdp_getnextnumtok(ptr, &ptr, SDP_DELIM_BLANK, &result);
     if (result != SDP_SUCCESS) return fmtp_reject(sdp_p, "%s Warning: No payload type specified for fmtp attribute.");
     f.payload_type = (uint16_t)pt;
     f.format = SDP_FMTP_FORMAT_NONE;
@@ -197,9 +201,11 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
     f.profile = (int16_t)SDP_INVALID_VALUE;
     f.level = (int16_t)SDP_INVALID_VALUE;
 
-    // Work on a private copy of this line only; "/" separates parameters like ";".
+    // Work on a private copy of this line only; "/" separates parameters like ";". The copy
+    // lives on the stack unless the line is unusually long.
     size_t line_len = sdp_line_length(ptr);
-    char *copy = static_cast<char *>(zpr_malloc(line_len + 1));
+    char local[512];
+    char *copy = line_len < sizeof local ? local : static_cast<char *>(zpr_malloc(line_len + 1));
     if (copy == nullptr) return SDP_FAILURE;
     memcpy(copy, ptr, line_len);
     copy[line_len] = '\0';
@@ -208,8 +214,11 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
     }
     struct Releaser {
         char *p;
-        ~Releaser() { zpr_free(p); }
-    } releaser{copy};
+        const char *local;
+        ~Releaser() {
+            if (p != local) zpr_free(p);
+        }
+    } releaser{copy, local};
 
     uint16_t custom[3] = {0, 0, 0};
     uint16_t par[2] = {0, 0};
@@ -218,7 +227,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
     char name[SDP_MAX_STRING_LEN + 1], value_tok[SDP_MAX_STRING_LEN + 1];
     const char *p = copy;
     for (;;) {
-        p = sdp_getnextstrtok(p, name, sizeof name, "= \t", &result);
+        p = sdp_getnextstrtok(p, name, sizeof name, SDP_DELIM_EQUALS_BLANK, &result);
         if (result != SDP_SUCCESS) break;
         int param = sdp_name_lookup(name, sdp_fmtp_codec_param, P_COUNT);
         if (param < 0) {
@@ -226,7 +235,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
                 // The last word of the line may carry H.263 annex letters run together.
                 SDP_TRACE(sdp_p, "%s Annexes are possibly there for this fmtp %s  tmp: %s line\n", sdp_p->debug_str, p, name);
                 char piece[SDP_MAX_STRING_LEN + 1];
-                for (int i = 0; fmtp_piece(name, ";", i, piece, sizeof piece); ++i) {
+                for (int i = 0; fmtp_piece(name, kSemicolon, i, piece, sizeof piece); ++i) {
                     if (strchr(piece, 'D')) f.annex_d = true;
                     if (strchr(piece, 'F')) f.annex_f = true;
                     if (strchr(piece, 'I')) f.annex_i = true;
@@ -240,7 +249,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
         }
         const char *value = nullptr;
         if (kMissing[param] != nullptr) {
-            const char *after = sdp_getnextstrtok(p, value_tok, sizeof value_tok, "; \t", &result);
+            const char *after = sdp_getnextstrtok(p, value_tok, sizeof value_tok, SDP_DELIM_SEMICOLON_BLANK, &result);
             if (result != SDP_SUCCESS) return fmtp_reject(sdp_p, kMissing[param]);
             p = after;
             value = value_tok + 1;
@@ -302,7 +311,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
         case P_CUSTOM: {
             char piece[SDP_MAX_STRING_LEN + 1];
             for (int i = 0; i < 3; ++i) {
-                if (fmtp_piece(value, ",", i, piece, sizeof piece)) custom[i] = fmtp_u16(piece);
+                if (fmtp_piece(value, kComma, i, piece, sizeof piece)) custom[i] = fmtp_u16(piece);
             }
             if (custom[0] == 0 || custom[1] == 0 || custom[2] == 0)
                 return fmtp_reject(sdp_p, "%s Warning: Invaild CUSTOM x/y/MPI values specified for fmtp attribute.");
@@ -315,9 +324,9 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
             // First piece cut at ":", later pieces at ","; the last later piece is the height.
             char piece[SDP_MAX_STRING_LEN + 1];
             const char *colon = strchr(value, ':');
-            if (fmtp_piece(value, ":", 0, piece, sizeof piece)) par[0] = fmtp_u16(piece);
+            if (fmtp_piece(value, SDP_DELIM_COLON, 0, piece, sizeof piece)) par[0] = fmtp_u16(piece);
             if (colon != nullptr) {
-                for (int i = 0; fmtp_piece(colon + 1, ",", i, piece, sizeof piece); ++i) par[1] = fmtp_u16(piece);
+                for (int i = 0; fmtp_piece(colon + 1, kComma, i, piece, sizeof piece); ++i) par[1] = fmtp_u16(piece);
             }
             if (par[0] == 0 || par[1] == 0)
                 return fmtp_reject(sdp_p, "%s Warning: Invaild par (height or width) values specified for fmtp attribute.");
@@ -327,7 +336,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
         }
         case P_CPCF: {
             char piece[SDP_MAX_STRING_LEN + 1];
-            if (fmtp_piece(value, ".", 0, piece, sizeof piece)) cpcf = fmtp_u16(piece);
+            if (fmtp_piece(value, kDot, 0, piece, sizeof piece)) cpcf = fmtp_u16(piece);
             if (cpcf == 0) return fmtp_reject(sdp_p, "%s Warning: Invaild CPCF value specified for fmtp attribute.");
             f.cpcf = cpcf;
             break;
@@ -419,8 +428,8 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
         case P_P: {
             char piece[SDP_MAX_STRING_LEN + 1];
             f.annex_p_picture_resize = f.annex_p_warp = 0;
-            if (fmtp_piece(value, ",", 0, piece, sizeof piece)) f.annex_p_picture_resize = fmtp_u16(piece);
-            if (fmtp_piece(value, ",", 1, piece, sizeof piece)) f.annex_p_warp = fmtp_u16(piece);
+            if (fmtp_piece(value, kComma, 0, piece, sizeof piece)) f.annex_p_picture_resize = fmtp_u16(piece);
+            if (fmtp_piece(value, kComma, 1, piece, sizeof piece)) f.annex_p_warp = fmtp_u16(piece);
             break;
         }
         default: break;

@@ -2,7 +2,6 @@
 // A line with one feedback type keeps its parameter; a line listing several is kept in combined
 // form, as flags.
 #include <cstring>
-#include <strings.h>
 
 #include "sipstack/sdp/sdp_private.h"
 
@@ -21,8 +20,8 @@ struct FbParser {
     FbParser(sdp_description_t *s, sdp_attr_t *a, const char *p) : sdp_p(s), attr_p(a), fb(a->attr.rtcp_fb), ptr(p) { tok[0] = '\0'; }
 
     const char *name() const { return sdp_get_attr_name(attr_p->type); }
-    bool is(const char *w) const { return strcasecmp(tok, w) == 0; }
-    bool next_token(const char *delims = " \t") {
+    bool is(const char *w) const { return sdp_streq_nocase(tok, w); }
+    bool next_token(const sdp_delims &delims = SDP_DELIM_BLANK) {
         sdp_result_code_e r;
         ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, delims, &r);
         return r == SDP_SUCCESS;
@@ -30,7 +29,7 @@ struct FbParser {
     bool next_number(uint32_t *v) {
         sdp_result_code_e r;
         const char *save = ptr;
-        *v = sdp_getnextnumtok(ptr, &ptr, " \t", &r);
+        *v = sdp_getnextnumtok(ptr, &ptr, SDP_DELIM_BLANK, &r);
         if (r != SDP_SUCCESS) ptr = save;  // a word that is not a number is read again
         return r == SDP_SUCCESS;
     }
@@ -191,7 +190,7 @@ struct FbParser {
                 fb.combined_flags |= SDP_RTCP_FB_FLAG_CCM_TMMBR;
                 if (combined) continue;
                 fb.param.ccm.type = SDP_RTCP_FB_CCM_TMMBR;
-                if (!next_token("= \t")) {
+                if (!next_token(SDP_DELIM_EQUALS_BLANK)) {
                     ended = true;
                     return;
                 }
@@ -199,7 +198,7 @@ struct FbParser {
                     if (*ptr == '=') ++ptr;
                     uint32_t v;
                     sdp_result_code_e r;
-                    v = sdp_getnextnumtok(ptr, &ptr, " \t", &r);
+                    v = sdp_getnextnumtok(ptr, &ptr, SDP_DELIM_BLANK, &r);
                     if (r != SDP_SUCCESS) {
                         fail("%s Warning: Invalid tmmbr max packet rate value specified for %s attribute");
                         return;

@@ -7,7 +7,7 @@
 
 #define SDP_ATTR_ROW(n, p, b) {n, (uint16_t)sizeof(n), sdp_parse_attr_##p, sdp_build_attr_##b}
 
-const sdp_attrarray_t sdp_attr[SDP_MAX_ATTR_TYPES] = {
+constexpr sdp_attrarray_t sdp_attr[SDP_MAX_ATTR_TYPES] = {
     SDP_ATTR_ROW("bearer", simple_string, simple_string),
     SDP_ATTR_ROW("called", simple_string, simple_string),
     SDP_ATTR_ROW("connection_type", simple_string, simple_string),
@@ -81,6 +81,47 @@ const sdp_attrarray_t sdp_attr[SDP_MAX_ATTR_TYPES] = {
     SDP_ATTR_ROW("rtcp-rsize", direction, direction),
     SDP_ATTR_ROW("rtcp-fb", rtcp_fb, rtcp_fb),
 };
+
+// --- finding a kind by name: an open-addressing hash table of the names, built at compile time ---
+
+namespace {
+constexpr unsigned kAttrSlots = 256;  // a power of two, well above the 72 names
+constexpr unsigned sdp_attr_name_hash(const char *s, size_t n) {
+    return (unsigned)(n * 22u + (unsigned char)sdp_lower(s[0]) + (unsigned char)sdp_lower(s[n - 1]) * 45u +
+                      (unsigned char)sdp_lower(s[n / 2])) & (kAttrSlots - 1);
+}
+struct AttrNameIndex {
+    uint8_t kind_plus_one[kAttrSlots];  // 0: an empty slot
+    unsigned longest_probe;
+};
+constexpr AttrNameIndex sdp_build_attr_index() {
+    AttrNameIndex index{};
+    for (unsigned kind = 0; kind < SDP_MAX_ATTR_TYPES; ++kind) {
+        const size_t n = sdp_attr[kind].strlen - 1u;
+        unsigned slot = sdp_attr_name_hash(sdp_attr[kind].name, n), probe = 0;
+        while (index.kind_plus_one[slot] != 0) {
+            slot = (slot + 1) & (kAttrSlots - 1);
+            ++probe;
+        }
+        index.kind_plus_one[slot] = (uint8_t)(kind + 1);
+        if (probe > index.longest_probe) index.longest_probe = probe;
+    }
+    return index;
+}
+constexpr AttrNameIndex kAttrIndex = sdp_build_attr_index();
+static_assert(kAttrIndex.longest_probe <= 2, "the attribute name hash keeps every name within two steps of its slot");
+constexpr size_t kLongestAttrName = 21;  // "T38FaxTranscodingJBIG"
+}  // namespace
+
+sdp_attr_e sdp_attr_lookup(const char *name, size_t n) {
+    if (n == 0 || n > kLongestAttrName) return SDP_ATTR_INVALID;
+    for (unsigned slot = sdp_attr_name_hash(name, n);; slot = (slot + 1) & (kAttrSlots - 1)) {
+        const unsigned entry = kAttrIndex.kind_plus_one[slot];
+        if (entry == 0) return SDP_ATTR_INVALID;
+        const sdp_attrarray_t &row = sdp_attr[entry - 1];
+        if (row.strlen == n + 1 && sdp_equal_nocase(name, row.name, n)) return (sdp_attr_e)(entry - 1);
+    }
+}
 
 static bool sdp_is_cap_kind(sdp_attr_e t) { return t == SDP_ATTR_X_CAP || t == SDP_ATTR_CDSC; }
 static bool sdp_is_crypto_kind(sdp_attr_e t) { return t == SDP_ATTR_SRTP_CONTEXT || t == SDP_ATTR_SDESCRIPTIONS; }
@@ -733,32 +774,31 @@ sdp_result_code_e sdp_parse_attribute(sdp_description_t *sdp_p, uint16_t level, 
         if (m == nullptr) return SDP_FAILURE;
         head = &m->media_attrs_p;
     }
-    char name[SDP_MAX_STRING_LEN + 1];
-    sdp_result_code_e result;
-    ptr = sdp_getnextstrtok(ptr, name, sizeof name, ": \t", &result);
-    if (result != SDP_SUCCESS) {
+    // The name is matched where it stands: no copy, and no record for a name we do not know.
+    const char *name;
+    const char *name_end = sdp_token_span(ptr, SDP_DELIM_COLON_BLANK, &name);
+    if (name_end == name) {
         SDP_ERROR(sdp_p, "%s No attribute type specified, parse failed.", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
     }
+    const size_t name_len = (size_t)(name_end - name);
+    ptr = name_end;
     if (*ptr == ':') ++ptr;
+    const sdp_attr_e kind = sdp_attr_lookup(name, name_len);
+    if (kind == SDP_ATTR_INVALID) {
+        if (name_len > SDP_MAX_STRING_LEN) {
+            sdp_log_refused_text(sdp_p, "attribute name", name_len, SDP_MAX_STRING_LEN);
+        } else {
+            SDP_WARN(sdp_p, "%s Warning: Unrecognized attribute (%.*s) ", sdp_p->debug_str, (int)name_len, name);
+        }
+        return SDP_SUCCESS;
+    }
     sdp_attr_t *a = sdp_new_attr_record();
     if (a == nullptr) {
         sdp_count_resource(sdp_p);
         return SDP_NO_RESOURCE;
     }
-    a->type = SDP_ATTR_INVALID;
-    for (int i = 0; i < SDP_MAX_ATTR_TYPES; ++i) {
-        if (zpr_strncasecmp(name, sdp_attr[i].name, sdp_attr[i].strlen) == 0) {
-            a->type = (sdp_attr_e)i;
-            break;
-        }
-    }
-    if (a->type == SDP_ATTR_INVALID) {
-        SDP_WARN(sdp_p, "%s Warning: Unrecognized attribute (%s) ", sdp_p->debug_str, name);
-        sdp_free_attr(a);
-        return SDP_SUCCESS;
-    }
-    const sdp_attr_e kind = a->type;
+    a->type = kind;
     if (sdp_attr[kind].parse_func(sdp_p, a, ptr) != SDP_SUCCESS) {
         sdp_free_attr(a);
         return SDP_SUCCESS;

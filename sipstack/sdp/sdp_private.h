@@ -8,6 +8,7 @@
 
 #include "sipstack/sdp/sdp.h"
 #include "sipstack/sdp/sdp_platform.h"
+#include "sipstack/sdp/sdp_token.h"
 
 // --- name tables: {name, length + 1}; matched over that length so only whole words match ---
 typedef struct {
@@ -39,9 +40,16 @@ extern const sdp_namearray_t sdp_group_attr_val[SDP_MAX_GROUP_ATTR_VAL];
 extern const sdp_namearray_t sdp_src_filter_mode_val[SDP_MAX_FILTER_MODE];
 extern const sdp_namearray_t sdp_rtcp_unicast_mode_val[SDP_RTCP_MAX_UNICAST_MODE];
 
-// True when the token equals the table name as a whole word, ignoring case.
-bool sdp_name_match(const char *token, const sdp_namearray_t &entry);
-// Index of the first table row equal to the token, or -1.
+// True when the token equals the table name as a whole word, ignoring ASCII case.
+inline bool sdp_name_match(const char *token, const sdp_namearray_t &entry) {
+    // Comparing the terminators too makes it a whole-word match; it stops at the first
+    // difference, so a shorter token is never read past its end.
+    return token != nullptr && sdp_equal_nocase(token, entry.name, (size_t)entry.strlen);
+}
+// Index of the first table row equal to the n characters at token (whole word, ASCII case
+// ignored), or -1. Rows of another length are passed over without comparing their letters.
+int sdp_name_lookup_n(const char *token, size_t n, const sdp_namearray_t *table, int count);
+// The same for a terminated token.
 int sdp_name_lookup(const char *token, const sdp_namearray_t *table, int count);
 
 // --- line token table ---
@@ -59,6 +67,16 @@ enum {
     SDP_TOKEN_M, SDP_MAX_TOKENS
 };
 extern const sdp_tokenarray_t sdp_token[SDP_MAX_TOKENS];
+// The line builders of the token table (sdp_main_build.cpp).
+sdp_result_code_e sdp_build_version(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len);
+sdp_result_code_e sdp_build_owner(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len);
+sdp_result_code_e sdp_build_sessname(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len);
+sdp_result_code_e sdp_build_nothing(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len);
+sdp_result_code_e sdp_build_connection(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len);
+sdp_result_code_e sdp_build_bandwidth(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len);
+sdp_result_code_e sdp_build_timespec(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len);
+sdp_result_code_e sdp_build_encryption(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len);
+sdp_result_code_e sdp_build_media(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len);
 
 // --- attribute table ---
 typedef sdp_result_code_e (*sdp_attr_parse_func)(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr);
@@ -70,19 +88,9 @@ typedef struct {
     sdp_attr_build_func build_func;
 } sdp_attrarray_t;
 extern const sdp_attrarray_t sdp_attr[SDP_MAX_ATTR_TYPES];
-
-// --- token helpers (sdp_token.cpp): never read past a CR, LF or NUL, never write the input ---
-const char *sdp_findchar(const char *ptr, const char *char_p);
-const char *sdp_getnextstrtok(const char *str, char *tokenstr, unsigned tokenstr_len, const char *delim, sdp_result_code_e *result);
-const char *sdp_getnextstrtok_noskip(const char *str, char *tokenstr, unsigned tokenstr_len, const char *delim, sdp_result_code_e *result);
-uint32_t sdp_getnextnumtok(const char *str, const char **str_end, const char *delim, sdp_result_code_e *result);
-uint32_t sdp_getnextnumtok_or_null(const char *str, const char **str_end, const char *delim, bool *null_ind, sdp_result_code_e *result);
-bool sdp_getchoosetok(const char *str, const char **str_end, const char *delim, sdp_result_code_e *result);
-uint32_t sdp_getnextfloattok(const char *str, const char **str_end, int digits, const char *delim, sdp_result_code_e *result);
-bool sdp_checkrange(sdp_description_t *sdp_p, const char *num, uint32_t *u_val);
-bool sdp_is_line_end(char c);
-// Length of the line that starts at ptr (up to CR, LF or NUL).
-size_t sdp_line_length(const char *ptr);
+// The attribute kind named by the n characters at name (ASCII case ignored), found through a
+// hash of the name rather than a scan of the table; SDP_ATTR_INVALID when none.
+sdp_attr_e sdp_attr_lookup(const char *name, size_t n);
 
 // --- logging and counting ---
 inline const char *sdp_nn(const char *s) { return s != nullptr ? s : "(null)"; }
@@ -117,6 +125,10 @@ inline void sdp_rewind(char **bufp, char *start) {
 }
 
 // --- shared internals ---
+// The three AAL2 transports, whose m= lines carry a profile list instead of a payload list.
+inline bool sdp_is_aal2(sdp_transport_e t) {
+    return t == SDP_TRANSPORT_AAL2_ITU || t == SDP_TRANSPORT_AAL2_ATMF || t == SDP_TRANSPORT_AAL2_CUSTOM;
+}
 void sdp_init_mca_fields(sdp_mca_t *mca_p);
 // Copies what an m= line says (media, transport, port fields, payload list) between records.
 void sdp_copy_media_line_fields(sdp_mca_t *dst, const sdp_mca_t *src);
