@@ -5,8 +5,8 @@
 //   build: sdp_build into the SIP side's 4,096-byte buffer
 //          against gst_sdp_message_as_text (and g_free of its text).
 // Both sides start from the same text and pay for their own set-up and release. At the end it
-// prints our time over GStreamer's per offer and over all offers (median of the repetitions
-// when --benchmark_repetitions is given); below 1 means faster.
+// prints our time over GStreamer's per offer and over all offers (medians of the
+// repetitions); below 1 means faster.
 #include <benchmark/benchmark.h>
 #include <gst/sdp/gstsdpmessage.h>
 
@@ -104,31 +104,52 @@ void gstBuild(benchmark::State& state, const std::string& text) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// Nanoseconds per operation of every run, by benchmark name (one entry per repetition).
+// Nanoseconds per operation by benchmark name: the median of the repetitions (Google
+// Benchmark's own median aggregate when it reports one, else the median of the runs seen).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, std::vector<double>> ns;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      if (r.error_occurred) continue;
       auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end() && it->second.value > 0) ns[r.run_name.function_name].push_back(1e9 / it->second.value);
+      if (it == r.counters.end() || it->second.value <= 0) continue;
+      const double ns = 1e9 / it->second.value;
+      const std::string name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Iteration) runs_[name].push_back(ns);
+      else if (r.aggregate_name == "median") medians_[name] = ns;
     }
   }
   double median(const std::string& name) const {
-    auto it = ns.find(name);
-    if (it == ns.end() || it->second.empty()) return 0;
+    auto m = medians_.find(name);
+    if (m != medians_.end()) return m->second;
+    auto it = runs_.find(name);
+    if (it == runs_.end() || it->second.empty()) return 0;
     std::vector<double> v = it->second;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   }
+
+ private:
+  std::map<std::string, std::vector<double>> runs_;
+  std::map<std::string, double> medians_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // On a shared machine one run of each side can land in a busy moment: by default every
+  // benchmark runs nine times, the repetitions of both sides interleaved at random, and the
+  // ratio compares medians. Flags given on the command line come later and win.
+  std::vector<char*> args{argv[0]};
+  char repetitions[] = "--benchmark_repetitions=9";
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  char min_time[] = "--benchmark_min_time=0.1";
+  char aggregates[] = "--benchmark_display_aggregates_only=true";
+  for (char* a : {repetitions, interleave, min_time, aggregates}) args.push_back(a);
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  int count = (int)args.size();
+  benchmark::Initialize(&count, args.data());
   const std::vector<Offer> offers = loadOffers();
   if (offers.empty()) {
     std::fprintf(stderr, "no baresip offers under %s\n", sdp_corpus_dir().c_str());

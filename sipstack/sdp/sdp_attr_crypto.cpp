@@ -29,8 +29,9 @@ const char *suite_name(sdp_crypto_suite_e s) {
 }  // namespace
 
 bool sdp_parse_context_crypto_suite(const char *str, sdp_attr_t *attr_p, sdp_description_t *sdp_p) {
+    const size_t n = strlen(str);
     for (const auto &row : sdp_srtp_crypto_suite_array) {
-        if (sdp_streq_nocase(str, row.name)) {
+        if (strlen(row.name) == n && sdp_equal_nocase(str, row.name, n)) {
             attr_p->attr.srtp_context.crypto_suite = row.suite;
             attr_p->attr.srtp_context.key_size = row.key_size;
             attr_p->attr.srtp_context.salt_size = row.salt_size;
@@ -102,36 +103,36 @@ struct KeyWipe {
     ~KeyWipe() { explicit_bzero(p, n); }
 };
 
-// One key parameter "inline:<base64 key||salt>[|lifetime][|MKI:len]".
-static bool sdp_parse_one_key_param(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *param, bool store, bool *counted) {
+// One key parameter "inline:<base64 key||salt>[|lifetime][|MKI:len]", the n characters at
+// param. The key is decoded where it stands; only the short lifetime and MKI pieces are copied.
+static bool sdp_parse_one_key_param(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *param, size_t n, bool store,
+                                    bool *counted) {
     sdp_srtp_crypto_context_t &c = attr_p->attr.srtp_context;
     *counted = false;
-    if (!sdp_prefix_nocase(param, "inline:")) {
+    if (n < 7 || !sdp_equal_nocase(param, "inline:", 7)) {
         SDP_ERROR(sdp_p, "%s Could not find keyword inline", sdp_p->debug_str);
         *counted = true;
         return false;
     }
     const char *p = param + 7;
-    char piece[SDP_MAX_STRING_LEN + 1];
-    KeyWipe wipe_piece{piece, sizeof piece};
+    const char *const end = param + n;
     bool first_piece = true;
     bool any = false;
-    while (*p) {
-        while (*p == '|') ++p;
-        if (!*p) break;
+    while (p < end) {
+        while (p < end && *p == '|') ++p;
+        if (p == end) break;
         const char *start = p;
-        while (*p && *p != '|') ++p;
-        size_t n = (size_t)(p - start);
-        if (n > SDP_MAX_STRING_LEN) n = SDP_MAX_STRING_LEN;
-        memcpy(piece, start, n);
-        piece[n] = '\0';
+        const char *bar = static_cast<const char *>(memchr(p, '|', (size_t)(end - p)));
+        p = bar != nullptr ? bar : end;
+        size_t len = (size_t)(p - start);
+        if (len > SDP_MAX_STRING_LEN) len = SDP_MAX_STRING_LEN;
         any = true;
         if (first_piece) {
             first_piece = false;
             unsigned char decoded[kMaxDecodedKeySalt];
             KeyWipe wipe_decoded{decoded, sizeof decoded};
             int out_len = kMaxDecodedKeySalt;
-            base64_result_t r = base64_decode((const unsigned char *)piece, (int)strlen(piece), decoded, &out_len);
+            base64_result_t r = base64_decode((const unsigned char *)start, (int)len, decoded, &out_len);
             if (r != BASE64_SUCCESS) {
                 SDP_ERROR(sdp_p, "%s key-salt error decoding buffer: %s", sdp_p->debug_str, BASE64_RESULT_TO_STRING(r));
                 return false;
@@ -149,6 +150,9 @@ static bool sdp_parse_one_key_param(sdp_description_t *sdp_p, sdp_attr_t *attr_p
             }
             continue;
         }
+        char piece[SDP_MAX_STRING_LEN + 1];
+        memcpy(piece, start, len);
+        piece[len] = '\0';
         if (!verify_sdescriptions_mki_or_lifetime(piece, attr_p, store)) return false;
     }
     if (!any) {
@@ -166,20 +170,9 @@ bool sdp_parse_sdescriptions_key_param(const char *str, sdp_attr_t *attr_p, sdp_
         while (*p == ';') ++p;
         if (!*p) break;
         const char *start = p;
-        while (*p && *p != ';') ++p;
-        size_t n = (size_t)(p - start);
-        char *copy = static_cast<char *>(zpr_malloc(n + 1));
-        if (copy == nullptr) {
-            buginf("%s Could not allocate memory", sdp_p->debug_str);
-            return false;
-        }
-        memcpy(copy, start, n);
-        copy[n] = '\0';
+        p = strchrnul(p, ';');
         bool counted = false;
-        bool ok = sdp_parse_one_key_param(sdp_p, attr_p, copy, first, &counted);
-        explicit_bzero(copy, n);
-        zpr_free(copy);
-        if (!ok) {
+        if (!sdp_parse_one_key_param(sdp_p, attr_p, start, (size_t)(p - start), first, &counted)) {
             if (counted) sdp_count_param(sdp_p);
             return false;
         }

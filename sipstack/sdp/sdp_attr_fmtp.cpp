@@ -14,7 +14,7 @@ enum FmtpParam {
     P_REDUNDANT_PIC_CAP, P_DEINT_BUF_CAP, P_MAX_RCMD_NALU_SIZE, P_PARAMETER_ADD, P_D, P_F, P_I, P_J, P_T, P_K, P_N, P_P,
     P_MODE, P_LEVEL_ASYMMETRY, P_MAX_FPS, P_COUNT
 };
-const sdp_namearray_t sdp_fmtp_codec_param[P_COUNT] = {
+constexpr sdp_namearray_t sdp_fmtp_codec_param[P_COUNT] = {
     SDP_NAME("annexa"), SDP_NAME("annexb"), SDP_NAME("bitrate"), SDP_NAME("QCIF"), SDP_NAME("CIF"), SDP_NAME("MAXBR"),
     SDP_NAME("SQCIF"), SDP_NAME("CIF4"), SDP_NAME("CIF16"), SDP_NAME("CUSTOM"), SDP_NAME("PAR"), SDP_NAME("CPCF"),
     SDP_NAME("BPP"), SDP_NAME("HRD"), SDP_NAME("PROFILE"), SDP_NAME("LEVEL"), SDP_NAME("INTERLACE"),
@@ -24,6 +24,7 @@ const sdp_namearray_t sdp_fmtp_codec_param[P_COUNT] = {
     SDP_NAME("max-br"), SDP_NAME("redundant-pic-cap"), SDP_NAME("deint-buf-cap"), SDP_NAME("max-rcmd-nalu-size"),
     SDP_NAME("parameter-add"), SDP_NAME("D"), SDP_NAME("F"), SDP_NAME("I"), SDP_NAME("J"), SDP_NAME("T"), SDP_NAME("K"),
     SDP_NAME("N"), SDP_NAME("P"), SDP_NAME("mode"), SDP_NAME("level-asymmetry-allowed"), SDP_NAME("max-fps")};
+constexpr sdp_name_index<128> kFmtpParamIndex(sdp_fmtp_codec_param);
 const sdp_namearray_t sdp_fmtp_codec_param_val[2] = {SDP_NAME("yes"), SDP_NAME("no")};
 
 // Missing-value messages, indexed by parameter (null: the parameter reads no value).
@@ -123,27 +124,13 @@ static sdp_result_code_e sdp_parse_fmtp_events(sdp_description_t *sdp_p, sdp_fmt
         if (result != SDP_SUCCESS) break;
         const char *t = tok;
         while (*t == '-') ++t;
-        char *dash = strchr(const_cast<char *>(t), '-');
-        char first_txt[SDP_MAX_STRING_LEN + 1], last_txt[SDP_MAX_STRING_LEN + 1];
-        size_t n1 = dash ? (size_t)(dash - t) : strlen(t);
-        memcpy(first_txt, t, n1);
-        first_txt[n1] = '\0';
-        strcpy(last_txt, dash ? dash + 1 : first_txt);
-        auto parse_num = [](const char *s, uint32_t *out) {
-            if (*s == '\0' || strlen(s) > 10) return false;
-            uint64_t v = 0;
-            for (; *s; ++s) {
-                if (*s < '0' || *s > '9') return false;
-                v = v * 10 + (uint64_t)(*s - '0');
-            }
-            *out = (uint32_t)(v > 0xFFFFFFFFu ? 0xFFFFFFFFu : v);
-            return true;
-        };
+        const char *dash = strchr(t, '-');
+        const size_t first_len = dash ? (size_t)(dash - t) : strlen(t);
+        const char *last_txt = dash ? dash + 1 : t;
+        const size_t last_len = dash ? strlen(last_txt) : first_len;
+        // Digits only, and no event above 255: anything else is refused, never wrapped.
         uint32_t first = 0, last = 0;
-        if (!parse_num(first_txt, &first) || !parse_num(last_txt, &last)) {
-            return fmtp_reject(sdp_p, "%s Warning: Invalid named events specified for fmtp attribute.");
-        }
-        if (first > SDP_NE_MAX_EVENT || last > SDP_NE_MAX_EVENT) {
+        if (!sdp_decimal_fits(t, first_len, SDP_NE_MAX_EVENT, &first) || !sdp_decimal_fits(last_txt, last_len, SDP_NE_MAX_EVENT, &last)) {
             return fmtp_reject(sdp_p, "%s Warning: Invalid named events specified for fmtp attribute.");
         }
         for (uint32_t ev = first; ev <= last; ++ev) {
@@ -229,7 +216,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
     for (;;) {
         p = sdp_getnextstrtok(p, name, sizeof name, SDP_DELIM_EQUALS_BLANK, &result);
         if (result != SDP_SUCCESS) break;
-        int param = sdp_name_lookup(name, sdp_fmtp_codec_param, P_COUNT);
+        int param = kFmtpParamIndex.find(sdp_fmtp_codec_param, name, strlen(name));
         if (param < 0) {
             if (*p == '\0') {
                 // The last word of the line may carry H.263 annex letters run together.

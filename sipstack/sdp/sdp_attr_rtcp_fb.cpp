@@ -20,10 +20,16 @@ struct FbParser {
     FbParser(sdp_description_t *s, sdp_attr_t *a, const char *p) : sdp_p(s), attr_p(a), fb(a->attr.rtcp_fb), ptr(p) { tok[0] = '\0'; }
 
     const char *name() const { return sdp_get_attr_name(attr_p->type); }
-    bool is(const char *w) const { return sdp_streq_nocase(tok, w); }
+    size_t tok_len = 0;
+    // A feedback word, ignoring case: the word's length is known where it is written.
+    bool is(const char *w) const {
+        const size_t n = strlen(w);
+        return n == tok_len && sdp_equal_nocase(tok, w, n);
+    }
     bool next_token(const sdp_delims &delims = SDP_DELIM_BLANK) {
         sdp_result_code_e r;
         ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, delims, &r);
+        tok_len = strlen(tok);
         return r == SDP_SUCCESS;
     }
     bool next_number(uint32_t *v) {

@@ -82,45 +82,16 @@ constexpr sdp_attrarray_t sdp_attr[SDP_MAX_ATTR_TYPES] = {
     SDP_ATTR_ROW("rtcp-fb", rtcp_fb, rtcp_fb),
 };
 
-// --- finding a kind by name: an open-addressing hash table of the names, built at compile time ---
+// --- finding a kind by name ---
 
 namespace {
-constexpr unsigned kAttrSlots = 256;  // a power of two, well above the 72 names
-constexpr unsigned sdp_attr_name_hash(const char *s, size_t n) {
-    return (unsigned)(n * 22u + (unsigned char)sdp_lower(s[0]) + (unsigned char)sdp_lower(s[n - 1]) * 45u +
-                      (unsigned char)sdp_lower(s[n / 2])) & (kAttrSlots - 1);
-}
-struct AttrNameIndex {
-    uint8_t kind_plus_one[kAttrSlots];  // 0: an empty slot
-    unsigned longest_probe;
-};
-constexpr AttrNameIndex sdp_build_attr_index() {
-    AttrNameIndex index{};
-    for (unsigned kind = 0; kind < SDP_MAX_ATTR_TYPES; ++kind) {
-        const size_t n = sdp_attr[kind].strlen - 1u;
-        unsigned slot = sdp_attr_name_hash(sdp_attr[kind].name, n), probe = 0;
-        while (index.kind_plus_one[slot] != 0) {
-            slot = (slot + 1) & (kAttrSlots - 1);
-            ++probe;
-        }
-        index.kind_plus_one[slot] = (uint8_t)(kind + 1);
-        if (probe > index.longest_probe) index.longest_probe = probe;
-    }
-    return index;
-}
-constexpr AttrNameIndex kAttrIndex = sdp_build_attr_index();
-static_assert(kAttrIndex.longest_probe <= 2, "the attribute name hash keeps every name within two steps of its slot");
-constexpr size_t kLongestAttrName = 21;  // "T38FaxTranscodingJBIG"
+constexpr sdp_name_index<256> kAttrIndex(sdp_attr);
+static_assert(kAttrIndex.longest_probe() <= 2, "every attribute name lies within two steps of its slot");
 }  // namespace
 
 sdp_attr_e sdp_attr_lookup(const char *name, size_t n) {
-    if (n == 0 || n > kLongestAttrName) return SDP_ATTR_INVALID;
-    for (unsigned slot = sdp_attr_name_hash(name, n);; slot = (slot + 1) & (kAttrSlots - 1)) {
-        const unsigned entry = kAttrIndex.kind_plus_one[slot];
-        if (entry == 0) return SDP_ATTR_INVALID;
-        const sdp_attrarray_t &row = sdp_attr[entry - 1];
-        if (row.strlen == n + 1 && sdp_equal_nocase(name, row.name, n)) return (sdp_attr_e)(entry - 1);
-    }
+    const int kind = kAttrIndex.find(sdp_attr, name, n);
+    return kind < 0 ? SDP_ATTR_INVALID : (sdp_attr_e)kind;
 }
 
 static bool sdp_is_cap_kind(sdp_attr_e t) { return t == SDP_ATTR_X_CAP || t == SDP_ATTR_CDSC; }
@@ -765,15 +736,26 @@ bool sdp_media_dynamic_payload_valid(sdp_description_t *sdp_p, uint16_t payload_
 
 // --- the a= line -----------------------------------------------------------------------------
 
-sdp_result_code_e sdp_parse_attribute(sdp_description_t *sdp_p, uint16_t level, const char *ptr) {
-    sdp_attr_t **head;
+sdp_attr_t **sdp_attr_list_end(sdp_description_t *sdp_p, uint16_t level) {
+    sdp_attr_t **link;
     if (level == SDP_SESSION_LEVEL) {
-        head = &sdp_p->sess_attrs_p;
+        link = &sdp_p->sess_attrs_p;
     } else {
         sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-        if (m == nullptr) return SDP_FAILURE;
-        head = &m->media_attrs_p;
+        if (m == nullptr) return nullptr;
+        link = &m->media_attrs_p;
     }
+    while (*link != nullptr) link = &(*link)->next_p;
+    return link;
+}
+
+sdp_result_code_e sdp_parse_attribute(sdp_description_t *sdp_p, uint16_t level, const char *ptr) {
+    sdp_attr_t **link = sdp_attr_list_end(sdp_p, level);
+    if (link == nullptr) return SDP_FAILURE;
+    return sdp_parse_attribute_at(sdp_p, &link, ptr);
+}
+
+sdp_result_code_e sdp_parse_attribute_at(sdp_description_t *sdp_p, sdp_attr_t ***link, const char *ptr) {
     // The name is matched where it stands: no copy, and no record for a name we do not know.
     const char *name;
     const char *name_end = sdp_token_span(ptr, SDP_DELIM_COLON_BLANK, &name);
@@ -805,7 +787,10 @@ sdp_result_code_e sdp_parse_attribute(sdp_description_t *sdp_p, uint16_t level, 
     }
     // A parameter line's record was re-typed and filed under its capability by its parser.
     if (kind == SDP_ATTR_X_CPAR || kind == SDP_ATTR_CPAR) return SDP_SUCCESS;
-    sdp_append_to_list(head, a);
+    a->next_p = nullptr;
+    while (**link != nullptr) *link = &(**link)->next_p;  // the caller's end is only a hint
+    **link = a;
+    *link = &a->next_p;
     return SDP_SUCCESS;
 }
 

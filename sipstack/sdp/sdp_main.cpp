@@ -479,29 +479,3 @@ void sdp_crypto_debug(const char *buffer, size_t length) {
     sdp_dump_buffer(copy, length);
     zpr_free(copy);
 }
-
-bool sdp_append(sdp_description_t *sdp_p, char **bufp, char *end, const char *fmt, ...) {
-    char *p = *bufp;
-    if (p >= end) {
-        sdp_p->build_overflow = true;
-        return false;
-    }
-    size_t room = (size_t)(end - p);
-    va_list ap;
-    va_start(ap, fmt);
-    int n = vsnprintf(p, room, fmt, ap);
-    va_end(ap);
-    if (n < 0) {
-        *p = '\0';
-        sdp_p->build_overflow = true;
-        return false;
-    }
-    if ((size_t)n >= room) {
-        // Cut: the buffer stays terminated, the cursor stops at the terminator.
-        *bufp = end - 1;
-        sdp_p->build_overflow = true;
-        return false;
-    }
-    *bufp = p + n;
-    return true;
-}

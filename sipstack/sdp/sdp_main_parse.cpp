@@ -78,12 +78,13 @@ sdp_result_code_e sdp_parse(sdp_description_t *sdp_p, const char **bufp, uint16_
     bool error_seen = false;
     bool unrecognized = false;
     const char *stop = ptr;
+    // The end of the current level's attribute list, found once per level (a= lines are
+    // parsed through sdp_parse_attribute_at, which is sdp_parse_attribute without the walk).
+    sdp_attr_t **attr_link = nullptr;
 
     while (ptr < end) {
         // The line ends at a line feed (or a terminating zero) that must lie inside the length.
-        const char *nl = static_cast<const char *>(memchr(ptr, '\n', (size_t)(end - ptr)));
-        const char *zero = static_cast<const char *>(memchr(ptr, '\0', (size_t)((nl != nullptr ? nl : end) - ptr)));
-        if (zero != nullptr) nl = zero;
+        const char *nl = sdp_find_line_end(ptr, end);
         if (nl == nullptr) {
             SDP_WARN(sdp_p, "%s End of line beyond end of buffer.", sdp_p->debug_str);
             break;
@@ -128,8 +129,15 @@ sdp_result_code_e sdp_parse(sdp_description_t *sdp_p, const char **bufp, uint16_
                     SDP_WARN(sdp_p, "%s Warning: Invalid token ordering detected, token %s found after token %s", sdp_p->debug_str,
                              sdp_token[token].name, sdp_token[last_token].name);
                 }
-                sdp_result_code_e rc = sdp_token[token].parse_func(sdp_p, level, ptr + 2);
+                sdp_result_code_e rc;
+                if (token == SDP_TOKEN_A) {
+                    if (attr_link == nullptr) attr_link = sdp_attr_list_end(sdp_p, level);
+                    rc = attr_link != nullptr ? sdp_parse_attribute_at(sdp_p, &attr_link, ptr + 2) : SDP_FAILURE;
+                } else {
+                    rc = sdp_token[token].parse_func(sdp_p, level, ptr + 2);
+                }
                 if (token == SDP_TOKEN_M) {
+                    attr_link = nullptr;
                     if (rc == SDP_SUCCESS) level = (level == SDP_SESSION_LEVEL) ? 1 : (uint16_t)(level + 1);
                     last_token = SDP_TOKEN_S;
                 } else {
@@ -553,6 +561,7 @@ sdp_result_code_e sdp_parse_payload_types(sdp_description_t *sdp_p, sdp_mca_t *m
         ptr = sdp_getnextfieldtok(sdp_p, "payload type", ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
         if (sdp_refused(result)) continue;
         if (result != SDP_SUCCESS) break;
+        const size_t n = strlen(tmp);
         bool numeric = sdp_all_digits(tmp);
         if (numeric) {
             if (mca_p->media == SDP_MEDIA_IMAGE && mca_p->transport == SDP_TRANSPORT_UDPTL) {
@@ -560,7 +569,6 @@ sdp_result_code_e sdp_parse_payload_types(sdp_description_t *sdp_p, sdp_mca_t *m
                          sdp_get_media_name(mca_p->media), sdp_get_transport_name(mca_p->transport));
                 continue;
             }
-            const size_t n = strlen(tmp);
             uint32_t v;
             if (!sdp_decimal_fits(tmp, n, 0xFFFF, &v)) {
                 sdp_log_refused_number(sdp_p, "payload type", tmp, n, 0xFFFF);
@@ -571,7 +579,7 @@ sdp_result_code_e sdp_parse_payload_types(sdp_description_t *sdp_p, sdp_mca_t *m
             mca_p->num_payloads++;
             continue;
         }
-        int named = sdp_name_lookup(tmp, sdp_payload, SDP_MAX_STRING_PAYLOAD_TYPES);
+        int named = sdp_name_lookup_n(tmp, n, sdp_payload, SDP_MAX_STRING_PAYLOAD_TYPES);
         if (named < 0) {
             SDP_WARN(sdp_p, "%s Warning: Payload type unsupported (%s).", sdp_p->debug_str, tmp);
             continue;

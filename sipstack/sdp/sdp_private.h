@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 
 #include "sipstack/sdp/sdp.h"
 #include "sipstack/sdp/sdp_platform.h"
@@ -42,10 +43,60 @@ extern const sdp_namearray_t sdp_rtcp_unicast_mode_val[SDP_RTCP_MAX_UNICAST_MODE
 
 // True when the token equals the table name as a whole word, ignoring ASCII case.
 inline bool sdp_name_match(const char *token, const sdp_namearray_t &entry) {
-    // Comparing the terminators too makes it a whole-word match; it stops at the first
-    // difference, so a shorter token is never read past its end.
-    return token != nullptr && sdp_equal_nocase(token, entry.name, (size_t)entry.strlen);
+    if (token == nullptr) return false;
+    const size_t n = strlen(token);
+    return n + 1 == (size_t)entry.strlen && sdp_equal_nocase(token, entry.name, n);
 }
+// An open-addressing hash table over the rows of a name table (any row type with `name` and
+// `strlen`, the name's length plus one), built at compile time: a name is found with one hash
+// and, nearly always, one comparison instead of a scan of the table. Duplicate names (ignoring
+// case) keep the first row, as a scan would.
+template <unsigned Slots>
+class sdp_name_index {
+public:
+    static_assert((Slots & (Slots - 1)) == 0 && Slots <= 256, "a power of two that a byte can index");
+    template <typename Row, size_t N>
+    constexpr explicit sdp_name_index(const Row (&rows)[N]) : row_plus_one_{}, longest_probe_(0), longest_name_(0) {
+        static_assert(N < 255 && N < Slots, "room for every row");
+        for (size_t row = 0; row < N; ++row) {
+            const size_t n = (size_t)rows[row].strlen - 1;
+            unsigned slot = hash(rows[row].name, n), probe = 0;
+            bool duplicate = false;
+            for (; row_plus_one_[slot] != 0; slot = (slot + 1) & (Slots - 1), ++probe) {
+                const Row &other = rows[row_plus_one_[slot] - 1];
+                if (other.strlen == rows[row].strlen && sdp_equal_nocase_ref(other.name, rows[row].name, n)) duplicate = true;
+            }
+            if (duplicate) continue;
+            row_plus_one_[slot] = (uint8_t)(row + 1);
+            if (probe > longest_probe_) longest_probe_ = probe;
+            if (n > longest_name_) longest_name_ = n;
+        }
+    }
+    // The row whose name equals the n characters at name, ignoring ASCII case, or -1.
+    template <typename Row>
+    int find(const Row *rows, const char *name, size_t n) const {
+        if (n == 0 || n > longest_name_) return -1;
+        for (unsigned slot = hash(name, n);; slot = (slot + 1) & (Slots - 1)) {
+            const unsigned entry = row_plus_one_[slot];
+            if (entry == 0) return -1;
+            const Row &row = rows[entry - 1];
+            if ((size_t)row.strlen == n + 1 && sdp_equal_nocase(name, row.name, n)) return (int)entry - 1;
+        }
+    }
+    constexpr unsigned longest_probe() const { return longest_probe_; }
+
+private:
+    // Length, first, middle and last letter, folded: cheap, and spreads the names of our tables.
+    static constexpr unsigned hash(const char *s, size_t n) {
+        return (unsigned)(n * 22u + (unsigned char)sdp_lower(s[0]) + (unsigned char)sdp_lower(s[n - 1]) * 45u +
+                          (unsigned char)sdp_lower(s[n / 2])) &
+               (Slots - 1);
+    }
+    uint8_t row_plus_one_[Slots];
+    unsigned longest_probe_;
+    size_t longest_name_;
+};
+
 // Index of the first table row equal to the n characters at token (whole word, ASCII case
 // ignored), or -1. Rows of another length are passed over without comparing their letters.
 int sdp_name_lookup_n(const char *token, size_t n, const sdp_namearray_t *table, int count);
@@ -112,12 +163,18 @@ inline void sdp_count_order(sdp_description_t *sdp_p) { sdp_p->conf_p->num_inval
 
 enum { SDP_ERR_INVALID_CONF_PTR = 0, SDP_ERR_INVALID_SDP_PTR = 1, SDP_ERR_INTERNAL = 2 };
 
+// base64_decode one character at a time: the reference its group-at-a-time reading is tested against.
+base64_result_t base64_decode_reference(const unsigned char *src, int src_bytes, unsigned char *dest, int *dest_bytes);
+
 // Masks SDES inline keys and k= keys of a text in place; used by every trace of SDP text.
 void sdp_mask_keys(char *text, size_t length);
 
 // --- bounded writer: appends to [*bufp, end); a piece that does not fit marks the
 // description's build as overflowed, is cut, and leaves the buffer terminated ---
 bool sdp_append(sdp_description_t *sdp_p, char **bufp, char *end, const char *fmt, ...) __attribute__((format(printf, 4, 5)));
+// What sdp_append formats with: vsnprintf's answer and bytes, written directly for the
+// conversions the builders use (%s, %d, %u, %.*s, %%) and by vsnprintf for any other.
+int sdp_vformat(char *out, size_t room, const char *fmt, va_list ap);
 // Drops what a failing builder wrote since `start`.
 inline void sdp_rewind(char **bufp, char *start) {
     *bufp = start;
@@ -142,6 +199,13 @@ void sdp_set_fmtp_add_defaults(sdp_fmtp_params_t *fmtp);
 sdp_result_code_e sdp_parse_payload_types(sdp_description_t *sdp_p, sdp_mca_t *mca_p, const char *ptr);
 sdp_attr_t **sdp_attr_list_for(sdp_description_t *sdp_p, uint16_t level, uint8_t cap_num, sdp_result_code_e *result);
 sdp_result_code_e sdp_parse_attribute(sdp_description_t *sdp_p, uint16_t level, const char *ptr);
+// Where a new record of a level's list is linked: the last record's next field, or the list
+// head; none for a media level that does not exist.
+sdp_attr_t **sdp_attr_list_end(sdp_description_t *sdp_p, uint16_t level);
+// sdp_parse_attribute for a caller that keeps the end of the level's list: the record is
+// linked at *link, which then moves past it. The text parser keeps it per level, so that a
+// level of many a= lines is not walked for every line.
+sdp_result_code_e sdp_parse_attribute_at(sdp_description_t *sdp_p, sdp_attr_t ***link, const char *ptr);
 sdp_result_code_e sdp_build_attribute(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len);
 // Instance inst_num of a kind; when there is none, logs not_found (with the debug text, the
 // level and the instance) as an error and counts a parameter error.

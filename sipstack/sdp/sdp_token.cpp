@@ -2,14 +2,46 @@
 // a carriage return, a line feed or a terminating zero, classify characters through the
 // delimiter set's table and never write into the text they read.
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "sipstack/sdp/sdp_private.h"
 
-bool sdp_streq_nocase(const char *a, const char *b) {
-    for (; sdp_lower(*a) == sdp_lower(*b); ++a, ++b) {
-        if (*a == '\0') return true;
+// Eight ASCII characters folded to lower case at once; bytes above 127 are left alone.
+static inline uint64_t sdp_lower8(uint64_t x) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const uint64_t low7 = x & ~kHigh;
+    const uint64_t from_a = low7 + kOnes * (0x80 - 'A');     // high bit set where low7 >= 'A'
+    const uint64_t past_z = low7 + kOnes * (0x80 - 'Z' - 1);  // high bit set where low7 > 'Z'
+    const uint64_t upper = from_a & ~past_z & ~x & kHigh;
+    return x | (upper >> 2);
+}
+
+// Whether the words at a and b (of 4 or 8 bytes) hold the same characters, ignoring case.
+template <typename Word>
+static inline bool sdp_words_equal_nocase(const char *a, const char *b) {
+    Word wa, wb;
+    memcpy(&wa, a, sizeof wa);
+    memcpy(&wb, b, sizeof wb);
+    return wa == wb || sdp_lower8(wa) == sdp_lower8(wb);
+}
+
+bool sdp_equal_nocase(const char *a, const char *b, size_t n) {
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            if (!sdp_words_equal_nocase<uint64_t>(a + i, b + i)) return false;
+        }
+        // The last eight characters, overlapping what was compared already.
+        return sdp_words_equal_nocase<uint64_t>(a + n - 8, b + n - 8);
     }
-    return false;
+    if (n >= 4) return sdp_words_equal_nocase<uint32_t>(a, b) && sdp_words_equal_nocase<uint32_t>(a + n - 4, b + n - 4);
+    return sdp_equal_nocase_ref(a, b, n);
+}
+
+bool sdp_streq_nocase(const char *a, const char *b) {
+    const size_t n = strlen(a);
+    return strlen(b) == n && sdp_equal_nocase(a, b, n);
 }
 
 bool sdp_prefix_nocase(const char *text, const char *prefix) {
@@ -23,6 +55,27 @@ size_t sdp_line_length(const char *ptr) {
     size_t n = 0;
     while (!sdp_is_line_end(ptr[n])) ++n;
     return n;
+}
+
+const char *sdp_find_line_end_reference(const char *p, const char *end) {
+    for (; p < end; ++p) {
+        if (*p == '\n' || *p == '\0') return p;
+    }
+    return nullptr;
+}
+
+const char *sdp_find_line_end(const char *p, const char *end) {
+#if defined(__SSE2__)
+    // Sixteen characters per step while a whole block lies before end; the rest one by one.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, zero)));
+        if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    return sdp_find_line_end_reference(p, end);
 }
 
 bool sdp_decimal_fits(const char *text, size_t n, uint32_t max, uint32_t *value) {

@@ -24,13 +24,16 @@
 
 constexpr char sdp_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// True when the n characters at a and at b are equal, ignoring ASCII case.
-inline bool sdp_equal_nocase(const char *a, const char *b, size_t n) {
+// The reference comparison, usable at compile time: true when the n characters at a and at b
+// are equal, ignoring ASCII case. Stops at the first difference.
+constexpr bool sdp_equal_nocase_ref(const char *a, const char *b, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         if (sdp_lower(a[i]) != sdp_lower(b[i])) return false;
     }
     return true;
 }
+// The same answer, eight characters per step; reads all n characters of both.
+bool sdp_equal_nocase(const char *a, const char *b, size_t n);
 // True when the two terminated texts are equal, ignoring ASCII case.
 bool sdp_streq_nocase(const char *a, const char *b);
 // True when the terminated text starts with `prefix`, ignoring ASCII case.
@@ -73,6 +76,11 @@ inline constexpr sdp_delims SDP_DELIM_SLASH{"/"};
 inline constexpr sdp_delims SDP_DELIM_NEWLINE{"\n"};
 
 constexpr bool sdp_is_line_end(char c) { return c == '\0' || c == '\n' || c == '\r'; }
+// The first line feed or zero in [p, end), or none: where a line of a text that need not be
+// terminated ends. Reads nothing at or past end. The plain loop is the reference of the
+// 16-bytes-at-a-time version.
+const char *sdp_find_line_end(const char *p, const char *end);
+const char *sdp_find_line_end_reference(const char *p, const char *end);
 // Length of the line that starts at ptr (up to a carriage return, line feed or zero).
 size_t sdp_line_length(const char *ptr);
 

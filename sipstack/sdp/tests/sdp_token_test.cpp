@@ -1,5 +1,6 @@
 // Token helpers: words, numbers, the choose token, fixed-point numbers and range checks.
 #include <cctype>
+#include <random>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -136,6 +137,41 @@ TEST(SdpToken, AttributeNamesAreFoundByTheirHash) {
   }
   EXPECT_EQ(sdp_attr_lookup("", 0), SDP_ATTR_INVALID);
   EXPECT_EQ(sdp_attr_lookup("tool", 4), SDP_ATTR_INVALID);
+}
+
+// The block-at-a-time line-end search answers as the plain loop does, for every length and
+// position, and reads nothing past the end it is given.
+TEST(SdpToken, LineEndSearchMatchesTheReference) {
+  std::mt19937 rng(7);
+  const char alphabet[] = {'a', ' ', '\r', '\n', '\0', '=', '\xFF'};
+  for (int round = 0; round < 2000; ++round) {
+    const size_t len = rng() % 70;
+    std::vector<char> text(len + 1);
+    for (size_t i = 0; i < len; ++i) text[i] = rng() % 8 ? 'x' : alphabet[rng() % sizeof alphabet];
+    text[len] = '\n';  // a line end just past the given length must not be found
+    const size_t from = len ? rng() % (len + 1) : 0;
+    SCOPED_TRACE(round);
+    EXPECT_EQ(sdp_find_line_end(text.data() + from, text.data() + len),
+              sdp_find_line_end_reference(text.data() + from, text.data() + len));
+  }
+}
+
+// The eight-at-a-time comparison answers as the plain one, around every letter boundary and
+// for bytes above 127, which never fold.
+TEST(SdpToken, CaseFoldingCompareMatchesTheReference) {
+  std::mt19937 rng(11);
+  const char pool[] = {'A', 'Z', 'a', 'z', '@', '[', '`', '{', '0', '-', '\xC1', '\xE1', '\x80', '\xFF', 'm', 'M'};
+  for (int round = 0; round < 20000; ++round) {
+    const size_t n = rng() % 24;
+    std::string a(n, ' '), b(n, ' ');
+    for (size_t i = 0; i < n; ++i) {
+      a[i] = pool[rng() % sizeof pool];
+      // Mostly the same letter in another case, sometimes another character.
+      b[i] = rng() % 4 ? (char)(a[i] ^ ((a[i] | 0x20) >= 'a' && (a[i] | 0x20) <= 'z' && rng() % 2 ? 0x20 : 0)) : pool[rng() % sizeof pool];
+    }
+    SCOPED_TRACE(a + " / " + b);
+    EXPECT_EQ(sdp_equal_nocase(a.data(), b.data(), n), sdp_equal_nocase_ref(a.data(), b.data(), n));
+  }
 }
 
 // The configuration is shared by every task that parses or builds; its counters are atomic.
