@@ -56,8 +56,8 @@ struct FbParser {
             ended = true;
             return false;
         }
-        buginf("%s go extract next token - new cur_token:%s", branch, tok);
-        buginf("%s go set indication for combined handling because more tokens than expected", branch);
+        sdp_buginf("%s go extract next token - new cur_token:%s", branch, tok);
+        sdp_buginf("%s go set indication for combined handling because more tokens than expected", branch);
         combined = true;
         consumed = false;
         return true;
@@ -114,7 +114,7 @@ struct FbParser {
         consumed = false;
         const char *branch = nack ? "nack" : "ack";
         for (;;) {
-            buginf("%s loop processing - cur_token:%s", branch, tok);
+            sdp_buginf("%s loop processing - cur_token:%s", branch, tok);
             if (!advance_if_consumed(branch)) return;
             if (combined) {
                 SDP_TRACE(sdp_p, "combined %s - token:%s", branch, tok);
@@ -155,7 +155,7 @@ struct FbParser {
     }
 
     void trr_branch() {
-        buginf("trr-int processing - cur_token:%s", tok);
+        sdp_buginf("trr-int processing - cur_token:%s", tok);
         fb.combined_flags |= SDP_RTCP_FB_FLAG_TRR_INT;
         consumed = true;
         if (combined) return;
@@ -180,7 +180,7 @@ struct FbParser {
         }
         consumed = false;
         for (;;) {
-            buginf("ccm loop processing - cur_token:%s", tok);
+            sdp_buginf("ccm loop processing - cur_token:%s", tok);
             if (!advance_if_consumed("ccm")) return;
             if (combined) {
                 SDP_TRACE(sdp_p, "combined ccm - token:%s", tok);
@@ -264,7 +264,7 @@ sdp_result_code_e sdp_parse_attr_rtcp_fb(sdp_description_t *sdp_p, sdp_attr_t *a
         return SDP_INVALID_PARAMETER;
     }
     while (!p.ended && !p.failed) {
-        buginf("outer loop processing - cur_token:%s", p.tok);
+        sdp_buginf("outer loop processing - cur_token:%s", p.tok);
         if (!p.advance_if_consumed("ack")) break;
         const bool branch = p.is("ack") || p.is("nack") || p.is("trr-int") || p.is("ccm");
         if (p.is("ack") || p.is("nack")) p.ack_branch(p.is("nack"));

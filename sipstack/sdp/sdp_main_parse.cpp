@@ -58,7 +58,7 @@ static void sdp_trace_line(sdp_description_t *sdp_p, const char *line, size_t le
     memcpy(buf, line, len);
     buf[len] = '\0';
     sdp_mask_keys(buf, len);
-    buginf("%s %s", sdp_p->debug_str, buf);
+    sdp_buginf("%s %s", sdp_p->debug_str, buf);
 }
 
 sdp_result_code_e sdp_parse(sdp_description_t *sdp_p, const char **bufp, uint16_t len) {
@@ -380,15 +380,15 @@ static sdp_result_code_e sdp_parse_connection(sdp_description_t *sdp_p, uint16_t
     while (digits < 3 && addr[digits] >= '0' && addr[digits] <= '9') mcast_bits = mcast_bits * 10 + (addr[digits++] - '0');
     if (digits > 0 && mcast_bits >= 224 && mcast_bits <= 239) {
         c->is_multicast = true;
-        buginf("%s Parsed to be a multicast address with mcast bits %d", sdp_p->debug_str, mcast_bits);
+        sdp_buginf("%s Parsed to be a multicast address with mcast bits %d", sdp_p->debug_str, mcast_bits);
     }
     char *slash = strchr(addr, '/');
     if (c->addrtype != SDP_AT_EPN && slash != nullptr) {
         if (!c->is_multicast) {
-            buginf("%s Only multicast addresses allowed with slashes", sdp_p->debug_str);
+            sdp_buginf("%s Only multicast addresses allowed with slashes", sdp_p->debug_str);
             return sdp_fail_param(sdp_p);
         }
-        buginf("%s A multicast address with slash %s", sdp_p->debug_str, addr);
+        sdp_buginf("%s A multicast address with slash %s", sdp_p->debug_str, addr);
         c->conn_addr[slash - addr] = '\0';
         const char *p = slash + 1;
         char *second = strchr(slash + 1, '/');
@@ -405,7 +405,7 @@ static sdp_result_code_e sdp_parse_connection(sdp_description_t *sdp_p, uint16_t
         }
         c->ttl = (uint16_t)ttl;
         if (second != nullptr) {
-            buginf("%s Found a num addr field for multicast addr %s ", sdp_p->debug_str, addr);
+            sdp_buginf("%s Found a num addr field for multicast addr %s ", sdp_p->debug_str, addr);
             uint32_t n = sdp_getnextnumtok(second + 1, &p, SDP_DELIM_SLASH, &r);
             if (r != SDP_SUCCESS || n == 0 || n > 0xFFFF) {
                 SDP_ERROR(sdp_p, "%s Invalid Num of addresses: Value must be > 0 ", sdp_p->debug_str);
@@ -687,7 +687,7 @@ static void sdp_trace_media_line(sdp_description_t *sdp_p, const sdp_mca_t *m) {
             m->transport == SDP_TRANSPORT_UNSUPPORTED ? m->transport_name : sdp_get_transport_name(m->transport),
             (unsigned)m->num_payloads);
     }
-    buginf("%s", line);
+    sdp_buginf("%s", line);
 }
 
 static sdp_result_code_e sdp_parse_media(sdp_description_t *sdp_p, uint16_t, const char *ptr) {

@@ -145,9 +145,13 @@ sdp_attr_e sdp_attr_lookup(const char *name, size_t n);
 
 // --- logging and counting ---
 inline const char *sdp_nn(const char *s) { return s != nullptr ? s : "(null)"; }
+// The stack's debug line (as buginf writes it, cut at the same 1,023 characters), formatted
+// by the builders' writer: the library logs lines that go out whatever its flags say on hot
+// paths, and vsnprintf would format each of them even when the logger drops it.
+int sdp_buginf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 #define SDP_LOG_IF(sdp_p, flag, ...)                                          \
     do {                                                                      \
-        if ((sdp_p)->debug_flag[(flag)]) buginf(__VA_ARGS__);                 \
+        if ((sdp_p)->debug_flag[(flag)]) sdp_buginf(__VA_ARGS__);             \
     } while (0)
 #define SDP_TRACE(sdp_p, ...) SDP_LOG_IF(sdp_p, SDP_DEBUG_TRACE, __VA_ARGS__)
 #define SDP_WARN(sdp_p, ...) SDP_LOG_IF(sdp_p, SDP_DEBUG_WARNINGS, __VA_ARGS__)

@@ -1,6 +1,7 @@
 // The bounded writer every builder appends with. Building a description is a few dozen short
 // pieces ("a=%s:%u %s/%u"); formatting them directly rather than through vsnprintf's stream
 // machinery makes the builder several times faster, with the same bytes in the buffer.
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -113,4 +114,16 @@ bool sdp_append(sdp_description_t *sdp_p, char **bufp, char *end, const char *fm
     }
     *bufp = p + n;
     return true;
+}
+
+int sdp_buginf(const char *fmt, ...) {
+    const int saved_errno = errno;
+    char line[ZPR_LOG_LINE_SIZE];
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = sdp_vformat(line, sizeof line, fmt, ap);
+    va_end(ap);
+    if (n > 0) buginf_msg(line);
+    errno = saved_errno;
+    return n;
 }

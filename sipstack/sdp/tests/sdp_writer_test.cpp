@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sipstack/sdp/sdp_private.h"
+#include "sipstack/sdp/tests/fakes/sdp_log_capture.h"
 #include "sipstack/sdp/tests/sdp_test_util.h"
 
 namespace {
@@ -67,4 +68,29 @@ TEST(SdpWriter, AppendStopsAtTheBufferEndAndMarksTheBuild) {
   EXPECT_EQ(p, buf + sizeof buf - 1);
   EXPECT_STREQ(buf, "v=0tool");
   EXPECT_TRUE(sdp->build_overflow);
+}
+
+// The library's own debug lines come out exactly as the stack's buginf writes them, cut at the
+// same length.
+TEST(SdpWriter, DebugLinesMatchTheStackLogger) {
+  const std::string long_word(2000, 'w');
+  std::string ours_text, stack_text;
+  {
+    SdpLogCapture log;
+    sdp_buginf("%s loop processing - cur_token:%s", "nack", "pli");
+    sdp_buginf("%s Parsed bw type %s, value %d", "[sdp]", "AS", -5);
+    sdp_buginf("%s %s", "[sdp]", long_word.c_str());
+    sdp_buginf("%s ttl= %lu", "x", 7ul);
+    ours_text = log.text();
+  }
+  {
+    SdpLogCapture log;
+    buginf("%s loop processing - cur_token:%s", "nack", "pli");
+    buginf("%s Parsed bw type %s, value %d", "[sdp]", "AS", -5);
+    buginf("%s %s", "[sdp]", long_word.c_str());
+    buginf("%s ttl= %lu", "x", 7ul);
+    stack_text = log.text();
+  }
+  EXPECT_EQ(ours_text, stack_text);
+  EXPECT_NE(ours_text.find("nack loop processing - cur_token:pli\n"), std::string::npos);
 }
