@@ -21,10 +21,10 @@ struct FbParser {
 
     const char *name() const { return sdp_get_attr_name(attr_p->type); }
     size_t tok_len = 0;
-    // A feedback word, ignoring case: the word's length is known where it is written.
-    bool is(const char *w) const {
-        const size_t n = strlen(w);
-        return n == tok_len && sdp_equal_nocase(tok, w, n);
+    // A feedback word, ignoring case; its length is known where it is written.
+    template <size_t N>
+    bool is(const char (&w)[N]) const {
+        return N - 1 == tok_len && sdp_equal_nocase(tok, w, N - 1);
     }
     bool next_token(const sdp_delims &delims = SDP_DELIM_BLANK) {
         sdp_result_code_e r;
@@ -120,7 +120,7 @@ struct FbParser {
                 SDP_TRACE(sdp_p, "combined %s - token:%s", branch, tok);
                 clear_params();
                 fb.fb_msg_type = SDP_RTCP_FB_COMBINED;
-                if (is(nack ? "ack" : "nack") || is("trr-int") || is("ccm")) return;
+                if ((nack ? is("ack") : is("nack")) || is("trr-int") || is("ccm")) return;
             }
             consumed = true;
             if (!nack && is("rpsi")) {
