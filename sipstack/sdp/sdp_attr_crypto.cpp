@@ -163,14 +163,17 @@ static bool sdp_parse_one_key_param(sdp_description_t *sdp_p, sdp_attr_t *attr_p
     return true;
 }
 
-bool sdp_parse_sdescriptions_key_param(const char *str, sdp_attr_t *attr_p, sdp_description_t *sdp_p) {
+// The key parameters "key-param *(";" key-param)", the n characters at str.
+static bool sdp_parse_key_params(const char *str, size_t n, sdp_attr_t *attr_p, sdp_description_t *sdp_p) {
     bool first = true;
     const char *p = str;
-    while (*p) {
-        while (*p == ';') ++p;
-        if (!*p) break;
+    const char *const end = str + n;
+    while (p < end) {
+        while (p < end && *p == ';') ++p;
+        if (p == end) break;
         const char *start = p;
-        p = strchrnul(p, ';');
+        const char *semicolon = static_cast<const char *>(memchr(p, ';', (size_t)(end - p)));
+        p = semicolon != nullptr ? semicolon : end;
         bool counted = false;
         if (!sdp_parse_one_key_param(sdp_p, attr_p, start, (size_t)(p - start), first, &counted)) {
             if (counted) sdp_count_param(sdp_p);
@@ -179,6 +182,10 @@ bool sdp_parse_sdescriptions_key_param(const char *str, sdp_attr_t *attr_p, sdp_
         first = false;
     }
     return true;
+}
+
+bool sdp_parse_sdescriptions_key_param(const char *str, sdp_attr_t *attr_p, sdp_description_t *sdp_p) {
+    return sdp_parse_key_params(str, strlen(str), attr_p, sdp_p);
 }
 
 bool sdp_parse_sdescriptions_session_param(const char *str, sdp_attr_t *attr_p) {
@@ -216,14 +223,17 @@ static sdp_result_code_e sdp_parse_attr_srtp(sdp_description_t *sdp_p, sdp_attr_
         SDP_ERROR(sdp_p, "%s Unsupported crypto suite", sdp_p->debug_str);
         return SDP_INVALID_PARAMETER;
     }
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
-    if (result != SDP_SUCCESS) {
+    // The key parameters are read where they stand, never copied (a copy of a key would have to
+    // be wiped); like every token of the attribute they end after 80 characters.
+    const char *keys;
+    const char *keys_end = sdp_token_span(ptr, SDP_DELIM_BLANK, &keys);
+    if (keys_end == keys) {
         SDP_ERROR(sdp_p, "%s Could not find sdescriptions key params", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
     }
-    bool ok = sdp_parse_sdescriptions_key_param(tmp, attr_p, sdp_p);
-    explicit_bzero(tmp, sizeof tmp);
-    if (!ok) {
+    if (keys_end - keys > SDP_MAX_STRING_LEN) keys_end = keys + SDP_MAX_STRING_LEN;
+    ptr = keys_end;
+    if (!sdp_parse_key_params(keys, (size_t)(keys_end - keys), attr_p, sdp_p)) {
         SDP_ERROR(sdp_p, "%s Failed to parse key-params", sdp_p->debug_str);
         return SDP_INVALID_PARAMETER;
     }

@@ -96,7 +96,6 @@ sdp_result_code_e fmtp_reject(sdp_description_t *sdp_p, const char *msg) {
     return sdp_fail_param(sdp_p);
 }
 
-constexpr sdp_delims kSemicolon{";"};
 constexpr sdp_delims kComma{","};
 constexpr sdp_delims kDot{"."};
 
@@ -196,9 +195,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
     if (copy == nullptr) return SDP_FAILURE;
     memcpy(copy, ptr, line_len);
     copy[line_len] = '\0';
-    for (char *c = copy; *c; ++c) {
-        if (*c == '/') *c = ';';
-    }
+    for (char *c = copy; (c = static_cast<char *>(memchr(c, '/', line_len - (size_t)(c - copy)))) != nullptr; ++c) *c = ';';
     struct Releaser {
         char *p;
         const char *local;
@@ -221,13 +218,16 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
             if (*p == '\0') {
                 // The last word of the line may carry H.263 annex letters run together.
                 SDP_TRACE(sdp_p, "%s Annexes are possibly there for this fmtp %s  tmp: %s line\n", sdp_p->debug_str, p, name);
-                char piece[SDP_MAX_STRING_LEN + 1];
-                for (int i = 0; fmtp_piece(name, kSemicolon, i, piece, sizeof piece); ++i) {
-                    if (strchr(piece, 'D')) f.annex_d = true;
-                    if (strchr(piece, 'F')) f.annex_f = true;
-                    if (strchr(piece, 'I')) f.annex_i = true;
-                    if (strchr(piece, 'J')) f.annex_j = true;
-                    if (strchr(piece, 'T')) f.annex_t = true;
+                // Every ";" piece of the word is searched for the letters, so the whole word is.
+                for (const char *c = name; *c != '\0'; ++c) {
+                    switch (*c) {
+                    case 'D': f.annex_d = true; break;
+                    case 'F': f.annex_f = true; break;
+                    case 'I': f.annex_i = true; break;
+                    case 'J': f.annex_j = true; break;
+                    case 'T': f.annex_t = true; break;
+                    default: break;
+                    }
                 }
                 break;
             }

@@ -51,11 +51,7 @@ bool sdp_prefix_nocase(const char *text, const char *prefix) {
     return true;
 }
 
-size_t sdp_line_length(const char *ptr) {
-    size_t n = 0;
-    while (!sdp_is_line_end(ptr[n])) ++n;
-    return n;
-}
+size_t sdp_line_length(const char *ptr) { return strcspn(ptr, "\r\n"); }
 
 const char *sdp_find_line_end_reference(const char *p, const char *end) {
     for (; p < end; ++p) {
