@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "sipstack/sdp/sdp.h"
 
@@ -32,8 +33,35 @@ constexpr bool sdp_equal_nocase_ref(const char *a, const char *b, size_t n) {
     }
     return true;
 }
-// The same answer, eight characters per step; reads all n characters of both.
-bool sdp_equal_nocase(const char *a, const char *b, size_t n);
+// Eight ASCII characters folded to lower case at once; bytes above 127 are left alone.
+inline uint64_t sdp_lower8(uint64_t x) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const uint64_t low7 = x & ~kHigh;
+    const uint64_t from_a = low7 + kOnes * (0x80 - 'A');     // high bit set where low7 >= 'A'
+    const uint64_t past_z = low7 + kOnes * (0x80 - 'Z' - 1);  // high bit set where low7 > 'Z'
+    const uint64_t upper = from_a & ~past_z & ~x & kHigh;
+    return x | (upper >> 2);
+}
+// Whether the words at a and b (of 4 or 8 bytes) hold the same characters, ignoring case.
+template <typename Word>
+inline bool sdp_words_equal_nocase(const char *a, const char *b) {
+    Word wa, wb;
+    memcpy(&wa, a, sizeof wa);
+    memcpy(&wb, b, sizeof wb);
+    return wa == wb || sdp_lower8(wa) == sdp_lower8(wb);
+}
+// The same answer as sdp_equal_nocase_ref, four or eight characters per step (overlapping at
+// the end); reads all n characters of both.
+inline bool sdp_equal_nocase(const char *a, const char *b, size_t n) {
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            if (!sdp_words_equal_nocase<uint64_t>(a + i, b + i)) return false;
+        }
+        return sdp_words_equal_nocase<uint64_t>(a + n - 8, b + n - 8);
+    }
+    if (n >= 4) return sdp_words_equal_nocase<uint32_t>(a, b) && sdp_words_equal_nocase<uint32_t>(a + n - 4, b + n - 4);
+    return sdp_equal_nocase_ref(a, b, n);
+}
 // True when the two terminated texts are equal, ignoring ASCII case.
 bool sdp_streq_nocase(const char *a, const char *b);
 // True when the terminated text starts with `prefix`, ignoring ASCII case.
