@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "callcontrol/src/callcontrol/cc_stack_types.h"
-#include "callcontrol/src/callcontrol/enums/BandwidthReasonEnum.h"
 #include "callcontrol/src/callcontrol/enums/CC_CallCapabilityEnum.h"
 #include "callcontrol/src/callcontrol/enums/CC_CallStateEnum.h"
-#include "callcontrol/src/callcontrol/enums/VideoStreamTypeEnum.h"
+#include "media/src/media/contract/BandwidthReasonEnum.h"
+#include "media/src/media/contract/VideoStreamTypeEnum.h"
 
 namespace nuv {
 namespace ecc {

@@ -3,7 +3,7 @@
 // provider's thread from a snapshot of the registered observers. Bandwidths in kbit/s, -1 for
 // none.
 
-#include "callcontrol/src/callcontrol/enums/BandwidthReasonEnum.h"
+#include "media/src/media/contract/BandwidthReasonEnum.h"
 #include "media/src/media/contract/MediaError.h"
 #include "media/src/media/contract/MediaState.h"
 
