@@ -21,7 +21,7 @@ namespace ecc {
 
 class CC_Line;
 class CC_ParticipantInfo;
-class CC_StreamInfo;  // per-stream state and statistics, declared with the call media model
+class CC_StreamInfo;  // per-stream state and statistics (media/src/media/contract)
 
 class CC_CallInfo {
  public:

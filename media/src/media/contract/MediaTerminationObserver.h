@@ -4,13 +4,12 @@
 // none.
 
 #include "media/src/media/contract/BandwidthReasonEnum.h"
+#include "media/src/media/contract/CC_CallStreamStatistics.h"
 #include "media/src/media/contract/MediaError.h"
 #include "media/src/media/contract/MediaState.h"
 
 namespace nuv {
 namespace ecc {
-
-class CC_CallStreamStatistics;
 
 class MediaTerminationObserver {
  public:
