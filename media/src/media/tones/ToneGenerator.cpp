@@ -29,13 +29,15 @@ void ToneGenerator::TGNSetupTone(const TONE_TABLE_TYPE* record) {
 
 void ToneGenerator::TGNSetupTone(DTMF::Digit digit) {
   // DTMF_FLASH and anything beyond has no tone.
-  if (digit < 0 || digit >= kDtmfToneCount) return;
-  TGNSetupTone(&DTMFTable[digit]);
+  const int index = static_cast<int>(digit);
+  if (index < 0 || index >= kDtmfToneCount) return;
+  TGNSetupTone(&DTMFTable[index]);
 }
 
 void ToneGenerator::TGNSetupTone(ToneType::Tone tone) {
-  if (tone < 0 || tone >= kToneCount) return;
-  TGNSetupTone(&ToneTable[tone]);
+  const int index = static_cast<int>(tone);
+  if (index < 0 || index >= kToneCount) return;
+  TGNSetupTone(&ToneTable[index]);
 }
 
 int ToneGenerator::Read(void* buffer, int byteCount, int volumePercent) {
