@@ -24,9 +24,9 @@
 #include "callcontrol/src/callcontrol/PhoneInfoImpl.h"
 #include "callcontrol/src/callcontrol/StaleConfigWorkItem.h"
 #include "callcontrol/src/callcontrol/StorageHelper.h"
-#include "callcontrol/src/callcontrol/VideoRenderObserver.h"
 #include "callcontrol/src/utilities/ObservedByImpl.h"
 #include "callcontrol/tests/fakes/FakeCallControlManager.h"
+#include "media/src/media/contract/VideoRenderObserver.h"
 
 using namespace nuv::ecc;
 

@@ -12,7 +12,7 @@ namespace nuv {
 namespace ecc {
 
 struct H264 {
-  enum LevelType {
+  enum LevelType : int {  // fixed type: levels from the far end may be any number
     Level_1_0 = 10,
     Level_1_1 = 11,
     Level_1_2 = 12,
