@@ -15,6 +15,7 @@ namespace {
 
 // One encoded picture per element of the result, units concatenated, from our encoder.
 std::vector<std::vector<uint8_t>> encode(int w, int h, int count) {
+  initOnce();
   GstHarness* enc = gst_harness_new_with_padnames("vekenc_h264bs", "sink", "src_0");
   gst_harness_set_src_caps_str(enc, rawCaps(w, h).c_str());
   std::vector<std::vector<uint8_t>> pictures;
@@ -79,10 +80,48 @@ TEST(PlatformH264Decoder, UndecodablePictureIsAWarningAndTheNextPictureClearsIt)
   // A slice that names a picture parameter set the stream never sent.
   const std::vector<uint8_t> undecodable = {0, 0, 0, 1, 0x41, 0x98, 0xC0, 0x12, 0x34, 0x56};
   EXPECT_EQ(GST_FLOW_OK, d.push(undecodable, 1));  // the stream goes on
-  EXPECT_EQ(std::vector<bool>{true}, d.states);
+  EXPECT_EQ(GST_FLOW_OK, d.push(pictures[1], 2));
+  EXPECT_EQ(GST_FLOW_OK, d.push(pictures[2], 3));
+  EXPECT_TRUE(gst_harness_push_event(d.h, gst_event_new_eos()));  // drains the decoder's threads
+  size_t decoded = 0;
+  while (GstBuffer* b = gst_harness_try_pull(d.h)) {
+    ++decoded;
+    gst_buffer_unref(b);
+  }
+  EXPECT_EQ(3u, decoded);
+  EXPECT_EQ((std::vector<bool>{true, false}), d.states);
   EXPECT_EQ(1u, bus.take(GST_MESSAGE_WARNING).size());
   EXPECT_EQ(0u, bus.take(GST_MESSAGE_ERROR).size());
-  ASSERT_EQ(GST_FLOW_OK, d.push(pictures[1], 2));
-  EXPECT_EQ((std::vector<bool>{true, false}), d.states);
-  while (GstBuffer* b = gst_harness_try_pull(d.h)) gst_buffer_unref(b);
+}
+
+TEST(PlatformH264Decoder, PicturesAfterDroppedTemporalLayersStillDecode) {
+  // Three temporal levels; the receiver keeps only the base layer, so frame_num jumps.
+  initOnce();
+  GstHarness* enc = gst_harness_new_with_padnames("vekenc_h264bs", "sink", "src_0");
+  GstPad* pad = gst_element_get_static_pad(enc->element, "src_0");
+  g_object_set(pad, "temporal-levels", 3u, "gop-size", 4u, nullptr);
+  gst_object_unref(pad);
+  gst_harness_set_src_caps_str(enc, rawCaps(176, 144).c_str());
+  Decoder d;
+  Bus bus(d.h->element);
+  for (int i = 0; i < 16; ++i) {
+    gst_harness_push(enc, picture(176, 144, i, GstClockTime(i) * GST_SECOND / 30));
+    std::vector<uint8_t> au;
+    while (GstBuffer* b = gst_harness_try_pull(enc)) {
+      const auto bytes = bytesOf(b);
+      gst_buffer_unref(b);
+      if (3 - ((bytes[4] >> 5) & 3) == 0) au.insert(au.end(), bytes.begin(), bytes.end());
+    }
+    if (!au.empty()) ASSERT_EQ(GST_FLOW_OK, d.push(au, i));
+  }
+  gst_harness_teardown(enc);
+  EXPECT_TRUE(gst_harness_push_event(d.h, gst_event_new_eos()));
+  size_t decoded = 0;
+  while (GstBuffer* b = gst_harness_try_pull(d.h)) {
+    ++decoded;
+    gst_buffer_unref(b);
+  }
+  EXPECT_EQ(4u, decoded);
+  EXPECT_EQ(std::vector<bool>{}, d.states);
+  EXPECT_EQ(0u, bus.take(GstMessageType(GST_MESSAGE_WARNING | GST_MESSAGE_ERROR)).size());
 }

@@ -190,6 +190,26 @@ TEST(SimulcastDecoderBin, StopEventUnlinksAStreamAndRequestDecoderBringsItBack) 
   gst_harness_teardown(h1);
 }
 
+TEST(SimulcastDecoderBin, StopInTheMiddleOfAPictureWaitsForItsLastPacket) {
+  DecBin d(true);
+  d.group(1, 5);
+  d.group(2, 5);
+  GstHarness* h1 = gst_harness_new_with_element(d.bin, "sink_1", nullptr);
+  GstHarness* h2 = gst_harness_new_with_element(d.bin, "sink_2", nullptr);
+  for (GstHarness* h : {h1, h2}) gst_harness_set_src_caps_str(h, rtpCaps());
+  auto packet = [](uint16_t seq, bool marker) { return bufferOf(rtp(seq, 3000, marker, {0x41, 0x01}), GST_SECOND); };
+  ASSERT_EQ(GST_FLOW_OK, gst_harness_push(h2, packet(1, false)));  // first slice of a picture
+  EXPECT_TRUE(gst_harness_push_event(
+      h2, gst_event_new_custom(GST_EVENT_CUSTOM_DOWNSTREAM, gst_structure_new_empty("stop-simulcast-stream"))));
+  EXPECT_EQ(2u, d.funnelPads(5));  // the picture is not cut short
+  ASSERT_EQ(GST_FLOW_OK, gst_harness_push(h2, packet(2, true)));  // its last slice still reaches the funnel
+  EXPECT_EQ(2u, d.funnelPads(5));
+  ASSERT_EQ(GST_FLOW_OK, gst_harness_push(h2, packet(3, false)));  // the next picture does not
+  EXPECT_EQ(1u, d.funnelPads(5));
+  gst_harness_teardown(h2);
+  gst_harness_teardown(h1);
+}
+
 TEST(SimulcastDecoderBin, WithoutADecoderTheStreamStaysUnlinkedAndIsReported) {
   initOnce();
   GstRegistry* registry = gst_registry_get();

@@ -154,10 +154,11 @@ static void vek_dec_h264b_init(VekDecH264B* self) {
   GstPad* sink = nullptr;
   GstPad* src = nullptr;
   if (self->parser && self->decoder) {
-    // Every decoding error is reported (and absorbed above) instead of counted in silence;
-    // slice threads decode synchronously, so a picture's error belongs to its own unit.
-    g_object_set(self->decoder, "max-errors", 0, nullptr);
-    gst_util_set_object_arg(G_OBJECT(self->decoder), "thread-type", "slice");
+    // Every decoding error is reported (and absorbed above) instead of counted in silence.
+    // Two frame threads: the libav element of GStreamer 1.22 decodes the frame_num gaps that
+    // dropped temporal layers leave only on its frame-threaded path (one picture of delay).
+    g_object_set(self->decoder, "max-errors", 0, "max-threads", 2, nullptr);
+    gst_util_set_object_arg(G_OBJECT(self->decoder), "thread-type", "frame");
     gst_bin_add_many(GST_BIN(self), self->parser, self->decoder, nullptr);
     if (gst_element_link(self->parser, self->decoder)) {
       GstPad* parserSink = gst_element_get_static_pad(self->parser, "sink");

@@ -4,6 +4,8 @@
 #include <gst/pbutils/missing-plugins.h>
 
 #include <mutex>
+
+#include "plugins/simulcast/src/simulcast/rtpnaldepay.h"
 #include <new>
 
 GST_DEBUG_CATEGORY_EXTERN(vek_h264_simulcast_dec_bin_debug);
@@ -18,7 +20,10 @@ struct _VekTemporalContainer {
   GstPad* fakeReqPad;          // selector pad into the fakesink, only while unlinked
   GstPad* otherReqPad;         // selector pad into a funnel, only while linked
   GstPad* sinkGhostPad;
-  gulong probeId;
+  gulong probeId;      // the stop event's probe on otherReqPad
+  gulong dataProbeId;  // picture boundaries on otherReqPad
+  bool midPicture;     // the last packet towards the funnel did not end its picture
+  bool stopPending;    // stopped in-band: unlink at the next picture boundary
   VekSpatialContainer* spatial;  // referenced, or null
 };
 
@@ -63,7 +68,8 @@ static void unlink_unlocked(VekTemporalContainer* self) {
         gst_object_unref(peer);
       }
       if (self->probeId) gst_pad_remove_probe(old, self->probeId);
-      self->probeId = 0;
+      if (self->dataProbeId) gst_pad_remove_probe(old, self->dataProbeId);
+      self->probeId = self->dataProbeId = 0;
     } else {
       g_critical("old_pad");
     }
@@ -73,6 +79,8 @@ static void unlink_unlocked(VekTemporalContainer* self) {
     gst_element_release_request_pad(self->outputSelector, old);
     gst_object_unref(old);
   }
+  self->midPicture = false;
+  self->stopPending = false;
 }
 
 void vek_temporal_container_unlink_spatial_container(VekTemporalContainer* self) {
@@ -81,15 +89,38 @@ void vek_temporal_container_unlink_spatial_container(VekTemporalContainer* self)
   unlink_unlocked(self);
 }
 
+// "stop-simulcast-stream" unlinks the stream in-band. Between pictures it takes effect at
+// once; in the middle of one it waits for the picture's last packet, so that the funnel never
+// passes on a picture cut short.
 static GstPadProbeReturn event_probe(GstPad*, GstPadProbeInfo* info, gpointer user_data) {
   GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
   if (GST_EVENT_TYPE(event) != GST_EVENT_CUSTOM_DOWNSTREAM ||
       !gst_structure_has_name(gst_event_get_structure(event), "stop-simulcast-stream"))
     return GST_PAD_PROBE_OK;
   auto* self = VEK_TEMPORAL_CONTAINER(user_data);
-  GST_DEBUG("stop-simulcast-stream: unlinking the stream of %p", static_cast<void*>(self));
-  vek_temporal_container_unlink_spatial_container(self);  // also removes this probe
+  std::lock_guard<std::mutex> lock(self->lock);
+  if (self->midPicture) {
+    GST_DEBUG("stop-simulcast-stream: the stream of %p stops after its current picture", static_cast<void*>(self));
+    self->stopPending = true;
+  } else {
+    GST_DEBUG("stop-simulcast-stream: unlinking the stream of %p", static_cast<void*>(self));
+    unlink_unlocked(self);  // also removes the probes
+  }
   return GST_PAD_PROBE_DROP;
+}
+
+static GstPadProbeReturn data_probe(GstPad*, GstPadProbeInfo* info, gpointer user_data) {
+  auto* self = VEK_TEMPORAL_CONTAINER(user_data);
+  vek_simulcast::RtpPacketInfo rtp;
+  const bool marker = vek_simulcast::readRtpPacket(GST_PAD_PROBE_INFO_BUFFER(info), &rtp) && rtp.marker;
+  std::lock_guard<std::mutex> lock(self->lock);
+  if (self->stopPending && !self->midPicture) {
+    GST_DEBUG("stop-simulcast-stream: unlinking the stream of %p at a picture boundary", static_cast<void*>(self));
+    unlink_unlocked(self);
+    return GST_PAD_PROBE_DROP;  // the first packet of the next picture, which the funnel no longer takes
+  }
+  self->midPicture = !marker;
+  return GST_PAD_PROBE_OK;
 }
 
 GstPad* vek_temporal_container_setup_elements(VekTemporalContainer* self, GstBin* bin, const gchar* ghost_name) {
@@ -156,7 +187,10 @@ gboolean vek_temporal_container_link_spatial_container(VekTemporalContainer* sel
     gst_object_unref(self->fakeReqPad);
     self->fakeReqPad = nullptr;
   }
+  self->midPicture = false;
+  self->stopPending = false;
   self->probeId = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, event_probe, self, nullptr);
+  self->dataProbeId = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, data_probe, self, nullptr);
   return TRUE;
 }
 
@@ -217,5 +251,8 @@ static void vek_temporal_container_init(VekTemporalContainer* self) {
   self->otherReqPad = nullptr;
   self->sinkGhostPad = nullptr;
   self->probeId = 0;
+  self->dataProbeId = 0;
+  self->midPicture = false;
+  self->stopPending = false;
   self->spatial = nullptr;
 }

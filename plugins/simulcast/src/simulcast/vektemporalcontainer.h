@@ -3,7 +3,8 @@
 // usually one temporal layer of one resolution). Behind the bin's ghost sink pad an
 // output-selector routes the stream either to a funnel sink pad of a spatial container or,
 // while the stream is linked to none, into a fakesink. A "stop-simulcast-stream" custom
-// downstream event on a linked stream unlinks it in-band: the funnel stops waiting for it.
+// downstream event on a linked stream unlinks it in-band at the end of the picture it is in:
+// the funnel stops waiting for it.
 //
 // Plain GObject; linking and unlinking come from the bin's application thread (bin lock
 // held) and from the stream's own thread (the stop event), serialised by the container's
