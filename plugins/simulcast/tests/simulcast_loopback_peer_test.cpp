@@ -361,6 +361,13 @@ TEST_F(Loopback, EveryReceivedPictureEqualsFfmpegsDecodeOfItsPadsStream) {
   for (size_t i = 1; i < little.size(); ++i) EXPECT_EQ(little[i - 1] + 1, little[i]);
   EXPECT_LE(big.size(), atSwitch + 8);
   EXPECT_EQ(got.size(), big.size() + little.size());
+  // Each resolution's container reports its decoder's picture size.
+  for (const auto& c : containers) {
+    gint width = 0, height = 0;
+    g_object_get(c.second, "width", &width, "height", &height, nullptr);
+    EXPECT_EQ(c.first == 1 ? 1280 : 320, width) << "group " << c.first;
+    EXPECT_EQ(c.first == 1 ? 720 : 180, height) << "group " << c.first;
+  }
 }
 
 TEST_F(Loopback, EveryPadsStreamPassesFfmpegsStrictChecks) {

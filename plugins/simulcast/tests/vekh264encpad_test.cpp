@@ -277,23 +277,33 @@ TEST(EncoderPad, SettingsMayChangeFromAnotherThreadWhilePicturesAreEncoded) {
   Pad pad;
   GstPad* src = gst_element_get_static_pad(pad.element(), "src_0");
   gst_harness_set_src_caps_str(pad.h, rawCaps(64, 48).c_str());
+  // Two application threads that share no lock, so that neither one's hand-offs order the
+  // other's writes before the pictures' reads.
   std::atomic<bool> stop{false};
-  std::thread application([&] {
-    for (guint i = 0; !stop; ++i) {
+  std::atomic<int> running{0};
+  std::thread settings([&] {
+    running.fetch_add(1);
+    for (guint i = 0; !stop.load(std::memory_order_relaxed); ++i)
       g_object_set(src, "bitrate", 100u + i % 500, "qp", i % 2 ? 52u : 30u, "active-temporal-levels", -1, nullptr);
+  });
+  std::thread requests([&] {
+    running.fetch_add(1);
+    for (guint i = 0; !stop.load(std::memory_order_relaxed); ++i) {
       g_object_set(pad.element(), "max-bytes-per-packet", 200u + i % 1000, nullptr);
       gst_pad_send_event(src, gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, gst_structure_new_empty("GstForceKeyUnit")));
       guint framerate = 0;
-      g_object_get(pad.element(), "framerate", &framerate, "total-bitrate", &framerate, nullptr);
+      g_object_get(pad.element(), "framerate", &framerate, nullptr);
     }
   });
-  for (int i = 0; i < 40; ++i) {
+  while (running.load() < 2) std::this_thread::yield();
+  for (int i = 0; i < 100; ++i) {
     EXPECT_EQ(GST_FLOW_OK, gst_harness_push(pad.h, picture(64, 48, i, GstClockTime(i) * kFrame)));
     auto out = pullAll(pad.h);
     unrefAll(out);
   }
   stop = true;
-  application.join();
+  settings.join();
+  requests.join();
   gst_object_unref(src);
 }
 

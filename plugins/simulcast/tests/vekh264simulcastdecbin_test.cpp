@@ -210,6 +210,33 @@ TEST(SimulcastDecoderBin, StopInTheMiddleOfAPictureWaitsForItsLastPacket) {
   gst_harness_teardown(h1);
 }
 
+TEST(SimulcastDecoderBin, DecoderErrorStateIsRelayedWithItsResolution) {
+  DecBin d;
+  std::vector<std::string> states;
+  g_signal_connect(d.bin, "on-spatial-decoder-state-changed",
+                   G_CALLBACK(+[](GstElement*, guint id, GObject*, gboolean state, gpointer data) {
+                     static_cast<std::vector<std::string>*>(data)->push_back(std::to_string(id) + ":" +
+                                                                             (state ? "error" : "clear"));
+                   }),
+                   &states);
+  GstPad* a = d.request();
+  GstPad* b = d.request();
+  // What the decoder elements report (their own detection is tested with the decoder).
+  const struct {
+    const char* decoder;
+    gboolean state;
+  } reports[] = {{"vekdec_h264b_2", TRUE}, {"vekdec_h264b_1", FALSE}, {"vekdec_h264b_2", TRUE}};
+  for (const auto& r : reports) {
+    GstElement* decoder = gst_bin_get_by_name(GST_BIN(d.bin), r.decoder);
+    ASSERT_NE(nullptr, decoder) << r.decoder;
+    g_signal_emit_by_name(decoder, "error-state-changed", r.state);
+    gst_object_unref(decoder);
+  }
+  EXPECT_EQ((std::vector<std::string>{"2:error", "1:clear", "2:error"}), states);
+  gst_object_unref(a);
+  gst_object_unref(b);
+}
+
 TEST(SimulcastDecoderBin, WithoutADecoderTheStreamStaysUnlinkedAndIsReported) {
   initOnce();
   GstRegistry* registry = gst_registry_get();

@@ -36,9 +36,9 @@ GstBuffer* depayloadNal(GstBuffer* packet, PayloadKind* kind) {
     gst_buffer_unmap(out, &map);
     gst_buffer_copy_into(out, packet, GstBufferCopyFlags(GST_BUFFER_COPY_FLAGS | GST_BUFFER_COPY_TIMESTAMPS), 0, -1);
     if (gst_rtp_buffer_get_marker(&rtp))
-      GST_BUFFER_FLAG_SET(out, GST_BUFFER_FLAG_MARKER);
+      gst_buffer_set_flags(out, GST_BUFFER_FLAG_MARKER);
     else
-      GST_BUFFER_FLAG_UNSET(out, GST_BUFFER_FLAG_MARKER);
+      gst_buffer_unset_flags(out, GST_BUFFER_FLAG_MARKER);
   }
   gst_rtp_buffer_unmap(&rtp);
   return out;

@@ -73,14 +73,11 @@ static uint8_t nal_cb(const uint8_t* nal, int32_t nal_size, const uint8_t*, int3
     gst_buffer_copy_into(out, bin->currentBuffer, GstBufferCopyFlags(GST_BUFFER_COPY_FLAGS | GST_BUFFER_COPY_TIMESTAMPS),
                          0, -1);
   // Only the first unit pushed for a picture carries its discontinuity and gap marks.
-  if (bin->pushedThisPicture) {
-    GST_BUFFER_FLAG_UNSET(out, GST_BUFFER_FLAG_DISCONT);
-    GST_BUFFER_FLAG_UNSET(out, GST_BUFFER_FLAG_GAP);
-  }
+  if (bin->pushedThisPicture) gst_buffer_unset_flags(out, GstBufferFlags(GST_BUFFER_FLAG_DISCONT | GST_BUFFER_FLAG_GAP));
   if (last)
-    GST_BUFFER_FLAG_SET(out, GST_BUFFER_FLAG_MARKER);
+    gst_buffer_set_flags(out, GST_BUFFER_FLAG_MARKER);
   else
-    GST_BUFFER_FLAG_UNSET(out, GST_BUFFER_FLAG_MARKER);
+    gst_buffer_unset_flags(out, GST_BUFFER_FLAG_MARKER);
   bin->lastFlow = gst_pad_push(GST_PAD(pad), out);
   if (bin->lastFlow == GST_FLOW_OK)
     bin->pushedThisPicture = TRUE;
