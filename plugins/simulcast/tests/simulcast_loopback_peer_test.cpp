@@ -185,8 +185,13 @@ class Loopback : public ::testing::Test {
       if (p.width != w || p.height != h) continue;
       size_t i = next;
       while (i < reference.size() && reference[i] != p.i420) ++i;
-      EXPECT_LT(i, reference.size()) << w << "x" << h << " picture " << indices.size()
-                                     << " equals no decoded picture after " << next;
+      if (i == reference.size()) {
+        size_t earlier = 0;
+        while (earlier < next && reference[earlier] != p.i420) ++earlier;
+        ADD_FAILURE() << w << "x" << h << " picture " << indices.size() << " equals no decoded picture after "
+                      << next << (earlier < next ? " (it repeats picture " + std::to_string(earlier) + ")"
+                                                 : " (it equals none at all)");
+      }
       if (i == reference.size()) break;
       indices.push_back(i);
       next = i + 1;
@@ -267,7 +272,8 @@ class Loopback : public ::testing::Test {
     for (size_t i = 0; i < streams.size(); ++i) {
       GstElement* src = gst_element_factory_make("udpsrc", nullptr);
       GstCaps* caps = gst_caps_from_string(simtest::rtpCaps());
-      g_object_set(src, "port", gint(streams[i].first), "caps", caps, "buffer-size", 4 << 20, nullptr);
+      // Bound exclusively: another program on the same port would take packets away.
+      g_object_set(src, "port", gint(streams[i].first), "caps", caps, "buffer-size", 4 << 20, "reuse", FALSE, nullptr);
       gst_caps_unref(caps);
       gst_bin_add(GST_BIN(pipeline), src);
       const std::string sink = "sink_" + std::to_string(i + 1);
@@ -283,10 +289,12 @@ class Loopback : public ::testing::Test {
   std::vector<GstElement*> pipelines_;
 };
 
+// A live 1280x720 source. Fifteen pictures a second leave the receiver, which decodes two
+// sizes in real time, room on a busy machine.
 std::string source(int pictures) {
   return "videotestsrc num-buffers=" + std::to_string(pictures) +
          " is-live=true pattern=smpte horizontal-speed=4 ! video/x-raw,format=I420,width=1280,height=720,"
-         "framerate=30/1 ! vekenc_h264bs name=e src_0::temporal-levels=3 src_0::gop-size=4 src_0::bitrate=1500 "
+         "framerate=15/1 ! vekenc_h264bs name=e src_0::temporal-levels=3 src_0::gop-size=4 src_0::bitrate=1500 "
          "src_1::bitrate=600 src_2::temporal-levels=3 src_2::gop-size=4 src_2::bitrate=200 ";
 }
 
@@ -301,7 +309,7 @@ TEST_F(Loopback, EveryReceivedPictureEqualsFfmpegsDecodeOfItsPadsStream) {
 
   // Stock receiver of the 640x360 stream.
   Collector plain;
-  GstElement* stock = launch("udpsrc port=" + std::to_string(p1[0]) + " buffer-size=4194304 caps=\"" +
+  GstElement* stock = launch("udpsrc port=" + std::to_string(p1[0]) + " reuse=false buffer-size=4194304 caps=\"" +
                              simtest::rtpCaps() + "\" ! rtph264depay ! avdec_h264 ! appsink name=out sync=false");
   plain.attach(child(stock, "out"));
   // Our decoder bin with the layers of 1280x720 (group 1) and 320x180 (group 2).

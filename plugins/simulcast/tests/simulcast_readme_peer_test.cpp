@@ -2,7 +2,9 @@
 // the checkout (under a virtual display, for autovideosink): each runs without an error and
 // both receivers' funnels pass the sender's pictures on.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -40,6 +42,16 @@ std::vector<std::string> readmeBlocks() {
   return blocks;
 }
 
+bool portFree(int port) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  const bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return free;
+}
+
 size_t count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -71,18 +83,38 @@ TEST(SimulcastReadme, SenderAndReceiverLinesWorkAsWritten) {
   ASSERT_EQ(3u, blocks.size()) << "sender, 1280x720 receiver, decoder-bin receiver";
 
   peers::TempDir dir;
-  const std::string display = ":" + std::to_string(90 + getpid() % 100);
+  // Xvfb picks a free display and writes its number to its standard output once it accepts
+  // clients; without -noreset it would start over whenever its last client leaves.
   peers::ChildProcess x;
-  ASSERT_TRUE(x.start({xvfb, display, "-nolisten", "tcp", "-screen", "0", "1920x1080x24"}, dir.path() + "/xvfb.log"));
-  const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-  for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_EQ(0, access(socket.c_str(), F_OK)) << readFile(dir.path() + "/xvfb.log");
+  const std::string xlog = dir.path() + "/xvfb.log";
+  ASSERT_TRUE(x.start({xvfb, "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x720x24"}, xlog));
+  std::string display;
+  for (int i = 0; i < 300 && display.empty(); ++i) {
+    std::istringstream first(readFile(xlog));
+    std::string line;
+    if (std::getline(first, line) && !line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+      display = ":" + line;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(display.empty()) << readFile(xlog);
   setenv("DISPLAY", display.c_str(), 1);
+  // A fresh server on a busy machine may still turn clients away: wait until one picture
+  // reaches it (bounded).
+  const std::string launch = peers::findProgram("gst-launch-1.0");
+  bool shows = false;
+  for (int i = 0; i < 30 && !shows; ++i) {
+    std::string out, errors;
+    shows = peers::runTool({launch, "-q", "videotestsrc", "num-buffers=1", "!", "ximagesink"}, "", out, &errors) == 0;
+    if (!shows) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  ASSERT_TRUE(shows) << "the virtual display " << display << " takes no pictures";
   setenv("GST_DEBUG", "vek_h264temporalfunnel:6", 1);  // the funnels say what they pass on
   setenv("GST_DEBUG_NO_COLOR", "1", 1);
   unsetenv("GST_PLUGIN_PATH");
   ASSERT_EQ(0, chdir(SPROCALL_SOURCE_DIR));
+  for (int port = 5000; port <= 5008; port += 2)
+    if (!portFree(port)) GTEST_SKIP() << "UDP port " << port << " of the README is in use by another program";
 
   {
     std::vector<std::unique_ptr<Shell>> shells;
@@ -90,7 +122,12 @@ TEST(SimulcastReadme, SenderAndReceiverLinesWorkAsWritten) {
     shells.push_back(std::make_unique<Shell>(blocks[2], dir.path() + "/receiver-bin.log"));
     std::this_thread::sleep_for(std::chrono::seconds(1));  // receivers listen before the sender starts
     shells.push_back(std::make_unique<Shell>(blocks[0], dir.path() + "/sender.log"));
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    // Until both receivers have passed two seconds' worth of units on (bounded; the first
+    // start on a busy machine builds the plug-in registry, which takes a while).
+    auto flowing = [&] {
+      return count(readFile(shells[0]->log), "Pushing buffer") > 60 && count(readFile(shells[1]->log), "Pushing buffer") > 60;
+    };
+    for (int i = 0; i < 600 && !flowing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (auto& s : shells) EXPECT_TRUE(s->process.running()) << readFile(s->log).substr(0, 2000);
     for (auto& s : shells) s->stop();
     for (auto& s : shells) {
