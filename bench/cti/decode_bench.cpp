@@ -75,9 +75,10 @@ int main(int argc, char** argv) {
   const auto ten = collector.microseconds.find("BM_DecodeExistingCallEvent/10");
   const auto hundred = collector.microseconds.find("BM_DecodeExistingCallEvent/100");
   if (ten != collector.microseconds.end() && hundred != collector.microseconds.end()) {
-    std::printf("ExistingCallEvent at 0xE0000: %.2f us with 10 participants, %.2f us with 100; "
-                "100/10 ratio %.2f\n",
-                ten->second, hundred->second, hundred->second / ten->second);
+    std::printf(
+        "ExistingCallEvent at 0xE0000: %.2f us with 10 participants, %.2f us with 100; "
+        "100/10 ratio %.2f\n",
+        ten->second, hundred->second, hundred->second / ten->second);
   }
   benchmark::Shutdown();
   return 0;

@@ -14,7 +14,7 @@ constexpr bool isLow(UTF32 v) { return v >= kLowFirst && v <= kLowLast; }
 struct Decoded {
   ConversionResult status = conversionOK;  // sourceExhausted or sourceIllegal stop the loop
   UTF32 value = 0;
-  int units = 0;          // source units the sequence takes
+  int units = 0;            // source units the sequence takes
   bool outOfRange = false;  // replaced a value above U+10FFFF; the loop goes on
 };
 
@@ -192,42 +192,44 @@ extern "C" {
 
 ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd,
                                     UTF16** targetStart, UTF16* targetEnd, ConversionFlags flags) {
-  return convert(sourceStart, sourceEnd, targetStart, targetEnd,
-                 [flags](const UTF8* s, const UTF8* e) { return readUtf8(s, e, flags); }, writeUtf16);
+  return convert(
+      sourceStart, sourceEnd, targetStart, targetEnd,
+      [flags](const UTF8* s, const UTF8* e) { return readUtf8(s, e, flags); }, writeUtf16);
 }
 
 ConversionResult ConvertUTF8toUTF32(const UTF8** sourceStart, const UTF8* sourceEnd,
                                     UTF32** targetStart, UTF32* targetEnd, ConversionFlags flags) {
-  return convert(sourceStart, sourceEnd, targetStart, targetEnd,
-                 [flags](const UTF8* s, const UTF8* e) { return readUtf8(s, e, flags); }, writeUtf32);
+  return convert(
+      sourceStart, sourceEnd, targetStart, targetEnd,
+      [flags](const UTF8* s, const UTF8* e) { return readUtf8(s, e, flags); }, writeUtf32);
 }
 
 ConversionResult ConvertUTF16toUTF8(const UTF16** sourceStart, const UTF16* sourceEnd,
                                     UTF8** targetStart, UTF8* targetEnd, ConversionFlags flags) {
-  return convert(sourceStart, sourceEnd, targetStart, targetEnd,
-                 [flags](const UTF16* s, const UTF16* e) { return readUtf16(s, e, flags); },
-                 writeUtf8);
+  return convert(
+      sourceStart, sourceEnd, targetStart, targetEnd,
+      [flags](const UTF16* s, const UTF16* e) { return readUtf16(s, e, flags); }, writeUtf8);
 }
 
 ConversionResult ConvertUTF16toUTF32(const UTF16** sourceStart, const UTF16* sourceEnd,
                                      UTF32** targetStart, UTF32* targetEnd, ConversionFlags flags) {
-  return convert(sourceStart, sourceEnd, targetStart, targetEnd,
-                 [flags](const UTF16* s, const UTF16* e) { return readUtf16(s, e, flags); },
-                 writeUtf32);
+  return convert(
+      sourceStart, sourceEnd, targetStart, targetEnd,
+      [flags](const UTF16* s, const UTF16* e) { return readUtf16(s, e, flags); }, writeUtf32);
 }
 
 ConversionResult ConvertUTF32toUTF8(const UTF32** sourceStart, const UTF32* sourceEnd,
                                     UTF8** targetStart, UTF8* targetEnd, ConversionFlags flags) {
-  return convert(sourceStart, sourceEnd, targetStart, targetEnd,
-                 [flags](const UTF32* s, const UTF32*) { return readUtf32(s, flags, true); },
-                 writeUtf8);
+  return convert(
+      sourceStart, sourceEnd, targetStart, targetEnd,
+      [flags](const UTF32* s, const UTF32*) { return readUtf32(s, flags, true); }, writeUtf8);
 }
 
 ConversionResult ConvertUTF32toUTF16(const UTF32** sourceStart, const UTF32* sourceEnd,
                                      UTF16** targetStart, UTF16* targetEnd, ConversionFlags flags) {
-  return convert(sourceStart, sourceEnd, targetStart, targetEnd,
-                 [flags](const UTF32* s, const UTF32*) { return readUtf32(s, flags, false); },
-                 writeUtf16);
+  return convert(
+      sourceStart, sourceEnd, targetStart, targetEnd,
+      [flags](const UTF32* s, const UTF32*) { return readUtf32(s, flags, false); }, writeUtf16);
 }
 
 bool isLegalUTF8Sequence(const UTF8* source, const UTF8* sourceEnd) {

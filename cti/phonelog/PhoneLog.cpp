@@ -27,10 +27,18 @@ struct LevelMapping {
 // False for the values that write nothing.
 bool mapLevel(Log_Level level, LevelMapping& out) {
   switch (level) {
-    case DP_LOG_ERROR: out = {NUVLogLevel_Error, 36}; return true;
-    case DP_LOG_WARNING: out = {NUVLogLevel_Warning, 39}; return true;
-    case DP_LOG_INFO: out = {NUVLogLevel_Info, 42}; return true;
-    case DP_LOG_DEBUG: out = {NUVLogLevel_Debug, 45}; return true;
+    case DP_LOG_ERROR:
+      out = {NUVLogLevel_Error, 36};
+      return true;
+    case DP_LOG_WARNING:
+      out = {NUVLogLevel_Warning, 39};
+      return true;
+    case DP_LOG_INFO:
+      out = {NUVLogLevel_Info, 42};
+      return true;
+    case DP_LOG_DEBUG:
+      out = {NUVLogLevel_Debug, 45};
+      return true;
   }
   return false;
 }

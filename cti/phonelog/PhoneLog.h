@@ -8,7 +8,7 @@
 #include <string>
 
 /// Levels of dp_log. Other values are accepted and write nothing.
-enum Log_Level {
+enum Log_Level : int {
   DP_LOG_ERROR = 0,    // logger level error (2)
   DP_LOG_WARNING = 3,  // warning (3)
   DP_LOG_INFO = 6,     // information (4)

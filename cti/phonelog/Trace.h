@@ -22,10 +22,10 @@ class CVarAdapter {
   CVarAdapter(unsigned long value);
   CVarAdapter(long long value);
   CVarAdapter(unsigned long long value);
-  CVarAdapter(bool value);                // "TRUE" or "FALSE"
-  CVarAdapter(const char* text);          // the text; empty for null
+  CVarAdapter(bool value);        // "TRUE" or "FALSE"
+  CVarAdapter(const char* text);  // the text; empty for null
   CVarAdapter(const std::string& text);
-  CVarAdapter(const void* pointer);       // "0x" and the address in hexadecimal
+  CVarAdapter(const void* pointer);  // "0x" and the address in hexadecimal
   virtual ~CVarAdapter();
 
   const std::string& text() const { return text_; }

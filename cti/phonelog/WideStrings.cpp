@@ -9,8 +9,8 @@ int conv_cstring_to_wstring(const std::string& in, std::wstring& out) {
   std::vector<UTF32> buffer(in.size() + 1, 0);
   const auto* source = reinterpret_cast<const UTF8*>(in.data());
   UTF32* target = buffer.data();
-  const ConversionResult result = ConvertUTF8toUTF32(
-      &source, source + in.size(), &target, buffer.data() + in.size(), lenientConversion);
+  const ConversionResult result = ConvertUTF8toUTF32(&source, source + in.size(), &target,
+                                                     buffer.data() + in.size(), lenientConversion);
   *target = 0;
   out.clear();
   for (const UTF32* p = buffer.data(); *p; ++p) out.push_back(static_cast<wchar_t>(*p));

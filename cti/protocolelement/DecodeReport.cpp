@@ -50,8 +50,8 @@ void DecodeReport::notePastEnd() {
   if (mayLog()) dp_log(DP_LOG_WARNING, "Reached end of input buffer");
 }
 
-void DecodeReport::noteRefused(const char* what, const char* why, int64_t offset,
-                               int64_t length, int64_t count) {
+void DecodeReport::noteRefused(const char* what, const char* why, int64_t offset, int64_t length,
+                               int64_t count) {
   ++refusedItems;
   gRefusedItems.fetch_add(1, std::memory_order_relaxed);
   if (mayLog())

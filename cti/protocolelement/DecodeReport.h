@@ -19,11 +19,11 @@
 
 /// The faults of one decode; kept on the decoded message (Message::decodeReport()).
 struct DecodeReport {
-  int pduNum = 0;              // the header's PDU number, for the log lines
-  size_t messageLength = 0;    // bytes given to decode, header included
-  uint32_t wordsPastEnd = 0;   // fixed-part words read beyond the message (each read 0)
-  uint32_t refusedItems = 0;   // strings, sequences and records refused (each kept its value)
-  size_t budget = 0;           // bytes that items may still take
+  int pduNum = 0;             // the header's PDU number, for the log lines
+  size_t messageLength = 0;   // bytes given to decode, header included
+  uint32_t wordsPastEnd = 0;  // fixed-part words read beyond the message (each read 0)
+  uint32_t refusedItems = 0;  // strings, sequences and records refused (each kept its value)
+  size_t budget = 0;          // bytes that items may still take
 
   /// True when nothing was read past the end and nothing was refused.
   bool clean() const { return wordsPastEnd == 0 && refusedItems == 0; }

@@ -63,15 +63,15 @@ class FieldVisitor {
   /// True when the element's version is below `version` (for a layout that changes order).
   virtual bool below(uint32_t version) const = 0;
 
-  virtual void int32(int32_t& value) = 0;                  // 1 word
-  virtual void flag(bool& value) = 0;                      // 1 word: -1 or 0
-  virtual void handle(CQUOZHandle& value) = 0;             // 2 words: high, ID
-  virtual void string(std::string& value) = 0;             // 2 words: offset, length
-  virtual void bytes(std::vector<uint8_t>& value) = 0;     // 2 words: offset, length
-  virtual void seq16(std::vector<int16_t>& value) = 0;     // 4 words: offset, length, count, 2
-  virtual void seq32(std::vector<int32_t>& value) = 0;     // 4 words: offset, length, count, 4
-  virtual void record(ProtocolElement& value) = 0;         // 3 words: offset, length, fixed size
-  virtual void records(RecordSequence& value) = 0;         // 4 words: offset, total, count, size
+  virtual void int32(int32_t& value) = 0;               // 1 word
+  virtual void flag(bool& value) = 0;                   // 1 word: -1 or 0
+  virtual void handle(CQUOZHandle& value) = 0;          // 2 words: high, ID
+  virtual void string(std::string& value) = 0;          // 2 words: offset, length
+  virtual void bytes(std::vector<uint8_t>& value) = 0;  // 2 words: offset, length
+  virtual void seq16(std::vector<int16_t>& value) = 0;  // 4 words: offset, length, count, 2
+  virtual void seq32(std::vector<int32_t>& value) = 0;  // 4 words: offset, length, count, 4
+  virtual void record(ProtocolElement& value) = 0;      // 3 words: offset, length, fixed size
+  virtual void records(RecordSequence& value) = 0;      // 4 words: offset, total, count, size
 
   template <class T>
   void records(std::vector<T>& value) {

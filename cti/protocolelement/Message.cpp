@@ -17,7 +17,9 @@ uint32_t wordAt(std::string_view in, size_t offset) {
   return reader.readUInt32();
 }
 
-std::string_view view(const std::string* in) { return in ? std::string_view(*in) : std::string_view(); }
+std::string_view view(const std::string* in) {
+  return in ? std::string_view(*in) : std::string_view();
+}
 
 void traceEncode(const Message& m, int32_t fixedSize, int32_t varSize) {
   if (!dp_log_enabled(DP_LOG_DEBUG)) return;

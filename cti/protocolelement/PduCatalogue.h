@@ -10,19 +10,19 @@ constexpr int kPduCount = 297;
 
 /// Categories of PDU numbers (Message::pdutype, Message::getPduType).
 enum PduType : uint8_t {
-  PDUTYPE_None = 0,              // not routed: "Unknown PDU Type"
-  PDUTYPE_DeviceRequest = 1,     // client to server
+  PDUTYPE_None = 0,           // not routed: "Unknown PDU Type"
+  PDUTYPE_DeviceRequest = 1,  // client to server
   PDUTYPE_CallRequest = 2,
   PDUTYPE_LineRequest = 3,
-  PDUTYPE_ProviderRequest = 4,   // requests that name a device or line by name, and the lists
-  PDUTYPE_DeviceResponse = 5,    // to the request's handler, by sequence number
+  PDUTYPE_ProviderRequest = 4,  // requests that name a device or line by name, and the lists
+  PDUTYPE_DeviceResponse = 5,   // to the request's handler, by sequence number
   PDUTYPE_LineResponse = 6,
   PDUTYPE_ProviderResponse = 7,  // provider and call responses, FAILURE_RESPONSE
   PDUTYPE_Heartbeat = 8,         // to the provider
   PDUTYPE_DeviceEvent = 9,       // to the device named by the DeviceHandle in words 0-1
   PDUTYPE_CallEvent = 10,        // to the line named by the LineHandle in words 0-1
   PDUTYPE_LineEvent = 11,
-  PDUTYPE_ProviderEvent = 12,    // to the provider
+  PDUTYPE_ProviderEvent = 12,  // to the provider
 };
 
 /// The name of every PDU number; the empty text for the 16 numbers without one.

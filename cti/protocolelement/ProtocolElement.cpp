@@ -27,15 +27,33 @@ class GatedVisitor : public FieldVisitor {
 class FieldWriter final : public GatedVisitor {
  public:
   explicit FieldWriter(ProtocolElement& element) : GatedVisitor(element), e_(element) {}
-  void int32(int32_t& v) override { if (!absent_) e_.serialize(v); }
-  void flag(bool& v) override { if (!absent_) e_.serialize(v); }
-  void handle(CQUOZHandle& v) override { if (!absent_) e_.serialize(static_cast<const CQUOZHandle&>(v)); }
-  void string(std::string& v) override { if (!absent_) e_.serialize(static_cast<const std::string&>(v)); }
-  void bytes(std::vector<uint8_t>& v) override { if (!absent_) e_.serialize(static_cast<const std::vector<uint8_t>&>(v)); }
-  void seq16(std::vector<int16_t>& v) override { if (!absent_) e_.serialize(static_cast<const std::vector<int16_t>&>(v)); }
-  void seq32(std::vector<int32_t>& v) override { if (!absent_) e_.serialize(static_cast<const std::vector<int32_t>&>(v)); }
-  void record(ProtocolElement& v) override { if (!absent_) e_.serialize(v); }
-  void records(RecordSequence& v) override { if (!absent_) e_.serialize(v); }
+  void int32(int32_t& v) override {
+    if (!absent_) e_.serialize(v);
+  }
+  void flag(bool& v) override {
+    if (!absent_) e_.serialize(v);
+  }
+  void handle(CQUOZHandle& v) override {
+    if (!absent_) e_.serialize(static_cast<const CQUOZHandle&>(v));
+  }
+  void string(std::string& v) override {
+    if (!absent_) e_.serialize(static_cast<const std::string&>(v));
+  }
+  void bytes(std::vector<uint8_t>& v) override {
+    if (!absent_) e_.serialize(static_cast<const std::vector<uint8_t>&>(v));
+  }
+  void seq16(std::vector<int16_t>& v) override {
+    if (!absent_) e_.serialize(static_cast<const std::vector<int16_t>&>(v));
+  }
+  void seq32(std::vector<int32_t>& v) override {
+    if (!absent_) e_.serialize(static_cast<const std::vector<int32_t>&>(v));
+  }
+  void record(ProtocolElement& v) override {
+    if (!absent_) e_.serialize(v);
+  }
+  void records(RecordSequence& v) override {
+    if (!absent_) e_.serialize(v);
+  }
   using FieldVisitor::records;
 
  private:
@@ -45,15 +63,33 @@ class FieldWriter final : public GatedVisitor {
 class FieldReader final : public GatedVisitor {
  public:
   explicit FieldReader(ProtocolElement& element) : GatedVisitor(element), e_(element) {}
-  void int32(int32_t& v) override { if (!absent_) e_.deserialize(v); }
-  void flag(bool& v) override { if (!absent_) e_.deserialize(v); }
-  void handle(CQUOZHandle& v) override { if (!absent_) e_.deserialize(v); }
-  void string(std::string& v) override { if (!absent_) e_.deserialize(v); }
-  void bytes(std::vector<uint8_t>& v) override { if (!absent_) e_.deserialize(v); }
-  void seq16(std::vector<int16_t>& v) override { if (!absent_) e_.deserialize(v); }
-  void seq32(std::vector<int32_t>& v) override { if (!absent_) e_.deserialize(v); }
-  void record(ProtocolElement& v) override { if (!absent_) e_.deserialize(v); }
-  void records(RecordSequence& v) override { if (!absent_) e_.deserialize(v); }
+  void int32(int32_t& v) override {
+    if (!absent_) e_.deserialize(v);
+  }
+  void flag(bool& v) override {
+    if (!absent_) e_.deserialize(v);
+  }
+  void handle(CQUOZHandle& v) override {
+    if (!absent_) e_.deserialize(v);
+  }
+  void string(std::string& v) override {
+    if (!absent_) e_.deserialize(v);
+  }
+  void bytes(std::vector<uint8_t>& v) override {
+    if (!absent_) e_.deserialize(v);
+  }
+  void seq16(std::vector<int16_t>& v) override {
+    if (!absent_) e_.deserialize(v);
+  }
+  void seq32(std::vector<int32_t>& v) override {
+    if (!absent_) e_.deserialize(v);
+  }
+  void record(ProtocolElement& v) override {
+    if (!absent_) e_.deserialize(v);
+  }
+  void records(RecordSequence& v) override {
+    if (!absent_) e_.deserialize(v);
+  }
   using FieldVisitor::records;
 
  private:
@@ -90,8 +126,7 @@ constexpr const char* kAlreadyTaken = "its bytes are already taken by other item
 
 void refuse(LittleEndianInputStream* reader, const char* what, const char* why, int64_t offset,
             int64_t length, int64_t count) {
-  if (reader && reader->report())
-    reader->report()->noteRefused(what, why, offset, length, count);
+  if (reader && reader->report()) reader->report()->noteRefused(what, why, offset, length, count);
 }
 
 // Takes the item's bytes from the decode's budget; a reader without a report has none.
@@ -149,8 +184,8 @@ void ProtocolElement::unbind() {
   extraFixedWords_ = 0;
 }
 
-void ProtocolElement::serialize(LittleEndianOutputStream* fixed,
-                                LittleEndianOutputStream* variable, int32_t offset) {
+void ProtocolElement::serialize(LittleEndianOutputStream* fixed, LittleEndianOutputStream* variable,
+                                int32_t offset) {
   bindWriters(fixed, variable, offset, 0);
   serialize();
   unbind();
@@ -265,8 +300,8 @@ void ProtocolElement::deserialize(std::string& text) {
     return;
   }
   // The last byte is the NUL that ends the text on the wire.
-  const std::string_view bytes = fixedReader_->bytesAt(static_cast<size_t>(offset),
-                                                       static_cast<size_t>(length));
+  const std::string_view bytes =
+      fixedReader_->bytesAt(static_cast<size_t>(offset), static_cast<size_t>(length));
   text.assign(bytes.data(), bytes.size() - 1);
   variableOffset_ = offset + length;
   if (variableReader_) variableReader_->seek(static_cast<size_t>(variableOffset_));
@@ -284,8 +319,8 @@ void ProtocolElement::deserialize(std::vector<uint8_t>& bytes) {
     refuse(fixedReader_, "byte sequence", kAlreadyTaken, offset, length, -1);
     return;
   }
-  const std::string_view data = fixedReader_->bytesAt(static_cast<size_t>(offset),
-                                                      static_cast<size_t>(length));
+  const std::string_view data =
+      fixedReader_->bytesAt(static_cast<size_t>(offset), static_cast<size_t>(length));
   bytes.assign(data.begin(), data.end());
   variableOffset_ = offset + length;
   if (variableReader_) variableReader_->seek(static_cast<size_t>(variableOffset_));
@@ -314,7 +349,8 @@ bool readSequence(LittleEndianInputStream& fixed, std::vector<T>& out, const cha
   }
   LittleEndianInputStream items(fixed.message(), static_cast<size_t>(offset), fixed.report());
   out.resize(static_cast<size_t>(count));
-  for (T& item : out) item = sizeof(T) == 2 ? static_cast<T>(items.readInt16()) : static_cast<T>(items.readInt32());
+  for (T& item : out)
+    item = sizeof(T) == 2 ? static_cast<T>(items.readInt16()) : static_cast<T>(items.readInt32());
   variableOffset = offset + length;
   return true;
 }

@@ -12,9 +12,9 @@ CallAcceptRequest::CallAcceptRequest(const LineHandle& line, const CallHandle& c
   pduNum = quoz::CALL_ACCEPT_REQUEST;
 }
 void CallAcceptRequest::fields(FieldVisitor& f) {
-  CallRequest::fields(f);   // 0-4
-  f.string(opaqueText1);    // 5-6
-  f.int32(opaqueInt1);      // 7
+  CallRequest::fields(f);  // 0-4
+  f.string(opaqueText1);   // 5-6
+  f.int32(opaqueInt1);     // 7
 }
 
 CallAnswerRequest::CallAnswerRequest() { pduNum = quoz::CALL_ANSWER_REQUEST; }
@@ -24,9 +24,9 @@ CallAnswerRequest::CallAnswerRequest(const LineHandle& line, const CallHandle& c
   pduNum = quoz::CALL_ANSWER_REQUEST;
 }
 void CallAnswerRequest::fields(FieldVisitor& f) {
-  CallRequest::fields(f);   // 0-4
-  f.string(opaqueText1);    // 5-6
-  f.int32(opaqueInt1);      // 7
+  CallRequest::fields(f);  // 0-4
+  f.string(opaqueText1);   // 5-6
+  f.int32(opaqueInt1);     // 7
 }
 
 // ---- PDU 54 CALL_BLIND_CONFERENCE_REQUEST ----------------------------------------------------
@@ -34,14 +34,14 @@ void CallAnswerRequest::fields(FieldVisitor& f) {
 CallBlindConferenceRequest::CallBlindConferenceRequest() {
   pduNum = quoz::CALL_BLIND_CONFERENCE_REQUEST;
 }
-CallBlindConferenceRequest::CallBlindConferenceRequest(const LineHandle& line,
-                                                       const CallHandle& call,
-                                                       const GlobalCallHandle& globalCallHandle,
-                                                       std::string lineDN,
-                                                       std::string destinationAddress,
-                                                       std::vector<uint8_t> opaqueBytes1)
-    : CallRequest(line, call), globalCallHandle(globalCallHandle), lineDN(std::move(lineDN)),
-      destinationAddress(std::move(destinationAddress)), opaqueBytes1(std::move(opaqueBytes1)) {
+CallBlindConferenceRequest::CallBlindConferenceRequest(
+    const LineHandle& line, const CallHandle& call, const GlobalCallHandle& globalCallHandle,
+    std::string lineDN, std::string destinationAddress, std::vector<uint8_t> opaqueBytes1)
+    : CallRequest(line, call),
+      globalCallHandle(globalCallHandle),
+      lineDN(std::move(lineDN)),
+      destinationAddress(std::move(destinationAddress)),
+      opaqueBytes1(std::move(opaqueBytes1)) {
   pduNum = quoz::CALL_BLIND_CONFERENCE_REQUEST;
 }
 void CallBlindConferenceRequest::fields(FieldVisitor& f) {
@@ -55,8 +55,7 @@ void CallBlindConferenceRequest::fields(FieldVisitor& f) {
 // ---- PDU 64 CALL_DIAL_REQUEST ----------------------------------------------------------------
 
 CallDialRequest::CallDialRequest() { pduNum = quoz::CALL_DIAL_REQUEST; }
-CallDialRequest::CallDialRequest(const LineHandle& line, const CallHandle& call,
-                                 std::string digits)
+CallDialRequest::CallDialRequest(const LineHandle& line, const CallHandle& call, std::string digits)
     : CallRequest(line, call), digits(std::move(digits)) {
   pduNum = quoz::CALL_DIAL_REQUEST;
 }
@@ -131,17 +130,24 @@ std::vector<int32_t> CallPlayDtmfRequest::dtmfCodes(const std::string& text) {
 CallRedirectRequest::CallRedirectRequest() { pduNum = quoz::CALL_REDIRECT_REQUEST; }
 CallRedirectRequest::CallRedirectRequest(const LineHandle& line, const CallHandle& call,
                                          std::string destinationAddress, bool opaqueFlag1,
-                                         int32_t opaqueInt1, int32_t opaqueInt2,
-                                         int32_t opaqueInt3, std::string opaqueText1,
-                                         std::string opaqueText2, int32_t opaqueInt4,
-                                         std::string opaqueText3, std::string opaqueText4,
-                                         int32_t opaqueInt5, std::vector<uint8_t> opaqueBytes1)
-    : CallRequest(line, call), destinationAddress(std::move(destinationAddress)),
-      opaqueFlag1(opaqueFlag1), opaqueInt1(opaqueInt1), opaqueInt2(opaqueInt2),
-      opaqueInt3(opaqueInt3), opaqueText1(std::move(opaqueText1)),
-      opaqueText2(std::move(opaqueText2)), opaqueInt4(opaqueInt4),
-      opaqueText3(std::move(opaqueText3)), opaqueText4(std::move(opaqueText4)),
-      opaqueInt5(opaqueInt5), opaqueBytes1(std::move(opaqueBytes1)) {
+                                         int32_t opaqueInt1, int32_t opaqueInt2, int32_t opaqueInt3,
+                                         std::string opaqueText1, std::string opaqueText2,
+                                         int32_t opaqueInt4, std::string opaqueText3,
+                                         std::string opaqueText4, int32_t opaqueInt5,
+                                         std::vector<uint8_t> opaqueBytes1)
+    : CallRequest(line, call),
+      destinationAddress(std::move(destinationAddress)),
+      opaqueFlag1(opaqueFlag1),
+      opaqueInt1(opaqueInt1),
+      opaqueInt2(opaqueInt2),
+      opaqueInt3(opaqueInt3),
+      opaqueText1(std::move(opaqueText1)),
+      opaqueText2(std::move(opaqueText2)),
+      opaqueInt4(opaqueInt4),
+      opaqueText3(std::move(opaqueText3)),
+      opaqueText4(std::move(opaqueText4)),
+      opaqueInt5(opaqueInt5),
+      opaqueBytes1(std::move(opaqueBytes1)) {
   pduNum = quoz::CALL_REDIRECT_REQUEST;
 }
 void CallRedirectRequest::fields(FieldVisitor& f) {
@@ -157,9 +163,9 @@ void CallRedirectRequest::fields(FieldVisitor& f) {
   f.string(opaqueText3);         // 16-17
   f.string(opaqueText4);         // 18-19
   f.from(0x90000);
-  f.int32(opaqueInt5);           // 20
+  f.int32(opaqueInt5);  // 20
   f.from(0xE0000);
-  f.bytes(opaqueBytes1);         // 21-22
+  f.bytes(opaqueBytes1);  // 21-22
 }
 
 // ---- PDU 141 CALL_PARK_REQUEST ---------------------------------------------------------------
@@ -181,8 +187,7 @@ void CallParkRequest::fields(FieldVisitor& f) {
 CallDirectTransferRequest::CallDirectTransferRequest() {
   pduNum = quoz::CALL_DIRECT_TRANSFER_REQUEST;
 }
-CallDirectTransferRequest::CallDirectTransferRequest(const LineHandle& line,
-                                                     const CallHandle& call,
+CallDirectTransferRequest::CallDirectTransferRequest(const LineHandle& line, const CallHandle& call,
                                                      const CallHandle& consultCallHandle)
     : CallRequest(line, call), consultCallHandle(consultCallHandle) {
   pduNum = quoz::CALL_DIRECT_TRANSFER_REQUEST;

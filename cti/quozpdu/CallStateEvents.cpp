@@ -42,23 +42,23 @@ void NewCallEvent::fields(FieldVisitor& f) {
   f.record(partyDn3);          // 84
   f.record(partyDn4);          // 87
   f.from(0x90000);
-  f.int32(callType);           // 90
-  f.int32(opaqueInt5);         // 91
-  f.string(opaqueText10);      // 92
-  f.string(opaqueText11);      // 94
+  f.int32(callType);       // 90
+  f.int32(opaqueInt5);     // 91
+  f.string(opaqueText10);  // 92
+  f.string(opaqueText11);  // 94
   f.from(0xA0000);
-  f.flag(takeUpCall);          // 96
-  f.int32(opaqueInt6);         // 97
-  f.string(opaqueText12);      // 98
-  f.bytes(opaqueBytes2);       // 100
-  f.int32(opaqueInt7);         // 102
-  f.flag(opaqueFlag3);         // 103
+  f.flag(takeUpCall);      // 96
+  f.int32(opaqueInt6);     // 97
+  f.string(opaqueText12);  // 98
+  f.bytes(opaqueBytes2);   // 100
+  f.int32(opaqueInt7);     // 102
+  f.flag(opaqueFlag3);     // 103
   f.from(0xE0000);
-  f.string(opaqueText13);      // 104
-  f.string(opaqueText14);      // 106
-  f.string(opaqueText15);      // 108
-  f.int32(opaqueInt8);         // 110
-  f.int32(opaqueInt9);         // 111
+  f.string(opaqueText13);  // 104
+  f.string(opaqueText14);  // 106
+  f.string(opaqueText15);  // 108
+  f.int32(opaqueInt8);     // 110
+  f.int32(opaqueInt9);     // 111
 }
 
 // ---- PDU 49 LINE_EXISTING_CALL_EVENT ---------------------------------------------------------
@@ -107,32 +107,32 @@ void ExistingCallEvent::fields(FieldVisitor& f) {
   f.record(partyDn3);            // 95
   f.record(partyDn4);            // 98
   f.from(0x90000);
-  f.flag(opaqueFlag5);           // 101
-  f.string(opaqueText10);        // 102
-  f.string(opaqueText11);        // 104
-  f.flag(opaqueFlag6);           // 106
-  f.int32(callType);             // 107
-  f.int32(opaqueInt6);           // 108
-  f.int32(securityStatus);       // 109
-  f.string(opaqueText12);        // 110
-  f.string(opaqueText13);        // 112
+  f.flag(opaqueFlag5);      // 101
+  f.string(opaqueText10);   // 102
+  f.string(opaqueText11);   // 104
+  f.flag(opaqueFlag6);      // 106
+  f.int32(callType);        // 107
+  f.int32(opaqueInt6);      // 108
+  f.int32(securityStatus);  // 109
+  f.string(opaqueText12);   // 110
+  f.string(opaqueText13);   // 112
   f.from(0xA0000);
-  f.flag(takeUpCall);            // 114
-  f.int32(opaqueInt7);           // 115
-  f.string(opaqueText14);        // 116
-  f.bytes(opaqueBytes2);         // 118
-  f.int32(opaqueInt8);           // 120
-  f.flag(opaqueFlag7);           // 121
+  f.flag(takeUpCall);      // 114
+  f.int32(opaqueInt7);     // 115
+  f.string(opaqueText14);  // 116
+  f.bytes(opaqueBytes2);   // 118
+  f.int32(opaqueInt8);     // 120
+  f.flag(opaqueFlag7);     // 121
   f.from(0xE0000);
-  f.string(opaqueText15);        // 122
-  f.string(opaqueText16);        // 124
-  f.string(opaqueText17);        // 126
-  f.string(opaqueText18);        // 128
-  f.string(opaqueText19);        // 130
-  f.int32(opaqueInt9);           // 132
-  f.int32(opaqueInt10);          // 133
-  f.string(opaqueText20);        // 134
-  f.string(opaqueText21);        // 136
+  f.string(opaqueText15);  // 122
+  f.string(opaqueText16);  // 124
+  f.string(opaqueText17);  // 126
+  f.string(opaqueText18);  // 128
+  f.string(opaqueText19);  // 130
+  f.int32(opaqueInt9);     // 132
+  f.int32(opaqueInt10);    // 133
+  f.string(opaqueText20);  // 134
+  f.string(opaqueText21);  // 136
 }
 
 // ---- PDU 85 CALL_STATE_CHANGED_EVENT ---------------------------------------------------------
@@ -173,22 +173,22 @@ void CallStateChangedEvent::fields(FieldVisitor& f) {
   f.record(partyDn4);          // 81
   f.record(partyDn5);          // 84
   f.from(0x90000);
-  f.int32(opaqueInt5);         // 87
-  f.int32(securityStatus);     // 88
+  f.int32(opaqueInt5);      // 87
+  f.int32(securityStatus);  // 88
   f.from(0xA0000);
-  f.string(opaqueText8);       // 89
-  f.bytes(opaqueBytes1);       // 91
-  f.int32(opaqueInt6);         // 93
-  f.flag(opaqueFlag3);         // 94
+  f.string(opaqueText8);  // 89
+  f.bytes(opaqueBytes1);  // 91
+  f.int32(opaqueInt6);    // 93
+  f.flag(opaqueFlag3);    // 94
   f.from(0xE0000);
-  f.flag(opaqueFlag4);         // 95
-  f.string(opaqueText9);       // 96
-  f.string(opaqueText10);      // 98
-  f.string(opaqueText11);      // 100
-  f.string(opaqueText12);      // 102
-  f.int32(opaqueInt7);         // 104
-  f.int32(opaqueInt8);         // 105
-  f.string(opaqueText13);      // 106
+  f.flag(opaqueFlag4);     // 95
+  f.string(opaqueText9);   // 96
+  f.string(opaqueText10);  // 98
+  f.string(opaqueText11);  // 100
+  f.string(opaqueText12);  // 102
+  f.int32(opaqueInt7);     // 104
+  f.int32(opaqueInt8);     // 105
+  f.string(opaqueText13);  // 106
 }
 
 // ---- PDU 281 CALL_STATE_CHANGED_EVENT_V2 -----------------------------------------------------
@@ -199,10 +199,18 @@ CallStateChangedEvent_V2::CallStateChangedEvent_V2(
     int32_t opaqueInt1, bool bRemoteInUse, int32_t securityStatus, bool opaqueFlag1,
     bool opaqueFlag2, std::string opaqueText2, std::string opaqueText3, std::string opaqueText4,
     std::string opaqueText5)
-    : state(state), cause(cause), opaqueText1(std::move(opaqueText1)), partyDn1(partyDn1),
-      opaqueInt1(opaqueInt1), bRemoteInUse(bRemoteInUse), securityStatus(securityStatus),
-      opaqueFlag1(opaqueFlag1), opaqueFlag2(opaqueFlag2), opaqueText2(std::move(opaqueText2)),
-      opaqueText3(std::move(opaqueText3)), opaqueText4(std::move(opaqueText4)),
+    : state(state),
+      cause(cause),
+      opaqueText1(std::move(opaqueText1)),
+      partyDn1(partyDn1),
+      opaqueInt1(opaqueInt1),
+      bRemoteInUse(bRemoteInUse),
+      securityStatus(securityStatus),
+      opaqueFlag1(opaqueFlag1),
+      opaqueFlag2(opaqueFlag2),
+      opaqueText2(std::move(opaqueText2)),
+      opaqueText3(std::move(opaqueText3)),
+      opaqueText4(std::move(opaqueText4)),
       opaqueText5(std::move(opaqueText5)) {
   pduNum = quoz::CALL_STATE_CHANGED_EVENT_V2;
 }

@@ -32,25 +32,25 @@ class NewCallEvent : public LineEvent, public PartyBlock {
 
   bool opaqueFlag1 = false;
   std::string opaqueText1;
-  CallHandle callHandle;              // the line files the new call under it
+  CallHandle callHandle;  // the line files the new call under it
   GlobalCallHandle globalCallHandle;
   std::string opaqueText2;
   std::string opaqueText3;
   std::string opaqueText4;
-  int32_t state = 0;                  // the call's first state
-  int32_t origin = 0;                 // 1, 2, 3: incoming
+  int32_t state = 0;   // the call's first state
+  int32_t origin = 0;  // 1, 2, 3: incoming
   std::vector<uint8_t> opaqueBytes1;
   int32_t opaqueInt1 = 0;
   int32_t opaqueInt2 = 0;
   int32_t opaqueInt3 = 0;
   int32_t reason = 0;
-  std::string callingPartyName;       // 8-bit
-  std::string calledPartyName;        // 8-bit
+  std::string callingPartyName;  // 8-bit
+  std::string calledPartyName;   // 8-bit
   std::string opaqueText5;
   std::string opaqueText6;
   std::string opaqueText7;
   std::string opaqueText8;
-  bool bRemoteInUse = false;          // set: in use on another device of the line
+  bool bRemoteInUse = false;  // set: in use on another device of the line
   CallHandle opaqueHandle1;
   bool opaqueFlag2 = false;
   std::string opaqueText9;
@@ -93,13 +93,13 @@ class ExistingCallEvent : public LineEvent, public PartyBlock {
   std::string opaqueText4;
   std::string opaqueText5;
   int32_t state = 0;
-  int32_t origin = 0;                 // 1, 2, 3: incoming; anything else outgoing
+  int32_t origin = 0;  // 1, 2, 3: incoming; anything else outgoing
   std::vector<uint8_t> opaqueBytes1;
   int32_t opaqueInt1 = 0;
   int32_t opaqueInt2 = 0;
   int32_t opaqueInt3 = 0;
   int32_t reason = 0;
-  int32_t cause = 0;                  // Q.850 cause, applied with state
+  int32_t cause = 0;  // Q.850 cause, applied with state
   std::vector<ParticipantInfo> participants;
   std::string callingPartyName;
   std::string calledPartyName;

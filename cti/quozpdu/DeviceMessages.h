@@ -128,8 +128,7 @@ class DeviceInServiceEvent : public DeviceEvent {
 class DeviceDataPassThroughEvent : public DeviceEvent {
  public:
   DeviceDataPassThroughEvent();
-  DeviceDataPassThroughEvent(const DeviceHandle& handle, std::vector<uint8_t> data,
-                             int32_t value1);
+  DeviceDataPassThroughEvent(const DeviceHandle& handle, std::vector<uint8_t> data, int32_t value1);
   void fields(FieldVisitor& f) override;
 
   std::vector<uint8_t> data;

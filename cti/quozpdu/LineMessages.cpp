@@ -21,14 +21,18 @@ void LineGetInfoRequest::fields(FieldVisitor& f) { LineRequest::fields(f); }
 LineCallInitiateRequest::LineCallInitiateRequest() { pduNum = quoz::LINE_CALL_INITIATE_REQUEST; }
 LineCallInitiateRequest::LineCallInitiateRequest(const LineHandle& handle,
                                                  const GlobalCallHandle& globalCallHandle,
-                                                 std::string lineDN,
-                                                 std::string destinationAddress,
+                                                 std::string lineDN, std::string destinationAddress,
                                                  std::vector<uint8_t> opaqueBytes1,
                                                  std::string opaqueText1, int32_t opaqueInt1,
                                                  int32_t opaqueInt2)
-    : LineRequest(handle), globalCallHandle(globalCallHandle), lineDN(std::move(lineDN)),
-      destinationAddress(std::move(destinationAddress)), opaqueBytes1(std::move(opaqueBytes1)),
-      opaqueText1(std::move(opaqueText1)), opaqueInt1(opaqueInt1), opaqueInt2(opaqueInt2) {
+    : LineRequest(handle),
+      globalCallHandle(globalCallHandle),
+      lineDN(std::move(lineDN)),
+      destinationAddress(std::move(destinationAddress)),
+      opaqueBytes1(std::move(opaqueBytes1)),
+      opaqueText1(std::move(opaqueText1)),
+      opaqueInt1(opaqueInt1),
+      opaqueInt2(opaqueInt2) {
   pduNum = quoz::LINE_CALL_INITIATE_REQUEST;
 }
 void LineCallInitiateRequest::fields(FieldVisitor& f) {
@@ -40,7 +44,7 @@ void LineCallInitiateRequest::fields(FieldVisitor& f) {
   f.string(opaqueText1);         // 11-12
   f.int32(opaqueInt1);           // 13
   f.from(0x90000);
-  f.int32(opaqueInt2);           // 14
+  f.int32(opaqueInt2);  // 14
 }
 
 // ---- PDU 113 LINE_OUT_OF_SERVICE_EVENT -------------------------------------------------------
@@ -87,9 +91,14 @@ LineCallStartMonitoringRequest::LineCallStartMonitoringRequest(
     const LineHandle& handle, const GlobalCallHandle& globalCallHandle, std::string lineDN,
     std::string destinationNo, std::string deviceName, int32_t callId, int32_t opaqueInt1,
     int32_t opaqueInt2)
-    : LineRequest(handle), globalCallHandle(globalCallHandle), lineDN(std::move(lineDN)),
-      destinationNo(std::move(destinationNo)), deviceName(std::move(deviceName)), callId(callId),
-      opaqueInt1(opaqueInt1), opaqueInt2(opaqueInt2) {
+    : LineRequest(handle),
+      globalCallHandle(globalCallHandle),
+      lineDN(std::move(lineDN)),
+      destinationNo(std::move(destinationNo)),
+      deviceName(std::move(deviceName)),
+      callId(callId),
+      opaqueInt1(opaqueInt1),
+      opaqueInt2(opaqueInt2) {
   pduNum = quoz::LINE_CALL_START_MONITORING_REQUEST;
 }
 void LineCallStartMonitoringRequest::fields(FieldVisitor& f) {

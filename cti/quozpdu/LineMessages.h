@@ -90,10 +90,10 @@ class LineForwardEvent : public LineEvent {
 class LineCallStartMonitoringRequest : public LineRequest {
  public:
   LineCallStartMonitoringRequest();
-  LineCallStartMonitoringRequest(const LineHandle& handle,
-                                 const GlobalCallHandle& globalCallHandle, std::string lineDN,
-                                 std::string destinationNo, std::string deviceName,
-                                 int32_t callId, int32_t opaqueInt1, int32_t opaqueInt2);
+  LineCallStartMonitoringRequest(const LineHandle& handle, const GlobalCallHandle& globalCallHandle,
+                                 std::string lineDN, std::string destinationNo,
+                                 std::string deviceName, int32_t callId, int32_t opaqueInt1,
+                                 int32_t opaqueInt2);
   void fields(FieldVisitor& f) override;
 
   GlobalCallHandle globalCallHandle;

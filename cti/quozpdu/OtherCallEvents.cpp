@@ -7,46 +7,45 @@
 CallPartyInfoChangedEvent::CallPartyInfoChangedEvent() {
   pduNum = quoz::CALL_PARTY_INFO_CHANGED_EVENT;
 }
-CallPartyInfoChangedEvent::CallPartyInfoChangedEvent(const LineHandle& line,
-                                                     const CallHandle& call)
+CallPartyInfoChangedEvent::CallPartyInfoChangedEvent(const LineHandle& line, const CallHandle& call)
     : CallEvent(line, call) {
   pduNum = quoz::CALL_PARTY_INFO_CHANGED_EVENT;
 }
 
 void CallPartyInfoChangedEvent::fields(FieldVisitor& f) {
-  CallEvent::fields(f);          // 0-3
-  f.flag(callingPartyChanged);   // 4
-  f.string(callingParty);        // 5
-  f.string(callingPartyName);    // 7
-  f.flag(calledPartyChanged);    // 9
-  f.string(calledParty);         // 10
-  f.string(calledPartyName);     // 12
-  f.string(opaqueText1);         // 14
-  f.string(opaqueText2);         // 16
-  f.string(opaqueText3);         // 18
-  f.string(opaqueText4);         // 20
-  f.int32(opaqueInt1);           // 22
-  f.int32(reason);               // 23
-  f.flag(bRemoteInUse);          // 24
-  f.flag(opaqueFlag1);           // 25
-  partyBlockFields(f);           // 26
-  f.record(partyDn1);            // 62
-  f.record(partyDn2);            // 65
-  f.record(partyDn3);            // 68
-  f.record(partyDn4);            // 71
-  f.string(opaqueText5);         // 74
-  f.string(opaqueText6);         // 76
-  f.string(opaqueText7);         // 78
+  CallEvent::fields(f);         // 0-3
+  f.flag(callingPartyChanged);  // 4
+  f.string(callingParty);       // 5
+  f.string(callingPartyName);   // 7
+  f.flag(calledPartyChanged);   // 9
+  f.string(calledParty);        // 10
+  f.string(calledPartyName);    // 12
+  f.string(opaqueText1);        // 14
+  f.string(opaqueText2);        // 16
+  f.string(opaqueText3);        // 18
+  f.string(opaqueText4);        // 20
+  f.int32(opaqueInt1);          // 22
+  f.int32(reason);              // 23
+  f.flag(bRemoteInUse);         // 24
+  f.flag(opaqueFlag1);          // 25
+  partyBlockFields(f);          // 26
+  f.record(partyDn1);           // 62
+  f.record(partyDn2);           // 65
+  f.record(partyDn3);           // 68
+  f.record(partyDn4);           // 71
+  f.string(opaqueText5);        // 74
+  f.string(opaqueText6);        // 76
+  f.string(opaqueText7);        // 78
   f.from(0xE0000);
-  f.string(opaqueText8);         // 80
-  f.string(opaqueText9);         // 82
-  f.string(opaqueText10);        // 84
-  f.string(opaqueText11);        // 86
-  f.int32(opaqueInt2);           // 88
-  f.int32(opaqueInt3);           // 89
-  f.string(opaqueText12);        // 90
-  f.string(opaqueText13);        // 92
-  f.int32(opaqueInt4);           // 94
+  f.string(opaqueText8);   // 80
+  f.string(opaqueText9);   // 82
+  f.string(opaqueText10);  // 84
+  f.string(opaqueText11);  // 86
+  f.int32(opaqueInt2);     // 88
+  f.int32(opaqueInt3);     // 89
+  f.string(opaqueText12);  // 90
+  f.string(opaqueText13);  // 92
+  f.int32(opaqueInt4);     // 94
 }
 
 // ---- PDU 107 CALL_CONFERENCE_STATE_CHANGED_EVENT ---------------------------------------------
@@ -63,14 +62,23 @@ CallConferenceStateChangedEvent::CallConferenceStateChangedEvent(
     bool opaqueFlag1, std::string opaqueText1, std::vector<CallHandle> opaqueCallHandles,
     const ParticipantInfo& hostParticipantInfo, std::string opaqueText2, std::string opaqueText3,
     std::string opaqueText4, bool opaqueFlag2)
-    : CallEvent(line, call), opaqueInt1(opaqueInt1), globalCallHandle(globalCallHandle),
-      modifyStatus(modifyStatus), changedParticipantInfo(changedParticipantInfo),
+    : CallEvent(line, call),
+      opaqueInt1(opaqueInt1),
+      globalCallHandle(globalCallHandle),
+      modifyStatus(modifyStatus),
+      changedParticipantInfo(changedParticipantInfo),
       otherParticipantsInfo(std::move(otherParticipantsInfo)),
-      controllerParticipantInfo(controllerParticipantInfo), opaqueInt2(opaqueInt2),
-      bRemoteInUse(bRemoteInUse), opaqueFlag1(opaqueFlag1), opaqueText1(std::move(opaqueText1)),
-      opaqueCallHandles(std::move(opaqueCallHandles)), hostParticipantInfo(hostParticipantInfo),
-      opaqueText2(std::move(opaqueText2)), opaqueText3(std::move(opaqueText3)),
-      opaqueText4(std::move(opaqueText4)), opaqueFlag2(opaqueFlag2) {
+      controllerParticipantInfo(controllerParticipantInfo),
+      opaqueInt2(opaqueInt2),
+      bRemoteInUse(bRemoteInUse),
+      opaqueFlag1(opaqueFlag1),
+      opaqueText1(std::move(opaqueText1)),
+      opaqueCallHandles(std::move(opaqueCallHandles)),
+      hostParticipantInfo(hostParticipantInfo),
+      opaqueText2(std::move(opaqueText2)),
+      opaqueText3(std::move(opaqueText3)),
+      opaqueText4(std::move(opaqueText4)),
+      opaqueFlag2(opaqueFlag2) {
   pduNum = quoz::CALL_CONFERENCE_STATE_CHANGED_EVENT;
 }
 
@@ -88,11 +96,11 @@ void CallConferenceStateChangedEvent::fields(FieldVisitor& f) {
   f.string(opaqueText1);                // 21
   f.records(opaqueCallHandles);         // 23
   f.from(0x90000);
-  f.record(hostParticipantInfo);        // 27
-  f.string(opaqueText2);                // 30
-  f.string(opaqueText3);                // 32
-  f.string(opaqueText4);                // 34
-  f.flag(opaqueFlag2);                  // 36
+  f.record(hostParticipantInfo);  // 27
+  f.string(opaqueText2);          // 30
+  f.string(opaqueText3);          // 32
+  f.string(opaqueText4);          // 34
+  f.flag(opaqueFlag2);            // 36
 }
 
 // ---- PDU 88 CALL_GLOBALCALLHANDLE_CHANGED_EVENT ----------------------------------------------
@@ -126,7 +134,7 @@ void GlobalCallHandleChangedEvent::fields(FieldVisitor& f) {
   f.record(partyDn3);          // 67
   f.record(partyDn4);          // 70
   f.from(0xE0000);
-  f.string(opaqueText5);       // 73
+  f.string(opaqueText5);  // 73
 }
 
 // ---- PDU 245 CALL_SECURITY_STATUS_UPDATE_EVENT -----------------------------------------------
@@ -150,9 +158,8 @@ void CallSecurityStatusUpdateEvent::fields(FieldVisitor& f) {
 CallPlayDTMFCompleteEvent::CallPlayDTMFCompleteEvent() {
   pduNum = quoz::CALL_PLAY_DTMF_COMPLETE_EVENT;
 }
-CallPlayDTMFCompleteEvent::CallPlayDTMFCompleteEvent(const LineHandle& line,
-                                                     const CallHandle& call, int32_t opaqueInt1,
-                                                     int32_t opaqueInt2)
+CallPlayDTMFCompleteEvent::CallPlayDTMFCompleteEvent(const LineHandle& line, const CallHandle& call,
+                                                     int32_t opaqueInt1, int32_t opaqueInt2)
     : CallEvent(line, call), opaqueInt1(opaqueInt1), opaqueInt2(opaqueInt2) {
   pduNum = quoz::CALL_PLAY_DTMF_COMPLETE_EVENT;
 }
@@ -165,8 +172,7 @@ void CallPlayDTMFCompleteEvent::fields(FieldVisitor& f) {
 // ---- PDU 84 CALL_CLOSED_EVENT ----------------------------------------------------------------
 
 CallClosedEvent::CallClosedEvent() { pduNum = quoz::CALL_CLOSED_EVENT; }
-CallClosedEvent::CallClosedEvent(const LineHandle& line, const CallHandle& call,
-                                 int32_t opaqueInt1)
+CallClosedEvent::CallClosedEvent(const LineHandle& line, const CallHandle& call, int32_t opaqueInt1)
     : CallEvent(line, call), opaqueInt1(opaqueInt1) {
   pduNum = quoz::CALL_CLOSED_EVENT;
 }

@@ -33,7 +33,7 @@ class CallPartyInfoChangedEvent : public CallEvent, public PartyBlock {
   bool callingPartyChanged = false;  // counts only with a callingPartyNumber
   std::string callingParty;
   std::string callingPartyName;
-  bool calledPartyChanged = false;   // counts only with a calledPartyNumber
+  bool calledPartyChanged = false;  // counts only with a calledPartyNumber
   std::string calledParty;
   std::string calledPartyName;
   std::string opaqueText1;
@@ -67,18 +67,15 @@ class CallPartyInfoChangedEvent : public CallEvent, public PartyBlock {
 class CallConferenceStateChangedEvent : public CallEvent {
  public:
   CallConferenceStateChangedEvent();
-  CallConferenceStateChangedEvent(const LineHandle& line, const CallHandle& call,
-                                  int32_t opaqueInt1, const GlobalCallHandle& globalCallHandle,
-                                  int32_t modifyStatus,
-                                  const ParticipantInfo& changedParticipantInfo,
-                                  std::vector<ParticipantInfo> otherParticipantsInfo,
-                                  const ParticipantInfo& controllerParticipantInfo,
-                                  int32_t opaqueInt2, bool bRemoteInUse, bool opaqueFlag1,
-                                  std::string opaqueText1,
-                                  std::vector<CallHandle> opaqueCallHandles,
-                                  const ParticipantInfo& hostParticipantInfo,
-                                  std::string opaqueText2, std::string opaqueText3,
-                                  std::string opaqueText4, bool opaqueFlag2);
+  CallConferenceStateChangedEvent(
+      const LineHandle& line, const CallHandle& call, int32_t opaqueInt1,
+      const GlobalCallHandle& globalCallHandle, int32_t modifyStatus,
+      const ParticipantInfo& changedParticipantInfo,
+      std::vector<ParticipantInfo> otherParticipantsInfo,
+      const ParticipantInfo& controllerParticipantInfo, int32_t opaqueInt2, bool bRemoteInUse,
+      bool opaqueFlag1, std::string opaqueText1, std::vector<CallHandle> opaqueCallHandles,
+      const ParticipantInfo& hostParticipantInfo, std::string opaqueText2, std::string opaqueText3,
+      std::string opaqueText4, bool opaqueFlag2);
   void fields(FieldVisitor& f) override;
 
   int32_t opaqueInt1 = 0;

@@ -13,12 +13,19 @@ ProviderOpenCompletedEvent::ProviderOpenCompletedEvent(
     int32_t serverHeartbeatInterval, std::string reasonText, bool opaqueFlag1, int32_t opaqueInt2,
     int32_t opaqueInt3, bool opaqueFlag2, std::vector<int16_t> opaqueUnicode1, int32_t opaqueInt4,
     int32_t opaqueInt5)
-    : result(result), opaqueInt1(opaqueInt1), opaqueText1(std::move(opaqueText1)),
+    : result(result),
+      opaqueInt1(opaqueInt1),
+      opaqueText1(std::move(opaqueText1)),
       clientHeartbeatInterval(clientHeartbeatInterval),
-      serverHeartbeatInterval(serverHeartbeatInterval), reasonText(std::move(reasonText)),
-      opaqueFlag1(opaqueFlag1), opaqueInt2(opaqueInt2), opaqueInt3(opaqueInt3),
-      opaqueFlag2(opaqueFlag2), opaqueUnicode1(std::move(opaqueUnicode1)),
-      opaqueInt4(opaqueInt4), opaqueInt5(opaqueInt5) {
+      serverHeartbeatInterval(serverHeartbeatInterval),
+      reasonText(std::move(reasonText)),
+      opaqueFlag1(opaqueFlag1),
+      opaqueInt2(opaqueInt2),
+      opaqueInt3(opaqueInt3),
+      opaqueFlag2(opaqueFlag2),
+      opaqueUnicode1(std::move(opaqueUnicode1)),
+      opaqueInt4(opaqueInt4),
+      opaqueInt5(opaqueInt5) {
   pduNum = quoz::PROVIDER_OPEN_COMPLETED_EVENT;
 }
 
@@ -35,20 +42,21 @@ void ProviderOpenCompletedEvent::fields(FieldVisitor& f) {
   f.int32(opaqueInt3);               // 10
   f.flag(opaqueFlag2);               // 11
   f.from(0xE0000);
-  f.seq16(opaqueUnicode1);           // 12-15
-  f.int32(opaqueInt4);               // 16
-  f.int32(opaqueInt5);               // 17
+  f.seq16(opaqueUnicode1);  // 12-15
+  f.int32(opaqueInt4);      // 16
+  f.int32(opaqueInt5);      // 17
 }
 
 // ---- PDU 115 PROVIDER_USER_CHANGED_EVENT -----------------------------------------------------
 
 ProviderUserChangedEvent::ProviderUserChangedEvent() { pduNum = quoz::PROVIDER_USER_CHANGED_EVENT; }
 
-ProviderUserChangedEvent::ProviderUserChangedEvent(int32_t changeKind,
-                                                   const DeviceInfo& deviceInfo,
+ProviderUserChangedEvent::ProviderUserChangedEvent(int32_t changeKind, const DeviceInfo& deviceInfo,
                                                    const ProviderCapabilitiesInfo& capabilities,
                                                    int32_t opaqueInt1)
-    : changeKind(changeKind), deviceInfo(deviceInfo), capabilities(capabilities),
+    : changeKind(changeKind),
+      deviceInfo(deviceInfo),
+      capabilities(capabilities),
       opaqueInt1(opaqueInt1) {
   pduNum = quoz::PROVIDER_USER_CHANGED_EVENT;
 }
@@ -59,23 +67,34 @@ void ProviderUserChangedEvent::fields(FieldVisitor& f) {
   f.record(deviceInfo);    // 1-3
   f.record(capabilities);  // 4-6
   f.from(0xE0000);
-  f.int32(opaqueInt1);     // 7
+  f.int32(opaqueInt1);  // 7
 }
 
 // ---- PDU 15 DEVICE_REGISTERED_EVENT ----------------------------------------------------------
 
 DeviceRegisteredEvent::DeviceRegisteredEvent() { pduNum = quoz::DEVICE_REGISTERED_EVENT; }
 
-DeviceRegisteredEvent::DeviceRegisteredEvent(
-    const DeviceInfo& deviceInfo, bool opaqueFlag1, std::vector<int16_t> opaqueUnicode1,
-    bool opaqueFlag2, int32_t opaqueInt1, int32_t opaqueInt2, int32_t opaqueInt3,
-    int32_t controlState, int32_t opaqueInt4, std::vector<uint8_t> opaqueBytes1,
-    int32_t opaqueInt5, int32_t opaqueInt6, int32_t opaqueInt7, int32_t opaqueInt8)
-    : deviceInfo(deviceInfo), opaqueFlag1(opaqueFlag1), opaqueUnicode1(std::move(opaqueUnicode1)),
-      opaqueFlag2(opaqueFlag2), opaqueInt1(opaqueInt1), opaqueInt2(opaqueInt2),
-      opaqueInt3(opaqueInt3), controlState(controlState), opaqueInt4(opaqueInt4),
-      opaqueBytes1(std::move(opaqueBytes1)), opaqueInt5(opaqueInt5), opaqueInt6(opaqueInt6),
-      opaqueInt7(opaqueInt7), opaqueInt8(opaqueInt8) {
+DeviceRegisteredEvent::DeviceRegisteredEvent(const DeviceInfo& deviceInfo, bool opaqueFlag1,
+                                             std::vector<int16_t> opaqueUnicode1, bool opaqueFlag2,
+                                             int32_t opaqueInt1, int32_t opaqueInt2,
+                                             int32_t opaqueInt3, int32_t controlState,
+                                             int32_t opaqueInt4, std::vector<uint8_t> opaqueBytes1,
+                                             int32_t opaqueInt5, int32_t opaqueInt6,
+                                             int32_t opaqueInt7, int32_t opaqueInt8)
+    : deviceInfo(deviceInfo),
+      opaqueFlag1(opaqueFlag1),
+      opaqueUnicode1(std::move(opaqueUnicode1)),
+      opaqueFlag2(opaqueFlag2),
+      opaqueInt1(opaqueInt1),
+      opaqueInt2(opaqueInt2),
+      opaqueInt3(opaqueInt3),
+      controlState(controlState),
+      opaqueInt4(opaqueInt4),
+      opaqueBytes1(std::move(opaqueBytes1)),
+      opaqueInt5(opaqueInt5),
+      opaqueInt6(opaqueInt6),
+      opaqueInt7(opaqueInt7),
+      opaqueInt8(opaqueInt8) {
   pduNum = quoz::DEVICE_REGISTERED_EVENT;
 }
 
@@ -90,13 +109,13 @@ void DeviceRegisteredEvent::fields(FieldVisitor& f) {
   f.int32(opaqueInt3);      // 11
   f.int32(controlState);    // 12
   f.from(0xA0000);
-  f.int32(opaqueInt4);      // 13
-  f.bytes(opaqueBytes1);    // 14-15
-  f.int32(opaqueInt5);      // 16
-  f.int32(opaqueInt6);      // 17
-  f.int32(opaqueInt7);      // 18
+  f.int32(opaqueInt4);    // 13
+  f.bytes(opaqueBytes1);  // 14-15
+  f.int32(opaqueInt5);    // 16
+  f.int32(opaqueInt6);    // 17
+  f.int32(opaqueInt7);    // 18
   f.from(0xE0000);
-  f.int32(opaqueInt8);      // 19
+  f.int32(opaqueInt8);  // 19
 }
 
 // ---- PDU 129 DEVICE_UNREGISTERED_EVENT -------------------------------------------------------
@@ -107,8 +126,11 @@ DeviceUnregisteredEvent::DeviceUnregisteredEvent(const DeviceInfo& deviceInfo,
                                                  std::vector<int16_t> opaqueUnicode1,
                                                  bool opaqueFlag1, int32_t opaqueInt1,
                                                  int32_t opaqueInt2)
-    : deviceInfo(deviceInfo), opaqueUnicode1(std::move(opaqueUnicode1)), opaqueFlag1(opaqueFlag1),
-      opaqueInt1(opaqueInt1), opaqueInt2(opaqueInt2) {
+    : deviceInfo(deviceInfo),
+      opaqueUnicode1(std::move(opaqueUnicode1)),
+      opaqueFlag1(opaqueFlag1),
+      opaqueInt1(opaqueInt1),
+      opaqueInt2(opaqueInt2) {
   pduNum = quoz::DEVICE_UNREGISTERED_EVENT;
 }
 
@@ -119,7 +141,7 @@ void DeviceUnregisteredEvent::fields(FieldVisitor& f) {
   f.flag(opaqueFlag1);      // 7
   f.int32(opaqueInt1);      // 8
   f.from(0xE0000);
-  f.int32(opaqueInt2);      // 9
+  f.int32(opaqueInt2);  // 9
 }
 
 // ---- PDU 279 PROVIDER_DEVICE_LINE_INFO_EVENT -------------------------------------------------
@@ -129,35 +151,42 @@ ProviderDeviceLineInfoEvent::ProviderDeviceLineInfoEvent() {
 }
 
 ProviderDeviceLineInfoEvent::ProviderDeviceLineInfoEvent(
-    int32_t opaqueInt1, const std::string& deviceName, int32_t serviceState,
-    int32_t controlState, int32_t opaqueInt2, int32_t opaqueInt3,
-    const DeviceInfoStatic& deviceStatic, const DeviceInfoDynamic& deviceDynamic,
-    const DeviceRegistrationInfo& deviceRegistration, const std::vector<LineInfo>& lines,
-    int32_t opaqueInt4, bool opaqueFlag1,
+    int32_t opaqueInt1, const std::string& deviceName, int32_t serviceState, int32_t controlState,
+    int32_t opaqueInt2, int32_t opaqueInt3, const DeviceInfoStatic& deviceStatic,
+    const DeviceInfoDynamic& deviceDynamic, const DeviceRegistrationInfo& deviceRegistration,
+    const std::vector<LineInfo>& lines, int32_t opaqueInt4, bool opaqueFlag1,
     const std::vector<RemoteDestinationInfo>& remoteDestinations)
-    : opaqueInt1(opaqueInt1), deviceName(deviceName), serviceState(serviceState),
-      controlState(controlState), opaqueInt2(opaqueInt2), opaqueInt3(opaqueInt3),
-      deviceStatic(deviceStatic), deviceDynamic(deviceDynamic),
-      deviceRegistration(deviceRegistration), lines(lines), opaqueInt4(opaqueInt4),
-      opaqueFlag1(opaqueFlag1), remoteDestinations(remoteDestinations) {
+    : opaqueInt1(opaqueInt1),
+      deviceName(deviceName),
+      serviceState(serviceState),
+      controlState(controlState),
+      opaqueInt2(opaqueInt2),
+      opaqueInt3(opaqueInt3),
+      deviceStatic(deviceStatic),
+      deviceDynamic(deviceDynamic),
+      deviceRegistration(deviceRegistration),
+      lines(lines),
+      opaqueInt4(opaqueInt4),
+      opaqueFlag1(opaqueFlag1),
+      remoteDestinations(remoteDestinations) {
   pduNum = quoz::PROVIDER_DEVICE_LINE_INFO_EVENT;
 }
 
 void ProviderDeviceLineInfoEvent::fields(FieldVisitor& f) {
   ProviderEvent::fields(f);
-  f.int32(opaqueInt1);                // 0
-  f.string(deviceName);               // 1-2
-  f.int32(serviceState);              // 3
-  f.int32(controlState);              // 4
-  f.int32(opaqueInt2);                // 5
-  f.int32(opaqueInt3);                // 6
-  f.record(deviceStatic);             // 7-9
-  f.record(deviceDynamic);            // 10-12
-  f.record(deviceRegistration);       // 13-15
-  f.records(lines);                   // 16-19
-  f.int32(opaqueInt4);                // 20
-  f.flag(opaqueFlag1);                // 21
-  f.records(remoteDestinations);      // 22-25
+  f.int32(opaqueInt1);            // 0
+  f.string(deviceName);           // 1-2
+  f.int32(serviceState);          // 3
+  f.int32(controlState);          // 4
+  f.int32(opaqueInt2);            // 5
+  f.int32(opaqueInt3);            // 6
+  f.record(deviceStatic);         // 7-9
+  f.record(deviceDynamic);        // 10-12
+  f.record(deviceRegistration);   // 13-15
+  f.records(lines);               // 16-19
+  f.int32(opaqueInt4);            // 20
+  f.flag(opaqueFlag1);            // 21
+  f.records(remoteDestinations);  // 22-25
 }
 
 // ---- PDU 280 PROVIDER_DEVICE_REGISTER_WITH_LINE_INFO_EVENT -----------------------------------
@@ -171,10 +200,17 @@ ProviderDeviceRegisteredWithLineInfoEvent::ProviderDeviceRegisteredWithLineInfoE
     const DeviceInfoDynamic& deviceDynamic, const DeviceRegistrationInfo& deviceRegistration,
     const std::vector<LineInfo>& lines, int32_t opaqueInt3, bool opaqueFlag1,
     const std::vector<RemoteDestinationInfo>& remoteDestinations, int32_t opaqueInt4)
-    : deviceName(std::move(deviceName)), controlState(controlState), opaqueInt1(opaqueInt1),
-      opaqueInt2(opaqueInt2), deviceDynamic(deviceDynamic),
-      deviceRegistration(deviceRegistration), lines(lines), opaqueInt3(opaqueInt3),
-      opaqueFlag1(opaqueFlag1), remoteDestinations(remoteDestinations), opaqueInt4(opaqueInt4) {
+    : deviceName(std::move(deviceName)),
+      controlState(controlState),
+      opaqueInt1(opaqueInt1),
+      opaqueInt2(opaqueInt2),
+      deviceDynamic(deviceDynamic),
+      deviceRegistration(deviceRegistration),
+      lines(lines),
+      opaqueInt3(opaqueInt3),
+      opaqueFlag1(opaqueFlag1),
+      remoteDestinations(remoteDestinations),
+      opaqueInt4(opaqueInt4) {
   pduNum = quoz::PROVIDER_DEVICE_REGISTER_WITH_LINE_INFO_EVENT;
 }
 
@@ -207,8 +243,8 @@ ProviderDeviceConfigurationChangedEvent_V2::ProviderDeviceConfigurationChangedEv
 
 void ProviderDeviceConfigurationChangedEvent_V2::fields(FieldVisitor& f) {
   ProviderEvent::fields(f);
-  f.string(deviceName);   // 0-1
-  f.record(configChange); // 2-4
+  f.string(deviceName);    // 0-1
+  f.record(configChange);  // 2-4
 }
 
 // ---- PDU 284 and 287: the completion markers -------------------------------------------------

@@ -82,7 +82,7 @@ class DeviceRegisteredEvent : public ProviderEvent {
   int32_t opaqueInt1 = 0;
   int32_t opaqueInt2 = 0;
   int32_t opaqueInt3 = 0;
-  int32_t controlState = 0;  // non-zero: the provider model takes the device up
+  int32_t controlState = 0;           // non-zero: the provider model takes the device up
   int32_t opaqueInt4 = 0;             // from 0xA0000
   std::vector<uint8_t> opaqueBytes1;  // from 0xA0000
   int32_t opaqueInt5 = 0;             // from 0xA0000

@@ -40,34 +40,42 @@ ProviderOpenRequest::ProviderOpenRequest(
     std::string opaqueText2, int32_t opaqueInt4, bool opaqueFlag1, std::string kerberosToken,
     int32_t kerberosLogin, bool opaqueFlag2)
     : applicationName(std::move(applicationName)),
-      applicationVersion(std::move(applicationVersion)), userName(std::move(userName)),
-      encryptedPassword(std::move(encryptedPassword)), eventFilter(eventFilter),
-      opaqueText1(std::move(opaqueText1)), opaqueInt1(opaqueInt1), opaqueInt2(opaqueInt2),
-      opaqueInt3(opaqueInt3), opaqueText2(std::move(opaqueText2)), opaqueInt4(opaqueInt4),
-      opaqueFlag1(opaqueFlag1), kerberosToken(std::move(kerberosToken)),
-      kerberosLogin(kerberosLogin), opaqueFlag2(opaqueFlag2) {
+      applicationVersion(std::move(applicationVersion)),
+      userName(std::move(userName)),
+      encryptedPassword(std::move(encryptedPassword)),
+      eventFilter(eventFilter),
+      opaqueText1(std::move(opaqueText1)),
+      opaqueInt1(opaqueInt1),
+      opaqueInt2(opaqueInt2),
+      opaqueInt3(opaqueInt3),
+      opaqueText2(std::move(opaqueText2)),
+      opaqueInt4(opaqueInt4),
+      opaqueFlag1(opaqueFlag1),
+      kerberosToken(std::move(kerberosToken)),
+      kerberosLogin(kerberosLogin),
+      opaqueFlag2(opaqueFlag2) {
   pduNum = quoz::PROVIDER_OPEN_REQUEST;
 }
 
 void ProviderOpenRequest::fields(FieldVisitor& f) {
-  Request::fields(f);           // 0
-  f.string(applicationName);    // 1-2
-  f.string(applicationVersion); // 3-4
-  f.seq16(userName);            // 5-8
-  f.bytes(encryptedPassword);   // 9-10
-  f.record(eventFilter);        // 11-13
-  f.string(opaqueText1);        // 14-15
-  f.int32(opaqueInt1);          // 16
-  f.int32(opaqueInt2);          // 17
-  f.int32(opaqueInt3);          // 18
-  f.string(opaqueText2);        // 19-20
-  f.int32(opaqueInt4);          // 21
-  f.flag(opaqueFlag1);          // 22
+  Request::fields(f);            // 0
+  f.string(applicationName);     // 1-2
+  f.string(applicationVersion);  // 3-4
+  f.seq16(userName);             // 5-8
+  f.bytes(encryptedPassword);    // 9-10
+  f.record(eventFilter);         // 11-13
+  f.string(opaqueText1);         // 14-15
+  f.int32(opaqueInt1);           // 16
+  f.int32(opaqueInt2);           // 17
+  f.int32(opaqueInt3);           // 18
+  f.string(opaqueText2);         // 19-20
+  f.int32(opaqueInt4);           // 21
+  f.flag(opaqueFlag1);           // 22
   f.from(0xC0000);
-  f.string(kerberosToken);      // 23-24
-  f.int32(kerberosLogin);       // 25
+  f.string(kerberosToken);  // 23-24
+  f.int32(kerberosLogin);   // 25
   f.from(0xE0000);
-  f.flag(opaqueFlag2);          // 26
+  f.flag(opaqueFlag2);  // 26
 }
 
 std::vector<int16_t> ProviderOpenRequest::userNameUnits(const std::string& utf8) {
@@ -106,8 +114,8 @@ ProviderGetDeviceInfoRequest::ProviderGetDeviceInfoRequest(int32_t opaqueInt1)
   pduNum = quoz::PROVIDER_GET_DEVICE_INFO_REQUEST;
 }
 void ProviderGetDeviceInfoRequest::fields(FieldVisitor& f) {
-  Request::fields(f);    // 0
-  f.int32(opaqueInt1);   // 1
+  Request::fields(f);   // 0
+  f.int32(opaqueInt1);  // 1
 }
 
 // ---- PDU 16 DEVICE_OPEN_REQUEST --------------------------------------------------------------
@@ -119,10 +127,10 @@ DeviceOpenRequest::DeviceOpenRequest(std::string deviceName, const DeviceEventFi
   pduNum = quoz::DEVICE_OPEN_REQUEST;
 }
 void DeviceOpenRequest::fields(FieldVisitor& f) {
-  Request::fields(f);      // 0
-  f.string(deviceName);    // 1-2
-  f.record(eventFilter);   // 3-5
-  f.int32(opaqueInt1);     // 6
+  Request::fields(f);     // 0
+  f.string(deviceName);   // 1-2
+  f.record(eventFilter);  // 3-5
+  f.int32(opaqueInt1);    // 6
 }
 
 // ---- PDU 18 DEVICE_REGISTER_DEVICE_REQUEST ---------------------------------------------------
@@ -135,38 +143,46 @@ DeviceRegisterDeviceRequest::DeviceRegisterDeviceRequest(
     std::vector<MediaCapability> mediaCapabilities, const DeviceEventFilter& eventFilter,
     int32_t opaqueInt4, int32_t opaqueInt5, std::vector<int32_t> opaqueIntList1,
     const RTPDestinationV6& rtpDestination, int32_t opaqueInt6)
-    : deviceName(std::move(deviceName)), opaqueInt1(opaqueInt1), opaqueInt2(opaqueInt2),
-      opaqueInt3(opaqueInt3), mediaCapabilities(std::move(mediaCapabilities)),
-      eventFilter(eventFilter), opaqueInt4(opaqueInt4), opaqueInt5(opaqueInt5),
-      opaqueIntList1(std::move(opaqueIntList1)), rtpDestination(rtpDestination),
+    : deviceName(std::move(deviceName)),
+      opaqueInt1(opaqueInt1),
+      opaqueInt2(opaqueInt2),
+      opaqueInt3(opaqueInt3),
+      mediaCapabilities(std::move(mediaCapabilities)),
+      eventFilter(eventFilter),
+      opaqueInt4(opaqueInt4),
+      opaqueInt5(opaqueInt5),
+      opaqueIntList1(std::move(opaqueIntList1)),
+      rtpDestination(rtpDestination),
       opaqueInt6(opaqueInt6) {
   pduNum = quoz::DEVICE_REGISTER_DEVICE_REQUEST;
 }
 void DeviceRegisterDeviceRequest::fields(FieldVisitor& f) {
-  Request::fields(f);             // 0
-  f.string(deviceName);           // 1-2
-  f.int32(opaqueInt1);            // 3
-  f.int32(opaqueInt2);            // 4
-  f.int32(opaqueInt3);            // 5
-  f.records(mediaCapabilities);   // 6-9
-  f.record(eventFilter);          // 10-12
-  f.int32(opaqueInt4);            // 13
-  f.int32(opaqueInt5);            // 14
-  f.seq32(opaqueIntList1);        // 15-18
-  f.record(rtpDestination);       // 19-21
-  f.int32(opaqueInt6);            // 22
+  Request::fields(f);            // 0
+  f.string(deviceName);          // 1-2
+  f.int32(opaqueInt1);           // 3
+  f.int32(opaqueInt2);           // 4
+  f.int32(opaqueInt3);           // 5
+  f.records(mediaCapabilities);  // 6-9
+  f.record(eventFilter);         // 10-12
+  f.int32(opaqueInt4);           // 13
+  f.int32(opaqueInt5);           // 14
+  f.seq32(opaqueIntList1);       // 15-18
+  f.record(rtpDestination);      // 19-21
+  f.int32(opaqueInt6);           // 22
 }
 
 // ---- PDU 24 DEVICE_GET_LINE_INFO_REQUEST -----------------------------------------------------
 
-DeviceGetLineInfoRequest::DeviceGetLineInfoRequest() { pduNum = quoz::DEVICE_GET_LINE_INFO_REQUEST; }
+DeviceGetLineInfoRequest::DeviceGetLineInfoRequest() {
+  pduNum = quoz::DEVICE_GET_LINE_INFO_REQUEST;
+}
 DeviceGetLineInfoRequest::DeviceGetLineInfoRequest(std::string deviceName)
     : deviceName(std::move(deviceName)) {
   pduNum = quoz::DEVICE_GET_LINE_INFO_REQUEST;
 }
 void DeviceGetLineInfoRequest::fields(FieldVisitor& f) {
-  Request::fields(f);     // 0
-  f.string(deviceName);   // 1-2
+  Request::fields(f);    // 0
+  f.string(deviceName);  // 1-2
 }
 
 // ---- PDU 37 LINE_OPEN_REQUEST ----------------------------------------------------------------
@@ -175,8 +191,11 @@ LineOpenRequest::LineOpenRequest() { pduNum = quoz::LINE_OPEN_REQUEST; }
 LineOpenRequest::LineOpenRequest(std::string deviceName, std::string lineDN,
                                  const LineEventFilter& eventFilter, int32_t opaqueInt1,
                                  std::string lineOpenText)
-    : deviceName(std::move(deviceName)), lineDN(std::move(lineDN)), eventFilter(eventFilter),
-      opaqueInt1(opaqueInt1), lineOpenText(std::move(lineOpenText)) {
+    : deviceName(std::move(deviceName)),
+      lineDN(std::move(lineDN)),
+      eventFilter(eventFilter),
+      opaqueInt1(opaqueInt1),
+      lineOpenText(std::move(lineOpenText)) {
   pduNum = quoz::LINE_OPEN_REQUEST;
 }
 void LineOpenRequest::fields(FieldVisitor& f) {
@@ -199,9 +218,9 @@ GetDeviceInfoFetchRequest::GetDeviceInfoFetchRequest(int32_t deviceInfoQueryHand
   pduNum = quoz::GET_DEVICE_INFO_FETCH_REQUEST;
 }
 void GetDeviceInfoFetchRequest::fields(FieldVisitor& f) {
-  Request::fields(f);               // 0
-  f.int32(deviceInfoQueryHandle);   // 1
-  f.int32(batchSize);               // 2
+  Request::fields(f);              // 0
+  f.int32(deviceInfoQueryHandle);  // 1
+  f.int32(batchSize);              // 2
 }
 
 GetDeviceInfoCloseRequest::GetDeviceInfoCloseRequest() {
@@ -212,8 +231,8 @@ GetDeviceInfoCloseRequest::GetDeviceInfoCloseRequest(int32_t deviceInfoQueryHand
   pduNum = quoz::GET_DEVICE_INFO_CLOSE_REQUEST;
 }
 void GetDeviceInfoCloseRequest::fields(FieldVisitor& f) {
-  Request::fields(f);               // 0
-  f.int32(deviceInfoQueryHandle);   // 1
+  Request::fields(f);              // 0
+  f.int32(deviceInfoQueryHandle);  // 1
 }
 
 GetLineInfoFetchRequest::GetLineInfoFetchRequest() { pduNum = quoz::GET_LINE_INFO_FETCH_REQUEST; }
@@ -222,9 +241,9 @@ GetLineInfoFetchRequest::GetLineInfoFetchRequest(int32_t lineInfoQueryHandle, in
   pduNum = quoz::GET_LINE_INFO_FETCH_REQUEST;
 }
 void GetLineInfoFetchRequest::fields(FieldVisitor& f) {
-  Request::fields(f);             // 0
-  f.int32(lineInfoQueryHandle);   // 1
-  f.int32(batchSize);             // 2
+  Request::fields(f);            // 0
+  f.int32(lineInfoQueryHandle);  // 1
+  f.int32(batchSize);            // 2
 }
 
 GetLineInfoCloseRequest::GetLineInfoCloseRequest() { pduNum = quoz::GET_LINE_INFO_CLOSE_REQUEST; }
@@ -233,8 +252,8 @@ GetLineInfoCloseRequest::GetLineInfoCloseRequest(int32_t lineInfoQueryHandle)
   pduNum = quoz::GET_LINE_INFO_CLOSE_REQUEST;
 }
 void GetLineInfoCloseRequest::fields(FieldVisitor& f) {
-  Request::fields(f);             // 0
-  f.int32(lineInfoQueryHandle);   // 1
+  Request::fields(f);            // 0
+  f.int32(lineInfoQueryHandle);  // 1
 }
 
 // ---- PDU 285 PROVIDER_GET_SINGLE_DEVICE_AND_LINES_REQUEST ------------------------------------
@@ -248,8 +267,8 @@ ProviderGetSingleDeviceAndLinesRequest::ProviderGetSingleDeviceAndLinesRequest(
   pduNum = quoz::PROVIDER_GET_SINGLE_DEVICE_AND_LINES_REQUEST;
 }
 void ProviderGetSingleDeviceAndLinesRequest::fields(FieldVisitor& f) {
-  Request::fields(f);     // 0
-  f.string(deviceName);   // 1-2
+  Request::fields(f);    // 0
+  f.string(deviceName);  // 1-2
 }
 
 // ---- PDU 288, 290, 292: remote destinations --------------------------------------------------
@@ -260,18 +279,20 @@ ProviderDeviceUpdateRemoteDestinationRequest::ProviderDeviceUpdateRemoteDestinat
 ProviderDeviceUpdateRemoteDestinationRequest::ProviderDeviceUpdateRemoteDestinationRequest(
     std::string deviceName, std::string destinationNumber, std::vector<int16_t> unicodeName,
     std::string newDestinationNumber, bool active)
-    : deviceName(std::move(deviceName)), destinationNumber(std::move(destinationNumber)),
-      unicodeName(std::move(unicodeName)), newDestinationNumber(std::move(newDestinationNumber)),
+    : deviceName(std::move(deviceName)),
+      destinationNumber(std::move(destinationNumber)),
+      unicodeName(std::move(unicodeName)),
+      newDestinationNumber(std::move(newDestinationNumber)),
       active(active) {
   pduNum = quoz::PROVIDER_DEVICE_UPDATE_REMOTE_DESTINATION_REQUEST;
 }
 void ProviderDeviceUpdateRemoteDestinationRequest::fields(FieldVisitor& f) {
-  Request::fields(f);               // 0
-  f.string(deviceName);             // 1-2
-  f.string(destinationNumber);      // 3-4
-  f.seq16(unicodeName);             // 5-8
-  f.string(newDestinationNumber);   // 9-10
-  f.flag(active);                   // 11
+  Request::fields(f);              // 0
+  f.string(deviceName);            // 1-2
+  f.string(destinationNumber);     // 3-4
+  f.seq16(unicodeName);            // 5-8
+  f.string(newDestinationNumber);  // 9-10
+  f.flag(active);                  // 11
 }
 
 ProviderDeviceAddRemoteDestinationRequest::ProviderDeviceAddRemoteDestinationRequest() {
@@ -280,16 +301,18 @@ ProviderDeviceAddRemoteDestinationRequest::ProviderDeviceAddRemoteDestinationReq
 ProviderDeviceAddRemoteDestinationRequest::ProviderDeviceAddRemoteDestinationRequest(
     std::string deviceName, std::string destinationNumber, std::vector<int16_t> unicodeName,
     bool active)
-    : deviceName(std::move(deviceName)), destinationNumber(std::move(destinationNumber)),
-      unicodeName(std::move(unicodeName)), active(active) {
+    : deviceName(std::move(deviceName)),
+      destinationNumber(std::move(destinationNumber)),
+      unicodeName(std::move(unicodeName)),
+      active(active) {
   pduNum = quoz::PROVIDER_DEVICE_ADD_REMOTE_DESTINATION_REQUEST;
 }
 void ProviderDeviceAddRemoteDestinationRequest::fields(FieldVisitor& f) {
-  Request::fields(f);            // 0
-  f.string(deviceName);          // 1-2
-  f.string(destinationNumber);   // 3-4
-  f.seq16(unicodeName);          // 5-8
-  f.flag(active);                // 9
+  Request::fields(f);           // 0
+  f.string(deviceName);         // 1-2
+  f.string(destinationNumber);  // 3-4
+  f.seq16(unicodeName);         // 5-8
+  f.flag(active);               // 9
 }
 
 ProviderDeviceRemoveRemoteDestinationRequest::ProviderDeviceRemoveRemoteDestinationRequest() {
@@ -301,7 +324,7 @@ ProviderDeviceRemoveRemoteDestinationRequest::ProviderDeviceRemoveRemoteDestinat
   pduNum = quoz::PROVIDER_DEVICE_REMOVE_REMOTE_DESTINATION_REQUEST;
 }
 void ProviderDeviceRemoveRemoteDestinationRequest::fields(FieldVisitor& f) {
-  Request::fields(f);            // 0
-  f.string(deviceName);          // 1-2
-  f.string(destinationNumber);   // 3-4
+  Request::fields(f);           // 0
+  f.string(deviceName);         // 1-2
+  f.string(destinationNumber);  // 3-4
 }

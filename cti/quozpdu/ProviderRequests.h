@@ -65,8 +65,8 @@ class ProviderOpenRequest : public Request {
 
   std::string applicationName;
   std::string applicationVersion;
-  std::vector<int16_t> userName;            // UTF-16, ending in a 0 unit
-  std::vector<uint8_t> encryptedPassword;   // IV and AES-128-CBC ciphertext; empty for Kerberos
+  std::vector<int16_t> userName;           // UTF-16, ending in a 0 unit
+  std::vector<uint8_t> encryptedPassword;  // IV and AES-128-CBC ciphertext; empty for Kerberos
   ProviderEventFilter eventFilter;
   std::string opaqueText1;
   int32_t opaqueInt1 = 0;

@@ -20,9 +20,13 @@ ProviderOpenResponse::ProviderOpenResponse(std::string opaqueText1, int32_t opaq
                                            int32_t opaqueInt2, int32_t opaqueInt3,
                                            std::string opaqueText2, std::string opaqueText3,
                                            int32_t opaqueInt4)
-    : opaqueText1(std::move(opaqueText1)), opaqueInt1(opaqueInt1), opaqueInt2(opaqueInt2),
-      opaqueInt3(opaqueInt3), opaqueText2(std::move(opaqueText2)),
-      opaqueText3(std::move(opaqueText3)), opaqueInt4(opaqueInt4) {
+    : opaqueText1(std::move(opaqueText1)),
+      opaqueInt1(opaqueInt1),
+      opaqueInt2(opaqueInt2),
+      opaqueInt3(opaqueInt3),
+      opaqueText2(std::move(opaqueText2)),
+      opaqueText3(std::move(opaqueText3)),
+      opaqueInt4(opaqueInt4) {
   pduNum = quoz::PROVIDER_OPEN_RESPONSE;
 }
 void ProviderOpenResponse::fields(FieldVisitor& f) {
@@ -61,8 +65,8 @@ ProviderGetDeviceInfoResponse::ProviderGetDeviceInfoResponse(int32_t deviceInfoQ
   pduNum = quoz::PROVIDER_GET_DEVICE_INFO_RESPONSE;
 }
 void ProviderGetDeviceInfoResponse::fields(FieldVisitor& f) {
-  Response::fields(f);              // 0-1
-  f.int32(deviceInfoQueryHandle);   // 2
+  Response::fields(f);             // 0-1
+  f.int32(deviceInfoQueryHandle);  // 2
 }
 
 // ---- PDU 17 DEVICE_OPEN_RESPONSE, 19 DEVICE_REGISTER_DEVICE_RESPONSE ------------------------
@@ -100,8 +104,8 @@ DeviceGetLineInfoResponse::DeviceGetLineInfoResponse(int32_t lineInfoQueryHandle
   pduNum = quoz::DEVICE_GET_LINE_INFO_RESPONSE;
 }
 void DeviceGetLineInfoResponse::fields(FieldVisitor& f) {
-  Response::fields(f);            // 0-1
-  f.int32(lineInfoQueryHandle);   // 2
+  Response::fields(f);           // 0-1
+  f.int32(lineInfoQueryHandle);  // 2
 }
 
 // ---- PDU 38 LINE_OPEN_RESPONSE ---------------------------------------------------------------
@@ -118,9 +122,7 @@ void LineOpenResponse::fields(FieldVisitor& f) {
 
 // ---- PDU 44 LINE_CALL_INITIATE_RESPONSE, 232 LINE_CALL_START_MONITORING_RESPONSE -------------
 
-LineCallInitiateResponse::LineCallInitiateResponse() {
-  pduNum = quoz::LINE_CALL_INITIATE_RESPONSE;
-}
+LineCallInitiateResponse::LineCallInitiateResponse() { pduNum = quoz::LINE_CALL_INITIATE_RESPONSE; }
 LineCallInitiateResponse::LineCallInitiateResponse(const LineHandle& handle,
                                                    const CallHandle& callHandle)
     : LineResponse(handle), callHandle(callHandle) {
@@ -153,13 +155,26 @@ LineGetInfoResponse::LineGetInfoResponse(
     int32_t opaqueInt4, std::vector<CallHandle> calls, bool opaqueFlag1, bool opaqueFlag2,
     bool opaqueFlag3, bool opaqueFlag4, bool opaqueFlag5, bool opaqueFlag6, bool canForward,
     int32_t opaqueInt5, std::vector<ForwardInfo> forwardInfo, std::string opaqueText2)
-    : LineResponse(handle), opaqueText1(std::move(opaqueText1)), lineName(std::move(lineName)),
-      activeCalls(activeCalls), opaqueInt1(opaqueInt1), heldCalls(heldCalls),
-      opaqueInt2(opaqueInt2), opaqueInt3(opaqueInt3), opaqueInt4(opaqueInt4),
-      calls(std::move(calls)), opaqueFlag1(opaqueFlag1), opaqueFlag2(opaqueFlag2),
-      opaqueFlag3(opaqueFlag3), opaqueFlag4(opaqueFlag4), opaqueFlag5(opaqueFlag5),
-      opaqueFlag6(opaqueFlag6), canForward(canForward), opaqueInt5(opaqueInt5),
-      forwardInfo(std::move(forwardInfo)), opaqueText2(std::move(opaqueText2)) {
+    : LineResponse(handle),
+      opaqueText1(std::move(opaqueText1)),
+      lineName(std::move(lineName)),
+      activeCalls(activeCalls),
+      opaqueInt1(opaqueInt1),
+      heldCalls(heldCalls),
+      opaqueInt2(opaqueInt2),
+      opaqueInt3(opaqueInt3),
+      opaqueInt4(opaqueInt4),
+      calls(std::move(calls)),
+      opaqueFlag1(opaqueFlag1),
+      opaqueFlag2(opaqueFlag2),
+      opaqueFlag3(opaqueFlag3),
+      opaqueFlag4(opaqueFlag4),
+      opaqueFlag5(opaqueFlag5),
+      opaqueFlag6(opaqueFlag6),
+      canForward(canForward),
+      opaqueInt5(opaqueInt5),
+      forwardInfo(std::move(forwardInfo)),
+      opaqueText2(std::move(opaqueText2)) {
   pduNum = quoz::LINE_GET_INFO_RESPONSE;
 }
 void LineGetInfoResponse::fields(FieldVisitor& f) {
@@ -221,14 +236,15 @@ GetDeviceInfoFetchResponse::GetDeviceInfoFetchResponse() {
 GetDeviceInfoFetchResponse::GetDeviceInfoFetchResponse(std::vector<DeviceInfo> devices,
                                                        bool moreDevices,
                                                        std::vector<int32_t> opaqueIntList1)
-    : devices(std::move(devices)), moreDevices(moreDevices),
+    : devices(std::move(devices)),
+      moreDevices(moreDevices),
       opaqueIntList1(std::move(opaqueIntList1)) {
   pduNum = quoz::GET_DEVICE_INFO_FETCH_RESPONSE;
 }
 void GetDeviceInfoFetchResponse::fields(FieldVisitor& f) {
-  Response::fields(f);      // 0-1
-  f.records(devices);       // 2-5
-  f.flag(moreDevices);      // 6
+  Response::fields(f);  // 0-1
+  f.records(devices);   // 2-5
+  f.flag(moreDevices);  // 6
   f.from(0xE0000);
   f.seq32(opaqueIntList1);  // 7-10
 }
@@ -314,7 +330,9 @@ void CallAcceptResponse::fields(FieldVisitor& f) { Response::fields(f); }
 CallAnswerResponse::CallAnswerResponse() { pduNum = quoz::CALL_ANSWER_RESPONSE; }
 void CallAnswerResponse::fields(FieldVisitor& f) { Response::fields(f); }
 
-CallBlindConferenceResponse::CallBlindConferenceResponse() { pduNum = quoz::CALL_BLIND_CONFERENCE_RESPONSE; }
+CallBlindConferenceResponse::CallBlindConferenceResponse() {
+  pduNum = quoz::CALL_BLIND_CONFERENCE_RESPONSE;
+}
 void CallBlindConferenceResponse::fields(FieldVisitor& f) { Response::fields(f); }
 
 CallDialResponse::CallDialResponse() { pduNum = quoz::CALL_DIAL_RESPONSE; }
@@ -335,10 +353,14 @@ void CallRedirectResponse::fields(FieldVisitor& f) { Response::fields(f); }
 CallRetrieveResponse::CallRetrieveResponse() { pduNum = quoz::CALL_RETRIEVE_RESPONSE; }
 void CallRetrieveResponse::fields(FieldVisitor& f) { Response::fields(f); }
 
-GetDeviceInfoCloseResponse::GetDeviceInfoCloseResponse() { pduNum = quoz::GET_DEVICE_INFO_CLOSE_RESPONSE; }
+GetDeviceInfoCloseResponse::GetDeviceInfoCloseResponse() {
+  pduNum = quoz::GET_DEVICE_INFO_CLOSE_RESPONSE;
+}
 void GetDeviceInfoCloseResponse::fields(FieldVisitor& f) { Response::fields(f); }
 
-GetLineInfoCloseResponse::GetLineInfoCloseResponse() { pduNum = quoz::GET_LINE_INFO_CLOSE_RESPONSE; }
+GetLineInfoCloseResponse::GetLineInfoCloseResponse() {
+  pduNum = quoz::GET_LINE_INFO_CLOSE_RESPONSE;
+}
 void GetLineInfoCloseResponse::fields(FieldVisitor& f) { Response::fields(f); }
 
 LineSetForwardResponse::LineSetForwardResponse() { pduNum = quoz::LINE_SET_FORWARD_RESPONSE; }
@@ -347,7 +369,9 @@ LineSetForwardResponse::LineSetForwardResponse(const LineHandle& handle) : LineR
 }
 void LineSetForwardResponse::fields(FieldVisitor& f) { LineResponse::fields(f); }
 
-CallDirectTransferResponse::CallDirectTransferResponse() { pduNum = quoz::CALL_DIRECT_TRANSFER_RESPONSE; }
+CallDirectTransferResponse::CallDirectTransferResponse() {
+  pduNum = quoz::CALL_DIRECT_TRANSFER_RESPONSE;
+}
 void CallDirectTransferResponse::fields(FieldVisitor& f) { Response::fields(f); }
 
 CallJoinResponse::CallJoinResponse() { pduNum = quoz::CALL_JOIN_RESPONSE; }
@@ -359,17 +383,27 @@ DeviceDNDSetResponse::DeviceDNDSetResponse(const DeviceHandle& handle) : DeviceR
 }
 void DeviceDNDSetResponse::fields(FieldVisitor& f) { DeviceResponse::fields(f); }
 
-ProviderGetAllDevicesAndLinesResponse::ProviderGetAllDevicesAndLinesResponse() { pduNum = quoz::PROVIDER_GET_ALL_DEVICES_AND_LINES_RESPONSE; }
+ProviderGetAllDevicesAndLinesResponse::ProviderGetAllDevicesAndLinesResponse() {
+  pduNum = quoz::PROVIDER_GET_ALL_DEVICES_AND_LINES_RESPONSE;
+}
 void ProviderGetAllDevicesAndLinesResponse::fields(FieldVisitor& f) { Response::fields(f); }
 
-ProviderGetSingleDeviceAndLinesResponse::ProviderGetSingleDeviceAndLinesResponse() { pduNum = quoz::PROVIDER_GET_SINGLE_DEVICE_AND_LINES_RESPONSE; }
+ProviderGetSingleDeviceAndLinesResponse::ProviderGetSingleDeviceAndLinesResponse() {
+  pduNum = quoz::PROVIDER_GET_SINGLE_DEVICE_AND_LINES_RESPONSE;
+}
 void ProviderGetSingleDeviceAndLinesResponse::fields(FieldVisitor& f) { Response::fields(f); }
 
-ProviderDeviceUpdateRemoteDestinationResponse::ProviderDeviceUpdateRemoteDestinationResponse() { pduNum = quoz::PROVIDER_DEVICE_UPDATE_REMOTE_DESTINATION_RESPONSE; }
+ProviderDeviceUpdateRemoteDestinationResponse::ProviderDeviceUpdateRemoteDestinationResponse() {
+  pduNum = quoz::PROVIDER_DEVICE_UPDATE_REMOTE_DESTINATION_RESPONSE;
+}
 void ProviderDeviceUpdateRemoteDestinationResponse::fields(FieldVisitor& f) { Response::fields(f); }
 
-ProviderDeviceAddRemoteDestinationResponse::ProviderDeviceAddRemoteDestinationResponse() { pduNum = quoz::PROVIDER_DEVICE_ADD_REMOTE_DESTINATION_RESPONSE; }
+ProviderDeviceAddRemoteDestinationResponse::ProviderDeviceAddRemoteDestinationResponse() {
+  pduNum = quoz::PROVIDER_DEVICE_ADD_REMOTE_DESTINATION_RESPONSE;
+}
 void ProviderDeviceAddRemoteDestinationResponse::fields(FieldVisitor& f) { Response::fields(f); }
 
-ProviderDeviceRemoveRemoteDestinationResponse::ProviderDeviceRemoveRemoteDestinationResponse() { pduNum = quoz::PROVIDER_DEVICE_REMOVE_REMOTE_DESTINATION_RESPONSE; }
+ProviderDeviceRemoveRemoteDestinationResponse::ProviderDeviceRemoveRemoteDestinationResponse() {
+  pduNum = quoz::PROVIDER_DEVICE_REMOVE_REMOTE_DESTINATION_RESPONSE;
+}
 void ProviderDeviceRemoveRemoteDestinationResponse::fields(FieldVisitor& f) { Response::fields(f); }

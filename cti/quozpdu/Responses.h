@@ -191,7 +191,7 @@ class CallGetInfoResponse : public Response, public PartyBlock {
   std::string opaqueText5;
   std::string callingPartyName;  // 8-bit
   std::string opaqueText6;
-  std::string calledPartyName;   // 8-bit
+  std::string calledPartyName;  // 8-bit
   int32_t opaqueInt1 = 0;
   int32_t opaqueInt2 = 0;
   int32_t opaqueInt3 = 0;
@@ -216,8 +216,8 @@ class GetDeviceInfoFetchResponse : public Response {
   void fields(FieldVisitor& f) override;
 
   std::vector<DeviceInfo> devices;
-  bool moreDevices = false;            // true: fetch again with the same query handle
-  std::vector<int32_t> opaqueIntList1; // from 0xE0000
+  bool moreDevices = false;             // true: fetch again with the same query handle
+  std::vector<int32_t> opaqueIntList1;  // from 0xE0000
 };
 
 /// PDU 99: the next batch of the device's lines.

@@ -1,12 +1,12 @@
 #pragma once
 // The device vocabulary of the protocol: three enumerations with their printable names. No
 // message field is declared with them. toString gives the empty text, and toInt 0, for any
-// value not listed.
+// value not listed; the enumerations have a fixed underlying type, so any int may be passed.
 
 #include <string>
 
 namespace DeviceControlFlagBitMaskEnum {
-enum DeviceControlFlagBitMask {
+enum DeviceControlFlagBitMask : int {
   InControlList = 1,
   AppAcquired = 2,
   UserLoggedIn = 4,
@@ -17,7 +17,7 @@ std::string toString(DeviceControlFlagBitMask value);
 }  // namespace DeviceControlFlagBitMaskEnum
 
 namespace DeviceRegistrationStatusEnum {
-enum DeviceRegistrationStatus {
+enum DeviceRegistrationStatus : int {
   Unknown = 0,
   Registered = 1,
   UnRegistered = 2,
@@ -27,7 +27,7 @@ std::string toString(DeviceRegistrationStatus value);
 }  // namespace DeviceRegistrationStatusEnum
 
 namespace DeviceLineInfoContentBitMapEnum {
-enum DeviceLineInfoContentBitMap {
+enum DeviceLineInfoContentBitMap : int {
   None = 0,
   DeviceInfoStatic = 1,
   DeviceInfoDynamic = 2,

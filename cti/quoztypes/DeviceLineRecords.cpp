@@ -5,15 +5,24 @@
 // ---- DeviceInfo ------------------------------------------------------------------------------
 
 DeviceInfo::DeviceInfo(std::string deviceName, int32_t modelNumber, bool opaqueFlag1,
-                       int32_t opaqueInt1, int32_t opaqueInt2, int32_t opaqueInt3,
-                       bool opaqueFlag2, std::string opaqueText1, std::string opaqueText2,
-                       int32_t opaqueInt4, int32_t opaqueInt5, bool opaqueFlag3,
-                       int32_t opaqueInt6, int32_t opaqueInt7, bool opaqueFlag4)
-    : deviceName(std::move(deviceName)), modelNumber(modelNumber), opaqueFlag1(opaqueFlag1),
-      opaqueInt1(opaqueInt1), opaqueInt2(opaqueInt2), opaqueInt3(opaqueInt3),
-      opaqueFlag2(opaqueFlag2), opaqueText1(std::move(opaqueText1)),
-      opaqueText2(std::move(opaqueText2)), opaqueInt4(opaqueInt4), opaqueInt5(opaqueInt5),
-      opaqueFlag3(opaqueFlag3), opaqueInt6(opaqueInt6), opaqueInt7(opaqueInt7),
+                       int32_t opaqueInt1, int32_t opaqueInt2, int32_t opaqueInt3, bool opaqueFlag2,
+                       std::string opaqueText1, std::string opaqueText2, int32_t opaqueInt4,
+                       int32_t opaqueInt5, bool opaqueFlag3, int32_t opaqueInt6, int32_t opaqueInt7,
+                       bool opaqueFlag4)
+    : deviceName(std::move(deviceName)),
+      modelNumber(modelNumber),
+      opaqueFlag1(opaqueFlag1),
+      opaqueInt1(opaqueInt1),
+      opaqueInt2(opaqueInt2),
+      opaqueInt3(opaqueInt3),
+      opaqueFlag2(opaqueFlag2),
+      opaqueText1(std::move(opaqueText1)),
+      opaqueText2(std::move(opaqueText2)),
+      opaqueInt4(opaqueInt4),
+      opaqueInt5(opaqueInt5),
+      opaqueFlag3(opaqueFlag3),
+      opaqueInt6(opaqueInt6),
+      opaqueInt7(opaqueInt7),
       opaqueFlag4(opaqueFlag4) {}
 
 void DeviceInfo::fields(FieldVisitor& f) {
@@ -39,11 +48,14 @@ void DeviceInfo::fields(FieldVisitor& f) {
 
 // ---- DeviceInfoStatic ------------------------------------------------------------------------
 
-DeviceInfoStatic::DeviceInfoStatic(int32_t modelNumber, std::string opaqueText1,
-                                   int32_t opaqueInt1, int32_t opaqueInt2, int32_t opaqueInt3,
-                                   bool opaqueFlag1)
-    : modelNumber(modelNumber), opaqueText1(std::move(opaqueText1)), opaqueInt1(opaqueInt1),
-      opaqueInt2(opaqueInt2), opaqueInt3(opaqueInt3), opaqueFlag1(opaqueFlag1) {}
+DeviceInfoStatic::DeviceInfoStatic(int32_t modelNumber, std::string opaqueText1, int32_t opaqueInt1,
+                                   int32_t opaqueInt2, int32_t opaqueInt3, bool opaqueFlag1)
+    : modelNumber(modelNumber),
+      opaqueText1(std::move(opaqueText1)),
+      opaqueInt1(opaqueInt1),
+      opaqueInt2(opaqueInt2),
+      opaqueInt3(opaqueInt3),
+      opaqueFlag1(opaqueFlag1) {}
 
 void DeviceInfoStatic::fields(FieldVisitor& f) {
   f.int32(modelNumber);
@@ -59,9 +71,14 @@ void DeviceInfoStatic::fields(FieldVisitor& f) {
 DeviceInfoDynamic::DeviceInfoDynamic(int32_t opaqueInt1, std::string opaqueText1,
                                      int32_t opaqueInt2, int32_t opaqueInt3, bool opaqueFlag1,
                                      bool opaqueFlag2, int32_t opaqueInt4, bool opaqueFlag3)
-    : opaqueInt1(opaqueInt1), opaqueText1(std::move(opaqueText1)), opaqueInt2(opaqueInt2),
-      opaqueInt3(opaqueInt3), opaqueFlag1(opaqueFlag1), opaqueFlag2(opaqueFlag2),
-      opaqueInt4(opaqueInt4), opaqueFlag3(opaqueFlag3) {}
+    : opaqueInt1(opaqueInt1),
+      opaqueText1(std::move(opaqueText1)),
+      opaqueInt2(opaqueInt2),
+      opaqueInt3(opaqueInt3),
+      opaqueFlag1(opaqueFlag1),
+      opaqueFlag2(opaqueFlag2),
+      opaqueInt4(opaqueInt4),
+      opaqueFlag3(opaqueFlag3) {}
 
 void DeviceInfoDynamic::fields(FieldVisitor& f) {
   f.int32(opaqueInt1);
@@ -82,9 +99,14 @@ DeviceRegistrationInfo::DeviceRegistrationInfo(int32_t opaqueInt1, int32_t opaqu
                                                std::vector<int16_t> opaqueUnicode1,
                                                int32_t opaqueInt4, int32_t opaqueInt5,
                                                int32_t opaqueInt6, int32_t opaqueInt7)
-    : opaqueInt1(opaqueInt1), opaqueInt2(opaqueInt2), opaqueInt3(opaqueInt3),
-      opaqueBytes1(std::move(opaqueBytes1)), opaqueUnicode1(std::move(opaqueUnicode1)),
-      opaqueInt4(opaqueInt4), opaqueInt5(opaqueInt5), opaqueInt6(opaqueInt6),
+    : opaqueInt1(opaqueInt1),
+      opaqueInt2(opaqueInt2),
+      opaqueInt3(opaqueInt3),
+      opaqueBytes1(std::move(opaqueBytes1)),
+      opaqueUnicode1(std::move(opaqueUnicode1)),
+      opaqueInt4(opaqueInt4),
+      opaqueInt5(opaqueInt5),
+      opaqueInt6(opaqueInt6),
       opaqueInt7(opaqueInt7) {}
 
 void DeviceRegistrationInfo::fields(FieldVisitor& f) {
@@ -113,7 +135,8 @@ void DeviceSecurityInfo::fields(FieldVisitor& f) {
 
 RemoteDestinationInfo::RemoteDestinationInfo(std::vector<int16_t> unicodeName,
                                              std::string destinationNumber, bool active)
-    : unicodeName(std::move(unicodeName)), destinationNumber(std::move(destinationNumber)),
+    : unicodeName(std::move(unicodeName)),
+      destinationNumber(std::move(destinationNumber)),
       active(active) {}
 
 void RemoteDestinationInfo::fields(FieldVisitor& f) {
@@ -127,7 +150,8 @@ void RemoteDestinationInfo::fields(FieldVisitor& f) {
 DeviceConfigChangeV2::DeviceConfigChangeV2(int32_t opaqueInt1,
                                            std::vector<RemoteDestinationInfo> remoteDestinations,
                                            bool opaqueFlag1)
-    : opaqueInt1(opaqueInt1), remoteDestinations(std::move(remoteDestinations)),
+    : opaqueInt1(opaqueInt1),
+      remoteDestinations(std::move(remoteDestinations)),
       opaqueFlag1(opaqueFlag1) {}
 
 void DeviceConfigChangeV2::fields(FieldVisitor& f) {
@@ -141,7 +165,8 @@ void DeviceConfigChangeV2::fields(FieldVisitor& f) {
 LineIntercomSpeedDialInfo::LineIntercomSpeedDialInfo(std::string opaqueText1,
                                                      std::string opaqueText2,
                                                      std::vector<int16_t> opaqueUnicode1)
-    : opaqueText1(std::move(opaqueText1)), opaqueText2(std::move(opaqueText2)),
+    : opaqueText1(std::move(opaqueText1)),
+      opaqueText2(std::move(opaqueText2)),
       opaqueUnicode1(std::move(opaqueUnicode1)) {}
 
 void LineIntercomSpeedDialInfo::fields(FieldVisitor& f) {
@@ -154,18 +179,28 @@ void LineIntercomSpeedDialInfo::fields(FieldVisitor& f) {
 
 LineInfo::LineInfo(std::string lineName, std::string opaqueText1, int32_t opaqueInt1,
                    int32_t maxNumberOfCalls, int32_t lineInstance, int32_t opaqueInt2,
-                   std::vector<int16_t> opaqueUnicode1, std::string lineOpenText,
-                   bool opaqueFlag1, int32_t opaqueInt3, int32_t opaqueInt4,
+                   std::vector<int16_t> opaqueUnicode1, std::string lineOpenText, bool opaqueFlag1,
+                   int32_t opaqueInt3, int32_t opaqueInt4,
                    const LineIntercomSpeedDialInfo& intercomSpeedDial, int32_t opaqueInt5,
                    std::string opaqueText2, std::vector<int16_t> opaqueUnicode2,
                    std::string vmPilotDN, std::string opaqueText3, std::string opaqueText4)
-    : lineName(std::move(lineName)), opaqueText1(std::move(opaqueText1)),
-      opaqueInt1(opaqueInt1), maxNumberOfCalls(maxNumberOfCalls), lineInstance(lineInstance),
-      opaqueInt2(opaqueInt2), opaqueUnicode1(std::move(opaqueUnicode1)),
-      lineOpenText(std::move(lineOpenText)), opaqueFlag1(opaqueFlag1), opaqueInt3(opaqueInt3),
-      opaqueInt4(opaqueInt4), intercomSpeedDial(intercomSpeedDial), opaqueInt5(opaqueInt5),
-      opaqueText2(std::move(opaqueText2)), opaqueUnicode2(std::move(opaqueUnicode2)),
-      vmPilotDN(std::move(vmPilotDN)), opaqueText3(std::move(opaqueText3)),
+    : lineName(std::move(lineName)),
+      opaqueText1(std::move(opaqueText1)),
+      opaqueInt1(opaqueInt1),
+      maxNumberOfCalls(maxNumberOfCalls),
+      lineInstance(lineInstance),
+      opaqueInt2(opaqueInt2),
+      opaqueUnicode1(std::move(opaqueUnicode1)),
+      lineOpenText(std::move(lineOpenText)),
+      opaqueFlag1(opaqueFlag1),
+      opaqueInt3(opaqueInt3),
+      opaqueInt4(opaqueInt4),
+      intercomSpeedDial(intercomSpeedDial),
+      opaqueInt5(opaqueInt5),
+      opaqueText2(std::move(opaqueText2)),
+      opaqueUnicode2(std::move(opaqueUnicode2)),
+      vmPilotDN(std::move(vmPilotDN)),
+      opaqueText3(std::move(opaqueText3)),
       opaqueText4(std::move(opaqueText4)) {}
 
 void LineInfo::fields(FieldVisitor& f) {
@@ -220,9 +255,15 @@ ProviderCapabilitiesInfo::ProviderCapabilitiesInfo(bool opaqueFlag1, int32_t opa
                                                    bool opaqueFlag4, bool opaqueFlag5,
                                                    bool opaqueFlag6, int32_t opaqueInt2,
                                                    bool opaqueFlag7)
-    : opaqueFlag1(opaqueFlag1), opaqueInt1(opaqueInt1), opaqueFlag2(opaqueFlag2),
-      opaqueFlag3(opaqueFlag3), opaqueFlag4(opaqueFlag4), opaqueFlag5(opaqueFlag5),
-      opaqueFlag6(opaqueFlag6), opaqueInt2(opaqueInt2), opaqueFlag7(opaqueFlag7) {}
+    : opaqueFlag1(opaqueFlag1),
+      opaqueInt1(opaqueInt1),
+      opaqueFlag2(opaqueFlag2),
+      opaqueFlag3(opaqueFlag3),
+      opaqueFlag4(opaqueFlag4),
+      opaqueFlag5(opaqueFlag5),
+      opaqueFlag6(opaqueFlag6),
+      opaqueInt2(opaqueInt2),
+      opaqueFlag7(opaqueFlag7) {}
 
 void ProviderCapabilitiesInfo::fields(FieldVisitor& f) {
   f.flag(opaqueFlag1);

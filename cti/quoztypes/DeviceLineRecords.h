@@ -41,12 +41,12 @@ class DeviceInfo : public ProtocolElement {
   bool opaqueFlag2 = false;
   std::string opaqueText1;
   std::string opaqueText2;
-  int32_t opaqueInt4 = 0;   // from 0x90000
-  int32_t opaqueInt5 = 0;   // from 0x90000
-  bool opaqueFlag3 = false; // from 0x90000
-  int32_t opaqueInt6 = 0;   // from 0xA0000
-  int32_t opaqueInt7 = 0;   // from 0xA0000
-  bool opaqueFlag4 = false; // from 0xE0000
+  int32_t opaqueInt4 = 0;    // from 0x90000
+  int32_t opaqueInt5 = 0;    // from 0x90000
+  bool opaqueFlag3 = false;  // from 0x90000
+  int32_t opaqueInt6 = 0;    // from 0xA0000
+  int32_t opaqueInt7 = 0;    // from 0xA0000
+  bool opaqueFlag4 = false;  // from 0xE0000
 };
 
 class DeviceInfoStatic : public ProtocolElement {
@@ -155,9 +155,10 @@ class LineInfo : public ProtocolElement {
   LineInfo(std::string lineName, std::string opaqueText1, int32_t opaqueInt1,
            int32_t maxNumberOfCalls, int32_t lineInstance, int32_t opaqueInt2,
            std::vector<int16_t> opaqueUnicode1, std::string lineOpenText, bool opaqueFlag1,
-           int32_t opaqueInt3, int32_t opaqueInt4, const LineIntercomSpeedDialInfo& intercomSpeedDial,
-           int32_t opaqueInt5, std::string opaqueText2, std::vector<int16_t> opaqueUnicode2,
-           std::string vmPilotDN, std::string opaqueText3, std::string opaqueText4);
+           int32_t opaqueInt3, int32_t opaqueInt4,
+           const LineIntercomSpeedDialInfo& intercomSpeedDial, int32_t opaqueInt5,
+           std::string opaqueText2, std::vector<int16_t> opaqueUnicode2, std::string vmPilotDN,
+           std::string opaqueText3, std::string opaqueText4);
   void fields(FieldVisitor& f) override;
 
   std::string lineName;  // the directory number; key of the device's line table
@@ -206,9 +207,9 @@ class RTPDestinationV6 : public ProtocolElement {
 class ProviderCapabilitiesInfo : public ProtocolElement {
  public:
   ProviderCapabilitiesInfo() = default;
-  ProviderCapabilitiesInfo(bool opaqueFlag1, int32_t opaqueInt1, bool opaqueFlag2,
-                           bool opaqueFlag3, bool opaqueFlag4, bool opaqueFlag5,
-                           bool opaqueFlag6, int32_t opaqueInt2, bool opaqueFlag7);
+  ProviderCapabilitiesInfo(bool opaqueFlag1, int32_t opaqueInt1, bool opaqueFlag2, bool opaqueFlag3,
+                           bool opaqueFlag4, bool opaqueFlag5, bool opaqueFlag6, int32_t opaqueInt2,
+                           bool opaqueFlag7);
   void fields(FieldVisitor& f) override;
 
   bool opaqueFlag1 = false;

@@ -41,8 +41,7 @@ DeviceEventFilter DeviceEventFilter::deviceOpenFilter() {
 
 // ---- LineEventFilter -------------------------------------------------------------------------
 
-LineEventFilter::LineEventFilter(const std::array<bool, kLeadFlags>& leadFlags,
-                                 int32_t filterValue,
+LineEventFilter::LineEventFilter(const std::array<bool, kLeadFlags>& leadFlags, int32_t filterValue,
                                  const std::array<bool, kReportFlags>& reportFlags)
     : leadFlags(leadFlags), filterValue(filterValue), reportFlags(reportFlags) {}
 

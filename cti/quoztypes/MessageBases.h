@@ -61,7 +61,8 @@ class LineRequest : public Request {
 class CallRequest : public LineRequest {
  public:
   CallRequest() = default;
-  CallRequest(const LineHandle& line, const CallHandle& call) : LineRequest(line), callHandle(call) {}
+  CallRequest(const LineHandle& line, const CallHandle& call)
+      : LineRequest(line), callHandle(call) {}
   void fields(FieldVisitor& f) override;
 
   CallHandle callHandle;
@@ -70,7 +71,8 @@ class CallRequest : public LineRequest {
 class Response : public virtual Message {
  public:
   Response() = default;
-  Response(int32_t sequenceNumber, int32_t result) : sequenceNumber(sequenceNumber), result(result) {}
+  Response(int32_t sequenceNumber, int32_t result)
+      : sequenceNumber(sequenceNumber), result(result) {}
   void fields(FieldVisitor& f) override;
 
   int32_t sequenceNumber = 0;  // of the request answered

@@ -6,8 +6,11 @@
 
 SIPUrl::SIPUrl(std::string opaqueText1, std::string opaqueText2, int32_t opaqueInt1,
                int32_t opaqueInt2, int32_t opaqueInt3)
-    : opaqueText1(std::move(opaqueText1)), opaqueText2(std::move(opaqueText2)),
-      opaqueInt1(opaqueInt1), opaqueInt2(opaqueInt2), opaqueInt3(opaqueInt3) {}
+    : opaqueText1(std::move(opaqueText1)),
+      opaqueText2(std::move(opaqueText2)),
+      opaqueInt1(opaqueInt1),
+      opaqueInt2(opaqueInt2),
+      opaqueInt3(opaqueInt3) {}
 
 void SIPUrl::fields(FieldVisitor& f) {
   f.string(opaqueText1);
@@ -21,8 +24,11 @@ void SIPUrl::fields(FieldVisitor& f) {
 
 PartyDNInfo::PartyDNInfo(const SIPUrl& opaqueUrl1, const SIPUrl& opaqueUrl2,
                          std::string opaqueText1, std::string opaqueText2, int32_t opaqueInt1)
-    : opaqueUrl1(opaqueUrl1), opaqueUrl2(opaqueUrl2), opaqueText1(std::move(opaqueText1)),
-      opaqueText2(std::move(opaqueText2)), opaqueInt1(opaqueInt1) {}
+    : opaqueUrl1(opaqueUrl1),
+      opaqueUrl2(opaqueUrl2),
+      opaqueText1(std::move(opaqueText1)),
+      opaqueText2(std::move(opaqueText2)),
+      opaqueInt1(opaqueInt1) {}
 
 void PartyDNInfo::fields(FieldVisitor& f) {
   f.record(opaqueUrl1);
@@ -38,8 +44,10 @@ void PartyDNInfo::fields(FieldVisitor& f) {
 
 PartyDnInfoV2::PartyDnInfoV2(const SIPUrl& opaqueUrl1, std::string opaqueText1,
                              std::string opaqueText2, int32_t opaqueInt1)
-    : opaqueUrl1(opaqueUrl1), opaqueText1(std::move(opaqueText1)),
-      opaqueText2(std::move(opaqueText2)), opaqueInt1(opaqueInt1) {}
+    : opaqueUrl1(opaqueUrl1),
+      opaqueText1(std::move(opaqueText1)),
+      opaqueText2(std::move(opaqueText2)),
+      opaqueInt1(opaqueInt1) {}
 
 void PartyDnInfoV2::fields(FieldVisitor& f) {
   f.record(opaqueUrl1);
@@ -54,11 +62,17 @@ PartyInfo::PartyInfo(int32_t opaqueInt1, const CallHandle& callHandle, int32_t o
                      bool opaqueFlag1, std::string opaqueText1, std::string opaqueText2,
                      std::string opaqueText3, std::string opaqueText4, std::string opaqueText5,
                      std::vector<int16_t> opaqueUnicode1, int32_t opaqueInt3)
-    : opaqueInt1(opaqueInt1), callHandle(callHandle), opaqueInt2(opaqueInt2),
-      opaqueFlag1(opaqueFlag1), opaqueText1(std::move(opaqueText1)),
-      opaqueText2(std::move(opaqueText2)), opaqueText3(std::move(opaqueText3)),
-      opaqueText4(std::move(opaqueText4)), opaqueText5(std::move(opaqueText5)),
-      opaqueUnicode1(std::move(opaqueUnicode1)), opaqueInt3(opaqueInt3) {}
+    : opaqueInt1(opaqueInt1),
+      callHandle(callHandle),
+      opaqueInt2(opaqueInt2),
+      opaqueFlag1(opaqueFlag1),
+      opaqueText1(std::move(opaqueText1)),
+      opaqueText2(std::move(opaqueText2)),
+      opaqueText3(std::move(opaqueText3)),
+      opaqueText4(std::move(opaqueText4)),
+      opaqueText5(std::move(opaqueText5)),
+      opaqueUnicode1(std::move(opaqueUnicode1)),
+      opaqueInt3(opaqueInt3) {}
 
 void PartyInfo::fields(FieldVisitor& f) {
   f.int32(opaqueInt1);
@@ -89,11 +103,19 @@ ParticipantInfo::ParticipantInfo(std::string number, std::string participantNumb
                                  const PartyDNInfo& partyDn, const CallHandle& callHandle,
                                  std::string opaqueText1, std::string opaqueText2,
                                  std::string opaqueText3)
-    : number(std::move(number)), participantNumber(std::move(participantNumber)),
-      participantName(std::move(participantName)), numberPi(numberPi), namePi(namePi),
-      opaqueInt1(opaqueInt1), opaqueInt2(opaqueInt2), opaqueUnicode1(std::move(opaqueUnicode1)),
-      opaqueInt3(opaqueInt3), partyDn(partyDn), callHandle(callHandle),
-      opaqueText1(std::move(opaqueText1)), opaqueText2(std::move(opaqueText2)),
+    : number(std::move(number)),
+      participantNumber(std::move(participantNumber)),
+      participantName(std::move(participantName)),
+      numberPi(numberPi),
+      namePi(namePi),
+      opaqueInt1(opaqueInt1),
+      opaqueInt2(opaqueInt2),
+      opaqueUnicode1(std::move(opaqueUnicode1)),
+      opaqueInt3(opaqueInt3),
+      partyDn(partyDn),
+      callHandle(callHandle),
+      opaqueText1(std::move(opaqueText1)),
+      opaqueText2(std::move(opaqueText2)),
       opaqueText3(std::move(opaqueText3)) {}
 
 void ParticipantInfo::fields(FieldVisitor& f) {

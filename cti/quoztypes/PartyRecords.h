@@ -65,10 +65,10 @@ class PartyDnInfoV2 : public ProtocolElement {
 class PartyInfo : public ProtocolElement {
  public:
   PartyInfo() = default;
-  PartyInfo(int32_t opaqueInt1, const CallHandle& callHandle, int32_t opaqueInt2,
-            bool opaqueFlag1, std::string opaqueText1, std::string opaqueText2,
-            std::string opaqueText3, std::string opaqueText4, std::string opaqueText5,
-            std::vector<int16_t> opaqueUnicode1, int32_t opaqueInt3);
+  PartyInfo(int32_t opaqueInt1, const CallHandle& callHandle, int32_t opaqueInt2, bool opaqueFlag1,
+            std::string opaqueText1, std::string opaqueText2, std::string opaqueText3,
+            std::string opaqueText4, std::string opaqueText5, std::vector<int16_t> opaqueUnicode1,
+            int32_t opaqueInt3);
   void fields(FieldVisitor& f) override;
 
   int32_t opaqueInt1 = 0;
@@ -91,24 +91,24 @@ class ParticipantInfo : public ProtocolElement {
   ParticipantInfo(std::string number, std::string participantNumber, std::string participantName,
                   bool numberPi, bool namePi, int32_t opaqueInt1, int32_t opaqueInt2,
                   std::vector<int16_t> opaqueUnicode1, int32_t opaqueInt3,
-                  const PartyDNInfo& partyDn, const CallHandle& callHandle,
-                  std::string opaqueText1, std::string opaqueText2, std::string opaqueText3);
+                  const PartyDNInfo& partyDn, const CallHandle& callHandle, std::string opaqueText1,
+                  std::string opaqueText2, std::string opaqueText3);
   void fields(FieldVisitor& f) override;
 
   std::string number;             // as the provider model logs it
   std::string participantNumber;  // the key under which the call lists the participant
   std::string participantName;
-  bool numberPi = false;          // the number may be shown
-  bool namePi = false;            // the name may be shown
+  bool numberPi = false;  // the number may be shown
+  bool namePi = false;    // the name may be shown
   int32_t opaqueInt1 = 0;
   int32_t opaqueInt2 = 0;
   std::vector<int16_t> opaqueUnicode1;
   int32_t opaqueInt3 = 0;
-  PartyDNInfo partyDn;            // keeps its own version, also inside a sequence element
-  CallHandle callHandle;          // from 0xA0000, inline
-  std::string opaqueText1;        // from 0xE0000
-  std::string opaqueText2;        // from 0xE0000
-  std::string opaqueText3;        // from 0xE0000
+  PartyDNInfo partyDn;      // keeps its own version, also inside a sequence element
+  CallHandle callHandle;    // from 0xA0000, inline
+  std::string opaqueText1;  // from 0xE0000
+  std::string opaqueText2;  // from 0xE0000
+  std::string opaqueText3;  // from 0xE0000
 };
 
 /// One call-forward setting of a line.
@@ -118,6 +118,6 @@ class ForwardInfo : public ProtocolElement {
   ForwardInfo(int32_t forwardMode, std::string forwardNumber);
   void fields(FieldVisitor& f) override;
 
-  int32_t forwardMode = 0;    // 1 forwarded to forwardNumber, 0 forwarding off
+  int32_t forwardMode = 0;  // 1 forwarded to forwardNumber, 0 forwarding off
   std::string forwardNumber;
 };

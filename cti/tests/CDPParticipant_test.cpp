@@ -36,7 +36,8 @@ TEST(CDPParticipant, UidsFollowEachOtherFromOne) {
   CDPParticipant a("a", "1", true, true), b("b", "2", true, true);
   EXPECT_EQ(next, a.GetUID());
   EXPECT_EQ(next + 1, b.GetUID());
-  std::unique_ptr<IDPParticipant> asInterface = std::make_unique<CDPParticipant>("c", "3", true, true);
+  std::unique_ptr<IDPParticipant> asInterface =
+      std::make_unique<CDPParticipant>("c", "3", true, true);
   EXPECT_EQ(next + 2, asInterface->GetUID());
 }
 

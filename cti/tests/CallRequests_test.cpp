@@ -28,8 +28,8 @@ TEST(CallRequests, RequestsWithoutFieldsAreFiftyTwoBytes) {
     SCOPED_TRACE(r->pduNum);
     r->sequenceNumber = 3;
     const std::string bytes = ctitest::encoded(*r);
-    EXPECT_EQ(wordsToBytes({44, 0, 0xFFFFDDDD, 0x80000, static_cast<uint32_t>(r->pduNum), 32, 20,
-                            0, 3, 1, 7, 1, 9}),
+    EXPECT_EQ(wordsToBytes({44, 0, 0xFFFFDDDD, 0x80000, static_cast<uint32_t>(r->pduNum), 32, 20, 0,
+                            3, 1, 7, 1, 9}),
               bytes);
   }
 }

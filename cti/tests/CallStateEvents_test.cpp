@@ -13,12 +13,12 @@ TEST(CallStateEvents, StateChangeSizesOnBothSidesOfEveryGate) {
     uint32_t version;
     uint32_t words;
   };
-  for (const Case& c : {Case{0x80000, 87}, Case{0x8FFFF, 87}, Case{0x90000, 89},
-                        Case{0x9FFFF, 89}, Case{0xA0000, 95}, Case{0xDFFFF, 95},
-                        Case{0xE0000, 108}}) {
+  for (const Case& c : {Case{0x80000, 87}, Case{0x8FFFF, 87}, Case{0x90000, 89}, Case{0x9FFFF, 89},
+                        Case{0xA0000, 95}, Case{0xDFFFF, 95}, Case{0xE0000, 108}}) {
     CallStateChangedEvent event(LineHandle(1, 2), CallHandle(3, 4));
     event.protoVersion = c.version;
-    EXPECT_EQ(4 * c.words, ctitest::headerFixedSize(ctitest::encoded(event))) << std::hex << c.version;
+    EXPECT_EQ(4 * c.words, ctitest::headerFixedSize(ctitest::encoded(event)))
+        << std::hex << c.version;
   }
 }
 
@@ -38,8 +38,8 @@ TEST(CallStateEvents, StateChangeFieldsStandAtTheirWords) {
   event.opaqueInt8 = 99;
   const std::string bytes = ctitest::encoded(event);
   const std::pair<uint32_t, uint32_t> expected[] = {
-      {2, 3}, {3, 4}, {4, 10}, {5, 16}, {11, 0x12}, {33, 0xFFFFFFFF}, {44, 0xFFFFFFFF},
-      {45, 0}, {47, 0xFFFFFFFF}, {68, 5}, {69, 6}, {88, 3}, {95, 0xFFFFFFFF}, {105, 99}};
+      {2, 3},  {3, 4},           {4, 10}, {5, 16}, {11, 0x12}, {33, 0xFFFFFFFF}, {44, 0xFFFFFFFF},
+      {45, 0}, {47, 0xFFFFFFFF}, {68, 5}, {69, 6}, {88, 3},    {95, 0xFFFFFFFF}, {105, 99}};
   for (const auto& [word, value] : expected) EXPECT_EQ(value, fixedWord(bytes, word)) << word;
   EXPECT_EQ(32u, fixedWord(bytes, 74));  // partyDn1 in its own 8-word layout
 }
@@ -85,9 +85,18 @@ TEST(CallStateEvents, NewAndExistingCallFieldsStandAtTheirWords) {
   created.takeUpCall = true;
   created.opaqueInt9 = 11;
   std::string bytes = ctitest::encoded(created);
-  for (const auto& [word, value] : std::vector<std::pair<uint32_t, uint32_t>>{
-           {5, 3}, {6, 4}, {7, 5}, {8, 6}, {15, 2}, {16, 1}, {22, 7}, {35, 0xFFFFFFFF},
-           {74, 8}, {90, 9}, {96, 0xFFFFFFFF}, {111, 11}})
+  for (const auto& [word, value] : std::vector<std::pair<uint32_t, uint32_t>>{{5, 3},
+                                                                              {6, 4},
+                                                                              {7, 5},
+                                                                              {8, 6},
+                                                                              {15, 2},
+                                                                              {16, 1},
+                                                                              {22, 7},
+                                                                              {35, 0xFFFFFFFF},
+                                                                              {74, 8},
+                                                                              {90, 9},
+                                                                              {96, 0xFFFFFFFF},
+                                                                              {111, 11}})
     EXPECT_EQ(value, fixedWord(bytes, word)) << "new call word " << word;
 
   ExistingCallEvent existing(LineHandle(1, 2));
@@ -104,15 +113,24 @@ TEST(CallStateEvents, NewAndExistingCallFieldsStandAtTheirWords) {
   existing.takeUpCall = true;
   existing.opaqueInt10 = 12;
   bytes = ctitest::encoded(existing);
-  for (const auto& [word, value] : std::vector<std::pair<uint32_t, uint32_t>>{
-           {5, 3}, {6, 4}, {17, 4}, {18, 0xFFFFFFFF}, {24, 5}, {25, 16}, {48, 0xFFFFFFFF},
-           {86, 6}, {107, 7}, {109, 2}, {114, 0xFFFFFFFF}, {133, 12}})
+  for (const auto& [word, value] : std::vector<std::pair<uint32_t, uint32_t>>{{5, 3},
+                                                                              {6, 4},
+                                                                              {17, 4},
+                                                                              {18, 0xFFFFFFFF},
+                                                                              {24, 5},
+                                                                              {25, 16},
+                                                                              {48, 0xFFFFFFFF},
+                                                                              {86, 6},
+                                                                              {107, 7},
+                                                                              {109, 2},
+                                                                              {114, 0xFFFFFFFF},
+                                                                              {133, 12}})
     EXPECT_EQ(value, fixedWord(bytes, word)) << "existing call word " << word;
 }
 
 TEST(CallStateEvents, CompactStateChangeIsTwentyFourWordsAndBuiltWithoutHandles) {
-  CallStateChangedEvent_V2 event(10, 16, "", PartyDnInfoV2(), 0, true, 3, false, false, "", "",
-                                 "", "");
+  CallStateChangedEvent_V2 event(10, 16, "", PartyDnInfoV2(), 0, true, 3, false, false, "", "", "",
+                                 "");
   EXPECT_EQ(LineHandle(), event.lineHandle);
   EXPECT_EQ(CallHandle(), event.callHandle);
   for (uint32_t version : {0x80000u, 0xE0000u}) {

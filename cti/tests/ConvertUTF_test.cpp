@@ -82,7 +82,8 @@ TEST(ConvertUTF, WellFormedTextInEveryDirection) {
     expect(from16to32({0xD83D, 0xDE00, 0xFFFF}, flags), conversionOK, 3, {0x1F600, 0xFFFF});
     expect(from32to8({0x10FFFF, 0x7F, 0x80, 0x7FF, 0x800}, flags), conversionOK, 5,
            {0xF4, 0x8F, 0xBF, 0xBF, 0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80});
-    expect(from32to16({0x10FFFF, 0x10000}, flags), conversionOK, 2, {0xDBFF, 0xDFFF, 0xD800, 0xDC00});
+    expect(from32to16({0x10FFFF, 0x10000}, flags), conversionOK, 2,
+           {0xDBFF, 0xDFFF, 0xD800, 0xDC00});
   }
 }
 
@@ -97,9 +98,19 @@ TEST(ConvertUTF, TruncatedSequencesExhaustTheSource) {
 }
 
 TEST(ConvertUTF, MalformedUtf8IsIllegalInBothModes) {
-  const char* bad[] = {"\x80", "\xBF", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF",
-                       "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF",
-                       "\xC3\x41", "\xE2\x28\xA1", "\xF8\x88\x80\x80\x80"};
+  const char* bad[] = {"\x80",
+                       "\xBF",
+                       "\xC0\xAF",
+                       "\xC1\xBF",
+                       "\xE0\x80\x80",
+                       "\xE0\x9F\xBF",
+                       "\xF0\x8F\xBF\xBF",
+                       "\xF4\x90\x80\x80",
+                       "\xF5\x80\x80\x80",
+                       "\xFF",
+                       "\xC3\x41",
+                       "\xE2\x28\xA1",
+                       "\xF8\x88\x80\x80\x80"};
   for (const char* b : bad)
     for (ConversionFlags flags : {strictConversion, lenientConversion}) {
       SCOPED_TRACE(testing::Message() << std::hex << (int)(unsigned char)b[0] << " " << flags);
@@ -150,10 +161,14 @@ TEST(ConvertUTF, LegalSequences) {
     size_t length;
     bool legal;
   };
-  const Case cases[] = {{"A", 1, true},           {"\xC3\xA9", 2, true},
-                        {"\xC3", 1, false},       {"\xE2\x82\xAC", 3, true},
-                        {"\xED\x9F\xBF", 3, true}, {"\xED\xA0\x80", 3, false},
-                        {"\xF4\x8F\xBF\xBF", 4, true}, {"\xF0\x9F\x98", 3, false},
+  const Case cases[] = {{"A", 1, true},
+                        {"\xC3\xA9", 2, true},
+                        {"\xC3", 1, false},
+                        {"\xE2\x82\xAC", 3, true},
+                        {"\xED\x9F\xBF", 3, true},
+                        {"\xED\xA0\x80", 3, false},
+                        {"\xF4\x8F\xBF\xBF", 4, true},
+                        {"\xF0\x9F\x98", 3, false},
                         {"", 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);

@@ -22,8 +22,8 @@ TEST(DeviceEnums, ControlFlagNames) {
 
 TEST(DeviceEnums, RegistrationStatusNames) {
   using namespace DeviceRegistrationStatusEnum;
-  for (const Row& r : {Row{0, "Unknown"}, Row{1, "Registered"}, Row{2, "UnRegistered"},
-                       Row{3, ""}, Row{-1, ""}}) {
+  for (const Row& r :
+       {Row{0, "Unknown"}, Row{1, "Registered"}, Row{2, "UnRegistered"}, Row{3, ""}, Row{-1, ""}}) {
     SCOPED_TRACE(r.value);
     const auto v = static_cast<DeviceRegistrationStatus>(r.value);
     EXPECT_EQ(r.name, toString(v));
@@ -33,9 +33,9 @@ TEST(DeviceEnums, RegistrationStatusNames) {
 
 TEST(DeviceEnums, ContentBitMapNames) {
   using namespace DeviceLineInfoContentBitMapEnum;
-  for (const Row& r : {Row{0, "None"}, Row{1, "DeviceInfoStatic"}, Row{2, "DeviceInfoDynamic"},
-                       Row{4, "DeviceRegistrationInfo"}, Row{8, "LineInfo"}, Row{3, ""},
-                       Row{9, ""}}) {
+  for (const Row& r :
+       {Row{0, "None"}, Row{1, "DeviceInfoStatic"}, Row{2, "DeviceInfoDynamic"},
+        Row{4, "DeviceRegistrationInfo"}, Row{8, "LineInfo"}, Row{3, ""}, Row{9, ""}}) {
     SCOPED_TRACE(r.value);
     const auto v = static_cast<DeviceLineInfoContentBitMap>(r.value);
     EXPECT_EQ(r.name, toString(v));

@@ -111,8 +111,7 @@ TEST(DeviceLineRecords, LongerLineRecordsOfANewerSenderStillYieldTheirFields) {
 }
 
 TEST(DeviceLineRecords, DeviceInfoInASequenceTakesTheMessageVersionButSinglyItsOwn) {
-  DeviceInfo device("SEP000000000001", 503, true, 1, 2, 3, true, "a", "b", 4, 5, true, 6, 7,
-                    true);
+  DeviceInfo device("SEP000000000001", 503, true, 1, 2, 3, true, "a", "b", 4, 5, true, 6, 7, true);
   GetDeviceInfoFetchResponse list({device}, false, {});
   list.protoVersion = 0xE0000;
   EXPECT_EQ(72u, fixedWord(ctitest::encoded(list), 5));

@@ -17,9 +17,10 @@ TEST(DeviceMessages, CloseRequestIsHeaderAndTwelveBytes) {
 }
 
 TEST(DeviceMessages, DoNotDisturbFlagIsAllOnesOrZero) {
-  EXPECT_EQ(0xFFFFFFFFu, fixedWord(ctitest::encoded(*std::make_unique<DeviceDNDSetRequest>(
-                                       DeviceHandle(1, 2), true)),
-                                   3));
+  EXPECT_EQ(
+      0xFFFFFFFFu,
+      fixedWord(ctitest::encoded(*std::make_unique<DeviceDNDSetRequest>(DeviceHandle(1, 2), true)),
+                3));
   DeviceDNDSetRequest off(DeviceHandle(1, 2), false);
   EXPECT_EQ(0u, fixedWord(ctitest::encoded(off), 3));
 }

@@ -23,8 +23,8 @@ TEST(LineMessages, InfoAndCloseRequestsAreHeaderAndTwelveBytes) {
 TEST(LineMessages, CallInitiateGainsAWordFromSixPointZero) {
   for (uint32_t version : {0x8FFFFu, 0x90000u}) {
     SCOPED_TRACE(version);
-    LineCallInitiateRequest request(LineHandle(1, 2), GlobalCallHandle(3, 4), "1001", "5550100",
-                                    {}, "", 0, 1);
+    LineCallInitiateRequest request(LineHandle(1, 2), GlobalCallHandle(3, 4), "1001", "5550100", {},
+                                    "", 0, 1);
     request.protoVersion = version;
     const std::string bytes = ctitest::encoded(request);
     const uint32_t words = version >= 0x90000 ? 15 : 14;
@@ -73,8 +73,9 @@ TEST(LineMessages, StartMonitoringWords) {
                                          "5550100", "SEP1", 42, 1, 2);
   const std::string bytes = ctitest::encoded(request);
   EXPECT_EQ(56u, ctitest::headerFixedSize(bytes));
-  EXPECT_EQ((std::vector<uint32_t>{42, 1, 2}),
-            (std::vector<uint32_t>{fixedWord(bytes, 11), fixedWord(bytes, 12), fixedWord(bytes, 13)}));
+  EXPECT_EQ(
+      (std::vector<uint32_t>{42, 1, 2}),
+      (std::vector<uint32_t>{fixedWord(bytes, 11), fixedWord(bytes, 12), fixedWord(bytes, 13)}));
 }
 
 }  // namespace

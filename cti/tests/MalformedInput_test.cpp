@@ -84,8 +84,8 @@ TEST_F(MalformedInput, HostileWordsAnywhereAreRefusedOrReadAsGiven) {
     SCOPED_TRACE(sample.name);
     const int pdu = Message::getPduNum(&sample.bytes);
     const auto length = static_cast<uint32_t>(sample.bytes.size());
-    const uint32_t hostile[] = {0,          1,          3,          0xFFFFFFFF, 0x7FFFFFFF,
-                                0x80000000, 0x10000,    length - 1, length,     length + 4};
+    const uint32_t hostile[] = {0,          1,       3,          0xFFFFFFFF, 0x7FFFFFFF,
+                                0x80000000, 0x10000, length - 1, length,     length + 4};
     for (size_t at = 0; at + 4 <= sample.bytes.size(); at += 4) {
       for (uint32_t value : hostile) {
         std::string bytes = sample.bytes;

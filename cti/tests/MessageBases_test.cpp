@@ -54,7 +54,8 @@ TEST(MessageBases, CallRequestBeginsWithSequenceLineAndCall) {
   request.sequenceNumber = 3;
   const std::string bytes = ctitest::encoded(request);
   ASSERT_EQ(52u, bytes.size());
-  for (uint32_t w = 0; w < 5; ++w) EXPECT_EQ((std::vector<uint32_t>{3, 1, 7, 1, 9}[w]), fixedWord(bytes, w));
+  for (uint32_t w = 0; w < 5; ++w)
+    EXPECT_EQ((std::vector<uint32_t>{3, 1, 7, 1, 9}[w]), fixedWord(bytes, w));
 }
 
 TEST(MessageBases, LeadingWordsOfEveryBase) {

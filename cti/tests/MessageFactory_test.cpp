@@ -32,16 +32,23 @@ bool hasBase(Message& m, ctitest::Base base) {
       return dynamic_cast<DeviceRequest*>(&m) != nullptr;
     case Base::LineRequest:
       return dynamic_cast<LineRequest*>(&m) && !dynamic_cast<CallRequest*>(&m);
-    case Base::CallRequest: return dynamic_cast<CallRequest*>(&m) != nullptr;
+    case Base::CallRequest:
+      return dynamic_cast<CallRequest*>(&m) != nullptr;
     case Base::Response:
       return dynamic_cast<Response*>(&m) && !dynamic_cast<DeviceResponse*>(&m) &&
              !dynamic_cast<LineResponse*>(&m);
-    case Base::DeviceResponse: return dynamic_cast<DeviceResponse*>(&m) != nullptr;
-    case Base::LineResponse: return dynamic_cast<LineResponse*>(&m) != nullptr;
-    case Base::ProviderEvent: return dynamic_cast<ProviderEvent*>(&m) != nullptr;
-    case Base::DeviceEvent: return dynamic_cast<DeviceEvent*>(&m) != nullptr;
-    case Base::LineEvent: return dynamic_cast<LineEvent*>(&m) && !dynamic_cast<CallEvent*>(&m);
-    case Base::CallEvent: return dynamic_cast<CallEvent*>(&m) != nullptr;
+    case Base::DeviceResponse:
+      return dynamic_cast<DeviceResponse*>(&m) != nullptr;
+    case Base::LineResponse:
+      return dynamic_cast<LineResponse*>(&m) != nullptr;
+    case Base::ProviderEvent:
+      return dynamic_cast<ProviderEvent*>(&m) != nullptr;
+    case Base::DeviceEvent:
+      return dynamic_cast<DeviceEvent*>(&m) != nullptr;
+    case Base::LineEvent:
+      return dynamic_cast<LineEvent*>(&m) && !dynamic_cast<CallEvent*>(&m);
+    case Base::CallEvent:
+      return dynamic_cast<CallEvent*>(&m) != nullptr;
     case Base::Message:
       return dynamic_cast<Heartbeat*>(&m) && !dynamic_cast<Request*>(&m) &&
              !dynamic_cast<Response*>(&m) && !dynamic_cast<Event*>(&m);

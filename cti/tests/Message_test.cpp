@@ -82,16 +82,22 @@ struct SequenceCase {
 
 TEST(Message, SequenceNumberIsPeekedOnlyFromResponses) {
   const SequenceCase cases[] = {
-      {"provider response", 4, 48, 77},    {"device response", 17, 28, 77},
-      {"line response", 38, 20, 77},       {"failure response", 0, 16, 77},
-      {"event", 48, 400, 0},               {"request", 3, 92, 0},
-      {"number above 296", 297, 16, 0},    {"negative number", 0xFFFFFFFF, 16, 0},
-      {"fixed part empty", 4, 0, 0},       {"fixed part of three bytes", 4, 3, 0},
+      {"provider response", 4, 48, 77},
+      {"device response", 17, 28, 77},
+      {"line response", 38, 20, 77},
+      {"failure response", 0, 16, 77},
+      {"event", 48, 400, 0},
+      {"request", 3, 92, 0},
+      {"number above 296", 297, 16, 0},
+      {"negative number", 0xFFFFFFFF, 16, 0},
+      {"fixed part empty", 4, 0, 0},
+      {"fixed part of three bytes", 4, 3, 0},
       {"fixed part of four bytes", 4, 4, 77},
   };
   for (const SequenceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string bytes = wordsToBytes({28, 0, 0xFFFFDDDD, 0x80000, c.pdu, 32, c.fixedSize, 0, 77});
+    const std::string bytes =
+        wordsToBytes({28, 0, 0xFFFFDDDD, 0x80000, c.pdu, 32, c.fixedSize, 0, 77});
     EXPECT_EQ(c.expected, Message::getSequenceNum(&bytes));
   }
 }

@@ -11,18 +11,18 @@ namespace {
 TEST(OtherCallEvents, ConferenceChangeGainsItsHostFromSixPointZero) {
   ParticipantInfo host;
   host.number = "1001";
-  CallConferenceStateChangedEvent event(LineHandle(1, 2), CallHandle(3, 4), 0,
-                                        GlobalCallHandle(5, 6), 1, ParticipantInfo(), {},
-                                        ParticipantInfo(), 0, false, false, "", {}, host, "", "",
-                                        "", true);
+  CallConferenceStateChangedEvent event(
+      LineHandle(1, 2), CallHandle(3, 4), 0, GlobalCallHandle(5, 6), 1, ParticipantInfo(), {},
+      ParticipantInfo(), 0, false, false, "", {}, host, "", "", "", true);
   for (uint32_t version : {0x8FFFFu, 0x90000u}) {
     SCOPED_TRACE(version);
     event.protoVersion = version;
     const std::string bytes = ctitest::encoded(event);
     const uint32_t words = version >= 0x90000 ? 37 : 27;
     EXPECT_EQ(4 * words, ctitest::headerFixedSize(bytes));
-    EXPECT_EQ((std::vector<uint32_t>{5, 6, 1}),
-              (std::vector<uint32_t>{fixedWord(bytes, 5), fixedWord(bytes, 6), fixedWord(bytes, 7)}));
+    EXPECT_EQ(
+        (std::vector<uint32_t>{5, 6, 1}),
+        (std::vector<uint32_t>{fixedWord(bytes, 5), fixedWord(bytes, 6), fixedWord(bytes, 7)}));
     // The empty list of further participants: four words, count 0.
     EXPECT_EQ(0u, fixedWord(bytes, 12));
     EXPECT_EQ(0u, fixedWord(bytes, 13));
@@ -64,9 +64,15 @@ TEST(OtherCallEvents, PartyInfoChangeFieldsStandAtTheirWords) {
   event.callingNameSelector = 4;
   event.calledNameSelector = 4;
   const std::string bytes = ctitest::encoded(event);
-  for (const auto& [word, value] : std::vector<std::pair<uint32_t, uint32_t>>{
-           {4, 0xFFFFFFFF}, {9, 0xFFFFFFFF}, {23, 0x33}, {24, 0xFFFFFFFF}, {34, 0xFFFFFFFF},
-           {35, 0}, {58, 4}, {59, 4}, {64, 32}})
+  for (const auto& [word, value] : std::vector<std::pair<uint32_t, uint32_t>>{{4, 0xFFFFFFFF},
+                                                                              {9, 0xFFFFFFFF},
+                                                                              {23, 0x33},
+                                                                              {24, 0xFFFFFFFF},
+                                                                              {34, 0xFFFFFFFF},
+                                                                              {35, 0},
+                                                                              {58, 4},
+                                                                              {59, 4},
+                                                                              {64, 32}})
     EXPECT_EQ(value, fixedWord(bytes, word)) << word;
 }
 

@@ -11,9 +11,17 @@
 namespace ctitest {
 
 enum class Base {
-  Request, DeviceRequest, LineRequest, CallRequest,
-  Response, DeviceResponse, LineResponse,
-  ProviderEvent, DeviceEvent, LineEvent, CallEvent,
+  Request,
+  DeviceRequest,
+  LineRequest,
+  CallRequest,
+  Response,
+  DeviceResponse,
+  LineResponse,
+  ProviderEvent,
+  DeviceEvent,
+  LineEvent,
+  CallEvent,
   Message,
 };
 
@@ -144,10 +152,17 @@ inline const std::vector<ClassRow>& classTable() {
       {136, "DeviceDataPassThroughEvent", Base::DeviceEvent, {{0, 5}}},
       {244, "DeviceDNDStatusChangedEvent", Base::DeviceEvent, {{0, 3}}},
       // Call state events
-      {48, "NewCallEvent", Base::LineEvent, {{0, 90}, {0x90000, 96}, {0xA0000, 104}, {0xE0000, 112}}},
-      {49, "ExistingCallEvent", Base::LineEvent,
+      {48,
+       "NewCallEvent",
+       Base::LineEvent,
+       {{0, 90}, {0x90000, 96}, {0xA0000, 104}, {0xE0000, 112}}},
+      {49,
+       "ExistingCallEvent",
+       Base::LineEvent,
        {{0, 101}, {0x90000, 114}, {0xA0000, 122}, {0xE0000, 138}}},
-      {85, "CallStateChangedEvent", Base::CallEvent,
+      {85,
+       "CallStateChangedEvent",
+       Base::CallEvent,
        {{0, 87}, {0x90000, 89}, {0xA0000, 95}, {0xE0000, 108}}},
       {281, "CallStateChangedEvent_V2", Base::CallEvent, {{0, 24}}},
       // Other call events

@@ -23,7 +23,8 @@ int sizeAt(uint32_t version) {
 
 TEST(PartyRecords, FixedSizesByVersion) {
   const uint32_t versions[] = {0x8FFFF, 0x90000, 0xA0000, 0xE0000};
-  const int partyDn[] = {8, 10, 11, 11}, party[] = {19, 19, 20, 20}, participant[] = {18, 18, 20, 26};
+  const int partyDn[] = {8, 10, 11, 11}, party[] = {19, 19, 20, 20},
+            participant[] = {18, 18, 20, 26};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(testing::Message() << std::hex << versions[i]);
     EXPECT_EQ(partyDn[i], sizeAt<PartyDNInfo>(versions[i]));
@@ -50,16 +51,19 @@ TEST(PartyRecords, PartyInfoSwapsItsFifthTextAndUnicodeAtTheFirstGate) {
   // Below 0x90000: the text's two words (offset, length 2), then the sequence's four.
   std::vector<uint32_t> w = fixedWordsOf(info, 0x8FFFF);
   ASSERT_EQ(19u, w.size());
-  EXPECT_EQ((std::vector<uint32_t>{1000, 2, 1002, 4, 2, 2}), std::vector<uint32_t>(w.begin() + 13, w.end()));
+  EXPECT_EQ((std::vector<uint32_t>{1000, 2, 1002, 4, 2, 2}),
+            std::vector<uint32_t>(w.begin() + 13, w.end()));
   // From 0x90000: the sequence first.
   w = fixedWordsOf(info, 0x90000);
   ASSERT_EQ(19u, w.size());
-  EXPECT_EQ((std::vector<uint32_t>{1000, 4, 2, 2, 1004, 2}), std::vector<uint32_t>(w.begin() + 13, w.end()));
+  EXPECT_EQ((std::vector<uint32_t>{1000, 4, 2, 2, 1004, 2}),
+            std::vector<uint32_t>(w.begin() + 13, w.end()));
   // From 0xA0000 one more int32.
   w = fixedWordsOf(info, 0xA0000);
   ASSERT_EQ(20u, w.size());
   EXPECT_EQ(9u, w[19]);
-  EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4, 0xFFFFFFFF}), std::vector<uint32_t>(w.begin(), w.begin() + 5));
+  EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4, 0xFFFFFFFF}),
+            std::vector<uint32_t>(w.begin(), w.begin() + 5));
 }
 
 TEST(PartyRecords, PartyInfoDecodesInTheOrderOfItsVersion) {
@@ -123,10 +127,9 @@ TEST(PartyRecords, ParticipantsInASequenceTakeTheEventVersionButSinglyTheirOwn) 
 }
 
 TEST(PartyRecords, ThreeForwardsLieBackToBackWithTheirTextsBehind) {
-  LineGetInfoResponse response(LineHandle(1, 1), "", "", 0, 0, 0, 0, 0, 0, {}, false, false,
-                               false, false, false, false, true, 0,
-                               {ForwardInfo(1, "a"), ForwardInfo(1, "bb"), ForwardInfo(0, "ccc")},
-                               "z");
+  LineGetInfoResponse response(
+      LineHandle(1, 1), "", "", 0, 0, 0, 0, 0, 0, {}, false, false, false, false, false, false,
+      true, 0, {ForwardInfo(1, "a"), ForwardInfo(1, "bb"), ForwardInfo(0, "ccc")}, "z");
   const std::string bytes = ctitest::encoded(response);
   const uint32_t var = 32 + 4 * 32;
   EXPECT_EQ(var, fixedWord(bytes, 14));  // the empty call list: the current offset, 0, 0, 0
@@ -136,10 +139,10 @@ TEST(PartyRecords, ThreeForwardsLieBackToBackWithTheirTextsBehind) {
                                    fixedWord(bytes, 29)}));
   const uint32_t texts = var + 36;
   EXPECT_EQ((std::vector<uint32_t>{1, texts, 2, 1, texts + 2, 3, 0, texts + 5, 4}),
-            (std::vector<uint32_t>{wordAt(bytes, var), wordAt(bytes, var + 4), wordAt(bytes, var + 8),
-                                   wordAt(bytes, var + 12), wordAt(bytes, var + 16),
-                                   wordAt(bytes, var + 20), wordAt(bytes, var + 24),
-                                   wordAt(bytes, var + 28), wordAt(bytes, var + 32)}));
+            (std::vector<uint32_t>{
+                wordAt(bytes, var), wordAt(bytes, var + 4), wordAt(bytes, var + 8),
+                wordAt(bytes, var + 12), wordAt(bytes, var + 16), wordAt(bytes, var + 20),
+                wordAt(bytes, var + 24), wordAt(bytes, var + 28), wordAt(bytes, var + 32)}));
   EXPECT_EQ(std::string("a\0bb\0ccc\0", 9), bytes.substr(texts, 9));
   EXPECT_EQ(texts + 9, fixedWord(bytes, 30));  // the string after the sequence
   EXPECT_EQ(2u, fixedWord(bytes, 31));

@@ -269,7 +269,8 @@ TEST(PduCatalogue, EveryRequestIsAnsweredByTheNumberOneHigher) {
   for (int n = 0; n + 1 < kPduCount; ++n) {
     const std::string name = pdunames[n];
     const std::string suffix = "_REQUEST";
-    if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    if (name.size() < suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
       continue;
     ++requests;
     EXPECT_EQ(name.substr(0, name.size() - suffix.size()) + "_RESPONSE", pdunames[n + 1]) << n;

@@ -14,9 +14,15 @@ struct LevelCase {
 
 TEST(PhoneLog, LevelsMapToTheProgramLoggerWithDebugOn) {
   ctitest::LogCapture log(NUVLogLevel_Trace);
-  const LevelCase cases[] = {{0, NUVLogLevel_Error, 36}, {3, NUVLogLevel_Warning, 39},
-                             {6, NUVLogLevel_Info, 42},  {9, NUVLogLevel_Debug, 45},
-                             {1, 0, 0}, {4, 0, 0}, {5, 0, 0}, {10, 0, 0}, {-1, 0, 0}};
+  const LevelCase cases[] = {{0, NUVLogLevel_Error, 36},
+                             {3, NUVLogLevel_Warning, 39},
+                             {6, NUVLogLevel_Info, 42},
+                             {9, NUVLogLevel_Debug, 45},
+                             {1, 0, 0},
+                             {4, 0, 0},
+                             {5, 0, 0},
+                             {10, 0, 0},
+                             {-1, 0, 0}};
   for (const LevelCase& c : cases) {
     SCOPED_TRACE(c.dpLevel);
     log.records.clear();

@@ -196,20 +196,22 @@ TEST_P(StringChecks, StringThatDoesNotFitKeepsTheTargetAndIsReported) {
   EXPECT_EQ(1u, log.containing("string refused").size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ProtocolElement, StringChecks,
-    testing::Values(BadString{"LengthPastTheEnd", 44, 5}, BadString{"OffsetZero", 0, 4},
-                    BadString{"OffsetNegative", 0xFFFFFFF0, 4},
-                    BadString{"OffsetBeyondTheMessage", 49, 1},
-                    BadString{"LengthNegative", 44, 0xFFFFFFFF},
-                    BadString{"HugeLength", 44, 0x7FFFFFFF}),
-    [](const testing::TestParamInfo<BadString>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(ProtocolElement, StringChecks,
+                         testing::Values(BadString{"LengthPastTheEnd", 44, 5},
+                                         BadString{"OffsetZero", 0, 4},
+                                         BadString{"OffsetNegative", 0xFFFFFFF0, 4},
+                                         BadString{"OffsetBeyondTheMessage", 49, 1},
+                                         BadString{"LengthNegative", 44, 0xFFFFFFFF},
+                                         BadString{"HugeLength", 44, 0x7FFFFFFF}),
+                         [](const testing::TestParamInfo<BadString>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ProtocolElement, FixedPartLongerThanTheLayoutDecodesEveryKnownField) {
   // A newer sender put two more words behind the string's words; the offset still finds it.
-  const std::string bytes = wordsToBytes({48, 0, 0xFFFFDDDD, 0x80000, 9, 32, 20, 4, 7, 52, 4,
-                                          0x11111111, 0x22222222}) +
-                            std::string("abc\0", 4);
+  const std::string bytes =
+      wordsToBytes({48, 0, 0xFFFFDDDD, 0x80000, 9, 32, 20, 4, 7, 52, 4, 0x11111111, 0x22222222}) +
+      std::string("abc\0", 4);
   IntAndText m;
   Message::decode(&bytes, m);
   EXPECT_EQ(7, m.value);

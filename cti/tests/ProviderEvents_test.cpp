@@ -56,7 +56,7 @@ TEST(ProviderEvents, DeviceLineInfoEventLayout) {
     EXPECT_EQ(104u, ctitest::headerFixedSize(bytes));
     EXPECT_EQ(136u, fixedWord(bytes, 1));  // the first variable item: 32 + 4 x 26
     EXPECT_EQ(5u, fixedWord(bytes, 2));
-    EXPECT_EQ(1u, fixedWord(bytes, 18));   // the lines' count
+    EXPECT_EQ(1u, fixedWord(bytes, 18));  // the lines' count
     EXPECT_EQ(version >= 0xE0000 ? 132u : 60u, fixedWord(bytes, 19));
     ProviderDeviceLineInfoEvent decoded;
     Message::decode(&bytes, decoded);

@@ -28,7 +28,10 @@ ProviderOpenRequest openRequest(uint32_t version) {
 
 // The variable part the open request above writes, the same at every version.
 std::string openVariablePart() {
-  std::string var("ROZavozuve\0" "1.0\0", 15);
+  std::string var(
+      "ROZavozuve\0"
+      "1.0\0",
+      15);
   var += std::string("\x61\x00\x62\x00\x00\x00", 6);
   for (uint8_t b : password()) var += static_cast<char>(b);
   var += wordsToBytes({0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
@@ -44,14 +47,17 @@ struct OpenCase {
 
 TEST(ProviderRequests, OpenRequestAtItsThreeVersions) {
   const OpenCase cases[] = {
-      {0xA0002, {199, 0, 0xFFFFDDDD, 0xA0002, 3, 32, 92, 83},
-       {1, 124, 11, 135, 4, 139, 6, 3, 2, 145, 32, 177, 12, 12, 189, 3, 60, 10, 1234, 192, 15, 0, 0}},
-      {0xC0000, {211, 0, 0xFFFFDDDD, 0xC0000, 3, 32, 104, 83},
-       {1, 136, 11, 147, 4, 151, 6, 3, 2, 157, 32, 189, 12, 12, 201, 3, 60, 10, 1234, 204, 15, 0, 0,
-        219, 0, 0}},
-      {0xE0000, {215, 0, 0xFFFFDDDD, 0xE0000, 3, 32, 108, 83},
-       {1, 140, 11, 151, 4, 155, 6, 3, 2, 161, 32, 193, 12, 12, 205, 3, 60, 10, 1234, 208, 15, 0, 0,
-        223, 0, 0, 0}},
+      {0xA0002, {199, 0, 0xFFFFDDDD, 0xA0002, 3, 32, 92, 83}, {1,  124, 11,   135, 4,  139, 6,   3,
+                                                               2,  145, 32,   177, 12, 12,  189, 3,
+                                                               60, 10,  1234, 192, 15, 0,   0}},
+      {0xC0000,
+       {211, 0, 0xFFFFDDDD, 0xC0000, 3, 32, 104, 83},
+       {1,  136, 11, 147, 4,  151,  6,   3,  2, 157, 32,  189, 12,
+        12, 201, 3,  60,  10, 1234, 204, 15, 0, 0,   219, 0,   0}},
+      {0xE0000,
+       {215, 0, 0xFFFFDDDD, 0xE0000, 3, 32, 108, 83},
+       {1,   140, 11, 151, 4,    155, 6,  3, 2, 161, 32, 193, 12, 12,
+        205, 3,   60, 10,  1234, 208, 15, 0, 0, 223, 0,  0,   0}},
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.version);
@@ -142,8 +148,8 @@ TEST(ProviderRequests, LineOpenRequestCarriesTheTwentyTwoWordFilter) {
 }
 
 TEST(ProviderRequests, RegisterRequestWithEmptyCapabilitiesListAndDestination) {
-  DeviceRegisterDeviceRequest request("SEP1", 0, 0, 0, {}, DeviceEventFilter::deviceOpenFilter(),
-                                      8, 0, {}, RTPDestinationV6({}, 0), 0);
+  DeviceRegisterDeviceRequest request("SEP1", 0, 0, 0, {}, DeviceEventFilter::deviceOpenFilter(), 8,
+                                      0, {}, RTPDestinationV6({}, 0), 0);
   const std::string bytes = ctitest::encoded(request);
   EXPECT_EQ(92u, ctitest::headerFixedSize(bytes));
   const uint32_t var = 32 + 92;
@@ -156,8 +162,9 @@ TEST(ProviderRequests, RegisterRequestWithEmptyCapabilitiesListAndDestination) {
   EXPECT_EQ((std::vector<uint32_t>{afterFilter, 0, 0, 4}),
             (std::vector<uint32_t>{fixedWord(bytes, 15), fixedWord(bytes, 16), fixedWord(bytes, 17),
                                    fixedWord(bytes, 18)}));
-  EXPECT_EQ((std::vector<uint32_t>{afterFilter, 12, 12}),
-            (std::vector<uint32_t>{fixedWord(bytes, 19), fixedWord(bytes, 20), fixedWord(bytes, 21)}));
+  EXPECT_EQ(
+      (std::vector<uint32_t>{afterFilter, 12, 12}),
+      (std::vector<uint32_t>{fixedWord(bytes, 19), fixedWord(bytes, 20), fixedWord(bytes, 21)}));
   // The destination: an empty address (its offset, 0) and port 0.
   EXPECT_EQ((std::vector<uint32_t>{afterFilter + 12, 0, 0}),
             (std::vector<uint32_t>{wordAt(bytes, afterFilter), wordAt(bytes, afterFilter + 4),

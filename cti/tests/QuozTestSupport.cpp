@@ -166,8 +166,7 @@ std::string compareTrees(const std::vector<FieldNode>& a, const std::vector<Fiel
     if (a[i].value != b[i].value) return here + ": " + a[i].value + " became " + b[i].value;
     if (a[i].kind == "records") {
       for (size_t e = 0; e < a[i].children.size(); ++e) {
-        const std::string diff = compareTrees(a[i].children[e].children,
-                                              b[i].children[e].children,
+        const std::string diff = compareTrees(a[i].children[e].children, b[i].children[e].children,
                                               here + "[" + std::to_string(e) + "]");
         if (!diff.empty()) return diff;
       }
@@ -197,9 +196,9 @@ std::string compareFields(ProtocolElement& original, ProtocolElement& decoded) {
 }
 
 const std::vector<uint32_t>& gateVersions() {
-  static const std::vector<uint32_t> versions = {
-      0x80000, 0x8FFFF, 0x90000, 0x9FFFF, 0xA0000, 0xA0001, 0xA0002, 0xAFFFF,
-      0xB0000, 0xBFFFF, 0xC0000, 0xDFFFF, 0xE0000, 0xE0001, 0xFFFFFFFF};
+  static const std::vector<uint32_t> versions = {0x80000, 0x8FFFF, 0x90000, 0x9FFFF, 0xA0000,
+                                                 0xA0001, 0xA0002, 0xAFFFF, 0xB0000, 0xBFFFF,
+                                                 0xC0000, 0xDFFFF, 0xE0000, 0xE0001, 0xFFFFFFFF};
   return versions;
 }
 

@@ -37,9 +37,9 @@ void fillFields(ProtocolElement& element, uint32_t seed, size_t sequenceLength =
 
 /// One field of an element as the tree collector sees it.
 struct FieldNode {
-  std::string kind;      // "int32", "flag", "handle", "string", ... "record", "records"
-  bool present = true;   // present at the element's version
-  std::string value;     // the scalar value printed; for sequences of records the count
+  std::string kind;                 // "int32", "flag", "handle", "string", ... "record", "records"
+  bool present = true;              // present at the element's version
+  std::string value;                // the scalar value printed; for sequences of records the count
   std::vector<FieldNode> children;  // fields of a record; elements of a record sequence
 };
 

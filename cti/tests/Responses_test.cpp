@@ -14,8 +14,8 @@ using ctitest::wordsToBytes;
 namespace {
 
 TEST(Responses, ResponsesWithoutFieldsAreTheHeaderAndTheirBase) {
-  const int onResponse[] = {10, 51, 53, 55, 65, 67, 69, 75, 77, 79, 97, 101, 173, 175, 283, 286,
-                            289, 291, 293};
+  const int onResponse[] = {10, 51,  53,  55,  65,  67,  69,  75,  77, 79,
+                            97, 101, 173, 175, 283, 286, 289, 291, 293};
   const int onHandle[] = {23, 42, 122, 243};
   for (int pdu : onResponse) {
     SCOPED_TRACE(pdu);
@@ -105,7 +105,8 @@ TEST(Responses, LineInfoResponseKeepsAllThirtyTwoWordsWhenItsListsAreEmpty) {
 }
 
 TEST(Responses, RegisterResponseDecodesAsAnOpenResponse) {
-  DeviceInfo info("SEP000000000503", 503, false, 1, 2, 3, false, "x", "y", 0, 0, false, 0, 0, false);
+  DeviceInfo info("SEP000000000503", 503, false, 1, 2, 3, false, "x", "y", 0, 0, false, 0, 0,
+                  false);
   DeviceRegisterDeviceResponse registered(DeviceHandle(8, 9), info);
   registered.sequenceNumber = 21;
   registered.protoVersion = 0xE0000;
@@ -175,8 +176,8 @@ TEST(Responses, SmallerResponsesPutTheirFieldsAfterTheBase) {
                                    fixedWord(bytes, 5)}));
   DeviceDataPassThroughResponse data(DeviceHandle(1, 1), {1, 2, 3});
   EXPECT_EQ(3u, fixedWord(ctitest::encoded(data), 5));
-  ProviderGetCapabilitiesResponse caps(ProviderCapabilitiesInfo(true, 1, false, false, true, true,
-                                                                true, 2, true));
+  ProviderGetCapabilitiesResponse caps(
+      ProviderCapabilitiesInfo(true, 1, false, false, true, true, true, 2, true));
   EXPECT_EQ(16u, fixedWord(ctitest::encoded(caps), 4));  // its own 0x80000 layout: 4 words
 }
 

@@ -20,7 +20,7 @@ TEST(WideStrings, NarrowToWide) {
   EXPECT_EQ(0, conv_cstring_to_wstring("", out));
   EXPECT_EQ(L"", out);
   EXPECT_EQ(wide({0xFFFD}), conv_cstring("\xED\xA0\x80"));  // encoded surrogate: no failure
-  EXPECT_EQ(L"a", conv_cstring(std::string("a\0b", 3)));      // ends at the first zero
+  EXPECT_EQ(L"a", conv_cstring(std::string("a\0b", 3)));    // ends at the first zero
   EXPECT_EQ(1, conv_cstring_to_wstring("x\xFFy", out));
   EXPECT_EQ(L"x", out);
 }
@@ -31,7 +31,10 @@ TEST(WideStrings, WideToNarrow) {
   EXPECT_EQ("", conv_wstring(wide({0x61, 0x110000})));
   std::string out;
   EXPECT_EQ(1, conv_wstring_to_cstring(wide({0x61, 0x110000, 0x62}), out));
-  EXPECT_EQ("a\xEF\xBF\xBD" "b", out);
+  EXPECT_EQ(
+      "a\xEF\xBF\xBD"
+      "b",
+      out);
   EXPECT_EQ("\xED\xA0\x80", conv_wstring(wide({0xD800})));  // a lone surrogate's 3-byte form
   EXPECT_EQ(0, conv_wstring_to_cstring(L"", out));
   EXPECT_EQ("", out);

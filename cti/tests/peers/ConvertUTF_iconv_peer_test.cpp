@@ -48,8 +48,8 @@ std::vector<Unit> unitsOf(const std::string& bytes) {
 
 uint32_t randomCodePoint(std::mt19937& rng) {
   // Every plane is represented: ASCII, two- and three-byte forms, and supplementary planes.
-  const uint32_t ranges[][2] = {{0x20, 0x7E},      {0x80, 0x7FF},      {0x800, 0xD7FF},
-                                {0xE000, 0xFFFD},  {0x10000, 0x1FFFF}, {0x20000, 0xEFFFF},
+  const uint32_t ranges[][2] = {{0x20, 0x7E},       {0x80, 0x7FF},      {0x800, 0xD7FF},
+                                {0xE000, 0xFFFD},   {0x10000, 0x1FFFF}, {0x20000, 0xEFFFF},
                                 {0xF0000, 0x10FFFF}};
   const auto& r = ranges[std::uniform_int_distribution<int>(0, 6)(rng)];
   return std::uniform_int_distribution<uint32_t>(r[0], r[1])(rng);
@@ -105,8 +105,8 @@ TEST(ConvertUTFAgainstIconv, RandomValidTextInAllSixDirections) {
 TEST(ConvertUTFAgainstIconv, StrictUtf8AcceptsWhatIconvAccepts) {
   std::mt19937 rng(7);
   // Bytes weighted toward lead and continuation bytes, so that near-valid forms are common.
-  const uint8_t interesting[] = {0x41, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
-                                 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  const uint8_t interesting[] = {0x41, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
   int accepted = 0;
   for (int round = 0; round < 20000; ++round) {
     std::string bytes(std::uniform_int_distribution<size_t>(1, 6)(rng), '\0');
