@@ -10,6 +10,9 @@ pair 1. Both are solved as least squares with a stop-band energy penalty:
   pair 0: h0 is a Kaiser-windowed sinc, w0 the least-squares dual;
   pair 1: h1 starts as an asymmetric Kaiser-windowed sinc peaking 1104 samples before the
           newest sample; h1 and w1 are then refined alternately.
+Both pairs are then refined jointly by L-BFGS on the reconstruction error plus the stop-band
+energy of h above 70 Hz and of w above 60 Hz (the aliasing of the hop-480 bank lands at
+multiples of 100 Hz, so the analysis stop band decides how far echo can be cancelled).
 The build never runs this script: run it by hand (Debian's python3 with numpy and scipy) and
 commit the regenerated table. The C++ tests check the properties the tables must have.
 """
@@ -114,6 +117,49 @@ def design_pair1(iterations, lam_h, lam_w, fstop):
     return h, w, eq
 
 
+def refine(h, w, eq, rounds=4, iterations=3000, lam_h=1e4, lam_w=1e3, stop_h=70.0, stop_w=60.0):
+    """Joint L-BFGS refinement of a pair; returns (h, w) with the reconstruction kept."""
+    import scipy.optimize as so
+    rows, pw, th, b = eq
+    nf = 1 << 15
+    freqs = np.fft.rfftfreq(nf, 1 / FS)
+    # Weights of the rfft bins in the full-spectrum energy (the inner bins appear twice).
+    twice = np.full(len(freqs), 2.0)
+    twice[0] = twice[-1] = 1.0
+    mask_h = (freqs >= stop_h).astype(float)
+    mask_w = (freqs >= stop_w).astype(float)
+    scale_h = 300.0  # brings h (about 1e-3) to the size of w for the optimiser
+
+    def band_energy(x, mask):
+        spectrum = np.fft.rfft(x, nf)
+        energy = np.sum(twice * mask * np.abs(spectrum) ** 2) / nf
+        # d/dx of the full-spectrum energy: irfft extends the one-sided mask symmetrically.
+        gradient = 2.0 * np.fft.irfft(mask * spectrum, nf)[:len(x)]
+        return energy, gradient
+
+    def objective(u):
+        h_ = u[:NA] / scale_h
+        w_ = u[NA:]
+        res = np.bincount(rows, weights=h_[th] * w_[pw], minlength=len(b)) - b
+        value = M * M * np.sum(res ** 2)
+        gres = 2 * M * M * res[rows]
+        gh = np.bincount(th, weights=gres * w_[pw], minlength=NA)
+        gw = np.bincount(pw, weights=gres * h_[th], minlength=NS)
+        for x, mask, lam, grad in ((h_, mask_h, lam_h, gh), (w_, mask_w, lam_w, gw)):
+            e, g = band_energy(x, mask)
+            s_ = np.sum(x)
+            value += lam * e / s_ ** 2
+            grad += lam * (g / s_ ** 2 - 2 * e / s_ ** 3)
+        return value, np.concatenate([gh / scale_h, gw])
+
+    u = np.concatenate([h * scale_h, w])
+    for _ in range(rounds):
+        result = so.minimize(objective, u, jac=True, method="L-BFGS-B",
+                             options={"maxiter": iterations, "maxcor": 50, "ftol": 1e-16, "gtol": 1e-14})
+        u = result.x
+    return u[:NA] / scale_h, u[NA:]
+
+
 def describe(name, x, freqs):
     print("%s: sum %.6f, peak %.9g at %d, first %.9g, %s" % (
         name, x.sum(), x.max(), int(x.argmax()), x[0],
@@ -142,7 +188,14 @@ def main():
     fstop = float(sys.argv[4]) if len(sys.argv) > 4 else 50.0
     out_dir = sys.argv[5] if len(sys.argv) > 5 else os.path.dirname(os.path.abspath(__file__))
     h0, w0, eq0 = design_pair0()
+    h0, w0 = refine(h0, w0, eq0)
+    h0, w0 = 0.5 * (h0 + h0[::-1]), 0.5 * (w0 + w0[::-1])
+    k0 = h0.sum() / 2.0
+    h0, w0 = h0 / k0, w0 * k0
     h1, w1, eq1 = design_pair1(iterations, lam_h, lam_w, fstop)
+    h1, w1 = refine(h1, w1, eq1)
+    k1 = h1.sum() / 2.00055
+    h1, w1 = h1 / k1, w1 * k1
     for idx, (h, w, eq) in enumerate(((h0, w0, eq0), (h1, w1, eq1))):
         describe("analysis %d" % idx, h, (31.25, 39.0625, 62.5, 125, 500))
         describe("synthesis %d" % idx, w, (31.25, 62.5, 125))
