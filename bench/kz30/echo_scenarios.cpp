@@ -205,10 +205,10 @@ std::vector<float> convolve(const std::vector<float>& x, const std::vector<float
 const std::vector<ScenarioPlan>& scenarioPlans() {
     static const std::vector<ScenarioPlan> plans = {
         {"plain-0.3s", "decaying-noise path, RT60 0.3 s, bulk delay 60 ms", false, 0.3, 60, false, -200},
-        {"room-0.2s", "image-source room 4x3.5x2.7 m, RT60 0.2 s, bulk delay 40 ms", true, 0.2, 40, false, -200},
-        {"room-0.4s-nl", "image-source room 6x5x3 m, RT60 0.4 s, bulk delay 100 ms, mild saturation", true, 0.4, 100,
+        {"room-0.2s", "image-source room 4x3.2x3 m, RT60 0.2 s, bulk delay 40 ms", true, 0.2, 40, false, -200},
+        {"room-0.4s-nl", "image-source room 6x4.8x3 m, RT60 0.4 s, bulk delay 100 ms, mild saturation", true, 0.4, 100,
          true, -200},
-        {"room-0.6s-nl", "image-source room 8x6x3.2 m, RT60 0.6 s, bulk delay 200 ms, mild saturation", true, 0.6,
+        {"room-0.6s-nl", "image-source room 8x6.4x3 m, RT60 0.6 s, bulk delay 200 ms, mild saturation", true, 0.6,
          200, true, -200},
         {"room-0.3s-noise", "image-source room 5x4x3 m, RT60 0.3 s, bulk delay 80 ms, pink noise at -50 dBFS", true,
          0.3, 80, false, -50},

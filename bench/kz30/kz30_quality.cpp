@@ -37,7 +37,8 @@ const std::vector<std::string> kNearText = {
 };
 
 struct Metrics {
-    double erle = NAN;           // dB, far-end single talk
+    double erleBefore = NAN;     // dB, far-end single talk 6-12 s
+    double erle = NAN;           // dB, far-end single talk 30-40 s (after the change)
     double converge = NAN;       // s to 20 dB from the start (NAN: never)
     double reconverge = NAN;     // s to 20 dB after the path change
     double dtSegSnr = NAN;       // dB
@@ -96,7 +97,33 @@ double timeTo20(const Scenario& s, const std::vector<float>& out, int lag, doubl
     return NAN;
 }
 
-double segmentalSnr(const Scenario& s, const std::vector<float>& out, int lag) {
+// Fourth-order high-pass at 300 Hz (two Butterworth biquads): every chain high-passes the
+// microphone somewhere below 300 Hz, and that alone would dominate the distortion figure.
+std::vector<float> highPass300(const std::vector<float>& x) {
+    const double w = std::tan(M_PI * 300.0 / kRate);
+    std::vector<float> y = x;
+    for (double q : {0.5411961, 1.3065630}) {
+        double norm = 1.0 / (1.0 + w / q + w * w);
+        double b0 = norm, b1 = -2 * norm, b2 = norm;
+        double a1 = 2 * (w * w - 1) * norm, a2 = (1 - w / q + w * w) * norm;
+        double z1 = 0, z2 = 0;
+        for (float& v : y) {
+            double in = v;
+            double out = b0 * in + z1;
+            z1 = b1 * in - a1 * out + z2;
+            z2 = b2 * in - a2 * out;
+            v = static_cast<float>(out);
+        }
+    }
+    return y;
+}
+
+double segmentalSnr(const Scenario& scenario, const std::vector<float>& rawOut, int lag) {
+    Scenario s;
+    s.nearClean = highPass300(scenario.nearClean);
+    s.doubleTalkFrom = scenario.doubleTalkFrom;
+    s.doubleTalkTo = scenario.doubleTalkTo;
+    std::vector<float> out = highPass300(rawOut);
     int from = static_cast<int>((s.doubleTalkFrom + 0.5) * kRate), to = static_cast<int>(s.doubleTalkTo * kRate);
     // One least-squares gain for the whole stretch, then 20 ms segments with speech.
     double sy = 0, yy = 0;
@@ -142,10 +169,9 @@ Metrics measure(const Scenario& s, Chain& chain) {
         top = std::max(top, energy(&s.echo[i], kBlock));
     }
     const double floor = top * 1e-4;
-    double a = erleOver(s, out, m.lag, 4.0, s.doubleTalkFrom, floor);
-    double b = erleOver(s, out, m.lag, s.doubleTalkTo + 6.0, n / static_cast<double>(kRate), floor);
-    // Combine the two stretches by energy.
-    m.erle = -10 * std::log10(0.5 * (std::pow(10, -a / 10) + std::pow(10, -b / 10)));
+    // Steady state of each single-talk stretch; how fast it is reached is timed separately.
+    m.erleBefore = erleOver(s, out, m.lag, 6.0, s.doubleTalkFrom, floor);
+    m.erle = erleOver(s, out, m.lag, s.changeAt + 10.0, n / static_cast<double>(kRate), floor);
     m.converge = timeTo20(s, out, m.lag, 0.0, s.doubleTalkFrom, floor);
     m.reconverge = timeTo20(s, out, m.lag, s.changeAt, n / static_cast<double>(kRate), floor);
     m.dtSegSnr = segmentalSnr(s, out, m.lag);
@@ -187,8 +213,9 @@ int main(int argc, char** argv) {
         std::printf("SKIPPED: %s\n", error.c_str());
         return 77;
     }
-    std::printf("| scenario | chain | ERLE single talk | to 20 dB from start | to 20 dB after change | double-talk segSNR |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    std::printf("| scenario | chain | ERLE 6-12 s | ERLE 30-40 s | to 20 dB from start | to 20 dB after change | "
+                "double-talk segSNR |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
     bool ok = true;
     std::vector<std::string> settings;
     for (const ScenarioPlan& plan : scenarioPlans()) {
@@ -201,27 +228,30 @@ int main(int argc, char** argv) {
         double peerBest = -1e9, ours = 0;
         for (auto& chain : chains) {
             Metrics m = measure(s, *chain);
-            std::printf("| %s | %s | %.1f dB | %s | %s | %.1f dB |\n", s.name.c_str(), chain->name(), m.erle,
-                        seconds(m.converge).c_str(), seconds(m.reconverge).c_str(), m.dtSegSnr);
+            std::printf("| %s | %s | %.1f dB | %.1f dB | %s | %s | %.1f dB |\n", s.name.c_str(), chain->name(),
+                        m.erleBefore, m.erle, seconds(m.converge).c_str(), seconds(m.reconverge).c_str(), m.dtSegSnr);
             std::fflush(stdout);
-            if (!std::isfinite(m.erle) || !std::isfinite(m.dtSegSnr)) {
+            if (!std::isfinite(m.erle) || !std::isfinite(m.erleBefore) || !std::isfinite(m.dtSegSnr)) {
                 ok = false;
             }
+            double worse = std::min(m.erle, m.erleBefore);
             if (chain.get() == chains[0].get()) {
-                ours = m.erle;
+                ours = worse;
             } else {
-                peerBest = std::max(peerBest, m.erle);
+                peerBest = std::max(peerBest, worse);
             }
             if (settings.size() < 3) {
                 settings.push_back(std::string(chain->name()) + ": " + chain->settings());
             }
         }
-        std::printf("|   | Kz30 minus the better peer | %+.1f dB | | | |\n", ours - peerBest);
+        std::printf("|   | Kz30 minus the better peer (lower stretch) | %+.1f dB | | | | |\n", ours - peerBest);
         if (check && ours < 10.0) {
             ok = false;
         }
     }
-    std::printf("\nScenarios (40 s; far end throughout, near end 12-20 s, echo path change at 20 s):\n");
+    std::printf("\nScenarios (40 s; far end throughout, near end 12-20 s, echo path change at 20 s; ERLE over the\n"
+                "10 ms frames with echo, time to 20 dB in sliding 0.5 s windows, segmental SNR over 20 ms\n"
+                "segments of near-end speech, 300 Hz high-pass on both sides, one least-squares gain):\n");
     for (const ScenarioPlan& plan : scenarioPlans()) {
         std::printf("- %s: %s\n", plan.name.c_str(), plan.description.c_str());
     }
