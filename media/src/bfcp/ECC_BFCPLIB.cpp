@@ -260,7 +260,7 @@ bool ECC_BFCPLIB_decodePacket(ECC_BFCPMSG* m, bool* more, ECC_BINPACKET* packet)
 
 int ECC_BFCPLIB_decodeTlvBody(ECC_BFCPMSG* m, const ECC_BINPACKET* packet, int offset) {
   const int span = static_cast<uint16_t>(m->payloadLength * 4);
-  if (span == 0 || offset < 0) return offset;
+  if (span == 0 || offset < 0 || offset >= validLength(packet)) return offset;
   // Never past the payload the header announces, nor past the packet.
   const int end = std::min(offset + span, validLength(packet));
   const uint8_t* d = packet->data;
