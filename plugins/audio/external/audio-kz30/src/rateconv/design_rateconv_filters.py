@@ -133,12 +133,12 @@ def check_resampler(name, rows, phases, step, fs_in, flat_to):
     proto = resampler_prototype(rows.astype(np.float32).astype(np.float64), phases, step)
     fs = fs_in * phases
     n = 1 << 20
-    spec = np.abs(np.fft.rfft(proto, n)) / phases
-    f = np.arange(len(spec)) * fs / n
-    flat = db(spec[f <= flat_to])
-    stop = db(spec[(f >= 22050) & (f <= fs / 2)])
-    m3 = f[np.argmin(np.abs(db(spec[: n // 8]) + 3.0))]
-    at20 = db(spec[np.argmin(np.abs(f - 20000))])
+    mag = np.abs(np.fft.rfft(proto, n)) / phases
+    f = np.arange(len(mag)) * fs / n
+    flat = db(mag[f <= flat_to])
+    stop = db(mag[(f >= 22050) & (f <= fs / 2)])
+    m3 = f[np.argmin(np.abs(db(mag[: n // 8]) + 3.0))]
+    at20 = db(mag[np.argmin(np.abs(f - 20000))])
     ok = np.max(np.abs(flat)) <= 0.1 and np.max(stop) <= -80.0
     print(f"{name:16s} flat {np.max(np.abs(flat)):.4f} dB to {flat_to} Hz  -3 dB at {m3:.0f} Hz  "
           f"20 kHz {at20:.2f} dB  stop {np.max(stop):.1f} dB  {'ok' if ok else 'FAILS'}")
