@@ -128,6 +128,8 @@ static GstFlowReturn vek_packetloss_chain(GstPad* pad, GstObject* parent, GstBuf
     return gst_pad_push(self->srcpad, buffer);
   }
   const gsize frames = ms / kFrameMs;
+  GST_LOG_OBJECT(self, "buffer at %" GST_TIME_FORMAT ", %" G_GSIZE_FORMAT " frames", GST_TIME_ARGS(GST_BUFFER_PTS(buffer)),
+                 frames);
   if (frames > 0) {
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_READWRITE)) {
@@ -163,6 +165,8 @@ static gboolean vek_packetloss_sink_event(GstPad* pad, GstObject* parent, GstEve
   gst_event_parse_gap(event, &timestamp, &duration);
   const GstClockTime fill_to =
       GST_CLOCK_TIME_IS_VALID(duration) ? timestamp + duration : timestamp;  // the timestamp alone without duration
+  GST_LOG_OBJECT(self, "gap at %" GST_TIME_FORMAT " for %" GST_TIME_FORMAT ", last buffer at %" GST_TIME_FORMAT,
+                 GST_TIME_ARGS(timestamp), GST_TIME_ARGS(duration), GST_TIME_ARGS(priv->last_timestamp));
   if (!GST_CLOCK_TIME_IS_VALID(priv->last_timestamp) || !GST_CLOCK_TIME_IS_VALID(priv->last_duration)) {
     // Nothing to continue from yet: downstream still needs the gap to preroll.
     GST_DEBUG_OBJECT(self, "gap to %" GST_TIME_FORMAT " before any buffer: passed on", GST_TIME_ARGS(fill_to));
