@@ -1,0 +1,73 @@
+#include "sipstack/sipstack/tests/fakes/sip_neighbours_fake.h"
+
+#include <cstring>
+
+#include "sipstack/common/zpr_msgq.h"
+#include "sipstack/sipstack/httpish_reader.h"
+#include "sipstack/sipstack/httpish_writer.h"
+#include "sipstack/src-common/ccxml.h"
+
+namespace sipfake {
+namespace {
+std::vector<Received> received_messages;
+std::vector<int> reasons;
+std::vector<sip_sub_request_t> requests;
+sip_message_rec_t* kept = nullptr;
+int subscribe_result = 0;
+
+void record(sip_message_rec_t* message, const struct sockaddr_storage* source, bool stream) {
+  Received entry;
+  entry.stream = stream;
+  if (source) entry.source = *source;
+  if (message) {
+    char text[65536];
+    uint32_t size = sizeof(text);
+    if (httpish_msg_write(message, text, &size) == HSTATUS_SUCCESS) entry.text.assign(text, size);
+    if (message->mesg_line) entry.start_line = message->mesg_line;
+  }
+  received_messages.push_back(entry);
+  if (kept) httpish_msg_free(kept);
+  kept = message;
+}
+}  // namespace
+
+std::vector<Received>& received() { return received_messages; }
+sip_message_rec_t* last_message() { return kept; }
+std::vector<int>& unreg_reasons() { return reasons; }
+std::vector<sip_sub_request_t>& subscriptions() { return requests; }
+void set_subscribe_result(int result) { subscribe_result = result; }
+void clear() {
+  received_messages.clear();
+  reasons.clear();
+  requests.clear();
+  if (kept) httpish_msg_free(kept);
+  kept = nullptr;
+  subscribe_result = 0;
+}
+}  // namespace sipfake
+
+void SIPTaskProcessUDPMessage(void* buffer, uint16_t length, const struct sockaddr_storage* source) {
+  const char* text = static_cast<const char*>(buffer);
+  uint32_t remaining = length;
+  sip_message_rec_t* message = nullptr;
+  std::string copy(text, length);
+  const char* cursor = copy.c_str();
+  ccsip_process_network_message(&message, &cursor, &remaining, nullptr, FALSE);
+  sipfake::record(message, source, false);
+  zprReleaseBuffer(buffer);
+}
+
+void SIPTaskProcessTCPMessage(sip_message_rec_t* message, const struct sockaddr_storage* source) {
+  sipfake::record(message, source, true);
+}
+
+void setUnregReason(int reason, const char*) { sipfake::reasons.push_back(reason); }
+
+int sub_int_subscribe(const sip_sub_request_t* request) {
+  if (sipfake::subscribe_result != 0) return sipfake::subscribe_result;
+  sipfake::requests.push_back(*request);
+  // The subscription manager owns the body once posted.
+  free_event_data(static_cast<sip_event_body_rec_t*>(request->event_body));
+  sipfake::requests.back().event_body = nullptr;
+  return 0;
+}

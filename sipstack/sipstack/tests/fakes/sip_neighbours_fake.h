@@ -1,0 +1,32 @@
+#pragma once
+// What the SIP task would hand to the machines built on top, recorded for tests: received
+// messages (as written back to text, with their source), unregistration reasons and alarm
+// subscriptions. The definitions replace the weak stand-ins in the test executables.
+
+#include <sys/socket.h>
+
+#include <string>
+#include <vector>
+
+#include "sipstack/sipstack/ccsip_neighbours.h"
+
+namespace sipfake {
+
+struct Received {
+  std::string text;       // the message as written back by the stack's writer
+  std::string start_line;
+  bool stream = false;    // came from a TCP/TLS connection
+  struct sockaddr_storage source = {};
+};
+
+/// Messages handed to the SIP task since the last clear.
+std::vector<Received>& received();
+/// Keeps the last received message object alive for tests that need it (owned here).
+sip_message_rec_t* last_message();
+std::vector<int>& unreg_reasons();
+std::vector<sip_sub_request_t>& subscriptions();
+/// Result of the next sub_int_subscribe calls (0 posted, 1 refused).
+void set_subscribe_result(int result);
+void clear();
+
+}  // namespace sipfake
