@@ -14,6 +14,7 @@
 #include <string>
 
 #include "sipstack/common/zpr_memory.h"
+#include "sipstack/common/zpr_string.h"
 #include "sipstack/common/zpr_msgq.h"
 #include "sipstack/common/zpr_timer.h"
 #include "sipstack/sipstack/ccsip_ccb.h"
