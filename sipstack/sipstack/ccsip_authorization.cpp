@@ -76,7 +76,7 @@ int sipSPIGenerateAuthorizationResponse(const sip_auth_hdr_rec_t* challenge, con
     }
   }
   HASHHEX response;
-  DigestCalcResponse(ha1, challenge->nonce ? challenge->nonce : "", nc, cnonce, with_qop ? challenge->qop : "",
+  DigestCalcResponse(ha1, challenge->nonce ? challenge->nonce : "", nc, cnonce, with_qop ? challenge->qop : nullptr,
                      method ? method : "", uri ? uri : "", entity, response);
   memset(ha1, 0, sizeof(ha1));
   sip_author_t author = {};

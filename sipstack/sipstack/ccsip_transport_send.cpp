@@ -23,6 +23,7 @@
 #include "sipstack/src-common/config.h"
 
 char info_of_last_sip_msg_xchanged[SIP_LAST_MSG_INFO_SIZE];
+sip_wire_tap_fn sip_wire_tap = nullptr;
 
 namespace {
 
@@ -244,6 +245,7 @@ int sipTransportSendMessage(sip_ccb_rec_t* ccb, char* text, uint32_t length, int
       return -1;
     }
   }
+  if (sip_wire_tap) sip_wire_tap(text, length);
   if (SipDebugMessage) {
     buginf("sipio-sent---> ");
     platform_print_sip_msg(text);

@@ -15,6 +15,10 @@
 #include "sipstack/sipstack/ccsip_ccb.h"
 #include "sipstack/sipstack/httpish.h"
 
+/// Diagnostics tap: when set, sees the bytes of every message that went out.
+typedef void (*sip_wire_tap_fn)(const char* text, uint32_t length);
+extern sip_wire_tap_fn sip_wire_tap;
+
 #define SIP_LAST_MSG_INFO_SIZE 200
 extern char info_of_last_sip_msg_xchanged[SIP_LAST_MSG_INFO_SIZE];
 

@@ -15,16 +15,32 @@ std::vector<sip_sub_request_t> requests;
 sip_message_rec_t* kept = nullptr;
 int subscribe_result = 0;
 
-void record(sip_message_rec_t* message, const struct sockaddr_storage* source, bool stream) {
+// A received message as text again: the start line, every header line as it arrived (cached
+// ones first) and the body. The writer leaves cached headers out, so it cannot serve here.
+std::string rebuild(const sip_message_rec_t* message) {
+  std::string text = message->mesg_line ? message->mesg_line : "";
+  text += "\r\n";
+  for (const auto& entry : message->hdr_cache) {
+    if (entry.line) text += std::string(entry.line) + "\r\n";
+  }
+  for (auto* node = reinterpret_cast<httpish_header_node_t*>(message->headers.head); node; node = node->next) {
+    if (node->line) text += std::string(node->line) + "\r\n";
+  }
+  text += "\r\n";
+  if (message->raw_body && message->content_length > 0) text.append(message->raw_body, message->content_length);
+  return text;
+}
+
+void record(sip_message_rec_t* message, const struct sockaddr_storage* source, bool stream,
+            const std::string& wire = std::string()) {
   Received entry;
   entry.stream = stream;
   if (source) entry.source = *source;
   if (message) {
-    char text[65536];
-    uint32_t size = sizeof(text);
-    if (httpish_msg_write(message, text, &size) == HSTATUS_SUCCESS) entry.text.assign(text, size);
+    entry.text = rebuild(message);
     if (message->mesg_line) entry.start_line = message->mesg_line;
   }
+  entry.wire = wire.empty() ? entry.text : wire;
   received_messages.push_back(entry);
   if (kept) httpish_msg_free(kept);
   kept = message;
@@ -53,7 +69,7 @@ void SIPTaskProcessUDPMessage(void* buffer, uint16_t length, const struct sockad
   std::string copy(text, length);
   const char* cursor = copy.c_str();
   ccsip_process_network_message(&message, &cursor, &remaining, nullptr, FALSE);
-  sipfake::record(message, source, false);
+  sipfake::record(message, source, false, copy);
   zprReleaseBuffer(buffer);
 }
 

@@ -15,6 +15,7 @@ namespace sipfake {
 struct Received {
   std::string text;       // the message as written back by the stack's writer
   std::string start_line;
+  std::string wire;       // the bytes as they arrived (a stream message as the writer gives it back)
   bool stream = false;    // came from a TCP/TLS connection
   struct sockaddr_storage source = {};
 };
