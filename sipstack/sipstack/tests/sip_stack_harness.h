@@ -18,6 +18,7 @@
 #include "sipstack/common/zpr_msgq.h"
 #include "sipstack/common/zpr_timer.h"
 #include "sipstack/sipstack/ccsip_ccb.h"
+#include "sipstack/sipstack/ccsip_reldev.h"
 #include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/sipstack/sip_platform_task.h"
 #include "sipstack/sipstack/sip_task_api.h"
@@ -104,6 +105,8 @@ class Harness {
     zprPreInit();
     zprTimerUseManualClock(TRUE);
     sipfake::clear();
+    sipRelDevAllMessagesClear();  // records of an earlier test in the process
+    for (auto& ccb : gGlobInfo.ccbs) ccb.sip_call_id[0] = '\0';
     local_port_ = local_port ? local_port : free_udp_port();
     set_int(CFGID_voipControlPort, local_port_);
     zpr_ip_addr_t me = {};
