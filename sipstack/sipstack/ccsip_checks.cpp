@@ -64,6 +64,23 @@ bool fill_identity(const sip_message_rec_t* message, sip_rel_dev_rec_t* record, 
   return true;
 }
 
+// An Accept header, by its exact name (not Accept-Encoding or Accept-Language), without value.
+bool has_empty_accept(const sip_message_rec_t* message) {
+  for (auto* node = reinterpret_cast<const httpish_header_node_t*>(message->headers.head); node; node = node->next) {
+    const char* line = node->line;
+    if (!line) continue;
+    while (*line == ' ' || *line == '\t') ++line;
+    if (zpr_strncasecmp(line, "Accept", 6) != 0) continue;
+    line += 6;
+    while (*line == ' ' || *line == '\t') ++line;
+    if (*line != ':') continue;
+    ++line;
+    while (*line == ' ' || *line == '\t') ++line;
+    if (!*line) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int is_good_header_length(const char* text, int header) {
@@ -245,11 +262,10 @@ int sipSPICheckContact(const char* contact) {
 int sipSPICheckContentHeaders(const sip_message_rec_t* message) {
   if (!message) return 1;
   bool request = message->mesg_line && strncmp(message->mesg_line, "SIP/", 4) != 0;
-  if (request && httpish_msg_header_present(message, "Accept")) {
-    const char* accept = httpish_msg_get_header_val(message, "Accept", nullptr);
+  if (request && has_empty_accept(message)) {
     int method = 0;
     sipGetRequestMethod(message, &method);
-    if (method == sipMethodInvite && (!accept || !accept[0])) return SIP_CHECK_EMPTY_ACCEPT;
+    if (method == sipMethodInvite) return SIP_CHECK_EMPTY_ACCEPT;
   }
   const char* encoding = httpish_msg_get_header_val(message, SIP_HEADER_CONTENT_ENCODING, "e");
   const char* disposition_text = httpish_msg_get_header_val(message, SIP_HEADER_CONTENT_DISP, nullptr);

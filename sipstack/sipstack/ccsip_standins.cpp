@@ -175,7 +175,10 @@ ZPR_WEAK int sip_regmgr_init() {
   BRIXA_Active_Standby_Table.standby = nullptr;
   if (sip_transport_mode() != CC_CONFIG_BRIXA) {
     for (int line = 1; line <= MAX_REG_LINES; ++line) {
-      sip_transport_destroy_cc_conn(line, PRIMARY_BRIXA);
+      // A connection kept across the rebuild of the tables is replaced, not leaked.
+      sip_server_rec_t& record = DAXO_Config_Table[line - 1];
+      if (record.handle != -1) sip_platform_udp_channel_destroy(record.handle);
+      record.handle = -1;
       sip_transport_setup_cc_conn(line, PRIMARY_BRIXA);
     }
     return 0;
