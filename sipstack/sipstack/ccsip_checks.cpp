@@ -138,6 +138,7 @@ int sipGetResponseCode(const sip_message_rec_t* message, int* code) {
   }
   if (code) *code = line->status_code;
   httpish_msg_free_respline(line);
+  zpr_free(line);
   return 0;
 }
 
@@ -148,6 +149,7 @@ int sipGetResponseMethod(const sip_message_rec_t* message, int* method) {
     return -1;
   }
   httpish_msg_free_respline(line);
+  zpr_free(line);
   const char* value = httpish_msg_get_cached_header_val(message, CACHED_CSEQ);
   if (!value) {
     err_msg(kFuncError, "SIPGetResponseMethod", "sippmh_get_cached_header_val(CSEQ)");
@@ -176,6 +178,7 @@ int sipGetRequestMethod(const sip_message_rec_t* message, int* method) {
     *method = sippmh_get_method_code(line->method);
   }
   httpish_msg_free_reqline(line);
+  zpr_free(line);
   return 0;
 }
 
@@ -204,11 +207,15 @@ int validateHostName(const char* host, const char* user) {
 int sipCheckRequestURI(sip_ccb_rec_t* ccb, const sip_message_rec_t* request) {
   sip_req_line_t* line = request ? httpish_msg_get_reqline(request) : nullptr;
   if (!line || !line->url) {
-    if (line) httpish_msg_free_reqline(line);
+    if (line) {
+      httpish_msg_free_reqline(line);
+      zpr_free(line);
+    }
     return 1;
   }
   sip_url_rec_t* url = sippmh_parse_url(line->url, TRUE);
   httpish_msg_free_reqline(line);
+  zpr_free(line);
   if (!url) return SIP_CHECK_NOT_FOR_US;
   int result = SIP_CHECK_OK;
   if (url->schema == URL_TYPE_SIP && url->u.sip.user) {

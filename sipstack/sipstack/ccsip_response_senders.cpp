@@ -232,7 +232,10 @@ int sipSPIsendNonActiveOptionResponse(sip_message_rec_t* request, const cc_msg_b
   sip_url_rec_t* url = line && line->url ? sippmh_parse_url(line->url, TRUE) : nullptr;
   bool uri_ok = url && url->schema == URL_TYPE_SIP;
   if (url) sippmh_genurl_free(url);
-  if (line) httpish_msg_free_reqline(line);
+  if (line) {
+    httpish_msg_free_reqline(line);
+    zpr_free(line);
+  }
   if (!uri_ok) {
     err_msg("%s: Error: Invalid Request URI failed.\n", fname);
     return bad_request("Bad Request - 'Malformed/Missing REQUEST LINE'");

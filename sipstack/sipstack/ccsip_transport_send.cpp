@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "sipstack/common/zpr_debug.h"
+#include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_socket.h"
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/common/zpr_timer.h"
@@ -52,6 +53,7 @@ void store_last(const sip_message_rec_t* message, const char* direction, const c
     if (SipDebugMessage) buginf("TOVAK-%s: %s: %s\n", "SIP_MSG", "ccsip_store_msg_for_alarm", info_of_last_sip_msg_xchanged);
   }
   httpish_msg_free_reqline(line);
+  zpr_free(line);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ bool request_user(const sip_message_rec_t* message, char* user, size_t size) {
   if (!line) return false;
   sip_url_rec_t* url = line->url ? sippmh_parse_url(line->url, TRUE) : nullptr;
   httpish_msg_free_reqline(line);
+  zpr_free(line);
   if (!url) return false;
   bool ok = url->schema == URL_TYPE_SIP && url->u.sip.user && url->u.sip.user[0];
   if (ok) sstrncpy(user, url->u.sip.user, size);

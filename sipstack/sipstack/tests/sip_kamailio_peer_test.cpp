@@ -81,7 +81,10 @@ TEST_P(KamailioRegister, DigestChallengeIsAnsweredAndTheContactRegistered) {
     sip_message_rec_t* message = sipfake::last_message();
     sip_resp_line_t* line = httpish_msg_get_respline(message);
     int status = line ? line->status_code : 0;
-    if (line) httpish_msg_free_respline(line);
+    if (line) {
+      httpish_msg_free_respline(line);
+      zpr_free(line);
+    }
     EXPECT_EQ(status, code) << sipfake::received().back().text;
     wire.add(sipfake::received().back().wire);
     return status == code ? message : nullptr;
