@@ -329,3 +329,52 @@ TEST_F(SipSenders, ChallengeAnswerCarriesTheDigestAndCountsNonces) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SupportedCase {
+  const char* name;
+  int active;  // server index of the active server, -1 none
+  int method;
+  bool callinfo;
+  const char* expected;  // null: no value
+};
+
+const char kLong[] =
+    "replaces,join,sdp-anat,norefersub,resource-priority,extended-refer,X-kestrava-callinfo,X-kestrava-serviceuri,"
+    "X-kestrava-escapecodes,X-kestrava-service-control,X-kestrava-srtp-fallback,X-kestrava-monrec,X-kestrava-config,"
+    "X-kestrava-sis-6.0.2";
+const char kShort[] = "replaces,join,sdp-anat,norefersub,resource-priority";
+
+TEST(SipSupported, ValueByModeMethodAndThePeersCallInformation) {
+  const SupportedCase cases[] = {
+      {"server, REGISTER", PRIMARY_BRIXA, sipMethodRegister, false, kLong},
+      {"server, INVITE", PRIMARY_BRIXA, sipMethodInvite, false, kLong},
+      {"server, UPDATE", PRIMARY_BRIXA, sipMethodUpdate, false, nullptr},
+      {"branch, REGISTER", BOCQ_BRIXA, sipMethodRegister, false,
+       "extended-refer,norefersub,X-kestrava-srtp-fallback,X-kestrava-config,X-kestrava-sis-6.0.2"},
+      {"branch, INVITE", BOCQ_BRIXA, sipMethodInvite, false,
+       "replaces,join,sdp-anat,norefersub,resource-priority,X-kestrava-srtp-fallback"},
+      {"branch, OPTIONS answer", BOCQ_BRIXA, sipMethodOptions, false, kShort},
+      {"branch, OPTIONS answer to a call-information peer", BOCQ_BRIXA, sipMethodOptions, true, kLong},
+      {"none, INVITE", -1, sipMethodInvite, false, kShort},
+      {"none, INVITE to a call-information peer", -1, sipMethodInvite, true, kShort},
+      {"none, REGISTER", -1, sipMethodRegister, false, nullptr},
+      {"none, BYE", -1, sipMethodBye, false, kShort},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CC_Config_Table[0].mode = CC_CONFIG_BRIXA;
+    if (c.active >= 0) BRIXA_Device_Specific_Config_Table[c.active].server_index = c.active;
+    BRIXA_Active_Standby_Table.active = c.active >= 0 ? &BRIXA_Device_Specific_Config_Table[c.active] : nullptr;
+    sip_ccb_rec_t ccb = {};
+    ccb.supported_mask = c.callinfo ? SIP_OPTION_CALLINFO : 0;
+    char value[1024] = "";
+    boolean built = sip_build_supported(&ccb, c.method, value, sizeof(value));
+    EXPECT_EQ(built != 0, c.expected != nullptr);
+    if (c.expected) EXPECT_STREQ(value, c.expected);
+  }
+  BRIXA_Active_Standby_Table.active = nullptr;
+}
+
+}  // namespace

@@ -108,7 +108,7 @@ TEST_P(KamailioRegister, DigestChallengeIsAnsweredAndTheContactRegistered) {
             1);
   ccb->authorization = value;
   clean_method_request_trx(ccb, sipMethodRegister, TRUE);
-  sipfake::received().clear();
+  sipfake::clear();
 
   ASSERT_EQ(sipSPISendRegister(ccb, FALSE, "1001", 600), 1);
   sip_message_rec_t* ok = wait_response(200);
@@ -125,7 +125,7 @@ TEST_P(KamailioRegister, DigestChallengeIsAnsweredAndTheContactRegistered) {
                                                 &ccb->nonce_count, ccb),
             1);
   ccb->authorization = value;
-  sipfake::received().clear();
+  sipfake::clear();
   ASSERT_EQ(sipSPISendRegister(ccb, FALSE, "1001", 600), 1);
   EXPECT_NE(wait_response(401), nullptr);
 

@@ -78,11 +78,14 @@ class SippPeer : public ::testing::TestWithParam<TransportCase> {
 
   // The next received message whose start line matches, waiting while the loop runs.
   sip_message_rec_t* expect(const std::string& start, std::string* text = nullptr) {
-    size_t seen = consumed_;
+    size_t found_at = 0;
     bool found = harness_->run_until([&] {
       auto& all = sipfake::received();
-      for (size_t i = seen; i < all.size(); ++i) {
-        if (all[i].start_line.rfind(start, 0) == 0) return true;
+      for (size_t i = consumed_; i < all.size(); ++i) {
+        if (all[i].start_line.rfind(start, 0) == 0) {
+          found_at = i;
+          return true;
+        }
       }
       return false;
     }, 800);
@@ -90,12 +93,12 @@ class SippPeer : public ::testing::TestWithParam<TransportCase> {
       ADD_FAILURE() << "no \"" << start << "\" arrived; see " << log_name_ << "-messages.log";
       return nullptr;
     }
+    // Several messages may arrive in one read; each is taken in turn.
     auto& all = sipfake::received();
-    consumed_ = all.size();
-    wire_->add(all.back().wire);
-    if (text) *text = all.back().text;
-    // Only the last message object is kept alive by the fake.
-    return all.back().start_line.rfind(start, 0) == 0 ? sipfake::last_message() : nullptr;
+    for (size_t i = consumed_; i <= found_at; ++i) wire_->add(all[i].wire);
+    consumed_ = found_at + 1;
+    if (text) *text = all[found_at].text;
+    return all[found_at].message;
   }
 
   void start_stack() {

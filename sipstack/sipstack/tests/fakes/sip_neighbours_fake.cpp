@@ -41,8 +41,8 @@ void record(sip_message_rec_t* message, const struct sockaddr_storage* source, b
     if (message->mesg_line) entry.start_line = message->mesg_line;
   }
   entry.wire = wire.empty() ? entry.text : wire;
+  entry.message = message;
   received_messages.push_back(entry);
-  if (kept) httpish_msg_free(kept);
   kept = message;
 }
 }  // namespace
@@ -53,10 +53,12 @@ std::vector<int>& unreg_reasons() { return reasons; }
 std::vector<sip_sub_request_t>& subscriptions() { return requests; }
 void set_subscribe_result(int result) { subscribe_result = result; }
 void clear() {
+  for (auto& entry : received_messages) {
+    if (entry.message) httpish_msg_free(entry.message);
+  }
   received_messages.clear();
   reasons.clear();
   requests.clear();
-  if (kept) httpish_msg_free(kept);
   kept = nullptr;
   subscribe_result = 0;
 }

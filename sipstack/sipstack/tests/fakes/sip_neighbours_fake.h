@@ -18,11 +18,12 @@ struct Received {
   std::string wire;       // the bytes as they arrived (a stream message as the writer gives it back)
   bool stream = false;    // came from a TCP/TLS connection
   struct sockaddr_storage source = {};
+  sip_message_rec_t* message = nullptr;  // kept until clear()
 };
 
 /// Messages handed to the SIP task since the last clear.
 std::vector<Received>& received();
-/// Keeps the last received message object alive for tests that need it (owned here).
+/// The last received message object (every one stays alive until clear()).
 sip_message_rec_t* last_message();
 std::vector<int>& unreg_reasons();
 std::vector<sip_sub_request_t>& subscriptions();
