@@ -188,7 +188,8 @@ class HostObserver : public CC_Observer,
 // ---- The fixture ----
 
 class ManagerTest : public testing::Test {
- protected:
+ public:
+  // Public: the table tests' cases prepare the fixture through it.
   void SetUp() override {
     OrvexVersion::clearForTesting();
     script = std::make_shared<HttpScript>();
