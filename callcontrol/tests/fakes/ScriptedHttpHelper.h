@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "callcontrol/src/common/HttpHelperFactory.h"
@@ -39,6 +40,7 @@ class HttpScript {
     std::string user;
     std::string password;
     std::string body;
+    std::thread::id thread = std::this_thread::get_id();
   };
 
   static Reply ok(const std::string& body) {
@@ -202,12 +204,14 @@ class ScriptedHttpHelper : public nuv::ecc::ManagedHttpHelper {
                                        const std::string& password, std::string& body, long& httpCode,
                                        long& redirectCount) override {
     redirectCount = 0;
-    return script_->perform(HttpScript::Request{"GET", url, user, password, ""}, body, httpCode);
+    return script_->perform(HttpScript::Request{"GET", url, user, password, "", std::this_thread::get_id()}, body,
+                            httpCode);
   }
   HttpResponseEnum::HttpResponse doPost(const std::string& url, const Headers&, const std::string& user,
                                         const std::string& password, const std::string& postBody,
                                         std::string& body, long& httpCode) override {
-    return script_->perform(HttpScript::Request{"POST", url, user, password, postBody}, body, httpCode);
+    return script_->perform(
+        HttpScript::Request{"POST", url, user, password, postBody, std::this_thread::get_id()}, body, httpCode);
   }
   void setAuthenticationPolicy(AuthenticationCertificateLevelType::AuthenticationCertificateLevel level) override {
     script_->setPolicy(level);
