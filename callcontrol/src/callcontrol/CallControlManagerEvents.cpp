@@ -50,9 +50,11 @@ void CallControlManagerImpl::onEventEnqueued() {
     eventHandler_->onEventQueued();
     return;
   }
-  // One item per enqueue, always the oldest: the worker runs them in queue order.
-  std::shared_ptr<WorkItem> item = eventQueue_->dequeue();
-  if (item) workerThread_.enqueue(item);
+  // Everything queued goes to the worker, oldest first, so it runs the items in queue order.
+  // Normally that is the one item just queued; items a host left when it cleared its handler
+  // go along with it instead of keeping every later event one step behind.
+  for (std::shared_ptr<WorkItem> item = eventQueue_->dequeue(); item; item = eventQueue_->dequeue())
+    workerThread_.enqueue(item);
 }
 
 bool CallControlManagerImpl::setEventHandler(EventHandler* handler) {
