@@ -163,8 +163,10 @@ bool CallControlManagerImpl::disconnect() {
   // Before the locks: a running authentication or download sees its cancel flag and its HTTP
   // request ends, so the locks come free promptly.
   cancelServerRetrieval();
-  Lock authenticationLock(&authenticationMutex_);
+  // The connection lock first: a connect holds it while it authenticates, which takes the
+  // authentication lock, so taking them the other way round here could deadlock with it.
   Lock connectionLock(&connectionMutex_);
+  Lock authenticationLock(&authenticationMutex_);
   resetServerRetrieval();
   if (activeService()) doDisconnect();
   return true;

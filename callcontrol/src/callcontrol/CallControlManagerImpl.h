@@ -11,10 +11,12 @@
 // thread ("CallControlManagerImpl::staleConfigThread") lives from a softphone connect to the
 // disconnect and refetches the configuration the stack reports stale.
 //
-// Locks, outermost first: authenticationMutex_, connectionMutex_, then the short-held
-// retrieverMutex_, configRetrievalMutex_, authenticationRetrievalMutex_, staleConfigThreadMutex_,
-// phoneInfoMutex_, eventHandlerMutex_; stateMutex_ is a leaf under all of them and is never
-// held while a service, a helper or an observer is called. The status words are atomic.
+// Locks, outermost first: connectionMutex_ (connect, switchMode, disconnect, downloads for the
+// host), authenticationMutex_ (authenticate, also from inside a connect), retrieverMutex_ (one
+// download at a time), then the short-held configRetrievalMutex_,
+// authenticationRetrievalMutex_, staleConfigThreadMutex_, phoneInfoMutex_ and
+// eventHandlerMutex_; stateMutex_ is a leaf under all of them and is never held while a
+// service, a helper or an observer is called. The status words are atomic.
 //
 // Teardown: the last reference must be dropped on a thread other than the worker thread and
 // after disconnect(); the destructor runs destroy(), deletes the HTTP client, then joins the

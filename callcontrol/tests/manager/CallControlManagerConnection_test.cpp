@@ -4,10 +4,13 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <thread>
 
 #include "callcontrol/src/callcontrol/CC_Device.h"
 #include "callcontrol/src/callcontrol/CC_DeviceInfo.h"
+#include "callcontrol/src/callcontrol/EventHandler.h"
 #include "callcontrol/src/callcontrol/PhoneInfoImpl.h"
 #include "callcontrol/src/callcontrol/enums/DeviceRegistrationFailureCodeEnum.h"
 #include "callcontrol/tests/fakes/FakeCallModel.h"
@@ -392,6 +395,52 @@ TEST_F(ConnectionTest, DisconnectFromAnotherThreadCancelsAWaitingDeskphoneStart)
   EXPECT_EQ(Conn::eUnknownFailure, result);
   EXPECT_THAT(serviceCalls("dp.setCancelRequested"), ElementsAre("dp.setCancelRequested(0)", "dp.setCancelRequested(1)"));
   expectDisconnected();
+}
+
+// Holds the first queued event's thread (a connect that has just reported eRegistering and
+// is about to authenticate) until released.
+class GateHandler : public EventHandler {
+ public:
+  void onEventQueued() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (reached_) return;
+    reached_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_; });
+  }
+  void waitUntilReached() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return reached_; });
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool reached_ = false;
+  bool released_ = false;
+};
+
+TEST_F(ConnectionTest, DisconnectWhileAConnectIsAboutToAuthenticateDoesNotDeadlock) {
+  GateHandler gate;
+  ASSERT_TRUE(manager->setEventHandler(&gate));
+  serveDeviceList({{"QNTX", "Soft", kSoftModel}});
+  serveSoftphone("QNTX");
+  std::thread connecting([&] { manager->connect(Mode::eSoftPhone, "", "", false, nullptr); });
+  gate.waitUntilReached();
+  std::thread disconnecting([&] { EXPECT_TRUE(manager->disconnect()); });
+  // Let the disconnect reach its locks before the connect goes on to authenticate.
+  while (!log.contains("disconnect()")) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  gate.release();
+  connecting.join();
+  disconnecting.join();
+  expectDisconnected();
+  EXPECT_TRUE(manager->setEventHandler(nullptr));
 }
 
 // ---- Choosing the softphone and the CTI servers ----
