@@ -31,6 +31,7 @@ class HttpScript {
     HttpResponseEnum::HttpResponse result = HttpResponseEnum::eSuccess;
     long status = 200;
     std::string body;
+    long redirects = 0;           // redirects followed before the answer (GET)
     int delayMs = 0;              // answered after this long, unless cancelled first
     bool untilCancelled = false;  // answered only by a cancellation
   };
@@ -130,7 +131,8 @@ class HttpScript {
   }
 
   // Called by the helper.
-  HttpResponseEnum::HttpResponse perform(const Request& request, std::string& body, long& status) {
+  HttpResponseEnum::HttpResponse perform(const Request& request, std::string& body, long& status,
+                                         long* redirects = nullptr) {
     std::unique_lock<std::mutex> lock(mutex_);
     requests_.push_back(request);
     body.clear();
@@ -157,6 +159,7 @@ class HttpScript {
     if (r.result != HttpResponseEnum::eSuccess) return r.result;
     body = r.body;
     status = r.status;
+    if (redirects != nullptr) *redirects = r.redirects;
     return r.result;
   }
   void cancel() {
@@ -205,7 +208,7 @@ class ScriptedHttpHelper : public nuv::ecc::ManagedHttpHelper {
                                        long& redirectCount) override {
     redirectCount = 0;
     return script_->perform(HttpScript::Request{"GET", url, user, password, "", std::this_thread::get_id()}, body,
-                            httpCode);
+                            httpCode, &redirectCount);
   }
   HttpResponseEnum::HttpResponse doPost(const std::string& url, const Headers&, const std::string& user,
                                         const std::string& password, const std::string& postBody,

@@ -111,6 +111,12 @@ TEST_F(AuthenticationTest, DeviceListFailuresMapToAuthenticationResults) {
     EXPECT_EQ(c.result, manager->authenticate());
     EXPECT_TRUE(log.contains("authenticate() failed [" + Auth::toString(c.result) + "]"));
   }
+  // 8: the user data service refused the credentials only after a redirect.
+  HttpScript::Reply redirected = HttpScript::status(401);
+  redirected.redirects = 1;
+  script->reply(wexaUrl("plx-a", "alice"), redirected);
+  manager->setDeviceListRetrievalProtocol(Protocol::eWexaOnly);
+  EXPECT_EQ(Auth::eUnexpectedRedirect, manager->authenticate());
 }
 
 TEST_F(AuthenticationTest, StatusGoesInProgressThenAuthenticatedOrFailed) {
