@@ -2,8 +2,8 @@
 
 namespace Zel {
 
-Buffer::Buffer(GstBuffer* buffer, GstCaps* caps, bool writable)
-    : buffer_(buffer ? gst_buffer_ref(buffer) : nullptr), caps_(caps ? gst_caps_ref(caps) : nullptr) {
+Buffer::Buffer(GstBuffer* buffer, GstCaps* caps, bool writable, bool adopt)
+    : buffer_(buffer && !adopt ? gst_buffer_ref(buffer) : buffer), caps_(caps ? gst_caps_ref(caps) : nullptr) {
   if (buffer_)
     mapped_ = gst_buffer_map(buffer_, &map_, writable ? GST_MAP_READWRITE : GST_MAP_READ);
   if (caps_ && gst_caps_get_size(caps_) > 0 &&

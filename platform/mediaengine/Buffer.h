@@ -14,9 +14,9 @@ namespace Zel {
 
 class Buffer : public vry::ObjectBase {
  public:
-  /// Wraps `buffer` (takes a reference) described by `caps` (may be null). `writable` maps it for
-  /// writing: the caller must hand a buffer nobody else holds.
-  Buffer(GstBuffer* buffer, GstCaps* caps, bool writable);
+  /// Wraps `buffer` described by `caps` (may be null): takes a reference of its own, or the
+  /// caller's when `adopt`. `writable` maps it for writing, which needs the only reference.
+  Buffer(GstBuffer* buffer, GstCaps* caps, bool writable, bool adopt = false);
   ~Buffer() override;
 
   unsigned char* get_data() const { return mapped_ ? map_.data : nullptr; }

@@ -45,9 +45,9 @@ RefPtr<Buffer> AppVideoGrabber::alloc_buffer(unsigned size, const std::string& c
     gst_caps_unref(c);
     return RefPtr<Buffer>();
   }
-  RefPtr<Buffer> buffer(new Buffer(b, c, true));
-  gst_buffer_unref(b);
+  RefPtr<Buffer> buffer(new Buffer(b, c, true, true));
   gst_caps_unref(c);
+  if (!buffer->get_data()) return RefPtr<Buffer>();
   return buffer;
 }
 

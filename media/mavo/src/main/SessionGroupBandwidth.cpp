@@ -269,7 +269,7 @@ void SessionGroupImpl::updateCurrentTransmissionBitRates(int totalBitRateKbps) {
   for (auto& s : sessions_) {
     if (!s->isTransmitStarted() || !(s->getType() == SessionType::Video || s->getType() == SessionType::Presentation))
       continue;
-    s->updateMaxSendBitRate(static_cast<int>(video) / n);
+    s->updateMaxSendBitRate(videoShare(video, n));
     s->adjustBitratesForFECOverhead(overhead / n);
   }
   update();

@@ -106,6 +106,8 @@ class SessionGroupImpl : public SessionGroupTest {
   void update();
   void updateCurrentTransmissionBitRates(int totalBitRateKbps);
   unsigned calculateAvailableVideoBitrate(unsigned total, unsigned audio);
+  /// One video session's share: a signed division truncating toward zero, the rest unused.
+  static int videoShare(unsigned video, int sessions) { return static_cast<int>(video) / sessions; }
   int getProfileLimitedBitrate(BitrateDirection direction, bool signalled);
   int getAudioSessionProfileLimitedBitrate(BitrateDirection direction, bool signalled);
   int getVideoSessionProfileLimitedBitrate(BitrateDirection direction, bool signalled);
@@ -133,6 +135,12 @@ class SessionGroupImpl : public SessionGroupTest {
   unsigned localStatsCount() const { return localStatsCount_; }
   bool pendingKeyFrame() const { return pendingKeyFrame_; }
   bool isVideoTransmitStarted() const { return videoTransmitStarted_; }
+  /// Tests move the start of the key-frame interval instead of waiting.
+  void shiftKeyFrameIntervalForTests(gint64 microseconds) { keyFrameIntervalStart_ -= microseconds; }
+  /// Tests drive the key-frame ticks themselves.
+  void disableKeyFrameTimerForTests() {
+    if (keyFrameTimer_) keyFrameTimer_->cancel_close();
+  }
 
  private:
   SharedPtr<Session> addSessionCommon(const SessionType& type, bool allocate, SharedPtr<Connection> rtp,

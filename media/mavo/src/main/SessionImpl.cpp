@@ -35,10 +35,8 @@ bool SessionImpl::isClosed(MAVOError* error) {
   return false;
 }
 
-RefPtr<Zel::MediaSession> SessionImpl::getMediaSession() {
-  ScopedLock lock(sessionMutex_);
-  return mediaSession_;
-}
+// No lock: the group asks while the session's own close holds it; the field changes only after.
+RefPtr<Zel::MediaSession> SessionImpl::getMediaSession() { return mediaSession_; }
 
 RefPtr<Zel::MediaSessionDescriptor> SessionImpl::getRemoteDescriptor() {
   if (sessionGroup_ == SharedPtr<SessionGroupImpl>()) return RefPtr<Zel::MediaSessionDescriptor>();
