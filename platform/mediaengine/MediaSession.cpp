@@ -166,10 +166,16 @@ void MediaSession::apply(RefPtr<MediaSessionDescriptor> local, RefPtr<MediaSessi
   }
   std::lock_guard<std::mutex> lock(mutex_);
   shape_ = shape;
-  if (encoder_ && remote) {
-    int bps = remote->get_media_bitrate() - remote->get_overhead_bitrate();
+  if (encoder_ && remote && g_object_class_find_property(G_OBJECT_GET_CLASS(encoder_), "bitrate")) {
+    long long bps = static_cast<long long>(remote->get_media_bitrate()) - remote->get_overhead_bitrate();
     if (bps <= 0) bps = 768000;
     if (bps < 32000) bps = 32000;
+    // Never above what the negotiated level allows (the encoder refuses more than its level).
+    long long ceiling = 4000000;
+    if (!remote->codecs().empty())
+      if (RefPtr<H264VideoParams> p = remote->codecs().front()->get_video_params().cast_dynamic<H264VideoParams>())
+        if (p->max_br) ceiling = static_cast<long long>(p->max_br) * 1000;
+    if (bps > ceiling) bps = ceiling;
     g_object_set(encoder_, "bitrate", static_cast<guint>(bps), nullptr);
   }
 }
@@ -255,9 +261,9 @@ bool MediaSession::build(const Shape& shape, RefPtr<Codec> rxCodec, RefPtr<Codec
       GstElement* pay = make(row.payloader, "payloader");
       valve = make("valve", "transmit-valve");
       if (encoder && txCodec->get_codec_id() == CODEC_ID_H264) {
-        // Key frames only on request: the far end asks when it lost one.
-        g_object_set(encoder, "gop-size", 0x7fffffffu, "bitrate", 768000u, "scene-change-detection", FALSE,
-                     nullptr);
+        // One IDR picture at the start, then (for about nine hours) only on request: the far end
+        // asks when it lost one.
+        g_object_set(encoder, "gop-size", 1000000u, "bitrate", 768000u, "scene-change-detection", FALSE, nullptr);
         gst_util_set_object_arg(G_OBJECT(encoder), "rate-control", "bitrate");
         gst_util_set_object_arg(G_OBJECT(encoder), "complexity", "low");
       }
