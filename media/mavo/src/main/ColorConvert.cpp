@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
+
 namespace NUV {
 namespace media {
 namespace rtp {
@@ -50,7 +52,6 @@ void i420ToPacked24Sse2(const I420Planes& src, uint8_t* dst, int dstStride, int 
   const __m128i c16 = _mm_set1_epi16(16), c128 = _mm_set1_epi16(128), c4 = _mm_set1_epi16(4);
   const __m128i cy = _mm_set1_epi16(kY), crv = _mm_set1_epi16(kRV), cgv = _mm_set1_epi16(kGV);
   const __m128i cgu = _mm_set1_epi16(kGU), cbu = _mm_set1_epi16(kBU);
-  alignas(16) uint8_t r[16], g[16], b[16];
   for (int row = 0; row < height; ++row) {
     const uint8_t* y = src.y + static_cast<long>(row) * src.yStride;
     const uint8_t* u = src.u + static_cast<long>(row / 2) * src.uStride;
@@ -79,17 +80,23 @@ void i420ToPacked24Sse2(const I420Planes& src, uint8_t* dst, int dstStride, int 
         out8[1][half] = gg;
         out8[2][half] = bb;
       }
-      _mm_store_si128(reinterpret_cast<__m128i*>(r), _mm_packus_epi16(out8[0][0], out8[0][1]));
-      _mm_store_si128(reinterpret_cast<__m128i*>(g), _mm_packus_epi16(out8[1][0], out8[1][1]));
-      _mm_store_si128(reinterpret_cast<__m128i*>(b), _mm_packus_epi16(out8[2][0], out8[2][1]));
+      __m128i r8 = _mm_packus_epi16(out8[0][0], out8[0][1]);
+      __m128i g8 = _mm_packus_epi16(out8[1][0], out8[1][1]);
+      __m128i b8 = _mm_packus_epi16(out8[2][0], out8[2][1]);
+      __m128i first = bgr ? b8 : r8, last = bgr ? r8 : b8;
+      // Pixels as 32-bit words (first, G, last, 0), written 3 bytes apart: each word's spare
+      // byte is overwritten by the next pixel; the row's very last pixel is written bytewise.
+      __m128i fg_lo = _mm_unpacklo_epi8(first, g8), fg_hi = _mm_unpackhi_epi8(first, g8);
+      __m128i l0_lo = _mm_unpacklo_epi8(last, zero), l0_hi = _mm_unpackhi_epi8(last, zero);
+      alignas(16) uint32_t px[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(px), _mm_unpacklo_epi16(fg_lo, l0_lo));
+      _mm_store_si128(reinterpret_cast<__m128i*>(px + 4), _mm_unpackhi_epi16(fg_lo, l0_lo));
+      _mm_store_si128(reinterpret_cast<__m128i*>(px + 8), _mm_unpacklo_epi16(fg_hi, l0_hi));
+      _mm_store_si128(reinterpret_cast<__m128i*>(px + 12), _mm_unpackhi_epi16(fg_hi, l0_hi));
       uint8_t* o = out + 3 * x;
-      const uint8_t* first = bgr ? b : r;
-      const uint8_t* last = bgr ? r : b;
-      for (int i = 0; i < 16; ++i) {
-        o[3 * i] = first[i];
-        o[3 * i + 1] = g[i];
-        o[3 * i + 2] = last[i];
-      }
+      int words = x + 16 < width ? 16 : 15;
+      for (int i = 0; i < words; ++i) memcpy(o + 3 * i, &px[i], 4);
+      if (words == 15) memcpy(o + 45, &px[15], 3);
     }
     for (; x < width; ++x) pixel(y[x], u[x / 2], v[x / 2], out + 3 * x, bgr);
   }
