@@ -254,6 +254,7 @@ bool MediaSession::build(const Shape& shape, RefPtr<Codec> rxCodec, RefPtr<Codec
                                           "height", G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, fps, 1,
                                           nullptr));
         for (GstElement* e : {make("videoconvert"), make("videoscale"), make("videorate"), caps}) chain.push_back(e);
+        std::lock_guard<std::mutex> lock(mutex_);
         txWidth_ = width;
         txHeight_ = height;
       }
@@ -426,10 +427,11 @@ void MediaSession::onPadAdded(GstPad* pad) {
                     [](GstPad* pad, GstPadProbeInfo*, gpointer self) -> GstPadProbeReturn {
                       auto* s = static_cast<MediaSession*>(self);
                       s->rxFrames_.frames++;
-                      if (s->mediaType_ == "video" && s->rxWidth_ == 0) {
+                      if (s->mediaType_ == "video") {
                         if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
                           GstVideoInfo info;
                           if (gst_video_info_from_caps(&info, caps)) {
+                            std::lock_guard<std::mutex> lock(s->mutex_);
                             s->rxWidth_ = GST_VIDEO_INFO_WIDTH(&info);
                             s->rxHeight_ = GST_VIDEO_INFO_HEIGHT(&info);
                           }

@@ -1,8 +1,10 @@
 #pragma once
-// The engine's locks over GLib: Mutex (not recursive), ScopedLock, Condition (time-limited wait
-// on the monotonic clock) and AtomicCounter.
+// The engine's locks: Mutex (not recursive), ScopedLock, Condition (time-limited wait on the
+// monotonic clock) and AtomicCounter. The locks sit on POSIX threads rather than GLib's
+// futex-based GMutex, with the same semantics, so that ThreadSanitizer sees every lock.
 
 #include <glib.h>
+#include <pthread.h>
 
 namespace NUV {
 namespace media {
@@ -10,18 +12,18 @@ namespace rtp {
 
 class Mutex {
  public:
-  Mutex() { g_mutex_init(&mutex_); }
-  ~Mutex() { g_mutex_clear(&mutex_); }
+  Mutex() { pthread_mutex_init(&mutex_, nullptr); }
+  ~Mutex() { pthread_mutex_destroy(&mutex_); }
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
-  void lock() { g_mutex_lock(&mutex_); }
-  void unlock() { g_mutex_unlock(&mutex_); }
+  void lock() { pthread_mutex_lock(&mutex_); }
+  void unlock() { pthread_mutex_unlock(&mutex_); }
   /// True when acquired without blocking.
-  bool trylock() { return g_mutex_trylock(&mutex_); }
-  GMutex* native() { return &mutex_; }
+  bool trylock() { return pthread_mutex_trylock(&mutex_) == 0; }
+  pthread_mutex_t* native() { return &mutex_; }
 
  private:
-  GMutex mutex_;
+  pthread_mutex_t mutex_;
 };
 
 class ScopedLock {
@@ -37,19 +39,19 @@ class ScopedLock {
 
 class Condition {
  public:
-  Condition() { g_cond_init(&cond_); }
-  ~Condition() { g_cond_clear(&cond_); }
+  Condition();
+  ~Condition() { pthread_cond_destroy(&cond_); }
   Condition(const Condition&) = delete;
   Condition& operator=(const Condition&) = delete;
   /// Wakes one waiter.
-  void signal() { g_cond_signal(&cond_); }
+  void signal() { pthread_cond_signal(&cond_); }
   /// Waits (releasing `mutex`, which the caller holds) until signalled or `timeoutMs` passed:
   /// true when signalled. -1 waits without limit. The deadline is taken on the monotonic clock
   /// in 64 bits, so clock changes and long waits are harmless.
   bool wait(Mutex& mutex, long timeoutMs);
 
  private:
-  GCond cond_;
+  pthread_cond_t cond_;
 };
 
 class AtomicCounter {
