@@ -306,6 +306,7 @@ SharedPtr<MediaStatistics> SessionImpl::getMediaStatistics(MAVOError* error) {
 }
 
 void SessionImpl::fillStatistics(MediaStatistics& stats) {
+  std::lock_guard<std::mutex> lock(statsMutex_);
   if (!receiveCodecs_.empty()) stats.receiveCodec = receiveCodecs_.front();
   if (!transmitCodecs_.empty()) stats.transmitCodec = transmitCodecs_.front();
   if (rtpStats_) {
@@ -353,8 +354,10 @@ void SessionImpl::adjustBitratesForFECOverhead(int bitrateReduction) {
   MAVO_WARN("totalBitrate=%d, overheadBitrate=%d, fecMode=%d", total, total - net, fecMode);
 }
 
+// The statistics have a lock of their own: receiver reports arrive on a streaming thread that
+// the session's close waits for while it holds the session lock.
 bool SessionImpl::setRtpSendStats(RefPtr<Zel::AccumulatedSendStats> stats, bool logStats) {
-  ScopedLock lock(sessionMutex_);
+  std::lock_guard<std::mutex> lock(statsMutex_);
   if (closing_) return false;
   rtpSendStats_ = stats;
   if (logStats && stats)
@@ -364,7 +367,7 @@ bool SessionImpl::setRtpSendStats(RefPtr<Zel::AccumulatedSendStats> stats, bool 
 }
 
 bool SessionImpl::setRtpStats(RefPtr<Zel::AccumulatedStats> stats, bool logStats) {
-  ScopedLock lock(sessionMutex_);
+  std::lock_guard<std::mutex> lock(statsMutex_);
   if (closing_) return false;
   rtpStats_ = stats;
   if (logStats && stats)

@@ -8,6 +8,7 @@
 // Locks: the session's own lock first, then its group's API lock (getLock()).
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "media/mavo/src/main/Session.h"
@@ -92,6 +93,7 @@ class SessionImpl : public SessionTest {
   std::atomic<bool> muted_{false};
   bool remoteAddressSet_ = false;
   std::atomic<bool> receivingSnapshot_{false};
+  std::mutex statsMutex_;
   RefPtr<Zel::AccumulatedStats> rtpStats_;
   RefPtr<Zel::AccumulatedSendStats> rtpSendStats_;
   std::vector<SharedPtr<Codec>> transmitCodecs_;
