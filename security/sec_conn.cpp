@@ -1,0 +1,2 @@
+// Placeholder for the connection layer's start-up until TLS joins the library.
+int secConnInit() { return 0; }
