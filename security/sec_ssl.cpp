@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -216,6 +217,9 @@ int secSSLInitConnectionLibrary() {
     SEC_ERR("Failure creating Sec SSL mutex\n");
     return -1;
   }
+  // OpenSSL writes to sockets with write(2): a peer that went away must show as EPIPE, not as a
+  // signal that ends the process.
+  signal(SIGPIPE, SIG_IGN);
   SEC_INFO("Sec SSL initialization - Initializating OpenSSL Library.");
   zprGetMutex(secSSLConnMutex);
   OPENSSL_init_ssl(0, nullptr);

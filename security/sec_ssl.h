@@ -20,7 +20,7 @@
 // Sockets are non-blocking: every call returns at once. A handle is used by one thread at a
 // time (the caller serialises operations on one connection); different handles may be used on
 // different threads. secSSLInitConnectionLibrary (run by secConnInit at library start-up) must
-// have run first.
+// have run first; it ignores SIGPIPE process-wide, as the rest of the program does.
 //
 // Protocol and peers: TLS 1.2 only. The peer's certificate is checked against the trust lists
 // for the role of the connection type (then the Quil service); OpenSSL's own chain building is

@@ -21,6 +21,7 @@ class TestPki {
   static std::unique_ptr<TestPki> createIn(const std::string& folder, std::string& error);
 
   std::string caCert() const { return root_ + "/ca.pem"; }
+  std::string caKey() const { return root_ + "/ca.key"; }
   std::string goodCert() const { return root_ + "/good.pem"; }
   std::string goodKey() const { return root_ + "/good.key"; }
   std::string wrongHostCert() const { return root_ + "/wrong.pem"; }
