@@ -78,6 +78,35 @@ void EnrolmentServer::Connection::waitForClose(int timeoutMs) {
 
 EnrolmentServer::~EnrolmentServer() { stop(); }
 
+EnrolmentServer::Script EnrolmentServer::issuingScript(Kit& kit, const std::string& subject, int bits,
+                                                      std::string* stored) {
+  return [&kit, subject, bits, stored](Connection& c, int) {
+    const uint32_t session = 0x5A5A0001;
+    Frame f;
+    c.send(frame(1, session, item(7, "\x01")));  // AUTH_REQ, protocol version 1
+    if (!c.receiveType(2, f)) return;            // AUTH_RES
+    const std::string size = {static_cast<char>(bits >> 8), static_cast<char>(bits & 0xFF)};
+    c.send(frame(3, session, item(10, size)));  // KEY_GEN_REQ
+    if (!c.receiveType(4, f)) return;           // KEY_GEN_RES
+    std::string pem, der;
+    kit.run({"pkey", "-pubin", "-inform", "DER", "-in", kit.file("issued-pub.der", f.value(9))}, pem);
+    kit.run({"x509", "-new", "-force_pubkey", kit.file("issued-pub.pem", pem), "-subj", subject, "-CA",
+             kit.pki().caCert(), "-CAkey", kit.pki().caKey(), "-days", "2", "-outform", "DER"},
+            der);
+    const std::string entry = std::string(1, '\x01') + static_cast<char>((der.size() + 2) >> 8) +
+                              static_cast<char>((der.size() + 2) & 0xFF) + std::string(1, '\0') + "\x01" + der;
+    c.send(frame(9, session, item(4, entry)));  // STORE_CERT_REQ, one LSC
+    if (!c.receiveType(10, f)) return;          // STORE_CERT_RES
+    if (stored) *stored = f.value(1);
+    c.send(frame(15, session, item(1, "\x01")));  // END_SESSION, normal end
+    c.waitForClose(2000);
+  };
+}
+
+EnrolmentServer::Script EnrolmentServer::cuttingScript() {
+  return [](Connection& c, int) { c.send(frame(1, 0x5A5A0001, item(7, "\x01")).substr(0, 10)); };
+}
+
 bool EnrolmentServer::start(const Credential& server, Script script, std::string& error) {
   ctx_ = SSL_CTX_new(TLS_server_method());
   SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION);

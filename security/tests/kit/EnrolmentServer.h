@@ -50,6 +50,13 @@ class EnrolmentServer {
   int port() const { return port_; }
   int connections() const { return connections_; }
 
+  /// A whole enrolment: AUTH_REQ, KEY_GEN_REQ of `bits`, a certificate for the returned key
+  /// issued by the kit's CA for `subject` (openssl x509 -new -force_pubkey), STORE_CERT_REQ and
+  /// END_SESSION. `stored` receives the reason of the STORE_CERT_RES (when given).
+  static Script issuingScript(Kit& kit, const std::string& subject, int bits, std::string* stored = nullptr);
+  /// Sends the start of an AUTH_REQ and closes: the client loses the connection mid-frame.
+  static Script cuttingScript();
+
   /// Frame builders.
   static std::string frame(uint8_t type, uint32_t sessionId, const std::string& items);
   static std::string item(uint8_t tag, const std::string& value);
