@@ -228,6 +228,11 @@ int secValidateCertificateUsingTL(int role, X509* certificate) {
     SEC_ERR("No match found in trust list against the item");
     return 1;
   }
+  // Trust comes from the list entry alone; validity dates are not a condition, but a
+  // certificate outside them is worth a line in the log.
+  const time_t now = time(nullptr);
+  if ((info.validFrom != 0 && now < info.validFrom) || (info.validUntil != 0 && now > info.validUntil))
+    SEC_WARN("VALIDATE_CERT - certificate outside its validity period (dates are not checked): %s", info.subject);
   if (entry->certificateKind == 1) {
     uint8_t digest[EVP_MAX_MD_SIZE];
     unsigned length = 0;

@@ -38,7 +38,8 @@ int secGetCertificateInfo(const SecBuffer* certificate, SecX509CertificateInfo* 
 int printName(char* text, int size, const X509_NAME* name, const char* separator);
 /// UTCTime or GeneralizedTime as seconds since 1970 UTC; 0 when the text cannot be read.
 time_t getTimeFromASN1(const ASN1_TIME* time);
-/// 0 when the trust lists hold this certificate for the role, else 1.
+/// 0 when the trust lists hold this certificate for the role, else 1. Validity dates are not
+/// checked; a certificate outside them is logged at warning.
 int secValidateCertificateUsingTL(int role, X509* certificate);
 /// The trust lists, then the Quil service: 0 trusted, 1 not.
 int secValidateCertificate(X509* certificate, int role);

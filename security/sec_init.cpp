@@ -74,40 +74,44 @@ void loadSecConfig() {
     SEC_ERR("Failed to read security config file\n");
     return;
   }
-  bool found = false;
   int mode = 0;
-  bool clean = true;
-  uint32_t pos = 0;
-  while (pos < file.length) {
-    if (file.length - pos < 3) {
-      SEC_ERR("Invalid config file format\n");
-      clean = false;
-      break;
-    }
-    const uint8_t tag = file.buffer[pos];
-    const uint32_t length = file.buffer[pos + 1] | (file.buffer[pos + 2] << 8);
-    if (length > file.length - pos - 3) {
-      SEC_ERR("Invalid config file format\n");
-      clean = false;
-      break;
-    }
-    const uint8_t* value = file.buffer + pos + 3;
-    if (tag == SEC_CFG_SEC_MODE_TAG) {
-      if (length != 4) {
-        SEC_ERR("Unexpected len(%d) for SEC_CFG_SEC_MODE_TAG\n", static_cast<int>(length));
-        clean = false;
-        break;
-      }
-      mode = static_cast<int>(value[0] | (value[1] << 8) | (value[2] << 16) | (static_cast<uint32_t>(value[3]) << 24));
-      found = true;
-    }
-    pos += 3 + length;
-  }
+  if (secParseSecConfig(file.buffer, file.length, &mode) == 1) setMode(mode);
   secFreeFile(&file);
-  if (clean && found) setMode(mode);
 }
 
 }  // namespace
+
+int secParseSecConfig(const uint8_t* data, uint32_t length, int* mode) {
+  if (data == nullptr && length != 0) return -1;
+  bool found = false;
+  int value = 0;
+  uint32_t pos = 0;
+  while (pos < length) {
+    if (length - pos < 3) {
+      SEC_ERR("Invalid config file format\n");
+      return -1;
+    }
+    const uint8_t tag = data[pos];
+    const uint32_t size = data[pos + 1] | (data[pos + 2] << 8);
+    if (size > length - pos - 3) {
+      SEC_ERR("Invalid config file format\n");
+      return -1;
+    }
+    const uint8_t* v = data + pos + 3;
+    if (tag == SEC_CFG_SEC_MODE_TAG) {
+      if (size != 4) {
+        SEC_ERR("Unexpected len(%d) for SEC_CFG_SEC_MODE_TAG\n", static_cast<int>(size));
+        return -1;
+      }
+      value = static_cast<int>(v[0] | (v[1] << 8) | (v[2] << 16) | (static_cast<uint32_t>(v[3]) << 24));
+      found = true;
+    }
+    pos += 3 + size;
+  }
+  if (!found) return 0;
+  if (mode) *mode = value;
+  return 1;
+}
 
 int initTrustListMutex() {
   if (trustListMutex == nullptr) trustListMutex = zprCreateMutex("TRUST_LIST_LOCK");

@@ -64,6 +64,9 @@ int secClearSecurityLibraryLock();
 /// True between secInitSecurityLibraryLock and secClearSecurityLibraryLock.
 bool secSecurityLibraryLocked();
 
+/// Reads the records of a "sec.cfg" image: 1 with the last mode record's value, 0 when it holds
+/// none, -1 (logged) when a record runs past the end or a mode record is not 4 bytes long.
+int secParseSecConfig(const uint8_t* data, uint32_t length, int* mode);
 /// 0 authenticated only, 1 encrypted (1 when "sec.cfg" is absent).
 int secGetCallAgentMode();
 /// Mode 2 changes nothing; otherwise sets the mode and rewrites "sec.cfg". Always 0.

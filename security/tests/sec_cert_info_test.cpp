@@ -154,6 +154,23 @@ TEST_F(CertInfoTest, ValidationAgainstTheTrustLists) {
   EXPECT_EQ(0, secValidateCertificate(x509.get(), SEC_ROLE_ORVEX));
 }
 
+TEST_F(CertInfoTest, AnExpiredListedCertificateIsTrustedWithAWarning) {
+  const Credential& peer = kit_->credential("validated-peer");
+  secossl::X509Ptr x509 = secossl::parseCertificate(u8(peer.certDer), peer.certDer.size());
+  // The same certificate as the list holds, with its end date moved into the past.
+  ASN1_TIME* past = ASN1_TIME_set(nullptr, 1000000000);
+  X509_set1_notAfter(x509.get(), past);
+  ASN1_TIME_free(past);
+  unsigned char* der = nullptr;
+  const int length = i2d_X509(x509.get(), &der);
+  TrustRecord listed = recordFor(peer, SEC_ROLE_ORVEX);
+  listed.certificate.assign(reinterpret_cast<char*>(der), static_cast<size_t>(length));
+  OPENSSL_free(der);
+  loadCtl({listed});
+  EXPECT_EQ(0, secValidateCertificateUsingTL(SEC_ROLE_ORVEX, x509.get()));
+  EXPECT_TRUE(log_.contains("certificate outside its validity period (dates are not checked)", NUVLogLevel_Warning));
+}
+
 TEST_F(CertInfoTest, ACertificateWithAListedSerialButOtherBytesIsRefused) {
   const Credential& peer = kit_->credential("validated-peer");
   TrustRecord forged = recordFor(peer, SEC_ROLE_ORVEX);
