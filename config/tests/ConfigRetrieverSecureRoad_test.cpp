@@ -123,6 +123,25 @@ TEST_F(SecureRoadTest, WithoutATrustListAnywhereThePlainRoadIsTaken) {
   EXPECT_TRUE(log_.contains("secClearSecurityLibraryLock()", NUVLogLevel_Info));
 }
 
+struct CountingLoadHelper : nuv::idm::CapiLoadHelper {
+  void load() override { ++loads; }
+  void unload() override { ++unloads; }
+  int loads = 0, unloads = 0;
+};
+
+TEST_F(SecureRoadTest, TheHostsSecurityModuleIsLoadedAroundTheRoad) {
+  CountingLoadHelper loader;
+  retriever_.setCapiLoadHelper(&loader);
+  http_.reply(ctlUrl("10.0.0.1"), FakeHttpHelper::status(404));
+  http_.reply(ctlUrl("10.0.0.2"), FakeHttpHelper::status(404));
+  http_.reply(configUrl("10.0.0.1"), FakeHttpHelper::ok(testData("softphone_full.cnf.xml")));
+  EXPECT_EQ(Code::eNoError, retriever_.retrieveConfig(&http_, true, kDevice, config_));
+  EXPECT_EQ(1, loader.loads);
+  EXPECT_EQ(1, loader.unloads);
+  EXPECT_EQ(Code::eNoHttpHelperConfigured, retriever_.secureRetrieveSoftphoneConfig(nullptr, kDevice, config_));
+  EXPECT_EQ(1, loader.loads) << "no scope without an HTTP helper";
+}
+
 TEST_F(SecureRoadTest, AStoredTrustListMakesAMissingDownloadAnError) {
   storage_.ctl = ctl();
   http_.reply(ctlUrl("10.0.0.1"), FakeHttpHelper::status(404));
