@@ -61,17 +61,6 @@ DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode ConfigRetriever::retr
   return unsecureRetrieveConfig(http, true, device, config);
 }
 
-DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode ConfigRetriever::secureRetrieveSoftphoneConfig(
-    HttpHelper*, const std::string& device, std::string&) {
-  // Trust lists, signed configurations and certificate enrolment need the security library;
-  // until it is part of the build a host with secure storage is told so plainly instead of
-  // silently getting a configuration that skipped those checks.
-  NUV_LOG(configLogger(), NUVLogLevel_Error,
-          "retrieveConfig(" + device +
-              ") failed - the secure configuration road needs the security library, which this build does not include");
-  return Code::eRequireSecurityLibrary;
-}
-
 DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode ConfigRetriever::unsecureRetrieveConfig(
     HttpHelper* http, bool isSoftphone, const std::string& device, std::string& config) {
   NUVLoggerHandle log = configLogger();

@@ -172,12 +172,15 @@ TEST_F(ConfigRetrieverTest, SoftphoneOutcomesOfThePlainRoad) {
   }
 }
 
-TEST_F(ConfigRetrieverTest, SecureRoadIsNotAvailableYet) {
+TEST_F(ConfigRetrieverTest, AStorageHelperTakesTheSecureRoadOnlyForSoftphones) {
   NullStorageHelper storage;
   retriever_.setStorageHelper(&storage);
   LogCapture log;
-  EXPECT_EQ(Code::eRequireSecurityLibrary, retriever_.retrieveConfig(&http_, true, kDevice, config_));
-  EXPECT_TRUE(http_.requests.empty());
+  EXPECT_EQ(Code::eCouldNotConnect, retriever_.retrieveConfig(&http_, true, kDevice, config_));
+  EXPECT_TRUE(log.contains("secureRetrieveSoftphoneConfig(" + std::string(kDevice) + ")", NUVLogLevel_Info));
+  ASSERT_FALSE(http_.requests.empty());
+  EXPECT_EQ("http://10.0.0.1:6970/CTLQNT" + std::string(kDevice) + ".tlv", http_.requests.front().url)
+      << "the trust list is asked for first";
   // A desk phone takes the plain road whatever the helpers.
   http_.reply(httpUrl("10.0.0.1"), FakeHttpHelper::ok("x"));
   EXPECT_EQ(Code::eNoError, retriever_.retrieveConfig(&http_, false, kDevice, config_));
