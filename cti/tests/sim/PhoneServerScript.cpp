@@ -22,13 +22,13 @@ void put(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-LineInfo lineInfoOf(const LineSpec& spec, size_t j) {
+LineInfo lineInfoOf(const LineSpec& want, size_t j) {
   LineInfo info;
-  info.lineName = spec.dn;
-  info.maxNumberOfCalls = spec.maxCalls;
+  info.lineName = want.dn;
+  info.maxNumberOfCalls = want.maxCalls;
   info.lineInstance = static_cast<int32_t>(j) + 1;
-  info.lineOpenText = "second-" + spec.dn;
-  info.vmPilotDN = spec.vmPilot;
+  info.lineOpenText = "second-" + want.dn;
+  info.vmPilotDN = want.vmPilot;
   return info;
 }
 
