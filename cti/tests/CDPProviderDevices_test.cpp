@@ -379,3 +379,23 @@ TEST(ConvertString, NamesAreRealUtf16BothWays) {
   EXPECT_EQ(convertString(std::vector<int16_t>{static_cast<int16_t>(0xD800)}), "\xEF\xBF\xBD");
   EXPECT_EQ(convertString(std::vector<int16_t>{}), "");
 }
+
+TEST(CDPProviderDevices, CloseForgetsTheHandlesOfOpenDevicesAndLines) {
+  SharedLogCapture log(NUVLogLevel_Warning);
+  PhoneRig rig;
+  ASSERT_TRUE(rig.ready());
+  rig.provider->Close();
+  EXPECT_TRUE(rig.provider->GetDevices().empty());
+  rig.events.clear();
+  ASSERT_TRUE(rig.login());
+  DeviceHandle h = deviceHandleOf(0);
+  LineHandle l = lineHandleOf(0, 0);
+  LampModeChangedEvent lamp(h, 15, 1, 2);
+  rig.script.send(lamp);
+  rig.sim.sendRaw(PhoneServerScript::rawMessage(quoz::LINE_IN_SERVICE_EVENT, 0xA0002, {l.high, l.ID}));
+  ASSERT_TRUE(waitUntil([&] {
+    return !log.containing("DeviceEvent: device handle not found").empty() &&
+           !log.containing("LineEvent: line handle not found").empty();
+  }));
+  EXPECT_EQ(rig.events.count(DP_EV_DEVICE_LAMP), 0);
+}

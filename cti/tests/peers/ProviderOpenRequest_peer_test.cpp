@@ -39,7 +39,8 @@ ProviderOpenRequest captureOpen(const std::string& user, const std::string& pass
 }  // namespace
 
 TEST(ProviderOpenRequestPeer, UserNameIsWhatIconvMakesOfIt) {
-  if (peers::findProgram("iconv").empty()) GTEST_SKIP() << "iconv not installed";
+  const std::string iconv = peers::findProgram("iconv");
+  if (iconv.empty()) GTEST_SKIP() << "iconv not installed";
   const std::string names[] = {"user1", "Zo\xC3\xAB M\xC3\xBCller", "\xE5\x90\x8D\xE5\x89\x8D",
                                "smile \xF0\x9F\x98\x80 end", std::string(200, 'a'),
                                std::string(127, 'b') + "\xF0\x9F\x98\x80"};
@@ -47,17 +48,23 @@ TEST(ProviderOpenRequestPeer, UserNameIsWhatIconvMakesOfIt) {
     SCOPED_TRACE(name.substr(0, 40));
     ProviderOpenRequest req = captureOpen(name, "pw");
     std::string utf16;
-    ASSERT_EQ(peers::runTool({"iconv", "-f", "UTF-8", "-t", "UTF-16LE"}, name, utf16), 0);
-    // At most 128 units, then the 0 unit; a pair that does not fit whole is cut after its
-    // first unit, as a plain unit count does.
-    std::string expected = utf16.substr(0, std::min<size_t>(utf16.size(), 256)) + std::string(2, '\0');
+    ASSERT_EQ(peers::runTool({iconv, "-f", "UTF-8", "-t", "UTF-16LE"}, name, utf16), 0);
+    // At most 128 units, then the 0 unit; a surrogate pair that does not fit whole is left
+    // out rather than split.
+    size_t units = std::min<size_t>(utf16.size() / 2, 128);
+    if (units == 128 && utf16.size() > 256) {
+      unsigned last = static_cast<unsigned char>(utf16[255]);
+      if (last >= 0xD8 && last <= 0xDB) --units;
+    }
+    std::string expected = utf16.substr(0, units * 2) + std::string(2, '\0');
     std::string got(reinterpret_cast<const char*>(req.userName.data()), req.userName.size() * 2);
     EXPECT_EQ(hex(got), hex(expected));
   }
 }
 
 TEST(ProviderOpenRequestPeer, PasswordFieldDecryptsWithOpensslUnderTheKeySetting) {
-  if (peers::findProgram("openssl").empty()) GTEST_SKIP() << "openssl not installed";
+  const std::string openssl = peers::findProgram("openssl");
+  if (openssl.empty()) GTEST_SKIP() << "openssl not installed";
   const std::string passwords[] = {"secret1", "exactly16bytes!!", "p\xC3\xA4ss w\xC3\xB6rd", std::string(40, 'x')};
   std::string key = nuv::Encryption::getHexadecimalKey(nuv::Encryption::orvexKeyText());
   ASSERT_EQ(key.size(), 32u);
@@ -69,7 +76,7 @@ TEST(ProviderOpenRequestPeer, PasswordFieldDecryptsWithOpensslUnderTheKeySetting
     ASSERT_EQ(field.size() % 16, 0u);
     std::string clear, errors;
     int rc = peers::runTool(
-        {"openssl", "enc", "-d", "-aes-128-cbc", "-K", key, "-iv", hex(field.substr(0, 16))}, field.substr(16), clear,
+        {openssl, "enc", "-d", "-aes-128-cbc", "-K", key, "-iv", hex(field.substr(0, 16))}, field.substr(16), clear,
         &errors);
     ASSERT_EQ(rc, 0) << errors;
     EXPECT_EQ(clear, password);
