@@ -62,6 +62,7 @@ PhoneServerScript::PhoneServerScript(CtiServerSimulator& sim) : sim_(sim) {
 }
 
 void PhoneServerScript::setExtra(std::function<void(CtiServerSimulator&, const Received&)> extra) {
+  std::lock_guard<std::mutex> lock(extraMutex_);
   extra_ = std::move(extra);
 }
 
@@ -255,7 +256,12 @@ void PhoneServerScript::handle(CtiServerSimulator& sim, const Received& r) {
     }
     default: break;
   }
-  if (extra_) extra_(sim, r);
+  std::function<void(CtiServerSimulator&, const Received&)> extra;
+  {
+    std::lock_guard<std::mutex> lock(extraMutex_);
+    extra = extra_;
+  }
+  if (extra) extra(sim, r);
 }
 
 }  // namespace ctisim

@@ -85,6 +85,7 @@ class PhoneServerScript {
 
   CtiServerSimulator& sim_;
   Scenario scenario_;
+  std::mutex extraMutex_;  // tests set the reaction while the server thread runs
   std::function<void(CtiServerSimulator&, const Received&)> extra_;
   std::atomic<uint32_t> lastOpenVersion_{0};
   size_t pagedNext_ = 0;
