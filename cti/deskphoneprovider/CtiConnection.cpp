@@ -64,11 +64,13 @@ bool CtiConnection::stop() {
     std::lock_guard<std::mutex> lock(m_mutex);
     socket.swap(m_pSocket);
   }
-  // Wakes a reader blocked in recv; the join then waits without the send lock, which a
-  // handler on the reader thread may still be waiting for.
-  if (socket) socket->disconnect();
+  // Shutting the socket down wakes a reader blocked in recv, which then closes it itself; the
+  // descriptor is closed here only once the reader is gone (never under a running recv). The
+  // join waits without the send lock, which a handler on the reader thread may be waiting for.
+  if (socket) socket->shutdown();
   m_pThread->join();
   m_pThread.reset();
+  if (socket) socket->disconnect();
   return true;
 }
 

@@ -94,6 +94,13 @@ unsigned long TcpSocketHelper::read(char* buf, unsigned long size) {
   return static_cast<unsigned long>(got);
 }
 
+bool TcpSocketHelper::shutdown() {
+  std::lock_guard<std::mutex> lock(d_->mutex);
+  int fd = d_->fd.load();
+  if (fd < 0) return false;
+  return ::shutdown(fd, SHUT_RDWR) == 0;
+}
+
 bool TcpSocketHelper::disconnect() {
   std::lock_guard<std::mutex> lock(d_->mutex);
   int fd = d_->fd.load();
