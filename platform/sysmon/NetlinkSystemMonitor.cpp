@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/logging/NUVLog.h"
@@ -84,6 +85,12 @@ bool NetlinkSystemMonitor::start() {
   }
   stopping_ = false;
   thread_ = std::thread([this] { run(); });
+  if (!power_) {
+    const char* address = std::getenv("SPROCALL_POWER_BUS_ADDRESS");
+    power_.reset(new LogindPowerWatch([this](int type) { dispatchPower(type); },
+                                      address ? address : ""));
+  }
+  power_->start();
   return true;
 }
 
@@ -97,6 +104,7 @@ void NetlinkSystemMonitor::closeDescriptors() {
 void NetlinkSystemMonitor::stop(bool wait) {
   std::lock_guard<std::mutex> lock(lifeMutex_);
   stopping_ = true;
+  if (power_ && wait) power_->stop();
   if (wakePipe_[1] >= 0) {
     const char byte = 1;
     (void)!write(wakePipe_[1], &byte, 1);
@@ -132,6 +140,25 @@ void NetlinkSystemMonitor::dispatch(NetworkEventTypeEnum::NetworkEventType type)
   for (auto& observer : live) {
     if (stopping_) return;
     observer->onNetworkEvent(type);
+  }
+}
+
+void NetlinkSystemMonitor::dispatchPower(int type) {
+  std::vector<std::shared_ptr<PowerEventObserver>> live;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = powerObservers_.begin(); it != powerObservers_.end();) {
+      if (auto observer = it->lock()) {
+        live.push_back(observer);
+        ++it;
+      } else {
+        it = powerObservers_.erase(it);
+      }
+    }
+  }
+  for (auto& observer : live) {
+    if (stopping_) return;
+    observer->onPowerEvent(static_cast<PowerEventTypeEnum::PowerEventType>(type));
   }
 }
 

@@ -2,13 +2,17 @@
 // The system monitor over rtnetlink: a thread (named "sysmon-netlink") reads link, address and
 // route notifications and reports them as network events 1, 2 and 3. Local addresses come from
 // a connected UDP socket (no packet is sent); the gateway from the main routing table's default
-// route (RTM_GETROUTE). Power events are not watched on this platform layer yet.
+// route (RTM_GETROUTE). Sleep and wake come from logind's PrepareForSleep when the system
+// bus answers (power events 1 and 2); the setting SPROCALL_POWER_BUS_ADDRESS names another
+// bus for tests.
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/sysmon/LogindPowerWatch.h"
 #include "platform/sysmon/SystemMonitor.h"
 
 namespace NUVSystemMonitor {
@@ -33,6 +37,7 @@ class NetlinkSystemMonitor : public SystemMonitor {
   void run();
   void closeDescriptors();
   void dispatch(NetworkEventTypeEnum::NetworkEventType type);
+  void dispatchPower(int type);
 
   std::mutex lifeMutex_;  // start and stop
   std::mutex mutex_;     // observers and port
@@ -43,6 +48,7 @@ class NetlinkSystemMonitor : public SystemMonitor {
   int wakePipe_[2] = {-1, -1};
   std::atomic<bool> stopping_{false};
   std::thread thread_;
+  std::unique_ptr<LogindPowerWatch> power_;
 };
 
 }  // namespace NUVSystemMonitor

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -25,6 +27,7 @@
 #include "host/callcontrol/Encryption.h"
 #include "host/callcontrol/NamedMutexHelper.h"
 #include "host/callcontrol/WebCertVerifier.h"
+#include "platform/sysmon/NetlinkSystemMonitor.h"
 #include "platform/testsupport/PeerProcess.h"
 #include "platform/testsupport/TestPki.h"
 
@@ -263,6 +266,61 @@ TEST(NetlinkMonitorPeerTest, LinkAddressAndRouteChangesAreEventsOneToThree) {
   EXPECT_NE(out.find("events 1 2 3"), std::string::npos) << out;
   EXPECT_NE(out.find("local 10.77.0.2\n"), std::string::npos) << out;
   EXPECT_NE(out.find("route 10.77.0.2\n"), std::string::npos) << out;
+}
+
+// --- Sleep and wake from logind's signal, on a private bus ---------------------------------------
+
+class PowerEvents : public NUVSystemMonitor::PowerEventObserver {
+ public:
+  void onPowerEvent(NUVSystemMonitor::PowerEventTypeEnum::PowerEventType type) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    types_.push_back(static_cast<int>(type));
+    changed_.notify_all();
+  }
+  bool waitForCount(size_t n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return types_.size() >= n; });
+  }
+  std::vector<int> types() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return types_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<int> types_;
+};
+
+TEST(PowerWatchPeerTest, PrepareForSleepTrueThenFalseAreSuspendThenResume) {
+  const std::string daemon = peers::findProgram("dbus-daemon");
+  const std::string send = peers::findProgram("dbus-send");
+  if (daemon.empty() || send.empty()) GTEST_SKIP() << "dbus-daemon or dbus-send missing";
+  peers::TempDir dir;
+  const std::string address = "unix:path=" + dir.path() + "/bus";
+  peers::ChildProcess bus;
+  ASSERT_TRUE(bus.start({daemon, "--session", "--nofork", "--nopidfile", "--address=" + address},
+                        dir.path() + "/bus.log"));
+  for (int waited = 0; waited < 5000 && access((dir.path() + "/bus").c_str(), F_OK) != 0; waited += 20)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+  setenv("SPROCALL_POWER_BUS_ADDRESS", address.c_str(), 1);
+  auto monitor = std::make_shared<NUVSystemMonitor::NetlinkSystemMonitor>();
+  auto events = std::make_shared<PowerEvents>();
+  monitor->addPowerEventObserver(events);
+  ASSERT_TRUE(monitor->start());
+  unsetenv("SPROCALL_POWER_BUS_ADDRESS");
+  for (const char* sleeping : {"boolean:true", "boolean:false"}) {
+    std::string out, errors;
+    ASSERT_EQ(peers::runTool({send, "--bus=" + address, "--type=signal", "/org/freedesktop/login1",
+                              "org.freedesktop.login1.Manager.PrepareForSleep", sleeping},
+                             "", out, &errors),
+              0)
+        << errors;
+  }
+  EXPECT_TRUE(events->waitForCount(2));
+  EXPECT_EQ(events->types(), (std::vector<int>{1, 2}));
+  monitor->stop(true);
 }
 
 }  // namespace
