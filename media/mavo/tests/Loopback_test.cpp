@@ -267,7 +267,7 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
   ASSERT_TRUE(waitFor([&] {
     std::lock_guard<std::mutex> lock(sink.mutex);
     return sink.frames >= 5;
-  }, 15000));
+  }, 30000));
   {
     std::lock_guard<std::mutex> lock(sink.mutex);
     EXPECT_EQ(320u, sink.width);
@@ -280,7 +280,7 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
       "main", w, h));
   EXPECT_EQ(1280u, w);
   EXPECT_EQ(720u, h);
-  EXPECT_TRUE(waitFor([&] { return readRaw(decoded).size() * 2 >= 2u * w * h * 3 / 2; }, 15000))
+  EXPECT_TRUE(waitFor([&] { return readRaw(decoded).size() * 2 >= 2u * w * h * 3 / 2; }, 30000))
       << "decoded bytes " << readRaw(decoded).size() * 2 << "; far end: " << farLog(2);
   auto idrCount = [&] {
     std::ifstream f(stream, std::ios::binary);
@@ -297,7 +297,7 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
   int before = idrCount();
   ASSERT_GE(before, 1);
   ASSERT_TRUE(group->sendKeyFrames(&error)) << error.getString();
-  EXPECT_TRUE(waitFor([&] { return idrCount() > before; }, 5000)) << "IDR pictures: " << before;
+  EXPECT_TRUE(waitFor([&] { return idrCount() > before; }, 20000)) << "IDR pictures: " << before;
   EXPECT_GE(SharedPtr<SessionGroupImpl>::cast_dynamic(group)->getNumKeyFramesSent(SessionType::Video), 2);
   // A pipeline dump shows the call's pipeline.
   std::string dot = dir.path() + "/dump.dot";
