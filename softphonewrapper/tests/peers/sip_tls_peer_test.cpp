@@ -212,5 +212,31 @@ TEST_F(SipOverTls, TheAuthenticatedOnlyModeConnectsToANullShaServer) {
   EXPECT_NE(received.find("Via: SIP/2.0/TLS"), std::string::npos) << received;
 }
 
+TEST_F(SipOverTls, MessagesOfOneRecordLargerThanAReadAreAllHandedOver) {
+  SServer server;
+  START_S_SERVER(server, *orvex_, (std::vector<std::string>{"-quiet"}), "s_server-sip-large-record");
+  siptest::Harness harness(kTransportTls, server.port());
+  startStack(harness, 2);
+  ASSERT_NE(BRIXA_Active_Standby_Table.active, nullptr);
+  ASSERT_NE(BRIXA_Active_Standby_Table.active->handle, -1) << server.log();
+  // Two requests of about 2,800 bytes each in one TLS record: the first read of 4,096 bytes
+  // leaves the rest decrypted inside the library, where poll cannot see it.
+  auto request = [&](int n) {
+    std::string body(2500, static_cast<char>('a' + n));
+    return "OPTIONS sip:1001@127.0.0.1:" + std::to_string(harness.local_port()) + " SIP/2.0\r\n" +
+           "Via: SIP/2.0/TLS 127.0.0.1:" + std::to_string(server.port()) + ";branch=z9hG4bK-record-" +
+           std::to_string(n) + "\r\nFrom: <sip:server@127.0.0.1>;tag=srv" + std::to_string(n) +
+           "\r\nTo: <sip:1001@127.0.0.1>\r\nCall-ID: record-" + std::to_string(n) +
+           "@127.0.0.1\r\nCSeq: 1 OPTIONS\r\nMax-Forwards: 70\r\nContent-Type: text/plain\r\n"
+           "Content-Length: 2500\r\n\r\n" + body;
+  };
+  ASSERT_TRUE(server.feed(request(0) + request(1)));
+  EXPECT_TRUE(harness.run_until([] { return sipfake::received().size() >= 2; }, 400));
+  ASSERT_EQ(sipfake::received().size(), 2u);
+  EXPECT_NE(sipfake::received()[0].text.find("Call-ID: record-0@127.0.0.1"), std::string::npos);
+  EXPECT_NE(sipfake::received()[1].text.find("Call-ID: record-1@127.0.0.1"), std::string::npos);
+  EXPECT_TRUE(sipfake::received()[1].stream);
+}
+
 }  // namespace
 }  // namespace tlspeer

@@ -3,7 +3,9 @@
 // trust table and the test CA's call-control server certificate listed for the call-control
 // role, and openssl s_server on loopback with a certificate of that CA.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -43,7 +45,8 @@ class SServer {
     argv.insert(argv.end(), options.begin(), options.end());
     // s_server ends at the end of its standard input, and the child's is /dev/null: give it
     // a FIFO opened for reading and writing, which never delivers and never ends.
-    const std::string fifo = fifoDir_.path() + "/stdin";
+    fifo_ = fifoDir_.path() + "/stdin";
+    const std::string& fifo = fifo_;
     if (mkfifo(fifo.c_str(), 0600) != 0) {
       error = "no FIFO for s_server's input";
       return false;
@@ -62,10 +65,20 @@ class SServer {
   }
   unsigned short port() const { return port_; }
   pid_t pid() const { return process_.pid(); }
+  /// Hands `bytes` to s_server's input in one write: it sends them to the connected client
+  /// (with -quiet; otherwise some first letters are commands).
+  bool feed(const std::string& bytes) const {
+    int fd = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    close(fd);
+    return written == static_cast<ssize_t>(bytes.size());
+  }
   std::string log() const { return fileText(log_); }
 
  private:
   peers::TempDir fifoDir_;
+  std::string fifo_;
   peers::ChildProcess process_;
   unsigned short port_ = 0;
   std::string log_;
