@@ -11,6 +11,7 @@
 #include "sipstack/sipstack/ccsip_messaging.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
+#include "sipstack/sipstack/ccsip_sdp.h"
 #include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/sipstack/httpish_reader.h"
 #include "sipstack/sipstack/sip_platform_task.h"
@@ -171,6 +172,10 @@ int sip_sm_init() {
     ccb->dest_sip_port = port;
   }
   sip_platform_msg_timers_init();
+  if (!ccsip_sdp_config && sip_sdp_init() == 0) {
+    err_msg("SIP : %s : SDP initialization failed\n", fname);
+    return -1;
+  }
   return 0;
 }
 

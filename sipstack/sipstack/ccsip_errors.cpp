@@ -14,6 +14,7 @@
 #include "sipstack/sipstack/ccsip_trx.h"
 #include "sipstack/sipstack/sip_platform_timers.h"
 #include "sipstack/src-common/config.h"
+#include "sipstack/common/zpr_ipaddr.h"
 
 namespace {
 
@@ -201,13 +202,16 @@ void sip_redirect(sip_ccb_rec_t* ccb, int status) {
     const sip_sipurl_rec_t& url = target->genUrl->u.sip;
     zpr_ip_addr_t address = ip_addr_invalid;
     uint16_t port = url.port;
-    void* srv = nullptr;
-    if (sipTransportGetServerAddrPort(url.host, &address, &port, &srv) != 0 || address.type == ZPR_IP_ADDR_INVALID) {
+    bool literal = str2ip(url.host, &address) == 0 && address.type != ZPR_IP_ADDR_INVALID;
+    if (!literal && (sipTransportGetServerAddrPort(url.host, &address, &port, nullptr) != 0 ||
+                     address.type == ZPR_IP_ADDR_INVALID)) {
       err_msg("SIP : %s : Error: %s returned error.\n", fname, "sipTransportGetServerAddrPort or dnsGetHostByName()");
       continue;
     }
+    // Both look-ups give network order; the CCB keeps host order.
+    util_ntohl(&address, &address);
     ccb->dest_sip_addr = address;
-    ccb->dest_sip_port = port ? port : 5060;
+    ccb->dest_sip_port = url.port_given && url.port ? url.port : (port ? port : SIP_DEFAULT_PORT);
     ccb->proxy_selection = 1;
     ccb->route_mode = 1;
     clean_method_request_trx(ccb, sipMethodInvite, TRUE);

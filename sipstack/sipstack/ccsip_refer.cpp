@@ -135,7 +135,8 @@ void ccsip_handle_refer_sip_message(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* even
     if (close != std::string::npos) dial.resize(close);
   }
   char decoded[512] = "";
-  if (unescape_UserInfo(dial.c_str(), decoded, sizeof(decoded)) < 0 || has_control(decoded)) {
+  if (unescape_UserInfo(dial.c_str(), decoded, sizeof(decoded)) == 0) sstrncpy(decoded, dial.c_str(), sizeof(decoded));
+  if (has_control(decoded)) {
     sippmh_free_refer_to(refer_to);
     refuse(ccb, request, 400, "Bad Request", kMalformedReferTo);
     return;

@@ -55,8 +55,8 @@ std::string url_user_or_text(const sip_url_rec_t* url) {
 
 std::string unescape(const std::string& text) {
   std::string out(text.size() + 1, '\0');
-  int length = unescape_UserInfo(text.c_str(), &out[0], static_cast<int>(out.size()));
-  if (length < 0) return text;
+  // Text without escapes is left as it is (and not written out).
+  if (unescape_UserInfo(text.c_str(), &out[0], static_cast<int>(out.size())) == 0) return text;
   out.resize(strlen(out.c_str()));
   return out;
 }
