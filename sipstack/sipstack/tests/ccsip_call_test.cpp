@@ -532,3 +532,48 @@ TEST_F(ActiveCall, ByeRetransmissionsAreCappedAtT2) {
 
 }  // namespace
 }  // namespace siptest
+
+namespace siptest {
+namespace {
+
+const char kMwiNotify[] =
+    "NOTIFY sip:1001@127.0.0.1:${port} SIP/2.0\r\n"
+    "Via: SIP/2.0/UDP ${host}:${from_port};branch=z9hG4bKmwi${n}\r\n"
+    "From: <sip:voicemail@127.0.0.1>;tag=vm\r\n"
+    "To: <sip:1001@127.0.0.1>\r\n"
+    "Call-ID: mwi-${n}@127.0.0.1\r\n"
+    "CSeq: 1 NOTIFY\r\n"
+    "Event: message-summary\r\n"
+    "Max-Forwards: 70\r\n"
+    "Content-Type: application/simple-message-summary\r\n"
+    "Content-Length: ${len}\r\n\r\n"
+    "Messages-Waiting: yes\r\nVoice-Message: 2/8 (0/2)\r\n";
+
+TEST_F(CallFixture, MwiNotifyFromTheServerIsTakenAndFromAnUnknownAddressDropped) {
+  // From the configured server (the peer socket): 200 and MWI to call control.
+  send(kMwiNotify, {{"host", "127.0.0.1"}, {"from_port", std::to_string(peer_port_)}, {"n", "1"}});
+  EXPECT_EQ(next().substr(0, 14), "SIP/2.0 200 OK");
+  EXPECT_TRUE(driver_->saw(CC_MSG_MWI));
+  driver_->clear();
+
+  // From another address: nothing answered, nothing reported.
+  int stranger = socket(AF_INET, SOCK_DGRAM, 0);
+  struct sockaddr_in bind_to = {};
+  bind_to.sin_family = AF_INET;
+  bind_to.sin_addr.s_addr = htonl(0x7f000002);  // 127.0.0.2
+  ASSERT_EQ(bind(stranger, reinterpret_cast<struct sockaddr*>(&bind_to), sizeof(bind_to)), 0);
+  std::string text = fill(kMwiNotify, {{"host", "127.0.0.2"}, {"from_port", std::to_string(bound_port(stranger))},
+                                       {"n", "2"}});
+  struct sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(harness_->local_port());
+  sendto(stranger, text.data(), text.size(), 0, reinterpret_cast<struct sockaddr*>(&to), sizeof(to));
+  pump(8);
+  EXPECT_TRUE(recv_datagram(stranger, 100).empty());
+  EXPECT_FALSE(driver_->saw(CC_MSG_MWI));
+  close(stranger);
+}
+
+}  // namespace
+}  // namespace siptest
