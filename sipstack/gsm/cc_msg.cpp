@@ -144,7 +144,7 @@ void* cc_get_msg_buf(int length) {
     return nullptr;
   }
   memset(buffer, 0, static_cast<size_t>(length));
-  if (CCDebug) buginf("TOVAK-%s: %s: Msg id = 0x%0x\n", "CC_API", "cc_get_msg_buf", buffer);
+  if (CCDebug) buginf("TOVAK-%s: %s: Msg id = %p\n", "CC_API", "cc_get_msg_buf", buffer);
   return buffer;
 }
 

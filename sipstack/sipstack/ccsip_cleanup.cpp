@@ -85,13 +85,9 @@ void sip_sm_check_retx_timers(sip_ccb_rec_t* ccb, sip_message_rec_t* message) {
   int method = 0;
   const char* call_id = nullptr;
   if (!message || !read_cseq_and_call_id(message, &number, &method, &call_id)) return;
-  bool is_request = httpish_msg_get_reqline(message) != nullptr;
+  bool is_request = httpish_msg_is_request(message, "SIP/", 4) != 0;
   int code = 0;
   if (!is_request && sipGetResponseCode(message, &code) != 0) return;
-  if (is_request) {
-    sip_req_line_t* line = httpish_msg_get_reqline(message);
-    httpish_msg_free_reqline(line);
-  }
 
   sip_message_rec_t* kept = nullptr;
   const char* cursor = slot.message_buffer;

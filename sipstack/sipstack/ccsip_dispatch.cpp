@@ -56,6 +56,7 @@ std::string request_uri_user(const sip_message_rec_t* message, bool* ok) {
       zpr_free(copy);
     }
     httpish_msg_free_reqline(line);
+    zpr_free(line);
   }
   return user;
 }

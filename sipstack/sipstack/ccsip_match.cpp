@@ -68,6 +68,7 @@ std::string request_uri_user(const sip_message_rec_t* message) {
     }
   }
   httpish_msg_free_reqline(line);
+  zpr_free(line);
   if (user.size() > 511) user.resize(511);
   return user;
 }
@@ -281,6 +282,7 @@ int sip_sm_request_check_and_store(sip_ccb_rec_t* ccb, sip_message_rec_t* reques
       }
     }
     httpish_msg_free_reqline(line);
+    zpr_free(line);
   }
   if (!uri_ok) {
     err_msg("SIP : %s : Invalid Request URIfailed.\n", fname);

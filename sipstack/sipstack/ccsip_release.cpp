@@ -447,7 +447,6 @@ void ccsip_handle_default_sip_timer(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* even
     return;
   }
   if (ccb->state == SIP_STATE_RELEASE || ccb->state == SIP_STATE_IDLE_MSG_TIMER_OUTSTANDING) {
-    if (ccb->state == SIP_STATE_RELEASE) sip_cc_release_complete(ccb->gsm_id, ccb->dn_line, CC_CAUSE_NORMAL);
     sip_sm_change_state(ccb, SIP_STATE_IDLE);
     sip_sm_call_cleanup(ccb);
     return;

@@ -156,6 +156,7 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
   if (sip_req_line_t* line = httpish_msg_get_reqline(invite)) {
     if (line->url) request_uri = line->url;
     httpish_msg_free_reqline(line);
+    zpr_free(line);
   }
   if (const char* priority = httpish_msg_get_header_val(invite, "Resource-Priority", nullptr)) {
     sip_resource_priority_hdr_rec_t* parsed = sippmh_parse_resource_priority(priority);

@@ -354,6 +354,21 @@ TEST_F(OutgoingCall, TwoHundredCrossingTheCancelIsAcknowledgedAndHungUp) {
   EXPECT_EQ(next_line().substr(0, 3), "BYE");
 }
 
+TEST_F(OutgoingCall, ReleaseStateIsBoundedBy32SecondsOfSupervision) {
+  uint16_t id = dial();
+  std::string invite = last_;
+  respond("180 Ringing");
+  driver_->release(id);
+  EXPECT_EQ(next_line().substr(0, 6), "CANCEL");
+  respond("200 OK");  // and the 487 of the INVITE never comes
+  driver_->clear();
+  advance(31000);
+  EXPECT_EQ(state(), SIP_STATE_RELEASE);
+  advance(1500);
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE_COMPLETE, CC_CAUSE_NORMAL));
+}
+
 // ---- established calls ----
 
 class ActiveCall : public CallMachine {
