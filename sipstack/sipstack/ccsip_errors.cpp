@@ -176,18 +176,9 @@ void sip_redirect(sip_ccb_rec_t* ccb, int status) {
       ccb->redirect_kind = 1;
       ccb->refer_to = STRLIB_UPDATE(ccb->refer_to, contact);
     } else {
-      // The next Contact: the one tried last leaves the list.
+      // The next Contact of the list; the parsed list shares its text, so it stays whole.
       sip_contact_hdr_rec_t* list = ccb->redirect_contacts;
-      if (!list || list->num_locations == 0 || ccb->redirect_kind >= kMaxRedirectContacts) {
-        err_msg("SIP : %s : Exhausted all Contacts\n", fname);
-        give_up(ccb);
-        return;
-      }
-      sippmh_free_location(list->locations[0]);
-      for (int i = 1; i < list->num_locations; ++i) list->locations[i - 1] = list->locations[i];
-      --list->num_locations;
-      list->locations[list->num_locations] = nullptr;
-      if (list->num_locations == 0) {
+      if (!list || ccb->redirect_kind >= list->num_locations || ccb->redirect_kind >= kMaxRedirectContacts) {
         err_msg("SIP : %s : Exhausted all Contacts\n", fname);
         give_up(ccb);
         return;
@@ -195,7 +186,7 @@ void sip_redirect(sip_ccb_rec_t* ccb, int status) {
       ++ccb->redirect_kind;
     }
     status = 0;
-    const sip_location_hdr_rec_t* target = ccb->redirect_contacts->locations[0];
+    const sip_location_hdr_rec_t* target = ccb->redirect_contacts->locations[ccb->redirect_kind - 1];
     if (!target || !target->genUrl || target->genUrl->schema != URL_TYPE_SIP || !target->genUrl->u.sip.host) {
       continue;
     }
