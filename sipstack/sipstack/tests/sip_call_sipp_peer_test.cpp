@@ -190,6 +190,14 @@ TEST_P(DeviceCallsSipp, ChallengeIsAnsweredWithTheLinesCredentials) {
   EXPECT_TRUE(released) << "the challenged call was answered";
 }
 
+TEST_P(DeviceCallsSipp, RedirectionIsFollowedToTheContact) {
+  start_sipp("uas_redirect.xml", false);
+  start_stack();
+  driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  EXPECT_EQ(run(), 0) << "see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_BUSY));
+}
+
 const TransportCase kUdpOnly[] = {{"udp", 2, "u1"}};
 const TransportCase kBoth[] = {{"udp", 2, "u1"}, {"tcp", 1, "t1"}};
 
