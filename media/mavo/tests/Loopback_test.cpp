@@ -282,11 +282,8 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
   FrameSink sink;
   MediaFormat rgb{MEDIA_TYPE_VIDEO, VIDEO_LAYOUT_RGB24, 0, 0};
   ASSERT_TRUE(video->setRenderSink(&sink, &rgb, nullptr, false));
-  unsigned short farPort = peers::freeUdpPort(), farPort2 = peers::freeUdpPort();
+  unsigned short farPort = peers::freeUdpPort();
   std::string stream = dir.path() + "/stream.h264";
-  ASSERT_TRUE(startFar(far, "videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=15/1"
-                            " ! openh264enc ! rtph264pay pt=96 config-interval=-1 ! udpsink host=127.0.0.1 port=" +
-                                std::to_string(video->getLocalRTPPort())));
   // The far end decodes ours with avdec_h264 and keeps the bitstream to count IDR pictures.
   ASSERT_TRUE(startFar(far2, "udpsrc port=" + std::to_string(farPort) +
                                  " caps=application/x-rtp,media=video,clock-rate=90000,encoding-name=H264,payload=96"
@@ -294,10 +291,15 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
                                  " ! tee name=t ! queue ! filesink buffer-mode=unbuffered location=" + stream +
                                  " t. ! queue ! avdec_h264 ! videoconvert ! video/x-raw,format=I420"
                                  " ! multifilesink sync=false max-files=3 location=" + dir.path() + "/picture-%05d.yuv"));
-  (void)farPort2;
   // Our only unrequested IDR picture goes out at the start: the far end must be listening.
   ASSERT_TRUE(waitUdpBound(farPort));
   ASSERT_TRUE(video->startMediaReceive(nullptr, nullptr));
+  // The far end's sender starts once we listen, so its first IDR picture reaches our decoder; it
+  // cannot hear our key-frame requests (a plain udpsink), so it repeats one every second in case
+  // the first is lost.
+  ASSERT_TRUE(startFar(far, "videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=15/1"
+                            " ! openh264enc gop-size=15 ! rtph264pay pt=96 config-interval=-1 ! udpsink host=127.0.0.1 port=" +
+                                std::to_string(video->getLocalRTPPort())));
   MAVOError error(MAVO_NO_ERROR);
   ASSERT_TRUE(video->startMediaTransmit("127.0.0.1", farPort, nullptr, &error)) << error.getString();
   ASSERT_TRUE(waitFor([&] {
