@@ -320,8 +320,15 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
   EXPECT_EQ(720u, h);
   // One file per decoded picture, of which the far end keeps the last three: raw 720p pictures at
   // 30 per second would otherwise fill the disk by 40 Mbyte a second.
-  EXPECT_TRUE(waitFor([&] { return writtenPictures(dir.path(), "picture-", w * h * 3 / 2).count >= 2; }, 30000))
-      << "files of other sizes:" << writtenPictures(dir.path(), "picture-", w * h * 3 / 2).otherSizes
+  // Our IDR picture at the start is lost when the far end binds its socket but, on a loaded
+  // machine, reads it only after the socket's buffer overflowed. A real far end would then ask for
+  // a picture; this one cannot (a plain udpsrc), so the test asks for it every few seconds.
+  bool decoded = false;
+  for (auto end = Clock::now() + std::chrono::seconds(30); !decoded && Clock::now() < end;) {
+    decoded = waitFor([&] { return writtenPictures(dir.path(), "picture-", w * h * 3 / 2).count >= 2; }, 4000);
+    if (!decoded) group->sendKeyFrames(nullptr);
+  }
+  EXPECT_TRUE(decoded) << "files of other sizes:" << writtenPictures(dir.path(), "picture-", w * h * 3 / 2).otherSizes
       << "; far end: " << farLog(2);
   auto idrCount = [&] {
     std::vector<char> b = readFile(stream);
