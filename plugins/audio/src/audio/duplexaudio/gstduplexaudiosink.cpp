@@ -53,7 +53,10 @@ static GstAudioRingBuffer* gst_duplex_audio_sink_create_ringbuffer(GstAudioBaseS
 
 static gboolean gst_duplex_audio_sink_set_clock(GstElement* element, GstClock* clock) {
   GST_INFO_OBJECT(element, "Give Clock to DuplexAudioControl");
-  return gst_duplex_audio_ctrl_set_clock(GST_DUPLEX_AUDIO_SINK(element)->ctrl, clock);
+  gst_duplex_audio_ctrl_set_clock(GST_DUPLEX_AUDIO_SINK(element)->ctrl, clock);
+  // GStreamer 1.x keeps the element's clock in the base implementation: without it the base
+  // class could not synchronise to the pipeline clock at all.
+  return GST_ELEMENT_CLASS(gst_duplex_audio_sink_parent_class)->set_clock(element, clock);
 }
 
 static GstStateChangeReturn gst_duplex_audio_sink_change_state(GstElement* element, GstStateChange transition) {

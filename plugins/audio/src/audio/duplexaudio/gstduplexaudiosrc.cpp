@@ -59,7 +59,10 @@ static GstAudioRingBuffer* gst_duplex_audio_src_create_ringbuffer(GstAudioBaseSr
 
 static gboolean gst_duplex_audio_src_set_clock(GstElement* element, GstClock* clock) {
   GST_INFO_OBJECT(element, "Give Clock to DuplexAudioControl");
-  return gst_duplex_audio_ctrl_set_clock(GST_DUPLEX_AUDIO_SRC(element)->ctrl, clock);
+  gst_duplex_audio_ctrl_set_clock(GST_DUPLEX_AUDIO_SRC(element)->ctrl, clock);
+  // GStreamer 1.x keeps the element's clock in the base implementation: without it the base
+  // class could not synchronise to the pipeline clock at all.
+  return GST_ELEMENT_CLASS(gst_duplex_audio_src_parent_class)->set_clock(element, clock);
 }
 
 static GstStateChangeReturn gst_duplex_audio_src_change_state(GstElement* element, GstStateChange transition) {

@@ -58,6 +58,9 @@ bool TestHelpers::Open(const char* path) {
 }
 
 void TestHelpers::Close() {
+  // What the test loudspeaker heard, once per run: the quality report goes to the audio log.
+  if (mType == TEST_HELPER_PLAYOUT && !mManual && GetLogLevel() >= AUDIO_LOG_PROGRESS && !ReadSamples().empty())
+    PrintAudioMetrics();
   {
     std::lock_guard<std::mutex> guard(mRecordLock);
     mReadBlocks.clear();
