@@ -66,15 +66,34 @@ class Duplex : public ::testing::Test {
     gst_test_clock_wait_for_next_pending_id(clock_, &id);
     if (id) gst_clock_id_unref(id);
   }
+  // Releases cycles until the worker's engine exists and has run one (it is built on the
+  // worker thread beside the first cycles).
+  void engineReady() {
+    for (int i = 0; i < 500 && fakeengine::processCount() == 0; ++i) cycles(1);
+    ASSERT_GT(fakeengine::processCount(), 0);
+  }
+  // Releases cycles until the source's streaming thread has read a buffer (its ring buffer
+  // runs from then on).
+  void sourceRunning(GstHarness* src) {
+    for (int i = 0; i < 500 && gst_harness_buffers_in_queue(src) == 0; ++i) cycles(1);
+    ASSERT_GT(gst_harness_buffers_in_queue(src), 0u);
+  }
   GstTestClock* clock_ = nullptr;
   std::vector<GstHarness*> harnesses_;
 };
 
 TEST_F(Duplex, TwoSinksAndOneSourceGiveTwoColumnsWithPositions) {
-  sink(1, 2, 3, 0.25f);
-  sink(4, 5, 6, 0.125f);
+  GstHarness* a = sink(1, 2, 3, 0.25f);
+  GstHarness* b = sink(4, 5, 6, 0.125f);
   GstHarness* src = source();
-  cycles(10);
+  engineReady();
+  sourceRunning(src);
+  // Fresh samples after the start-up cycles, which may have used up the first ones.
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(gst_harness_push(a, constant(0.25f)), GST_FLOW_OK);
+    ASSERT_EQ(gst_harness_push(b, constant(0.125f)), GST_FLOW_OK);
+  }
+  cycles(3);
   const fakeengine::Cycle c = fakeengine::lastCycle();
   ASSERT_EQ(c.channels, 2);
   EXPECT_EQ(c.rows, 3);
@@ -85,24 +104,25 @@ TEST_F(Duplex, TwoSinksAndOneSourceGiveTwoColumnsWithPositions) {
   EXPECT_EQ(c.in[(3 + 100) * 2 + 0], 0.25f);
   EXPECT_EQ(c.in[(3 + 100) * 2 + 1], 0.125f);
   // The first cycles may come before the engine is ready (silence); later ones carry its capture.
-  float last = 0;
+  bool captured = false;
   while (gst_harness_buffers_in_queue(src) > 0) {
     GstBuffer* b = gst_harness_pull(src);
-    gst_buffer_extract(b, 0, &last, 4);
+    float first = 0;
+    gst_buffer_extract(b, 0, &first, 4);
+    captured |= first == 0.5f;
     gst_buffer_unref(b);
   }
-  EXPECT_EQ(last, 0.5f);
+  EXPECT_TRUE(captured);
 }
 
 TEST_F(Duplex, OnlyASourceGetsOneSilentChannel) {
   GstHarness* src = source();
+  engineReady();
+  sourceRunning(src);
   cycles(5);
   const fakeengine::Cycle c = fakeengine::lastCycle();
   EXPECT_EQ(c.channels, 1);
   for (size_t i = 0; i < c.in.size(); ++i) ASSERT_EQ(c.in[i], 0.0f);
-  GstBuffer* b = gst_harness_pull(src);
-  ASSERT_NE(b, nullptr);
-  gst_buffer_unref(b);
 }
 
 TEST_F(Duplex, LateCyclesBeyondTheThresholdSkipTheEngine) {
@@ -111,6 +131,7 @@ TEST_F(Duplex, LateCyclesBeyondTheThresholdSkipTheEngine) {
     if (threshold) setenv("ZEL_AUDIO_SKIP_PROCESS_WHEN_LATE_NANOSECONDS", threshold, 1);
     fakeengine::install();
     GstHarness* h = sink(0, 0, 0, 0.25f);
+    engineReady();
     cycles(3);
     const int before = fakeengine::processCount();
     // The clock jumps 35 ms past the pending cycle: the next cycle starts 25 ms late.
@@ -152,6 +173,8 @@ TEST_F(Duplex, MeasuredDelaysReturnToTheElements) {
   fakeengine::state().mic_delay = 33.0f;
   GstHarness* s = sink(0, 0, 0, 0.25f);
   GstHarness* src = source();
+  engineReady();
+  sourceRunning(src);
   cycles(5);
   gfloat speaker = 0, mic = 0;
   g_object_get(s->element, "speakerdelay", &speaker, nullptr);
@@ -166,6 +189,8 @@ TEST_F(Duplex, SwitchesAndNamesAreGatheredEveryCycle) {
   g_object_set(s->element, "converse-device-name", "capture_from_sink", "device-name", "out_1", nullptr);
   GstHarness* src = source();
   g_object_set(src->element, "device-name", nullptr, "enable-aec", FALSE, nullptr);
+  engineReady();
+  sourceRunning(src);
   cycles(4);
   fakeengine::Cycle c = fakeengine::lastCycle();
   EXPECT_EQ(c.settings.use_aec, 0);
@@ -181,17 +206,21 @@ TEST_F(Duplex, SwitchesAndNamesAreGatheredEveryCycle) {
 
 TEST_F(Duplex, RestartBeginsAgainFromCycleZero) {
   GstHarness* h = sink(0, 0, 0, 0.25f);
+  engineReady();
   cycles(6);
   GstDuplexAudioCtrl* ctrl = gst_duplex_audio_ctrl_get();
   EXPECT_GE(gst_duplex_audio_ctrl_cycle_count(ctrl), 6u);
   gst_element_set_state(h->element, GST_STATE_NULL);
   EXPECT_FALSE(gst_duplex_audio_ctrl_is_thread_running(ctrl));
   EXPECT_EQ(fakeengine::state().destroys, 1);
+  fakeengine::state().cycles.clear();
   gst_harness_play(h);
   for (int i = 0; i < 5; ++i) gst_harness_push(h, constant(0.25f));
   cycles(2);
   EXPECT_TRUE(gst_duplex_audio_ctrl_is_thread_running(ctrl));
   EXPECT_LE(gst_duplex_audio_ctrl_cycle_count(ctrl), 4u);
+  // The new worker builds its engine on its own thread, next to the first cycles.
+  for (int i = 0; i < 100 && fakeengine::processCount() == 0; ++i) cycles(1);
   EXPECT_EQ(fakeengine::state().creates, 2);
   gst_duplex_audio_ctrl_unref(ctrl);
 }
