@@ -186,3 +186,133 @@ TEST(VekaudioPipelines, MultimonDecodesTheDigitsWritten) {
 }
 
 }  // namespace
+
+extern "C" {
+#include <bcg729/encoder.h>
+}
+
+#include <algorithm>
+#include <cstdint>
+
+#include "plugins/audio/src/audio/vad/g729vad.h"
+#include "plugins/audio/src/tests/vad_signals.h"
+
+namespace {
+
+// Synthetic speech with pauses at 8 kHz: three sentences from espeak-ng, one second of
+// silence before each and after the last.
+std::vector<float> speechWithPauses(std::string& why) {
+  const std::string espeak = peers::findProgram("espeak-ng");
+  const std::string sox = peers::findProgram("sox");
+  if (espeak.empty() || sox.empty()) {
+    why = "espeak-ng or sox is not installed";
+    return {};
+  }
+  peers::TempDir dir;
+  const char* sentences[] = {"The quick brown fox jumps over the lazy dog.",
+                             "Please call me back when the meeting is over.",
+                             "Seven, eight, nine. The line is busy."};
+  std::vector<float> all(8000, 0.0f);
+  int i = 0;
+  for (const char* s : sentences) {
+    const std::string wav = dir.path() + "/s" + std::to_string(i) + ".wav";
+    const std::string raw = dir.path() + "/s" + std::to_string(i++) + ".raw";
+    std::string out, err;
+    if (peers::runTool({espeak, "-w", wav, s}, "", out, &err) != 0 ||
+        peers::runTool({sox, wav, "-r", "8000", "-c", "1", "-b", "16", "-e", "signed-integer", "-t", "raw", raw}, "",
+                       out, &err) != 0) {
+      why = "speech synthesis failed: " + err;
+      return {};
+    }
+    std::ifstream in(raw, std::ios::binary);
+    int16_t v;
+    while (in.read(reinterpret_cast<char*>(&v), 2)) all.push_back(float(v) / 32768.0f);
+    all.insert(all.end(), 8000, 0.0f);
+  }
+  return all;
+}
+
+// Per 80-sample frame: 1 where the clean signal carries speech energy (above -50 dBFS).
+std::vector<int> labels(const std::vector<float>& clean) {
+  std::vector<int> l;
+  for (size_t f = 0; (f + 1) * 80 <= clean.size(); ++f) {
+    double e = 0;
+    for (size_t i = 0; i < 80; ++i) e += double(clean[f * 80 + i]) * clean[f * 80 + i];
+    l.push_back(10 * std::log10(e / 80 + 1e-12) > -50 ? 1 : 0);
+  }
+  return l;
+}
+
+std::vector<int16_t> toFrame(const std::vector<float>& x, size_t f) {
+  std::vector<int16_t> frame(80);
+  for (size_t i = 0; i < 80; ++i) frame[i] = int16_t(std::clamp(x[f * 80 + i] * 32768.0f, -32768.0f, 32767.0f));
+  return frame;
+}
+
+std::vector<int> ours(const std::vector<float>& x) {
+  G729Vad* vad = MavoIPPVAD_G729FP_Init();
+  std::vector<int> d;
+  uint8_t cn[11];
+  for (size_t f = 0; (f + 1) * 80 <= x.size(); ++f) {
+    int type = 0;
+    MavoIPPVAD_G729FP(0, vad, toFrame(x, f).data(), cn, &type);
+    d.push_back(type == 0 ? 1 : 0);
+  }
+  MavoIPPVAD_G729FP_Cleanup(vad);
+  return d;
+}
+
+// bcg729's encoder with VAD: a 10-byte frame is speech, a SID or nothing is not.
+std::vector<int> reference(const std::vector<float>& x) {
+  bcg729EncoderChannelContextStruct* enc = initBcg729EncoderChannel(1);
+  std::vector<int> d;
+  for (size_t f = 0; (f + 1) * 80 <= x.size(); ++f) {
+    uint8_t bits[10];
+    uint8_t length = 0;
+    bcg729Encoder(enc, toFrame(x, f).data(), bits, &length);
+    d.push_back(length == 10 ? 1 : 0);
+  }
+  closeBcg729EncoderChannel(enc);
+  return d;
+}
+
+double accuracy(const std::vector<int>& d, const std::vector<int>& l, size_t from) {
+  size_t ok = 0, n = 0;
+  for (size_t i = from; i < std::min(d.size(), l.size()); ++i, ++n) ok += d[i] == l[i];
+  return n ? double(ok) / double(n) : 0;
+}
+
+TEST(G729VadBesideBcg729, SynthesizedSpeechWithPausesAndNoise) {
+  std::string why;
+  const std::vector<float> clean = speechWithPauses(why);
+  if (clean.empty()) GTEST_SKIP() << why;
+  const std::vector<int> truth = labels(clean);
+  double speechRms = 0;
+  size_t speechSamples = 0;
+  for (size_t f = 0; f < truth.size(); ++f)
+    if (truth[f])
+      for (size_t i = 0; i < 80; ++i) speechRms += double(clean[f * 80 + i]) * clean[f * 80 + i], ++speechSamples;
+  speechRms = std::sqrt(speechRms / double(speechSamples));
+
+  // Clean speech: agreement with the reference on the speech frames.
+  const std::vector<int> a = ours(clean), b = reference(clean);
+  size_t agree = 0, speechFrames = 0;
+  for (size_t i = 0; i < truth.size(); ++i)
+    if (truth[i]) ++speechFrames, agree += a[i] == b[i];
+  const double agreement = double(agree) / double(speechFrames);
+  std::printf("clean speech: %zu speech frames, agreement with bcg729 %.1f %%, accuracy ours %.1f %% bcg729 %.1f %%\n",
+              speechFrames, 100 * agreement, 100 * accuracy(a, truth, 0), 100 * accuracy(b, truth, 0));
+  EXPECT_GE(agreement, 0.95);
+
+  const std::vector<float> noiseSignal = vadsignals::noise(clean.size(), 1.0, 4242);
+  for (double snr : {30.0, 20.0, 10.0}) {
+    std::vector<float> noisy(clean.size());
+    const double gain = speechRms / std::pow(10.0, snr / 20.0);
+    for (size_t i = 0; i < clean.size(); ++i) noisy[i] = clean[i] + float(gain * noiseSignal[i]);
+    const double oursAcc = accuracy(ours(noisy), truth, 0), refAcc = accuracy(reference(noisy), truth, 0);
+    std::printf("SNR %2.0f dB: per-frame accuracy ours %.1f %%, bcg729 %.1f %%\n", snr, 100 * oursAcc, 100 * refAcc);
+    EXPECT_GT(oursAcc, 0.6) << snr;
+  }
+}
+
+}  // namespace
