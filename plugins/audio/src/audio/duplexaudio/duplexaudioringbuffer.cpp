@@ -26,12 +26,12 @@ static GstDuplexAudioCtrl* ctrl_of(GstAudioRingBuffer* rb) {
 static gboolean duplex_rb_open_device(GstAudioRingBuffer*) { return TRUE; }
 static gboolean duplex_rb_close_device(GstAudioRingBuffer*) { return TRUE; }
 
-static gboolean duplex_rb_acquire(GstAudioRingBuffer* rb, GstAudioRingBufferSpec* spec) {
+static gboolean duplex_rb_acquire(GstAudioRingBuffer* rb, GstAudioRingBufferSpec* layout) {
   DuplexAudioRingBuffer* self = DUPLEX_AUDIO_RING_BUFFER(rb);
-  spec->segsize = kSegmentBytes;
-  spec->segtotal = self->is_sink ? 200 : 50;
-  spec->seglatency = self->is_sink ? 2 : 1;
-  rb->size = spec->segtotal * spec->segsize;
+  layout->segsize = kSegmentBytes;
+  layout->segtotal = self->is_sink ? 200 : 50;
+  layout->seglatency = self->is_sink ? 2 : 1;
+  rb->size = layout->segtotal * layout->segsize;
   rb->memory = static_cast<guint8*>(g_malloc0(rb->size));
   return TRUE;
 }
