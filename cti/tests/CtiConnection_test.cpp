@@ -30,12 +30,14 @@ class ListenerLog : public ICtiConnectionListener {
   void onConnectFailed(bool stopping) override { add(std::string("connectFailed ") + (stopping ? "1" : "0")); }
   void onDisconnected(bool stopping) override { add(std::string("disconnected ") + (stopping ? "1" : "0")); }
 
-  bool waitFor(const std::string& entry, int ms = 5000) {
+  // Waits until `entry` has been seen `times` times (a restarted connection reports again).
+  bool waitFor(const std::string& entry, int ms = 5000, int times = 1) {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+      int seen = 0;
       for (auto& e : entries_)
-        if (e == entry) return true;
-      return false;
+        if (e == entry) ++seen;
+      return seen >= times;
     });
   }
   std::vector<std::string> entries() {
@@ -156,7 +158,7 @@ TEST(CtiConnection, StartAndStopRules) {
   EXPECT_FALSE(rig.connection.send(beat)) << "stopping";
   ASSERT_TRUE(rig.connection.start(rig.sim.address())) << "a stopped connection starts again";
   ASSERT_TRUE(rig.sim.waitForConnections(2));
-  ASSERT_TRUE(rig.listener.waitFor("connected"));
+  ASSERT_TRUE(rig.listener.waitFor("connected", 5000, 2));
   EXPECT_TRUE(rig.connection.send(beat));
   EXPECT_TRUE(rig.sim.waitForPdu(quoz::HEARTBEAT));
 }
