@@ -3,8 +3,10 @@
 // 20 dB ERLE from the start and after the echo-path change, and the double-talk distortion
 // (segmental SNR of the output against the clean near end).
 //
-//   kz30_quality [--check] [--only NAME] [--seconds S]
+//   kz30_quality [--check] [--only NAME] [--seconds S] [--ours] [--trace]
 // --check: exit 1 when a figure is not finite or ours leaves the echo in (a peer test).
+// --ours: run only our chain (quick tuning runs). --trace: also print each chain's ERLE per
+// second, to see where a figure comes from.
 // Exit 77 (skipped) when espeak-ng or sox is missing.
 #include <cmath>
 #include <cstdio>
@@ -156,7 +158,7 @@ double segmentalSnr(const Scenario& scenario, const std::vector<float>& rawOut, 
     return count ? sum / count : NAN;
 }
 
-Metrics measure(const Scenario& s, Chain& chain) {
+Metrics measure(const Scenario& s, Chain& chain, bool trace) {
     const int n = static_cast<int>(s.far.size()) / kBlock * kBlock;
     std::vector<float> out(static_cast<std::size_t>(n) + 8192, 0.0f);
     for (int i = 0; i < n; i += kBlock) {
@@ -175,6 +177,13 @@ Metrics measure(const Scenario& s, Chain& chain) {
     m.converge = timeTo20(s, out, m.lag, 0.0, s.doubleTalkFrom, floor);
     m.reconverge = timeTo20(s, out, m.lag, s.changeAt, n / static_cast<double>(kRate), floor);
     m.dtSegSnr = segmentalSnr(s, out, m.lag);
+    if (trace) {
+        std::printf("%s per second:", chain.name());
+        for (int t = 0; t + 1 <= n / kRate; ++t) {
+            std::printf(" %.0f", erleOver(s, out, m.lag, t, t + 1, floor));
+        }
+        std::printf("\n");
+    }
     return m;
 }
 
@@ -190,12 +199,16 @@ std::string seconds(double v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool check = false;
+    bool check = false, oursOnly = false, trace = false;
     std::string only;
     double length = 40.0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check") == 0) {
             check = true;
+        } else if (std::strcmp(argv[i], "--ours") == 0) {
+            oursOnly = true;
+        } else if (std::strcmp(argv[i], "--trace") == 0) {
+            trace = true;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
@@ -227,7 +240,10 @@ int main(int argc, char** argv) {
         std::unique_ptr<Chain> chains[] = {makeOurs(config), makeSpeex(config), makeWebrtc(config)};
         double peerBest = -1e9, ours = 0;
         for (auto& chain : chains) {
-            Metrics m = measure(s, *chain);
+            if (oursOnly && chain.get() != chains[0].get()) {
+                continue;
+            }
+            Metrics m = measure(s, *chain, trace);
             std::printf("| %s | %s | %.1f dB | %.1f dB | %s | %s | %.1f dB |\n", s.name.c_str(), chain->name(),
                         m.erleBefore, m.erle, seconds(m.converge).c_str(), seconds(m.reconverge).c_str(), m.dtSegSnr);
             std::fflush(stdout);
@@ -244,7 +260,9 @@ int main(int argc, char** argv) {
                 settings.push_back(std::string(chain->name()) + ": " + chain->settings());
             }
         }
-        std::printf("|   | Kz30 minus the better peer (lower stretch) | %+.1f dB | | | | |\n", ours - peerBest);
+        if (!oursOnly) {
+            std::printf("|   | Kz30 minus the better peer (lower stretch) | %+.1f dB | | | | |\n", ours - peerBest);
+        }
         if (check && ours < 10.0) {
             ok = false;
         }

@@ -69,6 +69,37 @@ TEST(NoiseReduction, StationaryNoiseSettlesAtTheGainFloor) {
     }
 }
 
+// At the start of a call the compensator has not converged yet, so the boot blocks learn the
+// echo as noise. Once the compensated signal runs below the estimate, the estimate must
+// follow it down quickly, even while the microphone level stays high and unsteady (far-end
+// speech): otherwise the comfort noise replays the echo's level for seconds.
+TEST(NoiseReduction, EchoLearntDuringBootIsForgottenOnceTheCompensatorCancelsIt) {
+    Reducer r;
+    std::vector<float> zero(768, 0.0f);
+    for (int b = 0; b < 60; ++b) {
+        r.run(noiseSpectrum(b, 0.05f), zero);  // not yet cancelled: all echo
+    }
+    EXPECT_EQ(r.nr->ncntBoot, 0);
+    const float learnt = r.nr->noiseSum;
+    std::vector<float> residualOnly;
+    for (int b = 0; b < 200; ++b) {
+        // Unsteady echo (alternating levels), cancelled down to a residual 40 dB below it.
+        std::vector<float> echo = noiseSpectrum(1000 + b, b % 2 ? 0.08f : 0.1f);
+        std::vector<float> residual = noiseSpectrum(5000 + b, 0.0008f);
+        std::vector<float> X(768);
+        for (int i = 0; i < 768; ++i) {
+            X[i] = echo[i] + residual[i];
+        }
+        r.run(X, echo);
+    }
+    Reducer quiet;
+    for (int b = 0; b < 400; ++b) {
+        quiet.run(noiseSpectrum(5000 + b, 0.0008f), zero);
+    }
+    EXPECT_LT(r.nr->noiseSum, 0.05f * learnt);
+    EXPECT_LT(r.nr->noiseSum, 2.0f * quiet.nr->noiseSum);
+}
+
 TEST(NoiseReduction, GainFloorMovesAtMostOneIn256PerBlock) {
     Reducer r;
     std::vector<float> zero(768, 0.0f);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <complex>
 #include <vector>
 
 #include "plugins/audio/external/audio-kz30/tests/support/kz30_test_support.h"
@@ -68,7 +70,7 @@ struct Shape {
 };
 
 TEST(Prototypes, SumsAndPeaks) {
-    const Shape shapes[] = {{0, 2.0, 2303, 240.0, 0.1, 1534}, {1, 2.00055, 3397, 240.0, 0.1, 694}};
+    const Shape shapes[] = {{0, 2.0, 2303, 240.0, 0.1, 1534}, {1, 2.00055, 3421, 240.0, 0.1, 693}};
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.pair);
         const float* h = analysis(s.pair);
@@ -92,9 +94,11 @@ struct Response {
 TEST(Prototypes, StopBandsLeaveNeighbouringBinsOut) {
     const Response cases[] = {
         {0, true, 1, -45}, {0, true, 2, -60}, {0, true, 8, -90},
-        {1, true, 1, -35}, {1, true, 2, -47}, {1, true, 8, -63},
+        // The low-delay pair trades depth far out (8 spacings) for the neighbouring bins,
+        // where aliasing limits the echo cancellation.
+        {1, true, 1, -48}, {1, true, 2, -47}, {1, true, 8, -58},
         {0, false, 1, -65}, {0, false, 2, -65},
-        {1, false, 1, -37}, {1, false, 2, -47},
+        {1, false, 1, -38}, {1, false, 2, -54},
     };
     for (const Response& c : cases) {
         SCOPED_TRACE(std::to_string(c.pair) + (c.isAnalysis ? " analysis " : " synthesis ") + std::to_string(c.spacing));
@@ -107,6 +111,41 @@ TEST(Prototypes, StopBandsLeaveNeighbouringBinsOut) {
         }
         EXPECT_LT(db, c.atMost);
     }
+}
+
+// |X(f)|^2 on a grid of 100/64 Hz steps over -1000..1000 Hz.
+std::vector<double> powerGrid(const float* x, int n) {
+    const int half = 640;
+    std::vector<double> p(2 * half + 1);
+    for (int k = -half; k <= half; ++k) {
+        std::complex<double> step = std::polar(1.0, -2.0 * M_PI * (100.0 / 64.0) * k / 48000.0), rot(1.0, 0.0), acc(0, 0);
+        for (int t = 0; t < n; ++t) {
+            acc += static_cast<double>(x[t]) * rot;
+            rot *= step;
+        }
+        p[k + half] = std::norm(acc);
+    }
+    return p;
+}
+
+// A sub-band sample stands for every frequency 100 Hz apart: analysis energy at f that the
+// synthesis window passes at f - 100 m (m != 0) is what the sub-band echo filters cannot
+// model, and it bounds the linear echo cancellation. The low-delay pair is designed on it.
+TEST(Prototypes, LowDelayPairKeepsTheAliasingThatSurvivesSynthesisLow) {
+    std::vector<float> w = synthesis(1);
+    std::vector<double> ph = powerGrid(analysis(1), kz30::kAnalysisLength);
+    std::vector<double> pw = powerGrid(w.data(), kz30::kSynthesisLength);
+    const int n = static_cast<int>(ph.size());
+    double through = 0, alias = 0;
+    for (int i = 0; i < n; ++i) {
+        through += ph[i] * pw[i];
+        for (int j = i % 64; j < n; j += 64) {
+            if (j != i) {
+                alias += ph[i] * pw[j];
+            }
+        }
+    }
+    EXPECT_LT(10 * std::log10(alias / through), -35.5);
 }
 
 TEST(Prototypes, PassBandsReachHalfABinSpacing) {

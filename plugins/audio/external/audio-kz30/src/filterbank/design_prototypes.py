@@ -11,8 +11,13 @@ pair 1. Both are solved as least squares with a stop-band energy penalty:
   pair 1: h1 starts as an asymmetric Kaiser-windowed sinc peaking 1104 samples before the
           newest sample; h1 and w1 are then refined alternately.
 Both pairs are then refined jointly by L-BFGS on the reconstruction error plus the stop-band
-energy of h above 70 Hz and of w above 60 Hz (the aliasing of the hop-480 bank lands at
-multiples of 100 Hz, so the analysis stop band decides how far echo can be cancelled).
+energy of h above 70 Hz and of w above 60 Hz.
+The low-delay pair 1, which the echo canceller uses, is finally refined on the aliasing that
+survives the synthesis (refine_alias): a sub-band sample stands for every frequency 100 Hz
+apart, so analysis energy at f that the synthesis window passes at f - 100 m is what the
+sub-band echo filters cannot model; the linear echo cancellation follows that figure more
+closely than any single stop-band value. The committed table was made with --from-table
+(the aliasing stages applied to the pair 1 committed before).
 The build never runs this script: run it by hand (Debian's python3 with numpy and scipy) and
 commit the regenerated table. The C++ tests check the properties the tables must have.
 """
@@ -160,6 +165,68 @@ def refine(h, w, eq, rounds=4, iterations=3000, lam_h=1e4, lam_w=1e3, stop_h=70.
     return u[:NA] / scale_h, u[NA:]
 
 
+NF_ALIAS = 30720  # FFT size on which 100 Hz (the sub-band sampling rate) is exactly 64 bins
+SHIFT_ALIAS = 64
+
+
+def others(p):
+    """For every frequency, the sum of p at all its aliases (shifts by multiples of 100 Hz) but itself."""
+    return np.tile(p.reshape(NF_ALIAS // SHIFT_ALIAS, SHIFT_ALIAS).sum(0), NF_ALIAS // SHIFT_ALIAS) - p
+
+
+def cross_alias_db(h, w):
+    """Aliasing that survives the synthesis, relative to the through path: what the sub-band
+    echo filters cannot model (a sub-band sample stands for every frequency 100 Hz apart)."""
+    ph = np.abs(np.fft.fft(h, NF_ALIAS)) ** 2
+    pw = np.abs(np.fft.fft(w, NF_ALIAS)) ** 2
+    return 10 * np.log10(np.sum(ph * others(pw)) / np.sum(ph * pw))
+
+
+def refine_alias(h, w, eq, stages, lam_h=1e2, lam_w=1e2):
+    """L-BFGS on the reconstruction error plus the surviving aliasing
+    sum_f |H(f)|^2 sum_{m != 0} |W(f - 100 m)|^2 (and light stop-band terms as before).
+    The stop band alone is the wrong target: aliasing of the analysis that the synthesis
+    window removes costs nothing, and the linear echo cancellation follows this figure."""
+    import scipy.optimize as so
+    rows, pw_, th, b = eq
+    freqs = np.abs(np.fft.fftfreq(NF_ALIAS, 1 / FS))
+    mask_h = (freqs >= 70.0).astype(float)
+    mask_w = (freqs >= 60.0).astype(float)
+    scale_h = 300.0
+    for lam_a, iterations in stages:
+        def objective(u):
+            h_ = u[:NA] / scale_h
+            w_ = u[NA:]
+            res = np.bincount(rows, weights=h_[th] * w_[pw_], minlength=len(b)) - b
+            value = M * M * np.sum(res ** 2)
+            gres = 2 * M * M * res[rows]
+            gh = np.bincount(th, weights=gres * w_[pw_], minlength=NA)
+            gw = np.bincount(pw_, weights=gres * h_[th], minlength=NS)
+            hc = np.fft.fft(h_, NF_ALIAS)
+            wc = np.fft.fft(w_, NF_ALIAS)
+            ph, pw2 = np.abs(hc) ** 2, np.abs(wc) ** 2
+            bh, bw = others(pw2), others(ph)
+            k = lam_a * M * M
+            value += k * np.sum(ph * bh) / NF_ALIAS
+            gh += k * 2 * np.real(np.fft.ifft(bh * hc))[:NA]
+            gw += k * 2 * np.real(np.fft.ifft(bw * wc))[:NS]
+            for x, xc, px, mask, lam, grad in ((h_, hc, ph, mask_h, lam_h, gh), (w_, wc, pw2, mask_w, lam_w, gw)):
+                s_ = np.sum(x)
+                e = np.sum(mask * px) / NF_ALIAS
+                value += lam * e / s_ ** 2
+                grad += lam * (2 * np.real(np.fft.ifft(mask * xc))[:len(x)] / s_ ** 2 - 2 * e / s_ ** 3)
+            return value, np.concatenate([gh / scale_h, gw])
+
+        result = so.minimize(objective, np.concatenate([h * scale_h, w]), jac=True, method="L-BFGS-B",
+                             options={"maxiter": iterations, "maxcor": 50, "ftol": 1e-18, "gtol": 1e-15})
+        h, w = result.x[:NA] / scale_h, result.x[NA:]
+        k1 = h.sum() / 2.00055
+        h, w = h / k1, w * k1
+        print("alias stage %g: surviving aliasing %.1f dB, reconstruction error %.2e" % (
+            lam_a, cross_alias_db(h, w), pr_error(h, w, eq)), file=sys.stderr)
+    return h, w
+
+
 def describe(name, x, freqs):
     print("%s: sum %.6f, peak %.9g at %d, first %.9g, %s" % (
         name, x.sum(), x.max(), int(x.argmax()), x[0],
@@ -180,26 +247,65 @@ def c_array(values, per_line=6):
     return "\n".join(out)
 
 
+def read_table(path):
+    """The prototypes of a generated prototypes48.cpp: ([h0, h1], [w0, w1])."""
+    text = open(path).read()
+
+    def floats(name):
+        body = text.split(name)[1].split("{", 1)[1].split("};")[0]
+        return np.array([float(v.strip().rstrip("f")) for v in body.split(",") if v.strip()])
+
+    afir, sfir = floats("afir48"), floats("sfir48")
+    hs = [afir[p * 2 * NA:p * 2 * NA + NA] for p in range(2)]
+    ws = []
+    for p in range(2):
+        poly = sfir[p * 3360:(p + 1) * 3360]
+        w = np.zeros(NS)
+        for n in range(HOP):
+            for a in range(7):
+                if n + HOP * a < NS:
+                    w[n + HOP * a] = poly[7 * n + a]
+        ws.append(w)
+    return hs, ws
+
+
+# Stages of the aliasing refinement of pair 1: (weight of the aliasing term, iterations).
+ALIAS_STAGES = ((1e-8, 1500),)
+
+
 def main():
-    # Defaults reproduce the committed table: 3 refinements, penalties 1e-3, stop band from 50 Hz.
-    iterations = int(sys.argv[1]) if len(sys.argv) > 1 else 3
-    lam_h = float(sys.argv[2]) if len(sys.argv) > 2 else 1e-3
-    lam_w = float(sys.argv[3]) if len(sys.argv) > 3 else 1e-3
-    fstop = float(sys.argv[4]) if len(sys.argv) > 4 else 50.0
-    out_dir = sys.argv[5] if len(sys.argv) > 5 else os.path.dirname(os.path.abspath(__file__))
-    h0, w0, eq0 = design_pair0()
-    h0, w0 = refine(h0, w0, eq0)
-    h0, w0 = 0.5 * (h0 + h0[::-1]), 0.5 * (w0 + w0[::-1])
-    k0 = h0.sum() / 2.0
-    h0, w0 = h0 / k0, w0 * k0
-    h1, w1, eq1 = design_pair1(iterations, lam_h, lam_w, fstop)
-    h1, w1 = refine(h1, w1, eq1)
-    k1 = h1.sum() / 2.00055
-    h1, w1 = h1 / k1, w1 * k1
+    # Usage: design_prototypes.py [--from-table] [iterations lam_h lam_w fstop [out_dir]]
+    # --from-table keeps the committed pair 0 and applies only the aliasing stages to the
+    # committed pair 1; this is how the present table was made (from the previous one).
+    args = sys.argv[1:]
+    from_table = "--from-table" in args
+    args = [a for a in args if a != "--from-table"]
+    iterations = int(args[0]) if len(args) > 0 else 3
+    lam_h = float(args[1]) if len(args) > 1 else 1e-3
+    lam_w = float(args[2]) if len(args) > 2 else 1e-3
+    fstop = float(args[3]) if len(args) > 3 else 50.0
+    out_dir = args[4] if len(args) > 4 else os.path.dirname(os.path.abspath(__file__))
+    if from_table:
+        here = os.path.dirname(os.path.abspath(__file__))
+        hs, ws = read_table(os.path.join(here, "prototypes48.cpp"))
+        h0, w0, eq0 = hs[0], ws[0], pr_rows(1)
+        h1, w1, eq1 = hs[1], ws[1], pr_rows(4)
+    else:
+        h0, w0, eq0 = design_pair0()
+        h0, w0 = refine(h0, w0, eq0)
+        h0, w0 = 0.5 * (h0 + h0[::-1]), 0.5 * (w0 + w0[::-1])
+        k0 = h0.sum() / 2.0
+        h0, w0 = h0 / k0, w0 * k0
+        h1, w1, eq1 = design_pair1(iterations, lam_h, lam_w, fstop)
+        h1, w1 = refine(h1, w1, eq1)
+        k1 = h1.sum() / 2.00055
+        h1, w1 = h1 / k1, w1 * k1
+    h1, w1 = refine_alias(h1, w1, eq1, ALIAS_STAGES)
     for idx, (h, w, eq) in enumerate(((h0, w0, eq0), (h1, w1, eq1))):
         describe("analysis %d" % idx, h, (31.25, 39.0625, 62.5, 125, 500))
         describe("synthesis %d" % idx, w, (31.25, 62.5, 125))
-        print("pair %d reconstruction error %.2e" % (idx, pr_error(h, w, eq)), file=sys.stderr)
+        print("pair %d reconstruction error %.2e, surviving aliasing %.1f dB" % (
+            idx, pr_error(h, w, eq), cross_alias_db(h, w)), file=sys.stderr)
 
     afir = []
     for h in (h0, h1):

@@ -156,7 +156,13 @@ int noisereduction_checknoise(Noired* nr) {
         nr->stableCount = 0;
         nr->stableNeeded = 30;
     }
-    return (nr->stableCount >= nr->stableNeeded || nr->noiseSum > nr->micSum || nr->ncntBoot > 0) ? 1 : 0;
+    // The estimate is the noise of the echo-compensated signal, so it is too high whenever it
+    // exceeds that signal, not only when it exceeds the microphone. At the start of a call the
+    // boot blocks learn echo that the compensator has not cancelled yet; comparing with the
+    // microphone alone (which still carries the echo) would keep that estimate, and the
+    // comfort noise drawn from it, for as long as the far end talks.
+    float signal = nr->noiseInputSum < nr->micSum ? nr->noiseInputSum : nr->micSum;
+    return (nr->stableCount >= nr->stableNeeded || nr->noiseSum > signal || nr->ncntBoot > 0) ? 1 : 0;
 }
 
 void noisereduction_calcnlpgain(Noired* nr, float excgain, float* nlp, float over) {
