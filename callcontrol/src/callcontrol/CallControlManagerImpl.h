@@ -252,6 +252,12 @@ class CallControlManagerImpl : public CallControlManager,
   void onStaleConfigWorkItem(const std::string& deviceName) override;
 
  private:
+  // Receive and transmit H.264 limits take one road: logged, kept for services made later,
+  // handed to the live service.
+  bool setMaxH264Codec(bool receive, VideoStreamTypeEnum::VideoStreamType type, H264::LevelType level,
+                       unsigned maxFs, unsigned maxMbps, unsigned maxBr, int packetizationMode,
+                       int maxRcmdNaluSize);
+
   typedef std::map<std::string, std::shared_ptr<PhoneInfoImpl> > PhoneInfoMap;
   typedef std::map<std::string, DeviceInfo> DeviceList;
   // An H.264 limit as the host set it, replayed into each new service: (receive, stream

@@ -274,51 +274,42 @@ bool CallControlManagerImpl::setRxMaxH264Codec(VideoStreamTypeEnum::VideoStreamT
                                                H264::LevelType level, unsigned maxFs,
                                                unsigned maxMbps, unsigned maxBr,
                                                int packetizationMode, int maxRcmdNaluSize) {
-  NUV_LOG(api(), NUVLogLevel_Info,
-          "setRxMaxH264Codec type=" + VideoStreamTypeEnum::toString(type) + " level=" + H264::toString(level) +
-              " max_fs=" + std::to_string(maxFs) + " max_mbps=" + std::to_string(maxMbps) +
-              " max_br=" + std::to_string(maxBr) + " packetization_mode=" + std::to_string(packetizationMode) +
-              " max_rcmd_nalu_size=" + std::to_string(maxRcmdNaluSize));
-  std::shared_ptr<CC_TOVAKService> soft;
-  std::shared_ptr<CC_DPService> desk;
-  {
-    std::lock_guard<std::mutex> lock(stateMutex_);
-    const std::pair<bool, bool> key(true, type != VideoStreamTypeEnum::Video);
-    if (MediaConfiguration::setRxMaxH264Codec(type, level, maxFs, maxMbps, maxBr, packetizationMode,
-                                              maxRcmdNaluSize)) {
-      if (level == 0)
-        h264Limits_.erase(key);
-      else
-        h264Limits_[key] = H264Limit{type, level, maxFs, maxMbps, maxBr, packetizationMode, maxRcmdNaluSize};
-    }
-    soft = tovakService_;
-    desk = dpService_;
-  }
-  if (soft)
-    return soft->getMediaConfiguration().setRxMaxH264Codec(type, level, maxFs, maxMbps, maxBr,
-                                                           packetizationMode, maxRcmdNaluSize);
-  if (desk)
-    return desk->getMediaConfiguration().setRxMaxH264Codec(type, level, maxFs, maxMbps, maxBr,
-                                                           packetizationMode, maxRcmdNaluSize);
-  return true;
+  return setMaxH264Codec(true, type, level, maxFs, maxMbps, maxBr, packetizationMode, maxRcmdNaluSize);
 }
 
 bool CallControlManagerImpl::setTxMaxH264Codec(VideoStreamTypeEnum::VideoStreamType type,
                                                H264::LevelType level, unsigned maxFs,
                                                unsigned maxMbps, unsigned maxBr,
                                                int packetizationMode, int maxRcmdNaluSize) {
+  return setMaxH264Codec(false, type, level, maxFs, maxMbps, maxBr, packetizationMode, maxRcmdNaluSize);
+}
+
+bool CallControlManagerImpl::setMaxH264Codec(bool receive, VideoStreamTypeEnum::VideoStreamType type,
+                                             H264::LevelType level, unsigned maxFs, unsigned maxMbps,
+                                             unsigned maxBr, int packetizationMode, int maxRcmdNaluSize) {
   NUV_LOG(api(), NUVLogLevel_Info,
-          "setTxMaxH264Codec type=" + VideoStreamTypeEnum::toString(type) + " level=" + H264::toString(level) +
+          std::string(receive ? "setRxMaxH264Codec" : "setTxMaxH264Codec") + " type=" +
+              VideoStreamTypeEnum::toString(type) + " level=" + H264::toString(level) +
               " max_fs=" + std::to_string(maxFs) + " max_mbps=" + std::to_string(maxMbps) +
               " max_br=" + std::to_string(maxBr) + " packetization_mode=" + std::to_string(packetizationMode) +
               " max_rcmd_nalu_size=" + std::to_string(maxRcmdNaluSize));
+  auto apply = [&](MediaConfiguration& config) {
+    return receive ? config.setRxMaxH264Codec(type, level, maxFs, maxMbps, maxBr, packetizationMode,
+                                              maxRcmdNaluSize)
+                   : config.setTxMaxH264Codec(type, level, maxFs, maxMbps, maxBr, packetizationMode,
+                                              maxRcmdNaluSize);
+  };
   std::shared_ptr<CC_TOVAKService> soft;
   std::shared_ptr<CC_DPService> desk;
   {
     std::lock_guard<std::mutex> lock(stateMutex_);
-    const std::pair<bool, bool> key(false, type != VideoStreamTypeEnum::Video);
-    if (MediaConfiguration::setTxMaxH264Codec(type, level, maxFs, maxMbps, maxBr, packetizationMode,
-                                              maxRcmdNaluSize)) {
+    const std::pair<bool, bool> key(receive, type != VideoStreamTypeEnum::Video);
+    // The manager's own copy, called by name: the overrides above would come back here.
+    const bool kept = receive ? MediaConfiguration::setRxMaxH264Codec(type, level, maxFs, maxMbps, maxBr,
+                                                                      packetizationMode, maxRcmdNaluSize)
+                              : MediaConfiguration::setTxMaxH264Codec(type, level, maxFs, maxMbps, maxBr,
+                                                                      packetizationMode, maxRcmdNaluSize);
+    if (kept) {
       if (level == 0)
         h264Limits_.erase(key);
       else
@@ -327,12 +318,8 @@ bool CallControlManagerImpl::setTxMaxH264Codec(VideoStreamTypeEnum::VideoStreamT
     soft = tovakService_;
     desk = dpService_;
   }
-  if (soft)
-    return soft->getMediaConfiguration().setTxMaxH264Codec(type, level, maxFs, maxMbps, maxBr,
-                                                           packetizationMode, maxRcmdNaluSize);
-  if (desk)
-    return desk->getMediaConfiguration().setTxMaxH264Codec(type, level, maxFs, maxMbps, maxBr,
-                                                           packetizationMode, maxRcmdNaluSize);
+  if (soft) return apply(soft->getMediaConfiguration());
+  if (desk) return apply(desk->getMediaConfiguration());
   return true;
 }
 
