@@ -2,6 +2,18 @@
 
 #include "host/TaskRegistry.h"
 #include "host/standins/NotSupportedTask.h"
+#include "host/tasks/CCWAnswerTask.h"
+#include "host/tasks/CCWEndCallTask.h"
+#include "host/tasks/CCWHoldTask.h"
+#include "host/tasks/CCWJoinCallTask.h"
+#include "host/tasks/CCWMuteTask.h"
+#include "host/tasks/CCWOriginateTask.h"
+#include "host/tasks/CCWResumeTask.h"
+#include "host/tasks/CCWSendDTMFTask.h"
+#include "host/tasks/CCWSetVideoDirectionTask.h"
+#include "host/tasks/CCWTransferCallTask.h"
+#include "host/tasks/CCWUnmuteTask.h"
+#include "host/tasks/CCWiDivertTask.h"
 #include "host/tasks/GetVersionTask.h"
 #include "host/tasks/InitTask.h"
 
@@ -26,12 +38,12 @@ void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry)
     bool needsAuthorization;
   };
   const Row rows[] = {
-      {"answer", make<Pending>(), true},
+      {"answer", make<CCWAnswerTask>(), true},
       {"authenticate", make<Pending>(), true},
       {"connect", make<Pending>(), true},
       {"switchMode", make<Pending>(), true},
       {"encryptOrvexPassword", make<Pending>(), true},
-      {"endCall", make<Pending>(), true},
+      {"endCall", make<CCWEndCallTask>(), true},
       {"getAvailableDevices", make<Pending>(), true},
       {"getCalls", make<Pending>(), true},
       {"getProperty", make<Pending>(), true},
@@ -39,18 +51,18 @@ void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry)
       {"getVersion", make<GetVersionTask>(), false},
       {"init", make<InitTask>(), false},
       {"logout", make<Pending>(), true},
-      {"originate", make<Pending>(), true},
+      {"originate", make<CCWOriginateTask>(), true},
       {"setProperty", make<Pending>(), true},
       {"showUserAuthorization", make<Pending>(), false},
-      {"hold", make<Pending>(), true},
-      {"resume", make<Pending>(), true},
-      {"mute", make<Pending>(), true},
-      {"unmute", make<Pending>(), true},
-      {"sendDTMF", make<Pending>(), true},
-      {"setVideoDirection", make<Pending>(), true},
-      {"iDivert", make<Pending>(), true},
-      {"transferCall", make<Pending>(), true},
-      {"joinCalls", make<Pending>(), true},
+      {"hold", make<CCWHoldTask>(), true},
+      {"resume", make<CCWResumeTask>(), true},
+      {"mute", make<CCWMuteTask>(), true},
+      {"unmute", make<CCWUnmuteTask>(), true},
+      {"sendDTMF", make<CCWSendDTMFTask>(), true},
+      {"setVideoDirection", make<CCWSetVideoDirectionTask>(), true},
+      {"iDivert", make<CCWiDivertTask>(), true},
+      {"transferCall", make<CCWTransferCallTask>(), true},
+      {"joinCalls", make<CCWJoinCallTask>(), true},
       {"disableCertVerification", make<Pending>(), true},
       {"enableCertVerification", make<Pending>(), true},
       {"setRecordingDevice", make<Pending>(), true},
