@@ -14,6 +14,20 @@
 #include "host/tasks/CCWTransferCallTask.h"
 #include "host/tasks/CCWUnmuteTask.h"
 #include "host/tasks/CCWiDivertTask.h"
+#include "host/tasks/CCWAuthenticateTask.h"
+#include "host/tasks/CCWConnectTask.h"
+#include "host/tasks/CCWDisableCertVerificationTask.h"
+#include "host/tasks/CCWEnableCertVerificationTask.h"
+#include "host/tasks/CCWGetExternalWindowStateTask.h"
+#include "host/tasks/CCWHideExternalWindowTask.h"
+#include "host/tasks/CCWLogoutTask.h"
+#include "host/tasks/CCWSetExternalWindowAlwaysOnTopTask.h"
+#include "host/tasks/CCWSetExternalWindowShowSelfViewPipTask.h"
+#include "host/tasks/CCWSetExternalWindowTitleTask.h"
+#include "host/tasks/CCWShowCallInExternalWindowTask.h"
+#include "host/tasks/CCWShowExternalPreviewTask.h"
+#include "host/tasks/CCWSwitchModeTask.h"
+#include "host/tasks/EncryptOrvexPasswordTask.h"
 #include "host/tasks/GetVersionTask.h"
 #include "host/tasks/InitTask.h"
 
@@ -39,10 +53,10 @@ void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry)
   };
   const Row rows[] = {
       {"answer", make<CCWAnswerTask>(), true},
-      {"authenticate", make<Pending>(), true},
-      {"connect", make<Pending>(), true},
-      {"switchMode", make<Pending>(), true},
-      {"encryptOrvexPassword", make<Pending>(), true},
+      {"authenticate", make<CCWAuthenticateTask>(), true},
+      {"connect", make<CCWConnectTask>(), true},
+      {"switchMode", make<CCWSwitchModeTask>(), true},
+      {"encryptOrvexPassword", make<EncryptOrvexPasswordTask>(), true},
       {"endCall", make<CCWEndCallTask>(), true},
       {"getAvailableDevices", make<Pending>(), true},
       {"getCalls", make<Pending>(), true},
@@ -50,7 +64,7 @@ void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry)
       {"getUserAuthStatus", make<Pending>(), false},
       {"getVersion", make<GetVersionTask>(), false},
       {"init", make<InitTask>(), false},
-      {"logout", make<Pending>(), true},
+      {"logout", make<CCWLogoutTask>(), true},
       {"originate", make<CCWOriginateTask>(), true},
       {"setProperty", make<Pending>(), true},
       {"showUserAuthorization", make<Pending>(), false},
@@ -63,19 +77,19 @@ void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry)
       {"iDivert", make<CCWiDivertTask>(), true},
       {"transferCall", make<CCWTransferCallTask>(), true},
       {"joinCalls", make<CCWJoinCallTask>(), true},
-      {"disableCertVerification", make<Pending>(), true},
-      {"enableCertVerification", make<Pending>(), true},
+      {"disableCertVerification", make<CCWDisableCertVerificationTask>(), true},
+      {"enableCertVerification", make<CCWEnableCertVerificationTask>(), true},
       {"setRecordingDevice", make<Pending>(), true},
       {"setPlayoutDevice", make<Pending>(), true},
       {"setCaptureDevice", make<Pending>(), true},
       {"getMultimediaDevices", make<Pending>(), true},
-      {"showCallInExternalWindow", make<Pending>(), true},
-      {"hideExternalWindow", make<Pending>(), true},
-      {"showPreviewInExternalWindow", make<Pending>(), true},
-      {"setExternalWindowAlwaysOnTop", make<Pending>(), true},
-      {"setExternalWindowShowSelfViewPip", make<Pending>(), true},
-      {"setExternalWindowTitle", make<Pending>(), true},
-      {"getExternalWindowState", make<Pending>(), true},
+      {"showCallInExternalWindow", make<CCWShowCallInExternalWindowTask>(), true},
+      {"hideExternalWindow", make<CCWHideExternalWindowTask>(), true},
+      {"showPreviewInExternalWindow", make<CCWShowExternalPreviewTask>(), true},
+      {"setExternalWindowAlwaysOnTop", make<CCWSetExternalWindowAlwaysOnTopTask>(), true},
+      {"setExternalWindowShowSelfViewPip", make<CCWSetExternalWindowShowSelfViewPipTask>(), true},
+      {"setExternalWindowTitle", make<CCWSetExternalWindowTitleTask>(), true},
+      {"getExternalWindowState", make<CCWGetExternalWindowStateTask>(), true},
   };
   static_assert(sizeof(rows) / sizeof(rows[0]) == 38, "the browser interface has 38 requests");
   for (const Row& row : rows) registry->registerTaskFactory(row.name, row.factory, row.needsAuthorization);

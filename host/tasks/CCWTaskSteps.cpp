@@ -39,6 +39,22 @@ bool CCWTaskSteps::begin(const TaskImpl& task, const char* className, bool check
   return true;
 }
 
+bool CCWTaskSteps::beginWithoutContent(const TaskImpl& task, const char* className,
+                                       CCWTaskStart& out) {
+  out.context = task.getTaskContext();
+  if (!out.context) return false;
+  out.log = out.context->getLog();
+  say(out.log, std::string(className) + "::execute");
+  if (!requireNoContent(out.context, out.log)) return false;
+  out.wrapper = out.context->getCallControlWrapper();
+  if (!out.wrapper) {
+    say(out.log, std::string("UNEXPECTED ") + className + "::execute no pCCW");
+    TaskImplUtil::replyError(out.context, ApiReturnCodeEnum::eSyntaxError);
+    return false;
+  }
+  return true;
+}
+
 CCWTaskSteps::Code CCWTaskSteps::parse(const ContentTree& content, ILog* log,
                                        const Readers& readers) {
   ContentTree copy = content;  // the request itself stays as the page sent it
