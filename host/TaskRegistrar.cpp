@@ -29,6 +29,10 @@
 #include "host/tasks/CCWSwitchModeTask.h"
 #include "host/tasks/EncryptOrvexPasswordTask.h"
 #include "host/tasks/GetVersionTask.h"
+#include "host/tasks/SetCaptureDeviceTask.h"
+#include "host/tasks/SetPlayoutDeviceTask.h"
+#include "host/tasks/SetPropertyTask.h"
+#include "host/tasks/SetRecordingDeviceTask.h"
 #include "host/tasks/InitTask.h"
 
 namespace rivez {
@@ -66,7 +70,7 @@ void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry)
       {"init", make<InitTask>(), false},
       {"logout", make<CCWLogoutTask>(), true},
       {"originate", make<CCWOriginateTask>(), true},
-      {"setProperty", make<Pending>(), true},
+      {"setProperty", make<SetPropertyTask>(), true},
       {"showUserAuthorization", make<Pending>(), false},
       {"hold", make<CCWHoldTask>(), true},
       {"resume", make<CCWResumeTask>(), true},
@@ -79,9 +83,9 @@ void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry)
       {"joinCalls", make<CCWJoinCallTask>(), true},
       {"disableCertVerification", make<CCWDisableCertVerificationTask>(), true},
       {"enableCertVerification", make<CCWEnableCertVerificationTask>(), true},
-      {"setRecordingDevice", make<Pending>(), true},
-      {"setPlayoutDevice", make<Pending>(), true},
-      {"setCaptureDevice", make<Pending>(), true},
+      {"setRecordingDevice", make<SetRecordingDeviceTask>(), true},
+      {"setPlayoutDevice", make<SetPlayoutDeviceTask>(), true},
+      {"setCaptureDevice", make<SetCaptureDeviceTask>(), true},
       {"getMultimediaDevices", make<Pending>(), true},
       {"showCallInExternalWindow", make<CCWShowCallInExternalWindowTask>(), true},
       {"hideExternalWindow", make<CCWHideExternalWindowTask>(), true},

@@ -140,7 +140,9 @@ class FakeCallControlWrapper : public ICallControlWrapper {
   std::string getLastTFTPServerUsed() override { return ""; }
   std::string getLastPLORIXServerUsed() override { return ""; }
   std::string getLastCTIServerUsed() override { return ""; }
-  void setMoveAudioPortOnVideoCallPolicy(bool) override {}
+  void setMoveAudioPortOnVideoCallPolicy(bool on) override {
+    note("setMoveAudioPortOnVideoCallPolicy", flag(on));
+  }
   std::string cc_CallCapabilityEnumToString(nuv::ecc::CC_CallCapabilityEnum::CC_CallCapability) override {
     return "";
   }
