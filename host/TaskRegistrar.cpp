@@ -28,6 +28,7 @@
 #include "host/tasks/CCWShowExternalPreviewTask.h"
 #include "host/tasks/CCWSwitchModeTask.h"
 #include "host/tasks/EncryptOrvexPasswordTask.h"
+#include "host/tasks/GetUserAuthStatusTask.h"
 #include "host/tasks/GetVersionTask.h"
 #include "host/tasks/SetCaptureDeviceTask.h"
 #include "host/tasks/SetPlayoutDeviceTask.h"
@@ -65,7 +66,7 @@ void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry)
       {"getAvailableDevices", make<Pending>(), true},
       {"getCalls", make<Pending>(), true},
       {"getProperty", make<Pending>(), true},
-      {"getUserAuthStatus", make<Pending>(), false},
+      {"getUserAuthStatus", make<GetUserAuthStatusTask>(), false},
       {"getVersion", make<GetVersionTask>(), false},
       {"init", make<InitTask>(), false},
       {"logout", make<CCWLogoutTask>(), true},

@@ -28,6 +28,8 @@ struct TaskDispatch {
   std::shared_ptr<TaskRegistry> registry = std::make_shared<TaskRegistry>();
   std::shared_ptr<ClientManager> clients = std::make_shared<ClientManager>();
   bool withLog = true;
+  /// Whether the page is authorised (through the client manager stand-in's setting).
+  bool authorise = true;
 
   TaskDispatch() {
     clients->setLog(&log);
@@ -42,9 +44,9 @@ struct TaskDispatch {
            (content.empty() ? std::string() : ",\"content\":" + content) + "}}}";
   }
 
-  /// Dispatches one text with the page authorised; the raw texts of the replies.
+  /// Dispatches one text; the raw texts of the replies.
   std::vector<std::string> dispatch(const std::string& text) {
-    ::setenv("SPROCALL_AUTHORIZE_CLIENTS", "1", 1);
+    if (authorise) ::setenv("SPROCALL_AUTHORIZE_CLIENTS", "1", 1);
     auto context = std::make_shared<TaskContext>();
     context->setLog(withLog ? &log : nullptr);
     context->setTaskDoneSink(done);
