@@ -31,6 +31,8 @@ bool StringUtil::stringToInt(const std::string& text, int& out) {
 }
 
 bool StringUtil::stringToUnsignedLong(const std::string& text, unsigned long& out) {
+  // The converter would wrap "-1" round to the largest value; a sign is no unsigned number.
+  if (!text.empty() && text[0] == '-') return false;
   try {
     out = boost::lexical_cast<unsigned long>(text);
     return true;

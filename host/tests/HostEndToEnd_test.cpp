@@ -247,7 +247,8 @@ TEST(HostEndToEndTest, AuthorisedClientReachesTheRequestTasks) {
   EXPECT_EQ(run.status, 0);
   const auto replies = unframe(run.out);
   ASSERT_EQ(replies.size(), 1u);
-  EXPECT_EQ(withFixedIds(replies[0]), errorReply("7", "eOperationNotSupported", "hold"));
+  // No call has id 3, and the real wrapper says so.
+  EXPECT_EQ(withFixedIds(replies[0]), errorReply("7", "eInvalidCallId", "hold"));
 }
 
 TEST(HostEndToEndTest, OversizeLengthEndsTheProcessCleanly) {

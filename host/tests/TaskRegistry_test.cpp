@@ -6,7 +6,7 @@
 
 #include "host/TaskImpl.h"
 #include "host/TaskRegistrar.h"
-#include "host/standins/NotSupportedTask.h"
+#include "host/tasks/CCWHoldTask.h"
 #include "host/tasks/GetVersionTask.h"
 
 namespace rivez {
@@ -42,7 +42,7 @@ TEST(TaskRegistryTest, LookupsGiveDistinctFreshTasksAndNamesAreExact) {
   ASSERT_TRUE(a && b);
   EXPECT_NE(a, b);
   EXPECT_FALSE(std::static_pointer_cast<TaskImpl>(a)->getTaskContext());
-  EXPECT_TRUE(std::dynamic_pointer_cast<NotSupportedTask>(a));
+  EXPECT_TRUE(std::dynamic_pointer_cast<CCWHoldTask>(a));
   EXPECT_TRUE(std::dynamic_pointer_cast<GetVersionTask>(registry->getTaskForName("getVersion")));
   for (const char* unknown : {"Answer", "answer ", "RecvChannelTextTask", ""}) {
     SCOPED_TRACE(unknown);

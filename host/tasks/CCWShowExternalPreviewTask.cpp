@@ -1,0 +1,18 @@
+#include "host/tasks/CCWShowExternalPreviewTask.h"
+
+#include "host/TaskImplUtil.h"
+#include "host/callcontrol/ICallControlWrapper.h"
+#include "host/tasks/CCWTaskSteps.h"
+
+namespace rivez {
+
+void CCWShowExternalPreviewTask::execute() {
+  CCWTaskStart start;
+  if (!CCWTaskSteps::beginWithoutContent(*this, "CCWShowExternalPreviewTask", start)) return;
+  // The operation only queues its work or reports through events; the page learns the
+  // outcome there, so the reply is success once the request is accepted.
+  start.wrapper->showPreviewInExternalWindow();
+  TaskImplUtil::replySuccess(start.context);
+}
+
+}  // namespace rivez

@@ -1,0 +1,63 @@
+#pragma once
+// What every request task that drives the call-control wrapper shares: the checks before the
+// content is parsed, the parse frame around a task's own argument readers, and the answer
+// built from the wrapper's result code.
+//
+// Order of checks (a task that takes content): context, log, request message (only for the
+// tasks that ask for it), wrapper, content. A failed check logs one line and replies, except
+// that a missing context or request message ends the task silently.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/ApiReturnCodeEnum.h"
+#include "host/ContentTree.h"
+#include "callcontrol/src/callcontrol/cc_stack_types.h"
+
+namespace rivez {
+
+class ILog;
+class ITaskContext;
+class ICallControlWrapper;
+class TaskImpl;
+
+struct CCWTaskStart {
+  std::shared_ptr<ITaskContext> context;
+  ILog* log = nullptr;
+  ICallControlWrapper* wrapper = nullptr;
+  ContentTreePtr content;
+};
+
+class CCWTaskSteps {
+ public:
+  using Code = ApiReturnCodeEnum::ApiReturnCode;
+  using Readers = std::function<Code(ContentTree& copy)>;
+
+  /// Steps up to the content check for a task named className. False when the task must end
+  /// (its reply, if any, is already queued); otherwise every member of `out` is set.
+  static bool begin(const TaskImpl& task, const char* className, bool checksRequest,
+                    CCWTaskStart& out);
+
+  /// For tasks that take no content: context, entry line, the no-content check, then the
+  /// wrapper. False when the task must end (its reply, if any, is already queued).
+  static bool beginWithoutContent(const TaskImpl& task, const char* className, CCWTaskStart& out);
+
+  /// Parses a private copy of the content: duplicate keys first, then the task's readers in
+  /// order (the first failure ends the parse with its code), then no key may be left over.
+  static Code parse(const ContentTree& content, ILog* log, const Readers& readers);
+
+  /// Success without content for eNoError, otherwise the code by name.
+  static void replyResult(const std::shared_ptr<ITaskContext>& context, Code code);
+
+  /// For tasks that take no content: true when the content is absent or an empty object;
+  /// otherwise logs the syntax error, replies eSyntaxError and answers false.
+  static bool requireNoContent(const std::shared_ptr<ITaskContext>& context, ILog* log);
+
+  static void say(ILog* log, const std::string& line);
+};
+
+/// "Inactive", "SendOnly", "RecvOnly", "SendRecv"; the number for anything else.
+std::string cc_sdp_direction_t_toClientString(cc_sdp_direction_t direction);
+
+}  // namespace rivez
