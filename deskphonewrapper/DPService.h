@@ -32,10 +32,11 @@
 #include "media/src/media/model/MediaConfiguration.h"
 
 class CDPProvider;
-class MediaProvider;
 
 namespace nuv {
 namespace ecc {
+
+class MediaProvider;
 namespace deskphone {
 
 class CC_DPService : public nuv::ecc::CC_DPService,
