@@ -1,7 +1,7 @@
 #include "callcontrol/standins/StandInServiceFactory.h"
 
-#include "callcontrol/standins/StandInDPService.h"
 #include "callcontrol/standins/StandInTOVAKService.h"
+#include "deskphonewrapper/DPService.h"
 
 namespace nuv {
 namespace ecc {
@@ -12,9 +12,10 @@ std::shared_ptr<CC_TOVAKService> StandInServiceFactory::createTOVAKService(
   return std::make_shared<StandInTOVAKService>();
 }
 
-std::shared_ptr<CC_DPService> StandInServiceFactory::createDPService(MediaProvider*, cc_sdp_direction_t,
-                                                                     VideoPolicyEnum::VideoPolicy) {
-  return std::make_shared<StandInDPService>();
+std::shared_ptr<CC_DPService> StandInServiceFactory::createDPService(MediaProvider* mediaProvider,
+                                                                     cc_sdp_direction_t defaultVideoPreference,
+                                                                     VideoPolicyEnum::VideoPolicy videoPolicy) {
+  return std::make_shared<deskphone::CC_DPService>(mediaProvider, defaultVideoPreference, videoPolicy);
 }
 
 }  // namespace ecc

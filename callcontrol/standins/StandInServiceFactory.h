@@ -1,8 +1,8 @@
 #pragma once
-// The service factory of a program built without the softphone and desk-phone services: the
-// services it makes accept every setting and fail to start, with a log line saying that the
-// service is not built yet, so a connect ends with eUnknownFailure. The program's start-up
-// installs it; the service issues replace this folder.
+// The program's service factory: desk-phone connects get the real desk-phone service; the
+// softphone service it makes is still a stand-in that accepts every setting and fails to start,
+// saying that the service is not built yet, so a softphone connect ends with eUnknownFailure.
+// The program's start-up installs it.
 
 #include <memory>
 #include <string>

@@ -56,13 +56,11 @@ TEST_F(StandInsTest, SoftphoneConnectSaysTheServiceIsNotBuiltYet) {
   EXPECT_EQ(ConnectionStatusEnum::eIdle, manager->getConnectionStatus());
 }
 
-TEST_F(StandInsTest, DeskphoneConnectSaysTheServiceIsNotBuiltYet) {
-  manager->setCTIServers("cti-a");
+TEST_F(StandInsTest, DeskphoneConnectWithoutAReachableServerCannotConnect) {
+  manager->setCTIServers("127.254.254.254");
   manager->setAuthenticationCredentials("alice", "pw-1");
-  EXPECT_EQ(ConnectionFailureCodeEnum::eUnknownFailure,
+  EXPECT_EQ(ConnectionFailureCodeEnum::eDeviceRegCouldNotConnect,
             manager->connect(CallControlModeEnum::eDeskPhone, "SEPX", "", false, nullptr));
-  EXPECT_TRUE(log.contains("start() failed - the desk-phone service is not built yet", NUVLogLevel_Error));
-  EXPECT_TRUE(log.contains("doConnect() returnCode : UnknownFailure", NUVLogLevel_Error));
   EXPECT_EQ(CallControlModeEnum::eNoMode, manager->getCallControlMode());
 }
 

@@ -1,0 +1,131 @@
+#pragma once
+// The call-model device and line of desk-phone mode over the CTI device and line. One object
+// of each lives through reconnections: the service re-keys it to each session's CTI object
+// (setHandle), so the host keeps the same device and line. Snapshots copy what they show when
+// they are made.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "callcontrol/src/callcontrol/CC_Device.h"
+#include "callcontrol/src/callcontrol/CC_DeviceInfo.h"
+#include "callcontrol/src/callcontrol/CC_Line.h"
+#include "callcontrol/src/callcontrol/CC_LineInfo.h"
+#include "callcontrol/src/utilities/wrapper/WrapperStore.h"
+#include "deskphonewrapper/DPServiceHelper.h"
+
+namespace nuv {
+namespace ecc {
+namespace deskphone {
+
+class CC_DPDevice : public CC_Device, public WrapperObject<DPServiceHelper> {
+ public:
+  explicit CC_DPDevice(IDPDevice* handle) : handle_(handle) {}
+  void setHandle(IDPDevice* handle);
+  IDPDevice* getHandle();
+
+  std::string toString() override;
+  std::shared_ptr<CC_DeviceInfo> getDeviceInfo() override;
+  /// Calls are placed from the desk phone itself in this version: always empty.
+  std::shared_ptr<CC_Call> createCall() override;
+  void toggleDND() override;
+  void toggleHuntgroupLoginState() override {}
+  void togglePrivacy() override {}
+  void invokeMobility() override {}
+  void invokeCallback() override {}
+  void invokeWAMB() override {}
+  void sendAlarm(const char*) override {}
+  void setDigestNamePasswd(char*, char*) override {}
+  void doInvalidate() override {}
+
+ private:
+  IDPDevice* handle_;
+};
+
+class CC_DPLine : public CC_Line, public WrapperObject<DPServiceHelper> {
+ public:
+  explicit CC_DPLine(IDPLine* handle) : handle_(handle) {}
+  void setHandle(IDPLine* handle);
+  IDPLine* getHandle();
+
+  std::string toString() override;
+  std::shared_ptr<CC_LineInfo> getLineInfo() override;
+  std::shared_ptr<CC_Call> createCall() override;
+  /// The number goes through the application dial rules first.
+  bool setCallForwardingNumber(const std::string& destination) override;
+  bool setCallForwardingToVoicemail() override;
+  void doInvalidate() override {}
+
+ private:
+  IDPLine* handle_;
+};
+
+class CC_DPDeviceInfo : public CC_DeviceInfo, public WrapperSnapshotObject<DPServiceHelper> {
+ public:
+  explicit CC_DPDeviceInfo(IDPDevice* device);
+  void useOwner(DPServiceHelper* owner) override;
+
+  std::string getDeviceName() override { return name_; }
+  bool getPrivacyState() override { return false; }
+  bool getDNDState() override { return dnd_; }
+  int getDNDType() override { return 0; }
+  cc_service_state_t getServiceState() override { return state_; }
+  int getServiceCause() override { return 0; }
+  std::vector<std::shared_ptr<CC_Call> > getCalls() override { return {}; }
+  std::vector<std::shared_ptr<CC_Call> > getCallsByState(CC_CallStateEnum::CC_CallState) override { return {}; }
+  std::vector<std::shared_ptr<CC_Line> > getLines() override { return lines_; }
+  std::vector<std::shared_ptr<CC_FeatureInfo> > getFeatures() override { return {}; }
+  std::vector<std::shared_ptr<CC_CallServerInfo> > getCallServers() override { return {}; }
+  bool isVideoEnabled() override { return video_; }
+
+ private:
+  IDPDevice* device_;
+  std::string name_;
+  bool dnd_ = false;
+  cc_service_state_t state_ = CC_STATE_OOS;
+  std::vector<std::shared_ptr<CC_Line> > lines_;
+  bool video_ = false;
+};
+
+class CC_DPLineInfo : public CC_LineInfo, public WrapperSnapshotObject<DPServiceHelper> {
+ public:
+  explicit CC_DPLineInfo(IDPLine* line);
+  void useOwner(DPServiceHelper*) override {}
+
+  int getInstance() override { return instance_; }
+  std::string getName() override { return number_; }
+  std::string getLabel() override { return number_; }
+  std::string getNumber() override { return number_; }
+  std::string getTranslatedNumber() override { return number_; }
+  std::string getExternalNumber() override { return std::string(); }
+  int getButton() override { return instance_; }
+  int getLineType() override { return 0; }
+  std::string getIntercomCode() override { return std::string(); }
+  bool getRegState() override { return inService_; }
+  bool isCallForwardingActive() override { return forwarded_; }
+  std::string getCallForwardingNumber() override { return forwardNumber_; }
+  bool isCallForwardingToVoicemail() override { return toVoicemail_; }
+  std::vector<std::shared_ptr<CC_Call> > getCalls() override { return {}; }
+  std::vector<std::shared_ptr<CC_Call> > getCallsByState(CC_CallStateEnum::CC_CallState) override { return {}; }
+  bool getMWIStatus() override { return false; }
+  int getMWIType() override { return 0; }
+  int getMWINewMsgCount() override { return 0; }
+  int getMWIOldMsgCount() override { return 0; }
+  int getMWIPrioNewMsgCount() override { return 0; }
+  int getMWIPrioOldMsgCount() override { return 0; }
+  bool hasCapability(CC_LineCapabilityEnum::CC_LineCapability) override { return false; }
+  std::set<CC_LineCapabilityEnum::CC_LineCapability> getCapabilitySet() override { return {}; }
+
+ private:
+  int instance_ = 0;
+  std::string number_;
+  bool inService_ = false;
+  bool forwarded_ = false;
+  bool toVoicemail_ = false;
+  std::string forwardNumber_;
+};
+
+}  // namespace deskphone
+}  // namespace ecc
+}  // namespace nuv
