@@ -182,7 +182,9 @@ TEST_F(StackTest, TheToolbarShowsFromTheFirstRemotePictureThenFades) {
     clock.advance(s.advance);
     chip2d_paint_t p = paint();
     EXPECT_EQ(p.bShowToolbar, s.shown) << "after +" << s.advance;
-    if (s.shown) EXPECT_FLOAT_EQ(p.fToolbarAlpha, s.alpha);
+    if (s.shown) {
+      EXPECT_FLOAT_EQ(p.fToolbarAlpha, s.alpha);
+    }
   }
 }
 
@@ -365,4 +367,12 @@ TEST(PluginPath, AValueAlreadySetIsNeverReplaced) {
   if (before) setenv("GST_PLUGIN_PATH", saved.c_str(), 1); else unsetenv("GST_PLUGIN_PATH");
 }
 
+}  // namespace
+
+namespace {
+TEST(PluginPath, TheProgramsFolderIsBesideItsExecutable) {
+  const std::string folder = DefaultProgramPluginFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.substr(folder.size() - 15), "/../gst-plugins");
+}
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "render/VonkRender/src/AutoLog.h"
 
 void Logger_Init() {
@@ -16,6 +18,16 @@ std::string SetProgramPluginPath(const std::string& folder) {
   if (!folder.empty()) setenv("GST_PLUGIN_PATH", folder.c_str(), 0);
   const char* now = std::getenv("GST_PLUGIN_PATH");
   return now ? now : "";
+}
+
+std::string DefaultProgramPluginFolder() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "";
+  std::string exe(path, static_cast<size_t>(n));
+  const size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return "";
+  return exe.substr(0, slash) + "/../gst-plugins";
 }
 
 std::shared_ptr<IVideoAPI> IVideoAPI::create() { return std::make_shared<CVideoAPI>(); }

@@ -17,6 +17,10 @@ void Logger_Init();
 /// is already set (tests and `make run` point it at the build tree). Returns the value in force.
 std::string SetProgramPluginPath(const std::string& folder);
 
+/// The program's own plug-in folder: "gst-plugins" beside the executable's folder (the build
+/// tree's layout); empty when the executable cannot be found.
+std::string DefaultProgramPluginFolder();
+
 class CVideoAPI : public IVideoAPI {
  public:
   CVideoAPI() = default;
