@@ -18,6 +18,7 @@
 #include "platform/logging/NUVLog.h"
 #include "platform/mainloop/MainLoop.h"
 #include "platform/qdm/GstCommunicationsDeviceManager.h"
+#include "render/VonkRender/src/VideoAPI.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ void installCallControlServices() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread and before GStreamer starts: the environment is not safe to change later.
+  SetProgramPluginPath(DefaultProgramPluginFolder());
   // A closed browser pipe must show up as a write error, not kill the process silently.
   signal(SIGPIPE, SIG_IGN);
   std::fprintf(stderr, "KestravaSprocall: log file %s\n", NUVLog_logFilePath().c_str());

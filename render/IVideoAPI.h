@@ -1,7 +1,9 @@
 #pragma once
 // The external video window. create() makes one, neither initialised nor shown. Init registers
 // the window's self-view and received-video sinks with the command sink before it returns.
-// Window handles stay opaque to everything outside the window.
+// Term breaks the references between the window and its controller. Window handles stay opaque
+// to everything outside the window. Before Init the operations do nothing and answer false, an
+// empty text or 0.
 
 #include <memory>
 #include <string>
@@ -9,13 +11,13 @@
 #include "render/IMediaCommandSink.h"
 #include "render/IMediaStatusSource.h"
 
-class IVideoAPI {
+class IVideoAPI : public std::enable_shared_from_this<IVideoAPI> {
  public:
   static std::shared_ptr<IVideoAPI> create();
 
   virtual ~IVideoAPI() {}
   virtual bool Init(const std::shared_ptr<IMediaCommandSink>& commands,
-                    const std::shared_ptr<IMediaStatusSource>& status, void* parent) = 0;
+                    const std::shared_ptr<IMediaStatusSource>& status, void* window) = 0;
   virtual void Term() = 0;
   virtual void SetFullScreen(bool fullScreen) = 0;
   virtual void SetMirrorSelfView(bool mirror) = 0;
@@ -31,11 +33,13 @@ class IVideoAPI {
   /// Clears both pictures to the background colour.
   virtual void OnConnect() = 0;
   virtual bool IsDirect2dEnabled() = 0;
-  virtual void SetVideoBrightness(int brightness) = 0;
+  virtual int SetVideoBrightness(int brightness) = 0;
+  /// Six characters, "%2x" of red, green and blue (blank-padded).
   virtual std::string GetBkgColor() = 0;
-  virtual bool SetBkgColor(const std::string& colour) = 0;
+  /// Six hexadecimal digits, red green blue; anything else is refused (false).
+  virtual bool SetBkgColor(const char* colour) = 0;
   virtual bool IsFullScreenAllowed() = 0;
-  virtual void SetFullScreenAllowed(bool allowed) = 0;
-  virtual void Log(const std::string& text) = 0;
+  virtual bool SetFullScreenAllowed(bool allowed) = 0;
+  virtual void Log(const char* text) = 0;
   virtual void DoButtonClickedAsync(int button) = 0;
 };

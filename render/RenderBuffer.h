@@ -1,7 +1,8 @@
 #pragma once
 // One call's (or the self view's) frame hand-off point. The render sink the media provider
-// makes for the buffer writes every frame here; the buffer copies it into a ZrlBuffer and hands
-// that to each live listener. Listeners are held weakly, each at most once. Thread-safe.
+// makes for the buffer writes every frame here; the buffer copies it into a pooled ZrlBuffer and
+// hands that to each live listener, outside its lock. Listeners are held weakly, each at most
+// once; expired ones are purged by the next frame. Thread-safe.
 
 #include <cstdint>
 #include <memory>
@@ -14,22 +15,26 @@
 
 class RenderBuffer {
  public:
-  RenderBuffer();
+  explicit RenderBuffer(std::shared_ptr<ZrlBufferFactory> factory);
 
   /// An empty pointer is ignored; a listener already present stays once.
   void addFrameListener(std::shared_ptr<FrameListener> listener);
   void removeFrameListener(std::shared_ptr<FrameListener> listener);
   /// The next frame is logged and marked as the first of a sequence.
   RenderBuffer& logNextFrame();
-  /// Copies the frame and hands it to the listeners; always 0.
+  /// Copies the frame and hands it to the listeners; always 0. A frame no block can be had for
+  /// is dropped.
   int writeFrame(std::shared_ptr<nuv::ecc::VideoFormat> format, const void* data, unsigned length);
 
   /// Frames written so far (for tests and statistics).
   uint64_t framesWritten() const;
+  /// Listener entries held, expired ones included until the next frame purges them.
+  size_t listenerCount() const;
 
  private:
   mutable nuv::Mutex mutex_;
   std::set<std::weak_ptr<FrameListener>, std::owner_less<std::weak_ptr<FrameListener>>> listeners_;
+  std::shared_ptr<ZrlBufferFactory> factory_;
   bool logNextFrame_ = true;
   uint64_t frames_ = 0;
 };

@@ -4,7 +4,7 @@
 
 #include "host/callcontrol/VonkMediaImpl.h"
 #include "host/callcontrol/tests/WrapperTestSupport.h"
-#include "render/standins/HeadlessVideoAPI.h"
+#include "render/VonkRender/src/HeadlessVideoWindow.h"
 
 namespace rivez {
 namespace {
@@ -16,7 +16,7 @@ using nuv::ecc::CC_CallStateEnum;
 struct ExternalWindowTest : ::testing::Test {
   void SetUp() override {
     rig.build();
-    window = HeadlessVideoAPI::lastCreated();
+    window = HeadlessVideoWindow::lastCreated();
     ASSERT_TRUE(window);
     controller = rig.wrapper->externalWindowController();
     call = std::make_shared<Call>();
@@ -34,7 +34,7 @@ struct ExternalWindowTest : ::testing::Test {
     return rig.observers.windowStates.back();
   }
   WrapperRig rig;
-  std::shared_ptr<HeadlessVideoAPI> window;
+  std::shared_ptr<HeadlessVideoWindow> window;
   std::shared_ptr<VonkMediaImpl> controller;
   std::shared_ptr<Call> call;
   int id = 0;
@@ -49,7 +49,7 @@ TEST_F(ExternalWindowTest, StartsHiddenWithItsDefaults) {
   EXPECT_TRUE(s.alwaysOnTop);
   EXPECT_FALSE(s.preview);
   EXPECT_EQ(s.title, "Kestrava Voxtrel");
-  EXPECT_EQ(window->calls().front(), "Init");
+  EXPECT_EQ(window->calls().front(), "Attach");
 }
 
 TEST_F(ExternalWindowTest, ShowingACallThenThePreviewThenHiding) {
@@ -77,7 +77,7 @@ TEST_F(ExternalWindowTest, ShowingACallThenThePreviewThenHiding) {
   EXPECT_EQ(rig.wrapper->hideExternalWindow(), ApiReturnCodeEnum::eNoError);
   EXPECT_FALSE(last().showing);
   EXPECT_FALSE(rig.manager->video->previews.count(controller->GetLocalRenderSentinel()));
-  EXPECT_EQ(window->calls().back(), "OnStopReceiveVideo");
+  EXPECT_EQ(window->calls().back(), "WindowStop");
 }
 
 TEST_F(ExternalWindowTest, SettingsReportEvenWhenUnchanged) {
