@@ -187,9 +187,36 @@ typedef struct {
   uint8_t dusting;
   uint8_t swap;
   uint8_t protect;
-  uint32_t dialog_ref;  // kinds 3, 4, 6: the dialog to join or replace
-  uint32_t kind;        // 0 none, 1 hold, 3/4 join, 6 replace, 7 Call-Info data
+  uint32_t monitor_mode;  // sent with purpose 8: 1 silent, 2 coaching
+  uint32_t dialog_ref;    // set by the INVITE handler: the dialog to join or replace
+  // 1 hold, 2 resume, 3 barge, 4 cbarge, 5 abbrdial, 7 callinfo (received), 8 global call info,
+  // 10 talkback, 11 callinfo silent, 12 callinfo coaching; 0 none
+  uint32_t purpose;
 } cc_call_info_t;
+
+// Purposes of a call-info record.
+enum {
+  CC_CALLINFO_NONE = 0,
+  CC_CALLINFO_HOLD = 1,
+  CC_CALLINFO_RESUME = 2,
+  CC_CALLINFO_BARGE = 3,
+  CC_CALLINFO_CBARGE = 4,
+  CC_CALLINFO_ABBRDIAL = 5,
+  CC_CALLINFO_CALLINFO = 7,
+  CC_CALLINFO_GLOBAL = 8,
+  CC_CALLINFO_TALKBACK = 10,
+  CC_CALLINFO_SILENT = 11,
+  CC_CALLINFO_COACHING = 12,
+};
+
+// Presence bits of a received "callinfo" record's flags.
+enum {
+  CC_CALLINFO_HAS_SECURITY = 0x01,
+  CC_CALLINFO_HAS_ORIENTATION = 0x02,
+  CC_CALLINFO_HAS_UI_STATE = 0x04,
+  CC_CALLINFO_HAS_CALL_INSTANCE = 0x10,
+  CC_CALLINFO_HAS_POLICY = 0x40,
+};
 
 typedef struct {
   char dialstring[CC_MAX_DIALSTRING_LEN];
