@@ -1,0 +1,136 @@
+// Caller identity: privacy of a named party, Alert-Info rings and tones, masked names.
+
+#include "sipstack/sipstack/ccsip_identity.h"
+
+#include <cstring>
+
+#include "sipstack/common/plat_api.h"
+#include "sipstack/common/zpr_debug.h"
+
+namespace {
+
+std::string hidden_number() {
+  char phrase[128] = "";
+  if (platGetPhraseText(CCSIP_PHRASE_HIDDEN_NUMBER, phrase, sizeof(phrase)) != 0) phrase[0] = '\0';
+  phrase[sizeof(phrase) - 1] = '\0';
+  return phrase;
+}
+
+bool privacy_is(const char* privacy, const char* word) { return strcasecmp(privacy, word) == 0; }
+
+// Leading blanks, tabs and quotes go; the name ends at the next quote and at 64 characters.
+std::string clean_name(const std::string& name) {
+  size_t start = name.find_first_not_of(" \t\"");
+  if (start == std::string::npos) return "";
+  std::string cleaned = name.substr(start, name.find('"', start) - start);
+  if (cleaned.size() > CCSIP_MAX_IDENTITY_NAME) cleaned.resize(CCSIP_MAX_IDENTITY_NAME);
+  return cleaned;
+}
+
+const char* text_or_empty(const char* text) { return text ? text : ""; }
+
+}  // namespace
+
+boolean ccsip_check_set_privacy_screen(std::string* number, std::string* name, std::string* uri,
+                                       const char* display, const char* in_number, const char* in_uri,
+                                       const char* privacy, boolean connected) {
+  if (!number || !name) return FALSE;
+  buginf("ccsip_check_set_privacy_screen: uri=[%s],number=[%s],name=[%s];input_uri=[%s],input_num=[%s]; "
+         "privacy=%s, connected_party=%s\n",
+         uri ? uri->c_str() : "", number->c_str(), name->c_str(), text_or_empty(in_uri), text_or_empty(in_number),
+         text_or_empty(privacy), connected ? "TRUE" : "FALSE");
+  number->clear();
+  name->clear();
+  if (uri) uri->clear();
+  const bool has_display = display && display[0];
+  boolean hidden = FALSE;
+  if (!privacy || privacy_is(privacy, "full")) {
+    *name = CCSIP_NAME_RESTRICTED;
+    if (connected) {
+      *number = hidden_number();
+      if (uri) *uri = *number;
+    }
+    return TRUE;
+  }
+  if (privacy_is(privacy, "uri")) {
+    *name = has_display ? display : CCSIP_NAME_UNKNOWN;
+    if (connected) {
+      *number = hidden_number();
+      if (uri) *uri = *number;
+    }
+    hidden = TRUE;
+  } else if (privacy_is(privacy, "name")) {
+    if (in_number) *number = in_number;
+    if (in_uri && uri) *uri = in_uri;
+    *name = CCSIP_NAME_RESTRICTED;
+  } else {
+    if (has_display) *name = display;
+    else if (!in_number && !in_uri) *name = CCSIP_NAME_UNKNOWN;
+    if (in_number) *number = in_number;
+    if (in_uri && uri) *uri = in_uri;
+  }
+  // A name code is kept as it is; a display name is cleaned of its quotes.
+  if (!(name->size() == 2 && static_cast<unsigned char>((*name)[0]) == 0x80)) *name = clean_name(*name);
+  buginf("ccsip_check_set_privacy_screen:uri=%s,number=%s,name=%s\n", uri ? uri->c_str() : "", number->c_str(),
+         name->c_str());
+  return hidden;
+}
+
+void parseAlertingHeader(sip_ccb_rec_t* ccb, const char* value) {
+  if (!ccb || !value) return;
+  static const char* const kRings[] = {"Bellcore-dr1", "Bellcore-dr2",   "Bellcore-dr3",   "Bellcore-dr4",
+                                       "Bellcore-dr5", "Flashonly-Ring", "Precedence-Ring"};
+  static const char* const kTones[] = {
+      "Bellcore-Inside",    "Bellcore-Outside",   "Bellcore-Busy",       "Bellcore-Alerting",
+      "Bellcore-BusyVerify", "Bellcore-Stutter",  "Bellcore-MsgWaiting", "Bellcore-Reorder",
+      "Bellcore-CallWaiting", "Bellcore-Cw2",     "Bellcore-Cw3",        "Bellcore-Cw4",
+      "Bellcore-Hold",      "Bellcore-Confirmation", "Bellcore-Permanent", "Bellcore-Reminder",
+      "Bellcore-None",      "Kestrava-ZipZip",    "Kestrava-Zip",        "Kestrava-BeepBonk",
+      "Kestrava-Precedence-Ringback", "Kestrava-Preemption"};
+  std::string text(value, strnlen(value, 511));
+  size_t close = text.find('>');
+  if (!text.empty() && text[0] == '<' && close != std::string::npos) {
+    std::string inside = text.substr(1, close - 1);
+    inside.erase(0, inside.find_first_not_of(" \t") == std::string::npos ? inside.size()
+                                                                          : inside.find_first_not_of(" \t"));
+    for (size_t i = 0; i < sizeof(kRings) / sizeof(kRings[0]); ++i) {
+      if (inside.find(kRings[i]) != std::string::npos) {
+        ccb->alert_info_kind = 3;
+        ccb->alert_ring = static_cast<uint32_t>(i + 1 + 4);
+        return;
+      }
+    }
+    for (size_t j = 0; j < sizeof(kTones) / sizeof(kTones[0]); ++j) {
+      if (inside.find(kTones[j]) != std::string::npos) {
+        ccb->alert_info_kind = 2;
+        ccb->alert_tone = static_cast<uint32_t>(j);
+        return;
+      }
+    }
+    return;
+  }
+  ccb->alert_info_kind = 1;
+  ccb->alert_ring = 2;
+  const char* level = ccb->rph_level;
+  if (ccb->rph_namespace[0] && level[0]) {
+    const char* lowest = strcasecmp(ccb->rph_namespace, "q735") == 0 ? "4" : "0";
+    if (strcmp(level, lowest) != 0) {
+      ccb->alert_info_kind = 2;
+      ccb->alert_ring = 11;  // precedence ringing
+    }
+  }
+}
+
+boolean ccsip_is_special_name_to_mask_display_number(char* name) {
+  if (!name) return FALSE;
+  auto begins = [name](const char* code) { return strncmp(name, code, strlen(code)) == 0; };
+  if (begins(CCSIP_NAME_CONFERENCE) || strncasecmp(name, "conference", 10) == 0 || begins("\x80\x35") ||
+      begins("\x1e\x27") || begins("\x1e\x46")) {
+    return TRUE;
+  }
+  if (begins("\x80\x43")) {
+    memcpy(name, CCSIP_NAME_CONFERENCE, 2);
+    return TRUE;
+  }
+  return FALSE;
+}

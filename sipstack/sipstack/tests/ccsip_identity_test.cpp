@@ -1,0 +1,124 @@
+// Privacy of a named party, Alert-Info rings and tones, and names that hide the number.
+
+#include "sipstack/sipstack/ccsip_identity.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "sipstack/common/plat_api.h"
+
+namespace {
+
+std::string phrase_hidden() {
+  char phrase[128] = "";
+  platGetPhraseText(CCSIP_PHRASE_HIDDEN_NUMBER, phrase, sizeof(phrase));
+  return phrase;
+}
+
+}  // namespace
+
+TEST(PrivacyScreen, AppliesWhatThePrivacyAsksFor) {
+  const std::string hidden = phrase_hidden();
+  struct Case {
+    const char* name;
+    const char* display;
+    const char* number;
+    const char* uri;
+    const char* privacy;
+    bool connected;
+    bool result;
+    std::string out_name;
+    std::string out_number;
+    std::string out_uri;
+  } const cases[] = {
+      {"full, connected", "Anna", "1000", "1000@192.0.2.1", "full", true, true, CCSIP_NAME_RESTRICTED, hidden, hidden},
+      {"FULL ignores case", "Anna", "1000", nullptr, "FULL", true, true, CCSIP_NAME_RESTRICTED, hidden, hidden},
+      {"full, not connected", "Anna", "1000", nullptr, "full", false, true, CCSIP_NAME_RESTRICTED, "", ""},
+      {"absent privacy", "Anna", "1000", nullptr, nullptr, true, true, CCSIP_NAME_RESTRICTED, hidden, hidden},
+      {"name keeps the number", "Anna", "1000", "u@h", "name", true, false, CCSIP_NAME_RESTRICTED, "1000", "u@h"},
+      {"uri keeps the display name", "Anna", "1000", "u@h", "uri", true, true, "Anna", hidden, hidden},
+      {"uri without display name", "", "1000", nullptr, "uri", false, true, CCSIP_NAME_UNKNOWN, "", ""},
+      {"off shows everything", "Anna", "1000", "u@h", "off", true, false, "Anna", "1000", "u@h"},
+      {"off without display name", nullptr, "1000", nullptr, "off", true, false, "", "1000", ""},
+      {"off without anything", nullptr, nullptr, nullptr, "off", true, false, CCSIP_NAME_UNKNOWN, "", ""},
+      {"quotes and blanks cleaned", " \t\"Anna B\" x", "1000", nullptr, "off", true, false, "Anna B", "1000", ""},
+      {"fullness is a whole word", "Anna", "1000", nullptr, "fullish", true, false, "Anna", "1000", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string number = "old", name = "old", uri = "old";
+    EXPECT_EQ(ccsip_check_set_privacy_screen(&number, &name, &uri, c.display, c.number, c.uri, c.privacy,
+                                             c.connected ? TRUE : FALSE) != FALSE,
+              c.result);
+    EXPECT_EQ(name, c.out_name);
+    EXPECT_EQ(number, c.out_number);
+    EXPECT_EQ(uri, c.out_uri);
+  }
+  std::string number, name;
+  EXPECT_FALSE(ccsip_check_set_privacy_screen(&number, &name, nullptr, "Anna", "1000", "u@h", "off", TRUE));
+  EXPECT_EQ(number, "1000");
+  std::string long_name(100, 'n');
+  ccsip_check_set_privacy_screen(&number, &name, nullptr, long_name.c_str(), nullptr, nullptr, "off", TRUE);
+  EXPECT_EQ(name.size(), static_cast<size_t>(CCSIP_MAX_IDENTITY_NAME));
+}
+
+TEST(AlertInfo, PicksTheRingOrToneItNames) {
+  struct Case {
+    const char* value;
+    const char* rph_namespace;
+    const char* rph_level;
+    uint32_t kind;
+    uint32_t ring;
+    uint32_t tone;
+  } const cases[] = {
+      {"<urn:x:Bellcore-dr3>", "", "", 3, 7, 0},
+      {"< Bellcore-dr1>", "", "", 3, 5, 0},
+      {"<Precedence-Ring>", "", "", 3, 11, 0},
+      {"<Bellcore-Cw2>", "", "", 2, 0, 9},
+      {"<Bellcore-Inside>", "", "", 2, 0, 0},
+      {"<Kestrava-Preemption>", "", "", 2, 0, 21},
+      {"<Kestrava-ZipZip>", "", "", 2, 0, 17},
+      {"Bellcore-dr3", "", "", 1, 2, 0},
+      {"http://192.0.2.1/ring.wav", "dsn", "2", 2, 11, 0},
+      {"http://192.0.2.1/ring.wav", "dsn", "0", 1, 2, 0},
+      {"http://192.0.2.1/ring.wav", "q735", "4", 1, 2, 0},
+      {"http://192.0.2.1/ring.wav", "q735", "0", 2, 11, 0},
+      {"<unknown-ring>", "", "", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    sip_ccb_rec_t ccb{};
+    strcpy(ccb.rph_namespace, c.rph_namespace);
+    strcpy(ccb.rph_level, c.rph_level);
+    parseAlertingHeader(&ccb, c.value);
+    EXPECT_EQ(ccb.alert_info_kind, c.kind);
+    EXPECT_EQ(ccb.alert_ring, c.ring);
+    EXPECT_EQ(ccb.alert_tone, c.tone);
+  }
+  parseAlertingHeader(nullptr, "<Bellcore-dr1>");  // nothing to fill: no crash
+}
+
+TEST(MaskedNames, HideTheNumberBesideConferenceNames) {
+  struct Case {
+    std::string name;
+    bool masked;
+    std::string after;
+  } const cases[] = {
+      {"\x80\x34", true, "\x80\x34"},
+      {"Conference Room", true, "Conference Room"},
+      {"\x80\x35x", true, "\x80\x35x"},
+      {"\x1e\x27", true, "\x1e\x27"},
+      {"\x1e\x46", true, "\x1e\x46"},
+      {"\x80\x43", true, "\x80\x34"},
+      {"Anna", false, "Anna"},
+      {"Conf", false, "Conf"},
+  };
+  for (const auto& c : cases) {
+    std::string name = c.name;
+    EXPECT_EQ(ccsip_is_special_name_to_mask_display_number(&name[0]) != FALSE, c.masked) << c.after;
+    EXPECT_EQ(name, c.after);
+  }
+  EXPECT_FALSE(ccsip_is_special_name_to_mask_display_number(nullptr));
+}
