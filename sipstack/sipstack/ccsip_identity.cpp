@@ -6,6 +6,8 @@
 
 #include "sipstack/common/plat_api.h"
 #include "sipstack/common/zpr_debug.h"
+#include "sipstack/common/zpr_memory.h"
+#include "sipstack/sipstack/ccsip_pmh.h"
 
 namespace {
 
@@ -133,4 +135,45 @@ boolean ccsip_is_special_name_to_mask_display_number(char* name) {
     return TRUE;
   }
   return FALSE;
+}
+
+boolean ccsip_parse_rpid(sip_ccb_rec_t* ccb, const sip_message_rec_t* message) {
+  if (!ccb) return FALSE;
+  if (ccb->rpid_info) sippmh_free_remote_party_id_info(ccb->rpid_info);
+  ccb->rpid_info = nullptr;
+  ccb->rpid = nullptr;
+  if (!message) return FALSE;
+  const char* values[MAX_REMOTE_PARTY_ID_HEADERS] = {};
+  uint16_t count =
+      httpish_msg_get_num_particular_headers(message, "Remote-Party-ID", nullptr, values, MAX_REMOTE_PARTY_ID_HEADERS);
+  if (count == 0) return FALSE;
+  auto* info = static_cast<sip_remote_party_id_info_t*>(zpr_calloc(1, sizeof(sip_remote_party_id_info_t)));
+  if (!info) return FALSE;
+  if (count > MAX_REMOTE_PARTY_ID_HEADERS) count = MAX_REMOTE_PARTY_ID_HEADERS;
+  for (uint16_t i = 0; i < count; ++i) {
+    if (values[i] && values[i][0]) info->rpid[i] = sippmh_parse_remote_party_id(values[i]);
+  }
+  info->num_rpid = count;
+  ccb->rpid_info = info;
+  return TRUE;
+}
+
+boolean ccsip_parse_resource_priority_header(const sip_message_rec_t* message, sip_ccb_rec_t* ccb,
+                                             uint16_t* count) {
+  if (count) *count = 0;
+  if (!message || !ccb) return FALSE;
+  const char* values[1] = {};
+  uint16_t found = httpish_msg_get_num_particular_headers(message, "Resource-Priority", nullptr, values, 1);
+  if (count) *count = found;
+  if (found == 0 || !values[0]) return FALSE;
+  sip_resource_priority_hdr_rec_t* parsed = sippmh_parse_resource_priority(values[0]);
+  if (!parsed) return FALSE;
+  memset(ccb->rph_namespace, 0, sizeof(ccb->rph_namespace));
+  memset(ccb->rph_priority, 0, sizeof(ccb->rph_priority));
+  memset(ccb->rph_level, 0, sizeof(ccb->rph_level));
+  strncpy(ccb->rph_namespace, parsed->network_domain, sizeof(ccb->rph_namespace) - 1);
+  strncpy(ccb->rph_priority, parsed->precedence_domain, sizeof(ccb->rph_priority) - 1);
+  ccb->rph_level[0] = parsed->priority;
+  sippmh_free_resource_priority(parsed);
+  return TRUE;
 }

@@ -6,6 +6,7 @@
 
 #include "sipstack/common/zpr_types.h"
 #include "sipstack/sipstack/ccsip_ccb.h"
+#include "sipstack/sipstack/httpish.h"
 
 /// Name codes the display layer translates (0x80 followed by a code character).
 #define CCSIP_NAME_RESTRICTED "\x80\x36"
@@ -29,3 +30,12 @@ void parseAlertingHeader(sip_ccb_rec_t* ccb, const char* value);
 /// True when no number may be shown beside this name (conference names and their codes). A
 /// name starting with 0x80 0x43 is rewritten to the conference code.
 boolean ccsip_is_special_name_to_mask_display_number(char* name);
+
+/// Replaces the CCB's Remote-Party-ID entries by those of the message (at most 10); true when
+/// the message carried any. An entry that cannot be parsed stays empty.
+boolean ccsip_parse_rpid(sip_ccb_rec_t* ccb, const sip_message_rec_t* message);
+
+/// Stores the message's first Resource-Priority (namespace, priority, level) in the CCB; true
+/// when one was stored. `count` (when given) gets the number of Resource-Priority headers.
+boolean ccsip_parse_resource_priority_header(const sip_message_rec_t* message, sip_ccb_rec_t* ccb,
+                                             uint16_t* count);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sipstack/common/plat_api.h"
+#include "sipstack/sipstack/tests/sip_test_util.h"
 
 namespace {
 
@@ -121,4 +122,65 @@ TEST(MaskedNames, HideTheNumberBesideConferenceNames) {
     EXPECT_EQ(name, c.after);
   }
   EXPECT_FALSE(ccsip_is_special_name_to_mask_display_number(nullptr));
+}
+
+namespace {
+
+MessagePtr invite_with_headers(const std::string& headers) {
+  return read_message(
+      "INVITE sip:1001@192.0.2.1 SIP/2.0\r\n"
+      "Via: SIP/2.0/UDP 192.0.2.9;branch=z9hG4bK1\r\n"
+      "From: <sip:2002@192.0.2.9>;tag=a\r\n"
+      "To: <sip:1001@192.0.2.1>\r\n"
+      "Call-ID: id-1@192.0.2.9\r\n"
+      "CSeq: 1 INVITE\r\n" +
+      headers + "Content-Length: 0\r\n\r\n");
+}
+
+}  // namespace
+
+TEST(RemotePartyId, KeepsEveryEntryOfTheMessage) {
+  MessagePtr message = invite_with_headers(
+      "Remote-Party-ID: \"Anna\" <sip:1000@192.0.2.9>;party=calling;privacy=full\r\n"
+      "Remote-Party-ID: <sip:5000@192.0.2.9>;party=x-kestrava-original-called\r\n");
+  sip_ccb_rec_t ccb{};
+  ASSERT_TRUE(ccsip_parse_rpid(&ccb, message.get()));
+  ASSERT_NE(ccb.rpid_info, nullptr);
+  EXPECT_EQ(ccb.rpid_info->num_rpid, 2);
+  ASSERT_NE(ccb.rpid_info->rpid[0], nullptr);
+  EXPECT_STREQ(ccb.rpid_info->rpid[0]->privacy, "full");
+  ASSERT_NE(ccb.rpid_info->rpid[1], nullptr);
+  EXPECT_EQ(ccb.rpid, nullptr);
+
+  MessagePtr without = invite_with_headers("");
+  EXPECT_FALSE(ccsip_parse_rpid(&ccb, without.get()));
+  EXPECT_EQ(ccb.rpid_info, nullptr) << "the earlier entries are freed";
+  EXPECT_FALSE(ccsip_parse_rpid(nullptr, message.get()));
+}
+
+TEST(ResourcePriority, StoresTheFirstHeader) {
+  struct Case {
+    std::string headers;
+    bool stored;
+    uint16_t count;
+    const char* ns;
+    const char* priority;
+    const char* level;
+  } const cases[] = {
+      {"Resource-Priority: q735.3\r\n", true, 1, "q735", "000000", "3"},
+      {"Resource-Priority: dsn-000000.2\r\n", true, 1, "dsn", "000000", "2"},
+      {"", false, 0, "", "", ""},
+      {"Resource-Priority: nonsense\r\n", false, 1, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.headers);
+    MessagePtr message = invite_with_headers(c.headers);
+    sip_ccb_rec_t ccb{};
+    uint16_t count = 99;
+    EXPECT_EQ(ccsip_parse_resource_priority_header(message.get(), &ccb, &count) != FALSE, c.stored);
+    EXPECT_EQ(count, c.count);
+    EXPECT_STREQ(ccb.rph_namespace, c.ns);
+    EXPECT_STREQ(ccb.rph_priority, c.priority);
+    EXPECT_STREQ(ccb.rph_level, c.level);
+  }
 }
