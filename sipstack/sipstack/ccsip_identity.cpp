@@ -177,3 +177,69 @@ boolean ccsip_parse_resource_priority_header(const sip_message_rec_t* message, s
   sippmh_free_resource_priority(parsed);
   return TRUE;
 }
+
+namespace {
+
+void copy_text(char* destination, const std::string& text) {
+  size_t length = text.size() < CCSIP_DIVERSION_TEXT_SIZE - 1 ? text.size() : CCSIP_DIVERSION_TEXT_SIZE - 1;
+  memcpy(destination, text.data(), length);
+  destination[length] = '\0';
+}
+
+// A text with "%" escapes decoded (kept as it is when it does not decode cleanly).
+std::string unescaped(const std::string& text) {
+  if (text.find('%') == std::string::npos) return text;
+  std::string out(text.size() + 1, '\0');
+  if (!sippmh_convertEscCharToChar(text.c_str(), static_cast<int>(text.size()), &out[0])) return text;
+  out.resize(strlen(out.c_str()));
+  return out;
+}
+
+void read_diverting_party(const char* value, char* name_out, char* number_out, char* uri_out) {
+  sip_diversion_hdr_rec_t* diversion = sippmh_parse_diversion(value, "Diversion");
+  if (!diversion) return;
+  const char* display = nullptr;
+  const char* number = nullptr;
+  const char* uri = nullptr;
+  if (const sip_location_hdr_rec_t* location = diversion->locationInfo) {
+    display = location->display_name;
+    if (const sip_url_rec_t* url = location->genUrl) {
+      if (url->schema == URL_TYPE_TEL) {
+        number = url->u.tel.number;
+      } else if (url->u.sip.number) {
+        number = url->u.sip.number;
+        uri = url->u.sip.user_host;
+      } else {
+        number = url->u.sip.user;
+      }
+    }
+  }
+  std::string out_number, out_name, out_uri;
+  ccsip_check_set_privacy_screen(&out_number, &out_name, &out_uri, display, number, uri, diversion->privacy, FALSE);
+  copy_text(name_out, unescaped(out_name));
+  copy_text(number_out, unescaped(out_number));
+  copy_text(uri_out, unescaped(out_uri));
+  sippmh_free_diversion(diversion);
+}
+
+}  // namespace
+
+void ccsip_parse_diversion_header(sip_ccb_rec_t* ccb, const sip_message_rec_t* message) {
+  if (!ccb) return;
+  zpr_free(ccb->diversion_info);
+  auto* info = static_cast<ccsip_diversion_info_t*>(zpr_calloc(1, sizeof(ccsip_diversion_info_t)));
+  ccb->diversion_info = info;
+  if (!info || !message) return;
+  const char* values[CCSIP_MAX_DIVERSION_HEADERS] = {};
+  uint16_t count =
+      httpish_msg_get_num_particular_headers(message, "Diversion", nullptr, values, CCSIP_MAX_DIVERSION_HEADERS);
+  if (count == 0) return;
+  if (count > CCSIP_MAX_DIVERSION_HEADERS) count = CCSIP_MAX_DIVERSION_HEADERS;
+  ccb->redirect_kind = 3;
+  if (values[0]) {
+    read_diverting_party(values[0], info->last_redirect_name, info->last_redirect_number, info->last_redirect_uri);
+  }
+  if (values[count - 1]) {
+    read_diverting_party(values[count - 1], info->orig_called_name, info->orig_called_number, info->orig_called_uri);
+  }
+}

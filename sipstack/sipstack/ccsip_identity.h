@@ -39,3 +39,20 @@ boolean ccsip_parse_rpid(sip_ccb_rec_t* ccb, const sip_message_rec_t* message);
 /// when one was stored. `count` (when given) gets the number of Resource-Priority headers.
 boolean ccsip_parse_resource_priority_header(const sip_message_rec_t* message, sip_ccb_rec_t* ccb,
                                              uint16_t* count);
+
+/// Who diverted a call: the original called party (from the last Diversion header) and the
+/// last redirecting party (from the first). Plain data, freed with zpr_free.
+#define CCSIP_DIVERSION_TEXT_SIZE 256
+typedef struct {
+  char orig_called_name[CCSIP_DIVERSION_TEXT_SIZE];
+  char orig_called_number[CCSIP_DIVERSION_TEXT_SIZE];
+  char orig_called_uri[CCSIP_DIVERSION_TEXT_SIZE];
+  char last_redirect_name[CCSIP_DIVERSION_TEXT_SIZE];
+  char last_redirect_number[CCSIP_DIVERSION_TEXT_SIZE];
+  char last_redirect_uri[CCSIP_DIVERSION_TEXT_SIZE];
+} ccsip_diversion_info_t;
+#define CCSIP_MAX_DIVERSION_HEADERS 25
+
+/// Replaces the CCB's diversion record by one read from the message's Diversion headers (six
+/// empty texts when there is none; the redirect kind becomes 3 when there is one).
+void ccsip_parse_diversion_header(sip_ccb_rec_t* ccb, const sip_message_rec_t* message);

@@ -184,3 +184,35 @@ TEST(ResourcePriority, StoresTheFirstHeader) {
     EXPECT_STREQ(ccb.rph_level, c.level);
   }
 }
+
+TEST(Diversion, FirstHeaderIsTheLastRedirectorLastIsTheOriginalCalledParty) {
+  MessagePtr message = invite_with_headers(
+      "Diversion: \"Desk B\" <sip:3000@192.0.2.9>;reason=no-answer;privacy=off\r\n"
+      "Diversion: \"Desk%20A\" <sip:2000@192.0.2.9>;reason=unconditional;privacy=off\r\n");
+  sip_ccb_rec_t ccb{};
+  ccsip_parse_diversion_header(&ccb, message.get());
+  auto* info = static_cast<ccsip_diversion_info_t*>(ccb.diversion_info);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(ccb.redirect_kind, 3u);
+  EXPECT_STREQ(info->last_redirect_name, "Desk B");
+  EXPECT_STREQ(info->last_redirect_number, "3000");
+  EXPECT_STREQ(info->orig_called_name, "Desk A");
+  EXPECT_STREQ(info->orig_called_number, "2000");
+
+  MessagePtr hidden = invite_with_headers("Diversion: \"Desk B\" <sip:3000@192.0.2.9>;privacy=full\r\n");
+  ccsip_parse_diversion_header(&ccb, hidden.get());
+  info = static_cast<ccsip_diversion_info_t*>(ccb.diversion_info);
+  ASSERT_NE(info, nullptr);
+  EXPECT_STREQ(info->last_redirect_name, CCSIP_NAME_RESTRICTED);
+  EXPECT_STREQ(info->last_redirect_number, "") << "a diverting party is not the connected one";
+  EXPECT_STREQ(info->orig_called_name, CCSIP_NAME_RESTRICTED) << "one header is both";
+
+  sip_ccb_rec_t plain{};
+  MessagePtr none = invite_with_headers("");
+  ccsip_parse_diversion_header(&plain, none.get());
+  ASSERT_NE(plain.diversion_info, nullptr);
+  EXPECT_STREQ(static_cast<ccsip_diversion_info_t*>(plain.diversion_info)->orig_called_number, "");
+  EXPECT_EQ(plain.redirect_kind, 0u);
+  zpr_free(plain.diversion_info);
+  zpr_free(ccb.diversion_info);
+}
