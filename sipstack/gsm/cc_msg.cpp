@@ -3,6 +3,7 @@
 #include "sipstack/gsm/cc_msg.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -150,6 +151,7 @@ void* cc_get_msg_buf(int length) {
 
 int cc_send_msg(cc_msg_t* msg, uint16_t length, int dst) {
   if (!msg) return 1;
+  if (CCDebugMsg) cc_print_msg(msg, length);
   int result = 1;
   if (dst == CC_SRC_GSM) {
     result = gsm_send_msg(GSM_CC_MSG, msg, length) == 0 ? 0 : 1;
@@ -327,6 +329,24 @@ uint16_t cc_get_new_call_id() {
   } while (!g_call_id_counter.compare_exchange_weak(current, next));
   return next;
 }
+
+std::string cc_msg_dump_text(const cc_msg_t* msg, size_t length) {
+  std::string text = "\nCCA : cc_print_msg : cc_msg= ";
+  text += cc_msg_name(msg ? static_cast<int>(msg->h.msg_id) : -1);
+  text += ", 0x=";
+  if (!msg) return text + "\n";
+  const auto* bytes = reinterpret_cast<const unsigned char*>(msg);
+  char hex[4];
+  for (size_t i = 0; i < length; ++i) {
+    if (i % 8 == 0 && i != 0) text += "  ";
+    if (i % 24 == 0) text += "\n";
+    snprintf(hex, sizeof(hex), "%02x ", bytes[i]);
+    text += hex;
+  }
+  return text + "\n";
+}
+
+void cc_print_msg(const cc_msg_t* msg, size_t length) { buginf_msg(cc_msg_dump_text(msg, length).c_str()); }
 
 const char* cc_msg_name(int id) { return id >= 0 && id < CC_MSG_MAX ? kMsgNames[id] : kUndefined; }
 const char* cc_src_name(int id) { return id >= 0 && id <= CC_SRC_CCAPP ? kSrcNames[id] : kUndefined; }
@@ -567,6 +587,37 @@ int cc_int_line(int src, int dst, uint16_t call_id, uint16_t line) {
   cc_msg_t* msg = new_msg(sizeof(cc_msg_hdr_t), "cc_int_line", CC_MSG_LINE, src, call_id, line);
   if (!msg) return 1;
   return send(msg, sizeof(cc_msg_hdr_t), src, dst, "cc_int_line");
+}
+
+int cc_int_digit_begin(int src, int dst, uint16_t call_id, uint16_t line, int digit) {
+  cc_msg_t* msg = new_msg(sizeof(cc_digit_begin_t), "cc_int_digit_begin", CC_MSG_DIGIT_BEGIN, src, call_id, line);
+  if (!msg) return 1;
+  msg->digit_begin.digit = static_cast<uint32_t>(digit);
+  return send(msg, sizeof(cc_digit_begin_t), src, dst, "cc_int_digit_begin");
+}
+
+int cc_int_dialstring(int src, int dst, uint16_t call_id, uint16_t line, const char* dialstring,
+                      const char* global_call_id, uint32_t monitor_mode, uint32_t dialstring_type) {
+  static const char fname[] = "cc_int_dialstring";
+  if (!dialstring) {
+    err_msg("TOVAK-%s: %s: dialstring is NULL\n", "CC_API", fname);
+    return 1;
+  }
+  if (strlen(dialstring) >= CC_MAX_DIALSTRING_LEN) {
+    err_msg("TOVAK-%s: %s: dialstring longer than %d characters\n", "CC_API", fname, CC_MAX_DIALSTRING_LEN - 1);
+    return 1;
+  }
+  cc_msg_t* msg = new_msg(sizeof(cc_dialstring_t), fname, CC_MSG_DIALSTRING, src, call_id, line);
+  if (!msg) return 1;
+  strcpy(msg->dialstring.dialstring, dialstring);
+  if (global_call_id) {
+    size_t length = strnlen(global_call_id, CC_GCID_LEN - 1);
+    memcpy(msg->dialstring.global_call_id, global_call_id, length);
+    msg->dialstring.global_call_id[length] = '\0';
+  }
+  msg->dialstring.monitor_mode = monitor_mode;
+  msg->dialstring.dialstring_type = dialstring_type;
+  return send(msg, sizeof(cc_dialstring_t), src, dst, fname);
 }
 
 int cc_int_mwi(int src, int dst, uint16_t call_id, uint16_t line, boolean status, uint32_t type, uint32_t new_count,

@@ -11,6 +11,7 @@
 // preemption slot is guarded by a mutex.
 
 #include <cstdint>
+#include <string>
 
 #include "sipstack/common/strlib.h"
 #include "sipstack/common/zpr_types.h"
@@ -187,9 +188,36 @@ typedef struct {
   uint8_t dusting;
   uint8_t swap;
   uint8_t protect;
-  uint32_t dialog_ref;  // kinds 3, 4, 6: the dialog to join or replace
-  uint32_t kind;        // 0 none, 1 hold, 3/4 join, 6 replace, 7 Call-Info data
+  uint32_t monitor_mode;  // sent with purpose 8: 1 silent, 2 coaching
+  uint32_t dialog_ref;    // set by the INVITE handler: the dialog to join or replace
+  // 1 hold, 2 resume, 3 barge, 4 cbarge, 5 abbrdial, 7 callinfo (received), 8 global call info,
+  // 10 talkback, 11 callinfo silent, 12 callinfo coaching; 0 none
+  uint32_t purpose;
 } cc_call_info_t;
+
+// Purposes of a call-info record.
+enum {
+  CC_CALLINFO_NONE = 0,
+  CC_CALLINFO_HOLD = 1,
+  CC_CALLINFO_RESUME = 2,
+  CC_CALLINFO_BARGE = 3,
+  CC_CALLINFO_CBARGE = 4,
+  CC_CALLINFO_ABBRDIAL = 5,
+  CC_CALLINFO_CALLINFO = 7,
+  CC_CALLINFO_GLOBAL = 8,
+  CC_CALLINFO_TALKBACK = 10,
+  CC_CALLINFO_SILENT = 11,
+  CC_CALLINFO_COACHING = 12,
+};
+
+// Presence bits of a received "callinfo" record's flags.
+enum {
+  CC_CALLINFO_HAS_SECURITY = 0x01,
+  CC_CALLINFO_HAS_ORIENTATION = 0x02,
+  CC_CALLINFO_HAS_UI_STATE = 0x04,
+  CC_CALLINFO_HAS_CALL_INSTANCE = 0x10,
+  CC_CALLINFO_HAS_POLICY = 0x40,
+};
 
 typedef struct {
   char dialstring[CC_MAX_DIALSTRING_LEN];
@@ -385,6 +413,22 @@ typedef struct {
 } cc_failover_fallback_t;
 
 /// Any message: read the header, then the record its msg_id names.
+typedef struct {
+  cc_msg_hdr_t h;
+  uint32_t digit;
+} cc_digit_begin_t;
+
+// What a dial string names.
+enum { CC_DIALED_TYPE_NONE = 0, CC_DIALED_TYPE_DN = 1, CC_DIALED_TYPE_SERVICE_DN = 2, CC_DIALED_TYPE_URI = 3 };
+
+typedef struct {
+  cc_msg_hdr_t h;
+  char dialstring[CC_MAX_DIALSTRING_LEN];
+  char global_call_id[CC_GCID_LEN];
+  uint32_t monitor_mode;
+  uint32_t dialstring_type;
+} cc_dialstring_t;
+
 typedef union {
   cc_msg_hdr_t h;
   cc_setup_t setup;
@@ -405,6 +449,8 @@ typedef union {
   cc_options_sdp_req_t options;
   cc_options_sdp_ack_t options_ack;
   cc_info_t info;
+  cc_digit_begin_t digit_begin;
+  cc_dialstring_t dialstring;
 } cc_msg_t;
 
 /// Frees what an OPTIONS message's pending request owns; set by the SIP layer, which owns
@@ -438,6 +484,11 @@ int cc_int_offhook(int src, int dst, uint16_t prim_call_id, uint32_t hold_resume
 int cc_int_onhook(int src, int dst, uint16_t prim_call_id, uint32_t hold_resume_reason, uint16_t call_id,
                   uint16_t line, boolean softkey, uint32_t active_list);
 int cc_int_line(int src, int dst, uint16_t call_id, uint16_t line);
+int cc_int_digit_begin(int src, int dst, uint16_t call_id, uint16_t line, int digit);
+/// The dial string is required and must fit (at most 511 characters): a longer one is refused
+/// rather than cut, so that a wrong number is never dialled. The global call id is cut to 128.
+int cc_int_dialstring(int src, int dst, uint16_t call_id, uint16_t line, const char* dialstring,
+                      const char* global_call_id, uint32_t monitor_mode, uint32_t dialstring_type);
 int cc_int_mwi(int src, int dst, uint16_t call_id, uint16_t line, boolean status, uint32_t type, uint32_t new_count,
                uint32_t old_count, uint32_t prio_new_count, uint32_t prio_old_count);
 int cc_int_audit_sdp_req(int src, int dst, uint16_t call_id, uint16_t line, boolean apply_ringout);
@@ -462,6 +513,10 @@ void cc_mv_caller_id(cc_caller_id_t* dst, cc_caller_id_t* src);
 void cc_free_caller_id(cc_caller_id_t* caller_id);
 cc_msg_body_info_t* cc_initialize_msg_body_parts_info(cc_msg_body_info_t* list);
 const char* cc_msg_name(int id);
+/// Logs a hex dump of the first `length` bytes of a message (at debug level).
+void cc_print_msg(const cc_msg_t* msg, size_t length);
+/// The text `cc_print_msg` logs.
+std::string cc_msg_dump_text(const cc_msg_t* msg, size_t length);
 const char* cc_src_name(int id);
 const char* cc_cause_name(int id);
 void cc_init();

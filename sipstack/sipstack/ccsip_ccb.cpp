@@ -119,6 +119,8 @@ void sip_sm_ccb_free_contents(sip_ccb_rec_t* ccb) {
   if (ccb->rpid_info) sippmh_free_remote_party_id_info(ccb->rpid_info);
   ccb->rpid_info = nullptr;
   ccb->rpid = nullptr;
+  zpr_free(ccb->diversion_info);  // plain data
+  ccb->diversion_info = nullptr;
   zpr_free(ccb->authorization);
   ccb->authorization = nullptr;
   zpr_free(ccb->refer_proxy_auth);

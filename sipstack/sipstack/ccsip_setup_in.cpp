@@ -11,6 +11,7 @@
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/sipstack/ccsip_checks.h"
+#include "sipstack/sipstack/ccsip_callinfo.h"
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
@@ -330,7 +331,10 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
   ccb->calling_name = STRLIB_UPDATE(ccb->calling_name, caller.calling_name);
 
   uint16_t line = replaced ? replaced->dn_line : ccb->dn_line;
-  sip_cc_setup(ccb->gsm_id, line, &caller, 1, 2, 0, nullptr, ccb->replaces_call, FALSE, nullptr, invite);
+  // The server's Call-Info (security, orientation, call instance, ...) goes up with the call.
+  ccsip_process_call_info_header(invite, ccb);
+  sip_cc_setup(ccb->gsm_id, line, &caller, 1, 2, 0, ccsip_received_call_info(ccb), ccb->replaces_call, FALSE,
+               nullptr, invite);
   cc_free_caller_id(&caller);
   sip_sm_change_state(ccb, SIP_STATE_RECV_INVITE);
 

@@ -32,8 +32,6 @@
 // ---- incoming message dispatch, call machine: ccsip_task_recv, ccsip_dispatch, ccsip_core ----
 
 // ---- Call-Info and INFO packages ----
-ZPR_WEAK int sippmh_add_call_info(sip_message_rec_t*, const void*) { return 0; }
-ZPR_WEAK void ccsip_free_call_info(void* call_info) { zpr_free(call_info); }
 
 // ---- registration machine ----
 ZPR_WEAK sip_bulk_reg_info_t sip_bulk_reg_info;

@@ -185,6 +185,27 @@ INSTANTIATE_TEST_SUITE_P(Causes, LocalRefusal,
                                            RefusalCase{"Pending", CC_CAUSE_REQUEST_PENDING, "491 Request Pending"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CallMachine, ServersCallInfoGoesUpWithSetup) {
+  incoming("Call-Info: <urn:x-kestrava-remotecc:callinfo>; security= Encrypted; orientation=to; call-instance=2\r\n");
+  EXPECT_EQ(next_line(), "100 Trying");
+  ASSERT_FALSE(driver_->events().empty());
+  const CcEvent& setup = driver_->events()[0];
+  ASSERT_EQ(setup.msg_id, static_cast<uint32_t>(CC_MSG_SETUP));
+  EXPECT_EQ(setup.call_info.purpose, static_cast<uint32_t>(CC_CALLINFO_CALLINFO));
+  EXPECT_EQ(setup.call_info.security, 4u);
+  EXPECT_EQ(setup.call_info.orientation, 2u);
+  EXPECT_EQ(setup.call_info.call_instance, 2u);
+  EXPECT_EQ(setup.call_info.flags, static_cast<uint32_t>(CC_CALLINFO_HAS_SECURITY | CC_CALLINFO_HAS_ORIENTATION |
+                                                          CC_CALLINFO_HAS_CALL_INSTANCE));
+}
+
+TEST_F(CallMachine, CallWithoutCallInfoSendsAnEmptyRecordUp) {
+  incoming();
+  EXPECT_EQ(next_line(), "100 Trying");
+  ASSERT_FALSE(driver_->events().empty());
+  EXPECT_EQ(driver_->events()[0].call_info.purpose, static_cast<uint32_t>(CC_CALLINFO_NONE));
+}
+
 TEST_F(CallMachine, InviteRequiringTimerGets420) {
   incoming("Require: timer\r\n");
   EXPECT_EQ(next_line(), "420 Bad Extension");

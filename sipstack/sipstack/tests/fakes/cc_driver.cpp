@@ -79,6 +79,16 @@ size_t CcDriver::poll() {
         event.sdp = first_body(msg->setup.msg_body);
         event.calling_number = text(msg->setup.caller_id.calling_number);
         event.called_number = text(msg->setup.caller_id.called_number);
+        event.call_info = msg->setup.call_info;
+        break;
+      case CC_MSG_DIGIT_BEGIN:
+        event.digit = msg->digit_begin.digit;
+        break;
+      case CC_MSG_DIALSTRING:
+        event.dialstring = msg->dialstring.dialstring;
+        event.global_call_id = msg->dialstring.global_call_id;
+        event.monitor_mode = msg->dialstring.monitor_mode;
+        event.dialstring_type = msg->dialstring.dialstring_type;
         break;
       case CC_MSG_ALERTING:
         event.sdp = first_body(msg->alerting.msg_body);

@@ -29,6 +29,11 @@ struct CcEvent {
   uint32_t notify_failed = 0;
   std::string calling_number;
   std::string called_number;
+  cc_call_info_t call_info{};   // SETUP
+  uint32_t digit = 0;           // DIGIT_BEGIN
+  std::string global_call_id;   // DIALSTRING
+  uint32_t monitor_mode = 0;    // DIALSTRING
+  uint32_t dialstring_type = 0; // DIALSTRING
 };
 
 /// An answer SDP for the given port, in the form the SDP library writes.
