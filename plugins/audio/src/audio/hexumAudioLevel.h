@@ -48,7 +48,29 @@ float hexumAudioLevel_computeAveragePower(const float* samples, unsigned count);
 // Steps of processing for a given power: updates the noise estimate and returns the level.
 int hexumAudioLevel_computeVadValue(hexumAudioLevel* state, float power);
 int hexumAudioLevel_getAverageVadValue(const hexumAudioLevel* state);
+unsigned hexumAudioLevel_getBufferLength(const hexumAudioLevel* state);
+int hexumAudioLevel_getNoiseCount(const hexumAudioLevel* state);
+// The power unit of the level scale.
+float hexumAudioLevel_getThreshold(const hexumAudioLevel* state);
+int hexumAudioLevel_getPreviousVadValue(const hexumAudioLevel* state);
+// Writes a one-line summary of the state into the state's text area and returns its address;
+// the text is always terminated within hexumAudioLevel_sizeOfPrintBuffer() characters.
+const char* hexumAudioLevel_print(hexumAudioLevel* state);
+unsigned hexumAudioLevel_sizeOfPrintBuffer();
+
+noiseEstimator* noiseEstimator_create();
+void noiseEstimator_destroy(noiseEstimator* est);
 void noiseEstimator_init(noiseEstimator* est);
 void noiseEstimator_process(noiseEstimator* est, float amplitude);
+float noiseEstimator_getEstimate(const noiseEstimator* est);
+int noiseEstimator_getCount(const noiseEstimator* est);
 // power / normaliser mapped onto 0..99.
 int vadMappingFunction(float power, float normaliser);
+
+// The same meter for samples in 16-bit scale (+-32768), kept to check the float meter against:
+// the noise estimate moves in steps of a quarter sample unit and the mapping truncates.
+void reference_hexumAudioLevel_init(hexumAudioLevel* state, unsigned length);
+int reference_hexumAudioLevel_computeVadValue(hexumAudioLevel* state, float power);
+void reference_noiseEstimator_init(noiseEstimator* est);
+void reference_noiseEstimator_process(noiseEstimator* est, float amplitude);
+int reference_vadMappingFunction(float power, float normaliser);

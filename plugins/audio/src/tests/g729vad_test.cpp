@@ -72,6 +72,80 @@ TEST(G729Vad, ComfortNoiseDescriptionCarriesLevelAndReflectionBytes) {
   MavoIPPVAD_G729FP_Cleanup(vad);
 }
 
+// RFC 3389 comfort-noise payload, worked out here on its own: byte 0 is the noise level in -dBov
+// (0 dBov: a full-scale square wave, mean square 32768^2), bytes 1-10 the reflection
+// coefficients uniformly quantised from -1 ... +1 onto 0 ... 254 (255 unused).
+int expectedReflectionByte(double k) { return 127 + int(k * 32768.0 / 258.0); }
+
+// Frames of 16-bit noise: white, or first-order coloured x[n] = a x[n-1] + e[n], at a level.
+std::vector<int16_t> noiseFrames(double dbov, double a, size_t samples) {
+  const std::vector<float> e = vadsignals::noise(samples, 1.0, 777);
+  std::vector<double> x(samples);
+  double prev = 0, power = 0;
+  for (size_t i = 0; i < samples; ++i) {
+    prev = a * prev + e[i];
+    x[i] = prev;
+    power += prev * prev;
+  }
+  const double gain = 32768.0 * std::pow(10.0, dbov / 20.0) / std::sqrt(power / double(samples));
+  std::vector<int16_t> out(samples);
+  for (size_t i = 0; i < samples; ++i) out[i] = int16_t(std::lround(std::clamp(gain * x[i], -32768.0, 32767.0)));
+  return out;
+}
+
+double minusDbov(const std::vector<int16_t>& x) {
+  double p = 0;
+  for (int16_t v : x) p += double(v) * v;
+  return -10.0 * std::log10(p / double(x.size()) / (32768.0 * 32768.0));
+}
+
+TEST(G729VadComfortNoise, ReflectionBytesUseTheUniformEightBitQuantiser) {
+  struct Case {
+    float k;
+    int byte;
+  } cases[] = {{-1.0f, 0}, {-0.5f, 64}, {-0.004f, 127}, {0.0f, 127}, {0.3f, 165}, {0.999f, 253}, {1.0f, 254}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k);
+    EXPECT_EQ(int(g729vad_quantise_reflection(c.k)), c.byte);
+    EXPECT_EQ(int(g729vad_quantise_reflection(c.k)), expectedReflectionByte(c.k));
+  }
+  for (int i = -1000; i <= 1000; ++i) ASSERT_LE(int(g729vad_quantise_reflection(float(i) / 1000.0f)), 254) << i;
+}
+
+TEST(G729VadComfortNoise, PayloadCarriesTheNoiseLevelInMinusDbovAndTheFramesCoefficients) {
+  struct Case {
+    double dbov;
+    double a;
+    int levelTolerance;
+  } cases[] = {{-30, 0.0, 1}, {-40, 0.0, 1}, {-50, 0.0, 1}, {-55, 0.0, 1},
+               // Coloured noise loses some low-frequency energy to the 140 Hz high-pass.
+               {-40, 0.9, 3}, {-40, -0.5, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dbov << " dBov, a " << c.a);
+    const std::vector<int16_t> x = noiseFrames(c.dbov, c.a, 8000 * 3);
+    G729Vad* vad = MavoIPPVAD_G729FP_Init();
+    uint8_t cn[11] = {};
+    int type = 0, payloads = 0;
+    for (size_t f = 0; (f + 1) * 80 <= x.size(); ++f) {
+      MavoIPPVAD_G729FP(0, vad, &x[f * 80], cn, &type);
+      if (type != 1) continue;
+      ++payloads;
+      float k[10];
+      g729vad_reflection_coefficients(vad, k);
+      for (int i = 0; i < 10; ++i) ASSERT_EQ(int(cn[i + 1]), expectedReflectionByte(k[i])) << "frame " << f << ", k" << i + 1;
+    }
+    ASSERT_GT(payloads, 100);
+    EXPECT_LT(int(cn[0]), 128);  // the level byte's top bit is unused
+    EXPECT_NEAR(int(cn[0]), std::lround(minusDbov(x)), c.levelTolerance);
+    // First coefficient against the signal's own lag-one correlation, with the LPC sign
+    // convention of A(z) = 1 + sum a_i z^-i (k1 = -r1/r0).
+    double r0 = 0, r1 = 0;
+    for (size_t i = 1; i < x.size(); ++i) r0 += double(x[i]) * x[i], r1 += double(x[i]) * x[i - 1];
+    EXPECT_NEAR((int(cn[1]) - 127) / 127.0, -r1 / r0, 0.2);
+    MavoIPPVAD_G729FP_Cleanup(vad);
+  }
+}
+
 // --- mavovad ---------------------------------------------------------------------------------
 
 const char* kF32 = "audio/x-raw, format=F32LE, layout=interleaved, rate=48000, channels=1";

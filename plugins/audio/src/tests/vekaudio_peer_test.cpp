@@ -315,4 +315,53 @@ TEST(G729VadBesideBcg729, SynthesizedSpeechWithPausesAndNoise) {
   }
 }
 
+// Comfort-noise payloads of the same noise from bcg729's encoder (its RFC 3389 form of the last
+// SID frame) and from our detector. The two estimate the level and the spectrum from different
+// frames and averages, so they are compared loosely: the first coefficient's magnitude and the
+// levels are printed; ours must be the noise's -dBov.
+TEST(G729VadBesideBcg729, ComfortNoisePayloads) {
+  struct Case {
+    double dbov;
+    double a;
+  } cases[] = {{-30, 0.0}, {-50, 0.0}, {-30, 0.9}, {-50, 0.9}, {-30, -0.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dbov << " dBov, a " << c.a);
+    const std::vector<float> e = vadsignals::noise(8000 * 4, 1.0, 99);
+    std::vector<double> x(e.size());
+    double prev = 0, power = 0;
+    for (size_t i = 0; i < e.size(); ++i) power += (x[i] = prev = c.a * prev + e[i]) * prev;
+    const double gain = std::pow(10.0, c.dbov / 20.0) / std::sqrt(power / double(x.size()));
+    std::vector<float> scaled(x.size());
+    for (size_t i = 0; i < x.size(); ++i) scaled[i] = float(gain * x[i]);
+
+    G729Vad* vad = MavoIPPVAD_G729FP_Init();
+    bcg729EncoderChannelContextStruct* enc = initBcg729EncoderChannel(1);
+    uint8_t ourPayload[11] = {}, theirPayload[11] = {};
+    int ourCount = 0, theirCount = 0;
+    for (size_t f = 0; (f + 1) * 80 <= scaled.size(); ++f) {
+      const std::vector<int16_t> frame = toFrame(scaled, f);
+      uint8_t cn[11];
+      int type = 0;
+      MavoIPPVAD_G729FP(0, vad, frame.data(), cn, &type);
+      if (type == 1) std::copy(cn, cn + 11, ourPayload), ++ourCount;
+      uint8_t bits[10];
+      uint8_t length = 0;
+      bcg729Encoder(enc, frame.data(), bits, &length);
+      if (length == 2) bcg729GetRFC3389Payload(enc, theirPayload), ++theirCount;
+    }
+    closeBcg729EncoderChannel(enc);
+    MavoIPPVAD_G729FP_Cleanup(vad);
+    ASSERT_GT(ourCount, 0);
+    if (theirCount == 0) GTEST_SKIP() << "bcg729 sent no SID frame for this noise";
+    std::printf("%3.0f dBov a %+.1f  ours:", c.dbov, c.a);
+    for (uint8_t b : ourPayload) std::printf(" %3d", b);
+    std::printf("\n                bcg729:");
+    for (uint8_t b : theirPayload) std::printf(" %3d", b);
+    std::printf("\n");
+    if (c.a == 0.0) EXPECT_NEAR(int(ourPayload[0]), -c.dbov, 1);
+    EXPECT_LT(int(theirPayload[0]), 128);
+    EXPECT_NEAR(std::abs(int(ourPayload[1]) - 127), std::abs(int(theirPayload[1]) - 127), 30);
+  }
+}
+
 }  // namespace

@@ -62,6 +62,7 @@ struct G729Vad {
   float speech[kWindow] = {};
   float old_a[kM + 1] = {1};
   float old_rc[2] = {};
+  float last_rc[kM] = {};
   double old_lsp[kM] = {};
   int frame_count = 0;
   int prev_marker = VOICE, pprev_marker = VOICE;
@@ -187,6 +188,12 @@ void MavoIPPVAD_G729FP_Cleanup(G729Vad* v) { delete v; }
 
 float g729vad_mean_energy(const G729Vad* v) { return v ? v->mean_se : 0.0f; }
 
+void g729vad_reflection_coefficients(const G729Vad* v, float out[10]) {
+  for (int i = 0; i < kM; ++i) out[i] = v ? v->last_rc[i] : 0.0f;
+}
+
+uint8_t g729vad_quantise_reflection(float k) { return uint8_t((int(k * 32768.0f / 258.0f) + 127) & 0xff); }
+
 int MavoIPPVAD_G729FP(int mode, G729Vad* v, const int16_t* frame, uint8_t* description, int* type) {
   if (!v || !frame || !type || mode != 0) return -1;
   const Tables& t = tables();
@@ -223,6 +230,7 @@ int MavoIPPVAD_G729FP(int mode, G729Vad* v, const int16_t* frame, uint8_t* descr
     v->old_rc[0] = rc[0];
     v->old_rc[1] = rc[1];
   }
+  std::memcpy(v->last_rc, rc, sizeof rc);
   double lsp[kM];
   if (!lpcToLsp(a, lsp)) std::memcpy(lsp, v->old_lsp, sizeof lsp);
   std::memcpy(v->old_lsp, lsp, sizeof lsp);
@@ -324,7 +332,7 @@ int MavoIPPVAD_G729FP(int mode, G729Vad* v, const int16_t* frame, uint8_t* descr
   *type = marker == VOICE ? 0 : 1;
   if (marker == NOISE && description) {
     description[0] = uint8_t(int(80 - int(v->mean_se + 0.5f)) & 0xff);
-    for (int i = 0; i < kM; ++i) description[i + 1] = uint8_t((int(rc[i] * 32768.0f / 258.0f) + 127) & 0xff);
+    for (int i = 0; i < kM; ++i) description[i + 1] = g729vad_quantise_reflection(rc[i]);
   }
   return 0;
 }

@@ -23,3 +23,7 @@ void MavoIPPVAD_G729FP_Cleanup(G729Vad* vad);
 
 // The background-noise energy estimate (dB), for tests.
 float g729vad_mean_energy(const G729Vad* vad);
+// The ten reflection coefficients of the last frame analysed (the ones a description carries).
+void g729vad_reflection_coefficients(const G729Vad* vad, float out[10]);
+// One reflection coefficient as a comfort-noise byte: -1 ... +1 onto 0 ... 254, truncated.
+uint8_t g729vad_quantise_reflection(float k);

@@ -88,6 +88,63 @@ double ClockrateManager::GetAvrgDist(const MeasurementData& data, double period,
   return sum / n * 1e9 / 1e6;
 }
 
+static double residualOf(const MeasurementData& data, double period, double offset, int i) {
+  const int ref = oldestIndex(data);
+  const double x = double(int32_t(data.samples[i] - data.samples[ref]));
+  const double y = (double(data.times[i]) - double(data.times[ref])) / 1e9;
+  return std::fabs(y - offset - x * period);
+}
+
+double ClockrateManager::GetFractionalDistance(const MeasurementData& data, double period, double offset,
+                                               int index) {
+  const int n = std::min(data.count, MeasurementData::kSize);
+  if (index < 0 || index >= n) return 0;
+  const double mine = residualOf(data, period, offset, index);
+  int smaller = 0;
+  for (int i = 0; i < n; ++i) smaller += residualOf(data, period, offset, i) < mine;
+  return double(smaller) / MeasurementData::kSize;
+}
+
+double ClockrateManager::GetAverageTimediff(const MeasurementData& data) {
+  const int n = std::min(data.count, MeasurementData::kSize);
+  if (n <= 0) return 0;
+  return (double(GetLastTime(data)) - double(GetOldestTime(data))) / n;
+}
+
+static bool extremeResidual(const MeasurementData& data, double period, double offset, bool largest, int& index,
+                            double& residual) {
+  const int n = std::min(data.count, MeasurementData::kSize);
+  if (n <= 0) return false;
+  index = 0;
+  residual = residualOf(data, period, offset, 0);
+  for (int i = 1; i < n; ++i) {
+    const double r = residualOf(data, period, offset, i);
+    if (largest ? r > residual : r < residual) index = i, residual = r;
+  }
+  return true;
+}
+
+bool ClockrateManager::GetOutlier(const MeasurementData& data, double period, double offset, int& index,
+                                  double& residual) {
+  return extremeResidual(data, period, offset, true, index, residual);
+}
+
+bool ClockrateManager::GetInlier(const MeasurementData& data, double period, double offset, int& index,
+                                 double& residual) {
+  return extremeResidual(data, period, offset, false, index, residual);
+}
+
+bool ClockrateManager::ConformData(MeasurementData& data, double period, double offset) {
+  int worst = 0, best = 0;
+  double r = 0;
+  if (!GetOutlier(data, period, offset, worst, r) || !GetInlier(data, period, offset, best, r)) return false;
+  AUDIO_LOG(AUDIO_LOG_DUMP, "ClockrateManager::ConformData %llu %llu", (unsigned long long)data.times[worst],
+            (unsigned long long)data.times[best]);
+  data.samples[worst] = data.samples[best];
+  data.times[worst] = data.times[best];
+  return true;
+}
+
 void ClockrateManager::GetAvrgCoeffs(const CoeffData& data, double& period, double& offset) {
   const int m = std::min(data.count, CoeffData::kSize);
   double p = 0, o = 0;

@@ -52,6 +52,18 @@ class ClockrateManager {
   static double GetAvrgDist(const MeasurementData& data, double period, double offset);
   static void GetAvrgCoeffs(const CoeffData& data, double& period, double& offset);
 
+  // Helpers for inspecting a fit (the measurement path does not need them). Residuals are
+  // seconds of clock time against the line, as GetAvrgDist measures them.
+  // Share of stored points with a smaller residual than point `index`, as a fraction of 128.
+  static double GetFractionalDistance(const MeasurementData& data, double period, double offset, int index);
+  // Newest minus oldest time (ns), divided by the number of stored points; 0 when empty.
+  static double GetAverageTimediff(const MeasurementData& data);
+  // Index and residual of the stored point farthest from / closest to the line; false when empty.
+  static bool GetOutlier(const MeasurementData& data, double period, double offset, int& index, double& residual);
+  static bool GetInlier(const MeasurementData& data, double period, double offset, int& index, double& residual);
+  // Replaces the worst point by the best one (times logged, old and new); false when empty.
+  static bool ConformData(MeasurementData& data, double period, double offset);
+
  private:
   bool mConfigured = false;
   double mRate = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +152,73 @@ TEST_F(TestDevice, TimerThreadsDeliverOnTheClock) {
     d.ClosePlayout();
   }
   gst_object_unref(clock);
+}
+
+// Positional playout: the three-value tag per channel leaves the samples in the ring buffer and
+// is kept as the last tag; the block goes through unresampled, as floats or as 16-bit samples.
+TEST_F(TestDevice, PositionalPlayoutSplitsTheTagOffInBothSampleTypes) {
+  struct Case {
+    DeviceDataType type;
+    int channels;
+  } cases[] = {{DEVICE_DATA_FLOAT, 1}, {DEVICE_DATA_FLOAT, 2}, {DEVICE_DATA_INT16, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << int(c.type) << ", channels " << c.channels);
+    auto d = std::make_unique<TestInterface>(48000, 10, nullptr);
+    d->TestConfigurePlayout(true, 48000, 0, c.type, RINGBUFFER_PRIORITY_NONE);
+    ASSERT_TRUE(d->OpenPlayout(""));
+    d->StartPlayout();
+    const int samples = 8;
+    const int tagValues = 3 * c.channels;
+    const int dataValues = samples * c.channels;
+    std::vector<float> block;
+    for (int i = 0; i < tagValues; ++i) block.push_back(0.125f * float(i + 1));         // position tag
+    for (int i = 0; i < dataValues; ++i) block.push_back(float(i - 8) / 16.0f);       // samples
+    d->AddtoPlayout3D(block.data(), samples, c.channels);
+
+    AudioRingbuffer& ring = d->PlayoutRingbuffer();
+    const int sampleBytes = c.type == DEVICE_DATA_INT16 ? 2 : 4;
+    std::vector<unsigned char> out(size_t(dataValues * sampleBytes), 0xAA);
+    ASSERT_TRUE(ring.Read(out.data(), int(out.size())));
+    EXPECT_EQ(ring.GetTotalSamplesLost(), 0);
+    unsigned char* tag = nullptr;
+    int tagBytes = 0;
+    ASSERT_TRUE(ring.GetLastTag(&tag, &tagBytes));
+    ASSERT_EQ(tagBytes, tagValues * sampleBytes);
+    for (int i = 0; i < dataValues; ++i) {
+      const float want = block[size_t(tagValues + i)];
+      if (c.type == DEVICE_DATA_FLOAT)
+        EXPECT_EQ(reinterpret_cast<const float*>(out.data())[i], want) << i;
+      else
+        EXPECT_EQ(reinterpret_cast<const int16_t*>(out.data())[i], int16_t(want * 32767.0f)) << i;
+    }
+    for (int i = 0; i < tagValues; ++i) {
+      if (c.type == DEVICE_DATA_FLOAT)
+        EXPECT_EQ(reinterpret_cast<const float*>(tag)[i], block[size_t(i)]) << i;
+      else
+        EXPECT_EQ(reinterpret_cast<const int16_t*>(tag)[i], int16_t(block[size_t(i)] * 32767.0f)) << i;
+    }
+    g_free(tag);
+    // Nothing beyond the block was written: the next frame read comes up short (lost counts frames).
+    ASSERT_TRUE(ring.Read(out.data(), sampleBytes * c.channels));
+    EXPECT_EQ(ring.GetTotalSamplesLost(), 1);
+    d->StopPlayout();
+    d->ClosePlayout();
+  }
+}
+
+TEST_F(TestDevice, PositionalPlayoutWithoutSamplesOrChannelsWritesNothing) {
+  auto d = std::make_unique<TestInterface>(48000, 10, nullptr);
+  d->TestConfigurePlayout(true, 48000, 0, DEVICE_DATA_FLOAT, RINGBUFFER_PRIORITY_NONE);
+  ASSERT_TRUE(d->OpenPlayout(""));
+  d->StartPlayout();
+  const float block[6] = {1, 2, 3, 4, 5, 6};
+  d->AddtoPlayout3D(block, 0, 1);
+  d->AddtoPlayout3D(block, 3, 0);
+  float out = 7.0f;
+  ASSERT_TRUE(d->PlayoutRingbuffer().Read(reinterpret_cast<unsigned char*>(&out), 4));
+  EXPECT_EQ(out, 0.0f);
+  EXPECT_EQ(d->PlayoutRingbuffer().GetTotalSamplesLost(), 1);
+  d->StopPlayout();
 }
 
 }  // namespace
