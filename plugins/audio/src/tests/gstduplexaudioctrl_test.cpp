@@ -41,6 +41,7 @@ class Duplex : public ::testing::Test {
     gst_harness_play(h);
     for (int i = 0; i < 30; ++i) EXPECT_EQ(gst_harness_push(h, constant(value)), GST_FLOW_OK);
     harnesses_.push_back(h);
+    controllerOnTestClock();
     return h;
   }
   GstHarness* source() {
@@ -48,7 +49,16 @@ class Duplex : public ::testing::Test {
     gst_element_set_clock(h->element, GST_CLOCK(clock_));
     gst_harness_play(h);
     harnesses_.push_back(h);
+    controllerOnTestClock();
     return h;
+  }
+  // The elements share one controller, and every new harness first gives its element a clock
+  // of its own: the controller must have taken the test clock before the next harness exists,
+  // or it may wait on a clock nobody advances.
+  void controllerOnTestClock() {
+    if (controllerWaiting_) return;
+    controllerWaiting_ = gst_test_clock_timed_wait_for_multiple_pending_ids(clock_, 1, 10000, nullptr);
+    EXPECT_TRUE(controllerWaiting_) << "the controller never waited on the test clock";
   }
   // Releases `n` cycles of the controller.
   void cycles(int n) {
@@ -79,6 +89,7 @@ class Duplex : public ::testing::Test {
     ASSERT_GT(gst_harness_buffers_in_queue(src), 0u);
   }
   GstTestClock* clock_ = nullptr;
+  bool controllerWaiting_ = false;
   std::vector<GstHarness*> harnesses_;
 };
 
