@@ -329,7 +329,11 @@ TEST(G729VadBesideBcg729, ComfortNoisePayloads) {
     const std::vector<float> e = vadsignals::noise(8000 * 4, 1.0, 99);
     std::vector<double> x(e.size());
     double prev = 0, power = 0;
-    for (size_t i = 0; i < e.size(); ++i) power += (x[i] = prev = c.a * prev + e[i]) * prev;
+    for (size_t i = 0; i < e.size(); ++i) {
+      prev = c.a * prev + e[i];
+      x[i] = prev;
+      power += prev * prev;
+    }
     const double gain = std::pow(10.0, c.dbov / 20.0) / std::sqrt(power / double(x.size()));
     std::vector<float> scaled(x.size());
     for (size_t i = 0; i < x.size(); ++i) scaled[i] = float(gain * x[i]);
@@ -358,7 +362,9 @@ TEST(G729VadBesideBcg729, ComfortNoisePayloads) {
     std::printf("\n                bcg729:");
     for (uint8_t b : theirPayload) std::printf(" %3d", b);
     std::printf("\n");
-    if (c.a == 0.0) EXPECT_NEAR(int(ourPayload[0]), -c.dbov, 1);
+    if (c.a == 0.0) {
+      EXPECT_NEAR(int(ourPayload[0]), -c.dbov, 1);
+    }
     EXPECT_LT(int(theirPayload[0]), 128);
     EXPECT_NEAR(std::abs(int(ourPayload[1]) - 127), std::abs(int(theirPayload[1]) - 127), 30);
   }
