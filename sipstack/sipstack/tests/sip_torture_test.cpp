@@ -191,7 +191,7 @@ const Verdict kVerdicts[] = {
      "the URI parser takes headers in any URI; the request checks refuse them in a Request-URI"},
     {"invalid/baddate", kComplete, true, "Date is never parsed: the system takes no time from it"},
     {"invalid/regbadct", kContact, false},
-    {"invalid/badaspec", kTo, true, "blanks inside <...> around the URI are skipped"},
+    {"invalid/blankaddr", kTo, true, "blanks inside <...> around the URI are skipped"},
     {"invalid/baddn", kFrom, false},         {"invalid/baddn", kTo, false},
     {"invalid/badvers", kVia, false},
     {"invalid/mismatch01", kCSeq, true, "CSeq and request methods are compared by the request checks, not here"},
