@@ -109,6 +109,21 @@ TEST_F(TwoPads, AddingOrRemovingAPadRestartsSynchronisation) {
   EXPECT_EQ(Sync::PushResult::kUnknownPad, sync.push(B, 600, "x"));
 }
 
+TEST_F(TwoPads, ARemovedPadStillFinishesThePictureBeingReleased) {
+  // B's picture at 1000 has begun to go out when B is removed at the picture's end: its
+  // last slice still goes out, before anything newer; B's later pictures go with the pad.
+  push(A, 1000, "A1000 filler");
+  push(B, 1000, "B1000 slice 1");
+  EXPECT_EQ((Labels{"B1000 slice 1", "A1000 filler"}), release(sync));
+  push(B, 1000, "B1000 slice 2");
+  push(B, 2000, "B2000");
+  push(A, 2000, "A2000");
+  sync.removePad(B);
+  EXPECT_EQ((Labels{"B1000 slice 2"}), release(sync));
+  EXPECT_EQ((Labels{"A2000"}), release(sync));
+  EXPECT_EQ(Labels{}, release(sync));
+}
+
 TEST_F(TwoPads, EndOfStreamNeedsEveryPad) {
   EXPECT_FALSE(sync.allEos());
   EXPECT_TRUE(sync.setEos(A));

@@ -53,10 +53,16 @@ class TemporalSync {
     resetPlayout();
   }
 
-  /// Forgets the pad and drops its packets. Returns false for an unknown pad.
+  /// Forgets the pad and drops its packets, except the rest of a picture whose release has
+  /// begun: cut short, it would reach the decoder as a broken picture, so it goes out with
+  /// the next release. Returns false for an unknown pad.
   bool removePad(PadId pad) {
     auto it = find(pad);
     if (it == pads_.end()) return false;
+    while (havePlayout_ && !it->queue.empty() && it->queue.front().ts == playout_) {
+      unfinished_.push_back(std::move(it->queue.front().packet));
+      it->queue.pop_front();
+    }
     pads_.erase(it);
     resetPlayout();
     return true;
@@ -98,6 +104,7 @@ class TemporalSync {
 
   /// Empties every queue and clears every end-of-stream mark and the playout point.
   void resetAll() {
+    unfinished_.clear();
     for (auto& p : pads_) {
       p.queue.clear();
       p.eos = false;
@@ -107,6 +114,7 @@ class TemporalSync {
 
   /// Empties every queue and forgets the playout point (end-of-stream marks stay).
   void flush() {
+    unfinished_.clear();
     for (auto& p : pads_) p.queue.clear();
     resetPlayout();
   }
@@ -134,6 +142,11 @@ class TemporalSync {
   /// The packets that may go out now, in release order, taken out of their queues.
   /// `active` says which pads take part (inactive pads neither hold nor block a picture).
   std::vector<Packet> release(const std::function<bool(PadId)>& active) {
+    if (!unfinished_.empty()) {
+      std::vector<Packet> rest;
+      rest.swap(unfinished_);
+      return rest;
+    }
     std::vector<PadState*> live;
     for (auto& p : pads_)
       if (active(p.pad)) live.push_back(&p);
@@ -218,6 +231,7 @@ class TemporalSync {
   }
 
   std::list<PadState> pads_;  // newest first
+  std::vector<Packet> unfinished_;  // a removed pad's rest of the picture being released
   size_t maxQueued_;
   bool havePlayout_ = false;
   uint32_t playout_ = 0;
