@@ -51,13 +51,13 @@ TEST(CredentialsHelperImpl, CopiesWhileCredentialsChange) {
     stop = true;
   });
   int copies = 0;
-  while (!stop) {
+  do {  // at least once: on a busy machine the writer may be done before the first look
     SecureStringReader password;
     ASSERT_TRUE(credentials.copyPassword(password));
     const std::string text = static_cast<const char*>(password);
     ASSERT_TRUE(text == "password-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa" || text == "pw-b") << text;
     ++copies;
-  }
+  } while (!stop);
   writer.join();
   EXPECT_GT(copies, 0);
 }
