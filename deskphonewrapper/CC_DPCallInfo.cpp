@@ -74,7 +74,9 @@ void CC_DPCallInfo::useOwner(DPServiceHelper* owner) {
   }
   IDPLine* line = call_->GetLine();
   IDPDevice* device = line ? line->GetDevice() : nullptr;
-  if (line) line_ = owner->wrapLine(line);
+  // While the session closes, its lines are being deleted (a call's last snapshot is made
+  // from inside that): a new wrapper would keep a pointer to a deleted line.
+  if (line) line_ = owner->isShuttingDown() ? owner->findLine(line) : owner->wrapLine(line);
   const E_CallState ctiState = call_->GetState();
   idle_ = ctiState == e_csIdle;
   enhancedDevice_ = device && device->IsEnhancedYoxaDevice();

@@ -325,6 +325,7 @@ void CC_DPService::stop() {
   // The CTI calls die with the provider and no longer report it: their wrappers are cut off
   // (and announced destroyed) while the CTI calls can still be read.
   releaseAllCalls();
+  releaseStaleWrappers();
   provider.reset();
   std::vector<std::shared_ptr<PhoneInfoImpl>> records;
   {
@@ -480,6 +481,29 @@ void CC_DPService::setDeviceConfigVideoEnabled(const std::string& deviceName) {
 void CC_DPService::OnProviderEventUpdated(IDPProvider* provider, int code) {
   if (code == DP_EV_PROVIDER_CLOSING) handleStartingShutdown();
   if (DeskPhoneConnectionContext* c = context()) c->OnProviderEventUpdated(provider, code);
+  if (code == DP_EV_PROVIDER_CLOSING) releaseStaleWrappers();
+}
+
+void CC_DPService::releaseStaleWrappers() {
+  // The session's CTI devices and lines are deleted right after this report. The device and
+  // line in use keep their wrappers (re-keyed when the line closes, re-bound on the next
+  // login); any other wrapper would keep a pointer to a deleted object, so it is cut off now,
+  // while its CTI object can still be read for the last snapshot.
+  IDPLine* currentLine;
+  IDPDevice* currentDevice;
+  {
+    ::Lock lock(&m_liveObjectsMutex);
+    currentLine = m_pCurrentLine;
+    currentDevice = m_pCurrentDevice;
+  }
+  std::vector<IDPLine*> lines;
+  for (auto& line : m_lines->objects())
+    if (line->getHandle() != currentLine) lines.push_back(line->getHandle());
+  for (IDPLine* line : lines) m_lines->release(line);
+  std::vector<IDPDevice*> devices;
+  for (auto& device : m_devices->objects())
+    if (device->getHandle() != currentDevice) devices.push_back(device->getHandle());
+  for (IDPDevice* device : devices) m_devices->release(device);
 }
 
 void CC_DPService::OnDeviceEventUpdated(IDPDevice* device, int code) {

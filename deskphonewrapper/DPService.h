@@ -131,6 +131,7 @@ class CC_DPService : public nuv::ecc::CC_DPService,
   std::shared_ptr<CC_DPLine> wrapLine(IDPLine* line) override;
   std::shared_ptr<CC_DPCall> wrapCall(IDPCall* call) override;
   std::shared_ptr<CC_DPCall> findCall(IDPCall* call) override;
+  std::shared_ptr<CC_DPLine> findLine(IDPLine* line) override { return m_lines->find(line); }
   std::shared_ptr<CC_DPDeviceInfo> wrapDeviceInfo(IDPDevice* device) override;
   std::shared_ptr<CC_DPLineInfo> wrapLineInfo(IDPLine* line) override;
   std::shared_ptr<CC_DPCallInfo> wrapCallInfo(std::shared_ptr<CC_DPCallInfoData> data) override;
@@ -177,6 +178,8 @@ class CC_DPService : public nuv::ecc::CC_DPService,
   void invalidateLiveObjects();
   /// Cuts every call wrapper off, telling observers evDestroyed.
   void releaseAllCalls();
+  /// Cuts off the wrappers of CTI devices and lines other than those in use.
+  void releaseStaleWrappers();
   void handleStartingShutdown();
   void notifyConnectionStatus(ProviderStateEnum::ProviderState state);
   void setDeviceConfigVideoEnabled(const std::string& deviceName);

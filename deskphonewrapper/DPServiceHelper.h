@@ -33,6 +33,8 @@ class DPServiceHelper : public ServiceHelper {
   /// The one wrapper of that CTI object, created on first use.
   virtual std::shared_ptr<CC_DPDevice> wrapDevice(IDPDevice* device) = 0;
   virtual std::shared_ptr<CC_DPLine> wrapLine(IDPLine* line) = 0;
+  /// The wrapper of that CTI line when it has one; never creates one.
+  virtual std::shared_ptr<CC_DPLine> findLine(IDPLine* line) = 0;
   /// A null CTI call is a key like any other: a call started from the host waits under it.
   virtual std::shared_ptr<CC_DPCall> wrapCall(IDPCall* call) = 0;
   /// The wrapper of that CTI call when it has one; never creates one, never reads the call (a

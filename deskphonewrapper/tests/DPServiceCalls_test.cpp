@@ -12,6 +12,8 @@
 #include "callcontrol/src/callcontrol/CC_Line.h"
 #include "callcontrol/src/callcontrol/CC_LineInfo.h"
 #include "cti/deskphoneprovider/IDPCall.h"
+#include "cti/deskphoneprovider/IDPDevice.h"
+#include "cti/deskphoneprovider/IDPLine.h"
 #include "cti/protocolelement/Message.h"
 #include "cti/quozpdu/LineMessages.h"
 #include "cti/quozpdu/ProviderRequests.h"
@@ -337,6 +339,34 @@ TEST(DPServiceCalls, ANewCallTakesTheConfiguredMaximaAndTheDefaultVideoOffer) {
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->getRxMaxBandwidth(), 1999) << "kbit/s, rounded down";
   EXPECT_EQ(info->getTxMaxBandwidth(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DPServiceCalls, WrappersOfLinesNotInUseAreCutOffWhenTheSessionCloses) {
+  CallRig rig;
+  ASSERT_TRUE(rig.start());
+  auto call = rig.ringingCall();
+  ASSERT_NE(call, nullptr);
+  IDPDevice* phone = call->getHandle()->GetLine()->GetDevice();
+  IDPLine* other = phone->GetLine("1002");
+  ASSERT_NE(other, nullptr);
+  auto inUse = rig.service->getActiveDevice()->getDeviceInfo()->getLines().at(0);
+  auto stale = rig.service->wrapLine(other);
+  ASSERT_NE(stale->getLineInfo(), nullptr);
+  // A server drop deletes the session's CTI lines: the wrapper of the line not in use goes
+  // with them, the line in use keeps its wrapper for the next session.
+  rig.sim.dropClient();
+  ASSERT_TRUE(rig.observer.waitForStatus(nuv::ecc::ConnectionStatusEnum::eReady, 2));
+  EXPECT_EQ(stale->getLineInfo(), nullptr);
+  EXPECT_EQ(rig.service->findLine(other), nullptr);
+  ASSERT_NE(inUse->getLineInfo(), nullptr);
+  EXPECT_TRUE(inUse->getLineInfo()->getRegState());
+  rig.service->stop();
+  rig.service->destroy();
+  EXPECT_EQ(inUse->getLineInfo(), nullptr);
 }
 
 }  // namespace
