@@ -11,6 +11,7 @@
 #include "callcontrol/src/callcontrol/CC_DeviceInfo.h"
 #include "callcontrol/src/callcontrol/CC_Line.h"
 #include "callcontrol/src/callcontrol/CC_LineInfo.h"
+#include "cti/deskphoneprovider/CDPCall.h"
 #include "cti/deskphoneprovider/IDPCall.h"
 #include "cti/deskphoneprovider/IDPDevice.h"
 #include "cti/deskphoneprovider/IDPLine.h"
@@ -367,6 +368,44 @@ TEST(DPServiceCalls, WrappersOfLinesNotInUseAreCutOffWhenTheSessionCloses) {
   rig.service->stop();
   rig.service->destroy();
   EXPECT_EQ(inUse->getLineInfo(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DPServiceCalls, ThePhonesVideoSizesReachTheWindowsAndDecideTheVideoFlags) {
+  CallRig rig;
+  ASSERT_TRUE(rig.start());
+  // The virtual desktop's paired phone, named in another letter case.
+  rig.service->setTavriConnectedDevice("sep0001");
+  auto call = rig.ringingCall();
+  ASSERT_NE(call, nullptr);
+  rig.callState(7, 8);
+  ASSERT_TRUE(rig.observer.waitForState(CC_CallStateEnum::Connected));
+  auto* cti = dynamic_cast<CDPCall*>(call->getHandle());
+  ASSERT_NE(cti, nullptr);
+  call->setNegotiatedVideoDirection(CC_SDP_DIRECTION_SENDRECV);
+  SizeObserver remote;
+  int window = 0;
+  ASSERT_TRUE(call->addRemoteVideoWindow(&window, &remote));
+  EXPECT_TRUE(remote.calls().empty()) << "no size known yet: nothing queued";
+  // The phone reports a new receive size (event 4039): the window hears it at once.
+  rig.observer.clear();
+  cti->SetRxVideoResolution(640, 360);
+  ASSERT_TRUE(remote.waitFor(1));
+  EXPECT_EQ(remote.calls()[0].width, 640u);
+  EXPECT_EQ(remote.calls()[0].height, 360u);
+  ASSERT_EQ(rig.observer.count(CC_CallEventEnum::evInfoChanged), 1);
+  auto info = rig.observer.calls().back().info;
+  EXPECT_TRUE(info->hasRemoteVideo()) << "a paired enhanced phone receiving video shows it";
+  EXPECT_FALSE(info->hasLocalVideo());
+  // A window added while a size is known learns it from the worker.
+  SizeObserver late;
+  int lateWindow = 0;
+  ASSERT_TRUE(call->addRemoteVideoWindow(&lateWindow, &late));
+  ASSERT_TRUE(late.waitFor(1));
+  EXPECT_EQ(late.calls()[0].width, 640u);
 }
 
 }  // namespace
