@@ -2,8 +2,11 @@
 
 #include <sstream>
 
+#include "callcontrol/src/callcontrol/CC_CallInfo.h"
+#include "cti/deskphoneprovider/IDPCall.h"
 #include "cti/deskphoneprovider/IDPDevice.h"
 #include "cti/deskphoneprovider/IDPLine.h"
+#include "deskphonewrapper/CC_DPCall.h"
 #include "platform/logging/NUVLog.h"
 
 namespace nuv {
@@ -12,6 +15,45 @@ namespace deskphone {
 
 namespace {
 NUVLoggerHandle logger() { return NUVLogger_getLogger("nuv.ecc"); }
+NUVLoggerHandle api() { return NUVLogger_getLogger("nuv.ecc.api"); }
+
+/// The pending call of a host-started call on that CTI line, or empty after logging why.
+std::shared_ptr<CC_Call> startCall(DPServiceHelper* owner, IDPLine* line) {
+  if (!line || !line->CanCreateCall(false)) {
+    NUV_LOG(api(), NUVLogLevel_Error, "IDPLine returned failure - cannot create Call!");
+    return nullptr;
+  }
+  std::shared_ptr<CC_DPCall> call = owner->wrapCall(nullptr);
+  // The answer to this request creates the CTI call, which the service then hands to the
+  // pending call; a refusal leaves it pending (its requests fail).
+  line->CreateCall(false);
+  return call;
+}
+
+std::vector<std::shared_ptr<CC_Call> > callsInState(const std::vector<std::shared_ptr<CC_Call> >& calls,
+                                                    CC_CallStateEnum::CC_CallState state) {
+  std::vector<std::shared_ptr<CC_Call> > out;
+  for (auto& call : calls) {
+    std::shared_ptr<CC_CallInfo> info = call ? call->getCallInfo() : nullptr;
+    if (info && info->getCallState() == state) out.push_back(call);
+  }
+  return out;
+}
+
+/// Collects the wrappers of a line's calls under the line's call lock, so that no call ends
+/// while it is looked at.
+class CollectCalls : public CallsAction {
+ public:
+  CollectCalls(DPServiceHelper* owner, std::vector<std::shared_ptr<CC_Call> >& out) : owner_(owner), out_(out) {}
+  void Execute(std::vector<IDPCall*> calls) override {
+    for (IDPCall* call : calls)
+      if (auto wrapped = owner_->findCall(call)) out_.push_back(wrapped);
+  }
+
+ private:
+  DPServiceHelper* owner_;
+  std::vector<std::shared_ptr<CC_Call> >& out_;
+};
 }  // namespace
 
 void CC_DPDevice::setHandle(IDPDevice* handle) {
@@ -43,8 +85,21 @@ std::shared_ptr<CC_DeviceInfo> CC_DPDevice::getDeviceInfo() {
 }
 
 std::shared_ptr<CC_Call> CC_DPDevice::createCall() {
-  NUV_LOG(logger(), NUVLogLevel_Warning, "createCall() - calls are not placed from the client in deskphone mode");
-  return nullptr;
+  NUV_LOG(api(), NUVLogLevel_Info, "createCall()");
+  ::Lock lock(&ownerMutex_);
+  if (!owner_ || !handle_) return nullptr;
+  if (!owner_->isInService()) {
+    NUV_LOG(logger(), NUVLogLevel_Error, "Cannot create call, not in service!");
+    return nullptr;
+  }
+  IDPLine* chosen = nullptr;
+  for (IDPLine* line : handle_->GetLines()) {
+    if (line && line->IsInService() && line->IsOpen()) {
+      chosen = line;
+      break;
+    }
+  }
+  return startCall(owner_, chosen);
 }
 
 void CC_DPDevice::toggleDND() {
@@ -80,8 +135,14 @@ std::shared_ptr<CC_LineInfo> CC_DPLine::getLineInfo() {
 }
 
 std::shared_ptr<CC_Call> CC_DPLine::createCall() {
-  NUV_LOG(logger(), NUVLogLevel_Warning, "createCall() - calls are not placed from the client in deskphone mode");
-  return nullptr;
+  NUV_LOG(api(), NUVLogLevel_Info, "createCall()");
+  ::Lock lock(&ownerMutex_);
+  if (!owner_ || !handle_) return nullptr;
+  if (!owner_->isInService()) {
+    NUV_LOG(logger(), NUVLogLevel_Error, "Cannot create call, not in service!");
+    return nullptr;
+  }
+  return startCall(owner_, handle_);
 }
 
 bool CC_DPLine::setCallForwardingNumber(const std::string& destination) {
@@ -106,20 +167,54 @@ CC_DPDeviceInfo::CC_DPDeviceInfo(IDPDevice* device) : device_(device) {
 void CC_DPDeviceInfo::useOwner(DPServiceHelper* owner) {
   if (!owner || !device_) return;
   video_ = owner->isVideoEnabled();
-  // Only the line in use is a call-model line; the others are the desk phone's own.
+  if (owner->isShuttingDown()) {
+    state_ = CC_STATE_OOS;
+    lines_.push_back(owner->getWrappedLine());
+    return;
+  }
+  if (state_ == CC_STATE_INS && !device_->IsOpen()) state_ = CC_STATE_OOS;
   for (IDPLine* line : device_->GetLines()) {
-    if (line && line->IsOpen()) lines_.push_back(owner->wrapLine(line));
+    if (!line || !line->IsOpen()) continue;
+    lines_.push_back(owner->wrapLine(line));
+    if (state_ != CC_STATE_INS) continue;
+    // Only calls the service already announced: a call that has not been reported yet is
+    // announced by its own first event.
+    CollectCalls collect(owner, calls_);
+    line->WithCalls(&collect);
   }
 }
 
-CC_DPLineInfo::CC_DPLineInfo(IDPLine* line) {
+std::vector<std::shared_ptr<CC_Call> > CC_DPDeviceInfo::getCallsByState(CC_CallStateEnum::CC_CallState state) {
+  return callsInState(calls_, state);
+}
+
+CC_DPLineInfo::CC_DPLineInfo(IDPLine* line) : line_(line) {
   if (!line) return;
   instance_ = line->GetInstance();
   number_ = line->GetDirectoryNumber();
+  translated_ = number_;
   inService_ = line->IsInService();
   forwarded_ = line->IsForwarded();
   toVoicemail_ = line->IsForwardedToVoicemail();
   forwardNumber_ = line->GetForwardNumber();
+}
+
+void CC_DPLineInfo::useOwner(DPServiceHelper* owner) {
+  if (!owner || !line_) return;
+  translated_ = owner->translateWithDLR(number_);
+  inService_ = !owner->isShuttingDown() && inService_ && line_->IsOpen();
+  if (!inService_) return;
+  CollectCalls collect(owner, calls_);
+  line_->WithCalls(&collect);
+  capabilities_.insert(CC_LineCapabilityEnum::canCreateCall);
+  DPLineCapability* caps = line_->GetCapability();
+  if (caps && caps->simu_canForward) capabilities_.insert(CC_LineCapabilityEnum::canSetCallForwardingNumber);
+  if (caps && caps->simu_canForwardToVoicemail)
+    capabilities_.insert(CC_LineCapabilityEnum::canSetCallForwardingToVoicemail);
+}
+
+std::vector<std::shared_ptr<CC_Call> > CC_DPLineInfo::getCallsByState(CC_CallStateEnum::CC_CallState state) {
+  return callsInState(calls_, state);
 }
 
 }  // namespace deskphone

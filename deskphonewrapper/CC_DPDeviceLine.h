@@ -27,7 +27,8 @@ class CC_DPDevice : public CC_Device, public WrapperObject<DPServiceHelper> {
 
   std::string toString() override;
   std::shared_ptr<CC_DeviceInfo> getDeviceInfo() override;
-  /// Calls are placed from the desk phone itself in this version: always empty.
+  /// A pending call on the first line in service and open; it gets its CTI call when the
+  /// phone has created it.
   std::shared_ptr<CC_Call> createCall() override;
   void toggleDND() override;
   void toggleHuntgroupLoginState() override {}
@@ -72,8 +73,9 @@ class CC_DPDeviceInfo : public CC_DeviceInfo, public WrapperSnapshotObject<DPSer
   int getDNDType() override { return 0; }
   cc_service_state_t getServiceState() override { return state_; }
   int getServiceCause() override { return 0; }
-  std::vector<std::shared_ptr<CC_Call> > getCalls() override { return {}; }
-  std::vector<std::shared_ptr<CC_Call> > getCallsByState(CC_CallStateEnum::CC_CallState) override { return {}; }
+  std::vector<std::shared_ptr<CC_Call> > getCalls() override { return calls_; }
+  /// By each call's state now, not when the snapshot was made.
+  std::vector<std::shared_ptr<CC_Call> > getCallsByState(CC_CallStateEnum::CC_CallState state) override;
   std::vector<std::shared_ptr<CC_Line> > getLines() override { return lines_; }
   std::vector<std::shared_ptr<CC_FeatureInfo> > getFeatures() override { return {}; }
   std::vector<std::shared_ptr<CC_CallServerInfo> > getCallServers() override { return {}; }
@@ -85,19 +87,20 @@ class CC_DPDeviceInfo : public CC_DeviceInfo, public WrapperSnapshotObject<DPSer
   bool dnd_ = false;
   cc_service_state_t state_ = CC_STATE_OOS;
   std::vector<std::shared_ptr<CC_Line> > lines_;
+  std::vector<std::shared_ptr<CC_Call> > calls_;
   bool video_ = false;
 };
 
 class CC_DPLineInfo : public CC_LineInfo, public WrapperSnapshotObject<DPServiceHelper> {
  public:
   explicit CC_DPLineInfo(IDPLine* line);
-  void useOwner(DPServiceHelper*) override {}
+  void useOwner(DPServiceHelper* owner) override;
 
   int getInstance() override { return instance_; }
   std::string getName() override { return number_; }
   std::string getLabel() override { return number_; }
   std::string getNumber() override { return number_; }
-  std::string getTranslatedNumber() override { return number_; }
+  std::string getTranslatedNumber() override { return translated_; }
   std::string getExternalNumber() override { return std::string(); }
   int getButton() override { return instance_; }
   int getLineType() override { return 0; }
@@ -106,16 +109,16 @@ class CC_DPLineInfo : public CC_LineInfo, public WrapperSnapshotObject<DPService
   bool isCallForwardingActive() override { return forwarded_; }
   std::string getCallForwardingNumber() override { return forwardNumber_; }
   bool isCallForwardingToVoicemail() override { return toVoicemail_; }
-  std::vector<std::shared_ptr<CC_Call> > getCalls() override { return {}; }
-  std::vector<std::shared_ptr<CC_Call> > getCallsByState(CC_CallStateEnum::CC_CallState) override { return {}; }
+  std::vector<std::shared_ptr<CC_Call> > getCalls() override { return calls_; }
+  std::vector<std::shared_ptr<CC_Call> > getCallsByState(CC_CallStateEnum::CC_CallState state) override;
   bool getMWIStatus() override { return false; }
   int getMWIType() override { return 0; }
   int getMWINewMsgCount() override { return 0; }
   int getMWIOldMsgCount() override { return 0; }
   int getMWIPrioNewMsgCount() override { return 0; }
   int getMWIPrioOldMsgCount() override { return 0; }
-  bool hasCapability(CC_LineCapabilityEnum::CC_LineCapability) override { return false; }
-  std::set<CC_LineCapabilityEnum::CC_LineCapability> getCapabilitySet() override { return {}; }
+  bool hasCapability(CC_LineCapabilityEnum::CC_LineCapability c) override { return capabilities_.count(c) != 0; }
+  std::set<CC_LineCapabilityEnum::CC_LineCapability> getCapabilitySet() override { return capabilities_; }
 
  private:
   int instance_ = 0;
@@ -124,6 +127,10 @@ class CC_DPLineInfo : public CC_LineInfo, public WrapperSnapshotObject<DPService
   bool forwarded_ = false;
   bool toVoicemail_ = false;
   std::string forwardNumber_;
+  std::string translated_;
+  std::vector<std::shared_ptr<CC_Call> > calls_;
+  std::set<CC_LineCapabilityEnum::CC_LineCapability> capabilities_;
+  IDPLine* line_;
 };
 
 }  // namespace deskphone

@@ -4,7 +4,9 @@
 
 #include <sstream>
 
+#include "callcontrol/src/callcontrol/CC_BandwidthHelper.h"
 #include "callcontrol/src/callcontrol/CC_DPServiceConfigHelper.h"
+#include "callcontrol/src/common/thread/WorkItem.h"
 #include "callcontrol/src/callcontrol/CredentialsHelper.h"
 #include "callcontrol/src/callcontrol/RemoteDestination.h"
 #include "callcontrol/src/callcontrol/enums/ccapi_names.h"
@@ -12,6 +14,7 @@
 #include "config/DialRules.h"
 #include "cti/deskphoneprovider/CDPProvider.h"
 #include "cti/deskphoneprovider/CtiConnection.h"
+#include "cti/deskphoneprovider/IDPCall.h"
 #include "cti/deskphoneprovider/IDPDevice.h"
 #include "cti/deskphoneprovider/IDPLine.h"
 #include "platform/logging/NUVLog.h"
@@ -43,6 +46,20 @@ void notifyAll(ObservedByImpl<T>& registry, Fn fn) {
   }
 }
 
+/// Tells a call's video-render observers the phone's video sizes, on the service's worker.
+class VideoResolutionEventWorkItem : public WorkItem {
+ public:
+  VideoResolutionEventWorkItem(std::shared_ptr<CC_DPCall> call, bool remote, bool preview)
+      : call_(std::move(call)), remote_(remote), preview_(preview) {}
+  void run() override {
+    if (call_) call_->notifyVideoRenderObservers(remote_, preview_);
+  }
+
+ private:
+  std::shared_ptr<CC_DPCall> call_;
+  bool remote_, preview_;
+};
+
 }  // namespace
 
 CC_DPService::CC_DPService(MediaProvider*, cc_sdp_direction_t defaultVideoOffer, VideoPolicyEnum::VideoPolicy policy)
@@ -54,11 +71,17 @@ CC_DPService::CC_DPService(MediaProvider*, cc_sdp_direction_t defaultVideoOffer,
       this, static_cast<WrapperStoreObserver<std::shared_ptr<CC_DPLine>>*>(this));
   m_deviceInfos = std::make_unique<WrapperFactory<DPServiceHelper, CC_DPDeviceInfo>>(this);
   m_lineInfos = std::make_unique<WrapperFactory<DPServiceHelper, CC_DPLineInfo>>(this);
+  m_calls = std::make_unique<WrapperStore<DPServiceHelper, CC_DPCall, std::less<IDPCall*>>>(
+      this, static_cast<WrapperStoreObserver<std::shared_ptr<CC_DPCall>>*>(this));
+  m_callInfos = std::make_unique<WrapperFactory<DPServiceHelper, CC_DPCallInfo>>(this);
+  m_workerThread = std::make_unique<WorkerThread>();
 }
 
 CC_DPService::~CC_DPService() {
   NUV_LOG(logger(), NUVLogLevel_Debug, "destructing CC_DPService=" + address(this));
   destroy();
+  // Queued notifications hold their calls, not the service; they run out before it goes.
+  m_workerThread->join();
 }
 
 // ---- observers ----
@@ -299,6 +322,10 @@ void CC_DPService::stop() {
     m_pProvider->RemoveListener(this);
     provider = std::move(m_pProvider);
   }
+  // The CTI calls die with the provider and no longer report it: their wrappers are cut off
+  // (and announced destroyed) while the CTI calls can still be read.
+  releaseAllCalls();
+  releaseStaleWrappers();
   provider.reset();
   std::vector<std::shared_ptr<PhoneInfoImpl>> records;
   {
@@ -323,6 +350,7 @@ void CC_DPService::destroy() {
     m_strPreferredLine.clear();
   }
   // Every wrapper is cut off; observers hear evDestroyed for those with a snapshot.
+  if (m_calls) m_calls->reset();
   if (m_lines) m_lines->reset();
   if (m_devices) m_devices->reset();
 }
@@ -331,6 +359,15 @@ void CC_DPService::destroy() {
 
 std::shared_ptr<CC_DPDevice> CC_DPService::wrapDevice(IDPDevice* device) { return m_devices->wrap(device); }
 std::shared_ptr<CC_DPLine> CC_DPService::wrapLine(IDPLine* line) { return m_lines->wrap(line); }
+std::shared_ptr<CC_DPCall> CC_DPService::wrapCall(IDPCall* call) { return m_calls->wrap(call); }
+std::shared_ptr<CC_DPCall> CC_DPService::findCall(IDPCall* call) { return m_calls->find(call); }
+std::shared_ptr<CC_DPCallInfo> CC_DPService::wrapCallInfo(std::shared_ptr<CC_DPCallInfoData> data) {
+  return m_callInfos->wrap(std::move(data));
+}
+std::shared_ptr<CC_DPLine> CC_DPService::getWrappedLine() {
+  ::Lock lock(&m_liveObjectsMutex);
+  return wrapLine(m_pCurrentLine);
+}
 std::shared_ptr<CC_DPDeviceInfo> CC_DPService::wrapDeviceInfo(IDPDevice* device) {
   return m_deviceInfos->wrap(device);
 }
@@ -355,6 +392,23 @@ void CC_DPService::onWrapperObjectDestroyed(std::shared_ptr<CC_DPLine> line) {
   if (!line) return;
   NUV_LOG(logger(), NUVLogLevel_Debug, "linePtr: " + address(line.get()));
   if (auto info = line->getLineInfo()) raiseLineEvent(CC_LineEventEnum::evDestroyed, line, info);
+}
+
+void CC_DPService::onWrapperObjectCreated(std::shared_ptr<CC_DPCall> call) {
+  if (!call) return;
+  NUV_LOG(logger(), NUVLogLevel_Debug, "callPtr: " + address(call.get()));
+  if (auto info = call->getCallInfo()) raiseCallEvent(CC_CallEventEnum::evCreated, call, info);
+}
+void CC_DPService::onWrapperObjectDestroyed(std::shared_ptr<CC_DPCall> call) {
+  if (!call) return;
+  NUV_LOG(logger(), NUVLogLevel_Debug, "callPtr: " + address(call.get()));
+  if (auto info = call->getCallInfo()) raiseCallEvent(CC_CallEventEnum::evDestroyed, call, info);
+}
+
+void CC_DPService::releaseAllCalls() {
+  std::vector<IDPCall*> handles;
+  for (auto& call : m_calls->objects()) handles.push_back(call->getHandle());
+  for (IDPCall* handle : handles) m_calls->release(handle);
 }
 
 std::shared_ptr<CC_DPLine> CC_DPService::setLine(IDPLine* newLine) {
@@ -427,6 +481,29 @@ void CC_DPService::setDeviceConfigVideoEnabled(const std::string& deviceName) {
 void CC_DPService::OnProviderEventUpdated(IDPProvider* provider, int code) {
   if (code == DP_EV_PROVIDER_CLOSING) handleStartingShutdown();
   if (DeskPhoneConnectionContext* c = context()) c->OnProviderEventUpdated(provider, code);
+  if (code == DP_EV_PROVIDER_CLOSING) releaseStaleWrappers();
+}
+
+void CC_DPService::releaseStaleWrappers() {
+  // The session's CTI devices and lines are deleted right after this report. The device and
+  // line in use keep their wrappers (re-keyed when the line closes, re-bound on the next
+  // login); any other wrapper would keep a pointer to a deleted object, so it is cut off now,
+  // while its CTI object can still be read for the last snapshot.
+  IDPLine* currentLine;
+  IDPDevice* currentDevice;
+  {
+    ::Lock lock(&m_liveObjectsMutex);
+    currentLine = m_pCurrentLine;
+    currentDevice = m_pCurrentDevice;
+  }
+  std::vector<IDPLine*> lines;
+  for (auto& line : m_lines->objects())
+    if (line->getHandle() != currentLine) lines.push_back(line->getHandle());
+  for (IDPLine* line : lines) m_lines->release(line);
+  std::vector<IDPDevice*> devices;
+  for (auto& device : m_devices->objects())
+    if (device->getHandle() != currentDevice) devices.push_back(device->getHandle());
+  for (IDPDevice* device : devices) m_devices->release(device);
 }
 
 void CC_DPService::OnDeviceEventUpdated(IDPDevice* device, int code) {
@@ -492,9 +569,126 @@ void CC_DPService::OnLineEventUpdated(IDPLine* line, int code) {
   }
 }
 
-void CC_DPService::OnCallEventUpdated(IDPCall*, int) {
-  // Calls of the desk phone are not yet part of the call model in this version.
+void CC_DPService::OnCallEventUpdated(IDPCall* call, int code) {
+  if (!call) return;
+  if (code == DP_EV_CALL_DESTROYED) {
+    // The store's removal callback announces evDestroyed.
+    m_calls->release(call);
+    return;
+  }
+  std::shared_ptr<CC_DPCall> wrapped;
+  if (code == DP_EV_CALL_CREATED) {
+    // A call started by the host waits under the null handle for this CTI call.
+    wrapped = wrapCall(nullptr);
+    m_calls->changeHandle(nullptr, call);
+    wrapped->setHandle(call);
+  } else {
+    wrapped = wrapCall(call);
+  }
+  CC_CallEventEnum::CC_CallEvent event = CC_CallEventEnum::evStateChanged;
+  switch (code) {
+    case DP_EV_CALL_CREATED:
+    case DP_EV_CALL_INITIATED:
+    case DP_EV_CALL_SHARE_STATE:
+    case DP_EV_CALL_MUTE_CHANGED: event = CC_CallEventEnum::evInfoChanged; break;
+    case DP_EV_CALL_JOIN_FAILED:
+    case DP_EV_CALL_TRANSFER_FAILED: event = CC_CallEventEnum::evConferenceParticipantInfoChanged; break;
+    case DP_EV_CALL_VIDEO_AVAILABLE: event = CC_CallEventEnum::evVideoAvailable; break;
+    case DP_EV_CALL_VIDEO_OFFERED: event = CC_CallEventEnum::evVideoOffered; break;
+    case DP_EV_CALL_SHARE_GRANTED: event = CC_CallEventEnum::evShareGranted; break;
+    case DP_EV_CALL_SHARE_DENIED: event = CC_CallEventEnum::evShareDenied; break;
+    case DP_EV_CALL_SHARE_RELEASED: event = CC_CallEventEnum::evShareReleased; break;
+    case DP_EV_CALL_SHARE_ASSIGNED: event = CC_CallEventEnum::evShareAssigned; break;
+    case DP_EV_CALL_SHARE_ERROR: event = CC_CallEventEnum::evShareError; break;
+    case DP_EV_CALL_RX_RESOLUTION:
+      wrapped->notifyVideoRenderObservers(true, false);
+      event = CC_CallEventEnum::evInfoChanged;
+      break;
+    case DP_EV_CALL_TX_RESOLUTION:
+      wrapped->notifyVideoRenderObservers(false, true);
+      event = CC_CallEventEnum::evInfoChanged;
+      break;
+    case DP_EV_CALL_STARTED: event = CC_CallEventEnum::evCallStarted; break;
+    default: break;
+  }
+  raiseCallEvent(event, wrapped, wrapped->getCallInfo());
+  if (event == CC_CallEventEnum::evStateChanged && call->GetState() == e_csDisconnected) {
+    // The CTI call's destruction follows as 4041, which releases the wrapper.
+    if (IDPLine* line = call->GetLine()) line->DestroyCall(call);
+  }
 }
+
+void CC_DPService::raiseCallEvent(CC_CallEventEnum::CC_CallEvent event, std::shared_ptr<CC_Call> call,
+                                  std::shared_ptr<CC_CallInfo> info) {
+  ::Lock lock(&m_notifyMutex);
+  notifyAll(m_ccObservers, [&](CC_Observer* o) { o->onCallEvent(event, call, info); });
+}
+
+void CC_DPService::raiseVideoResolutionEvent(std::shared_ptr<CC_DPCall> call, bool remote, bool preview) {
+  m_workerThread->enqueue(std::make_shared<VideoResolutionEventWorkItem>(std::move(call), remote, preview));
+}
+
+// ---- calls ----
+
+std::vector<std::shared_ptr<CC_DPCall>> CC_DPService::getAllCalls() {
+  std::vector<std::shared_ptr<CC_DPCall>> out;
+  std::shared_ptr<CC_Device> device = getActiveDevice();
+  std::shared_ptr<CC_DeviceInfo> info = device ? device->getDeviceInfo() : nullptr;
+  if (!info) return out;
+  for (auto& call : info->getCalls())
+    if (auto dp = std::dynamic_pointer_cast<CC_DPCall>(call)) out.push_back(dp);
+  return out;
+}
+
+std::shared_ptr<CC_DPCall> CC_DPService::getCall(unsigned int id) {
+  for (auto& call : getAllCalls())
+    if (static_cast<unsigned int>(call->getID()) == id) return call;
+  return nullptr;
+}
+
+std::shared_ptr<MediaCall> CC_DPService::getCall(void* handle) {
+  return getCall(static_cast<unsigned int>(reinterpret_cast<uintptr_t>(handle)));
+}
+
+void CC_DPService::onLocalResolutionChange(unsigned width, unsigned height) {
+  NUV_LOG(logger(), NUVLogLevel_Debug,
+          "onLocalResolutionChange(resolution=" + std::to_string(width) + "x" + std::to_string(height) + ")");
+  for (auto& call : getAllCalls()) {
+    CC_CallStreamInfo video = call->getStreamInfoByType(Video);
+    if (video.getStreamId() == -1 || video.getStreamType() != Video) continue;
+    if (video.getTxState() == MediaState::NONE || video.getTxState() == MediaState::ERRORSTATE) continue;
+    NUV_LOG(logger(), NUVLogLevel_Debug, "Found matching call");
+    call->onLocalResolutionChange(width, height);
+  }
+}
+
+// ---- bandwidth questions ----
+
+bool CC_DPService::getClientTxFastAdaptationPolicy(std::shared_ptr<CC_Call> call) {
+  if (!m_pBandwidthHelper) {
+    NUV_LOG(logger(), NUVLogLevel_Error, "No bandwidth helper set" + address(call.get()));
+    return false;
+  }
+  NUV_LOG(logger(), NUVLogLevel_Debug, "Calling out to client to get policy");
+  const bool policy = m_pBandwidthHelper->getClientTxFastAdaptationPolicy(call);
+  NUV_LOG(logger(), NUVLogLevel_Debug, std::string("Got policy value of ") + (policy ? "1" : "0") + " from client");
+  return policy;
+}
+
+Units<int, -1> CC_DPService::askBandwidth(std::shared_ptr<CC_Call> call, bool transmit) {
+  if (!m_pBandwidthHelper) {
+    NUV_LOG(logger(), NUVLogLevel_Error, "No bandwidth helper set" + address(call.get()));
+    return Units<int, -1>();
+  }
+  NUV_LOG(logger(), NUVLogLevel_Debug, "Calling out to client to get bandwidth");
+  const int kbps = transmit ? m_pBandwidthHelper->getClientTxBandwidth(call) : m_pBandwidthHelper->getClientRxBandwidth(call);
+  Units<int, -1> bps = kbpsToBps(kbps);
+  NUV_LOG(logger(), NUVLogLevel_Debug, "Got bandwidth value of " + std::to_string(bps.value()) + " bps from client");
+  return bps;
+}
+
+Units<int, -1> CC_DPService::getClientTxBandwidth(std::shared_ptr<CC_Call> call) { return askBandwidth(call, true); }
+Units<int, -1> CC_DPService::getClientRxBandwidth(std::shared_ptr<CC_Call> call) { return askBandwidth(call, false); }
 
 // ---- login reports ----
 

@@ -22,9 +22,12 @@
 #include "callcontrol/src/callcontrol/enums/VideoPolicyEnum.h"
 #include "callcontrol/src/common/thread/CountDownLatch.h"
 #include "callcontrol/src/common/thread/Mutex.h"
+#include "callcontrol/src/common/thread/WorkerThread.h"
 #include "callcontrol/src/utilities/ObservedByImpl.h"
 #include "callcontrol/src/utilities/wrapper/WrapperStore.h"
 #include "cti/deskphoneprovider/IDPProviderEvent.h"
+#include "deskphonewrapper/CC_DPCall.h"
+#include "deskphonewrapper/CC_DPCallInfo.h"
 #include "deskphonewrapper/CC_DPDeviceLine.h"
 #include "deskphonewrapper/DPServiceHelper.h"
 #include "deskphonewrapper/DeskPhoneConnectionContext.h"
@@ -44,7 +47,8 @@ class CC_DPService : public nuv::ecc::CC_DPService,
                      public DeskPhoneWrapper,
                      public DPServiceHelper,
                      public WrapperStoreObserver<std::shared_ptr<CC_DPDevice>>,
-                     public WrapperStoreObserver<std::shared_ptr<CC_DPLine>> {
+                     public WrapperStoreObserver<std::shared_ptr<CC_DPLine>>,
+                     public WrapperStoreObserver<std::shared_ptr<CC_DPCall>> {
  public:
   CC_DPService(MediaProvider* provider, cc_sdp_direction_t defaultVideoOffer, VideoPolicyEnum::VideoPolicy policy);
   ~CC_DPService() override;
@@ -95,26 +99,57 @@ class CC_DPService : public nuv::ecc::CC_DPService,
   void setBandwidthHelper(CC_BandwidthHelper* helper) override { m_pBandwidthHelper = helper; }
   MediaConfiguration& getMediaConfiguration() override { return m_mediaConfiguration; }
 
-  bool isInService();
-  cc_sdp_direction_t getDefaultVideoOffer() const { return m_eDefaultVideoOffer; }
-  std::string translateWithDLR(const std::string& number);
+  /// The call of the active device with that id on the line; empty when there is none.
+  std::shared_ptr<CC_DPCall> getCall(unsigned int id);
+  /// The same, with the media layer's handle (the id as an opaque value).
+  std::shared_ptr<MediaCall> getCall(void* handle);
+  /// Every call of the active device, in the device snapshot's order.
+  std::vector<std::shared_ptr<CC_DPCall>> getAllCalls();
+  /// The new self-view size goes to every call that sends video.
+  void onLocalResolutionChange(unsigned width, unsigned height);
+
+  // ServiceHelper
+  std::string translateWithADR(const std::string& number) override;
+  std::string translateWithDLR(const std::string& number) override;
+  bool isInService() override;
+  cc_sdp_direction_t getDefaultVideoOffer() override { return m_eDefaultVideoOffer; }
+  void raiseCallEvent(CC_CallEventEnum::CC_CallEvent event, std::shared_ptr<CC_Call> call,
+                      std::shared_ptr<CC_CallInfo> info) override;
+  MediaProvider* getMediaProvider() override { return nullptr; }
+  bool getClientTxFastAdaptationPolicy(std::shared_ptr<CC_Call> call) override;
+  Units<int, -1> getClientTxBandwidth(std::shared_ptr<CC_Call> call) override;
+  Units<int, -1> getClientRxBandwidth(std::shared_ptr<CC_Call> call) override;
+  Units<int, -1> getClientTxMaxBandwidth() override { return m_mediaConfiguration.getDefaultTxMaxBandwidth(); }
+  Units<int, -1> getClientRxMaxBandwidth() override { return m_mediaConfiguration.getDefaultRxMaxBandwidth(); }
+  /// The desk phone carries its own media: this computer sets no limit.
+  Units<int, -1> getSystemMaxBandwidth() override { return Units<int, -1>(); }
+  void setMediaStartingRxBandwidth(void*, int, Units<int, -1>) override {}
+  void setMediaRxMaxBandwidth(void*, int, Units<int, -1>) override {}
 
   // DPServiceHelper
   std::shared_ptr<CC_DPDevice> wrapDevice(IDPDevice* device) override;
   std::shared_ptr<CC_DPLine> wrapLine(IDPLine* line) override;
+  std::shared_ptr<CC_DPCall> wrapCall(IDPCall* call) override;
+  std::shared_ptr<CC_DPCall> findCall(IDPCall* call) override;
+  std::shared_ptr<CC_DPLine> findLine(IDPLine* line) override { return m_lines->find(line); }
   std::shared_ptr<CC_DPDeviceInfo> wrapDeviceInfo(IDPDevice* device) override;
   std::shared_ptr<CC_DPLineInfo> wrapLineInfo(IDPLine* line) override;
-  std::string translateWithADR(const std::string& number) override;
+  std::shared_ptr<CC_DPCallInfo> wrapCallInfo(std::shared_ptr<CC_DPCallInfoData> data) override;
+  std::shared_ptr<CC_DPLine> getWrappedLine() override;
   bool isVideoEnabled() override { return m_bVideoEnabled; }
   bool isShuttingDown() override { return m_bShuttingDown; }
-  bool isZarvo() const { return m_bZarvoMode; }
-  bool isVideoConfigured() const { return m_bVideoConfigured; }
+  bool isZarvo() override { return m_bZarvoMode; }
+  bool isVideoConfigured() override { return m_bVideoConfigured; }
+  void setOfferedVideoDirection(int, cc_sdp_direction_t, Units<int, -1>) override {}
+  void raiseVideoResolutionEvent(std::shared_ptr<CC_DPCall> call, bool remote, bool preview) override;
 
   // wrapper stores
   void onWrapperObjectCreated(std::shared_ptr<CC_DPDevice> device) override;
   void onWrapperObjectDestroyed(std::shared_ptr<CC_DPDevice> device) override;
   void onWrapperObjectCreated(std::shared_ptr<CC_DPLine> line) override;
   void onWrapperObjectDestroyed(std::shared_ptr<CC_DPLine> line) override;
+  void onWrapperObjectCreated(std::shared_ptr<CC_DPCall> call) override;
+  void onWrapperObjectDestroyed(std::shared_ptr<CC_DPCall> call) override;
 
   // IDPProviderEvent
   void OnProviderEventUpdated(IDPProvider* provider, int code) override;
@@ -135,10 +170,16 @@ class CC_DPService : public nuv::ecc::CC_DPService,
   static bool translateToConnectionStatus(int state, ConnectionStatusEnum::ConnectionStatus& out);
 
  private:
+  /// Bit/s from the host's bandwidth helper, whose answers are kbit/s (-1 none).
+  Units<int, -1> askBandwidth(std::shared_ptr<CC_Call> call, bool transmit);
   std::shared_ptr<PhoneInfoImpl> createPhoneInfo(IDPDevice* device);
   std::shared_ptr<CC_DPLine> setLine(IDPLine* newLine);
   std::shared_ptr<CC_DPDevice> setDevice(IDPDevice* newDevice);
   void invalidateLiveObjects();
+  /// Cuts every call wrapper off, telling observers evDestroyed.
+  void releaseAllCalls();
+  /// Cuts off the wrappers of CTI devices and lines other than those in use.
+  void releaseStaleWrappers();
   void handleStartingShutdown();
   void notifyConnectionStatus(ProviderStateEnum::ProviderState state);
   void setDeviceConfigVideoEnabled(const std::string& deviceName);
@@ -151,7 +192,7 @@ class CC_DPService : public nuv::ecc::CC_DPService,
   std::string m_strPreferredDevice;
   std::string m_strPreferredLine;
   std::string m_strTAVRIConnectedDevice;
-  cc_sdp_direction_t m_eDefaultVideoOffer;
+  std::atomic<cc_sdp_direction_t> m_eDefaultVideoOffer;
   VideoPolicyEnum::VideoPolicy m_videoPolicy;
   std::shared_ptr<DialRules> m_applicationDialRules;
   std::shared_ptr<DialRules> m_directoryLookupRules;
@@ -193,6 +234,10 @@ class CC_DPService : public nuv::ecc::CC_DPService,
   std::unique_ptr<WrapperStore<DPServiceHelper, CC_DPLine, std::less<IDPLine*>>> m_lines;
   std::unique_ptr<WrapperFactory<DPServiceHelper, CC_DPDeviceInfo>> m_deviceInfos;
   std::unique_ptr<WrapperFactory<DPServiceHelper, CC_DPLineInfo>> m_lineInfos;
+  std::unique_ptr<WrapperStore<DPServiceHelper, CC_DPCall, std::less<IDPCall*>>> m_calls;
+  std::unique_ptr<WrapperFactory<DPServiceHelper, CC_DPCallInfo>> m_callInfos;
+  /// Runs the video-resolution notifications off the CTI reader's thread.
+  std::unique_ptr<WorkerThread> m_workerThread;
 };
 
 }  // namespace deskphone

@@ -209,6 +209,9 @@ class CDPCall : public IDPCall, public DPEventHandler {
   std::atomic<bool> m_bCanRequestShare{false};
   std::atomic<bool> m_bCanReleaseShare{false};
   std::atomic<bool> m_bBfcpEnabled{false};
+  // Held while a join or transfer request is sent and its number noted, and while a failure
+  // answer is matched: the answer can be read before the sender has noted the number.
+  Mutex m_mutexRequestMarks;
   std::atomic<int> m_joinRequestSequenceNumber{-1};
   std::atomic<int> m_transferRequestSequenceNumber{-1};
   std::atomic<uint32_t> m_nConnectedClock{0};

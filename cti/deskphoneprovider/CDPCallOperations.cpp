@@ -202,8 +202,12 @@ int CDPCall::Join(IDPCall* pOtherCall) {
   CallJoinRequest request = (m_eState == e_csHeld && other->GetState() == e_csConnected)
                                 ? CallJoinRequest(myLine->GetLineHandle(), mine, {theirs})
                                 : CallJoinRequest(otherLine->GetLineHandle(), theirs, {mine});
-  int seq = SendRequest(request);
-  m_joinRequestSequenceNumber = seq;
+  int seq;
+  {
+    Lock lock(&m_mutexRequestMarks);
+    seq = SendRequest(request);
+    m_joinRequestSequenceNumber = seq;
+  }
   dp_log(DP_LOG_DEBUG, " this call id %x, gcid=%x, other call id %x, gcid=%x", static_cast<unsigned>(mine.ID),
          static_cast<unsigned>(GetGlobalCallHandle().ID), static_cast<unsigned>(theirs.ID),
          static_cast<unsigned>(other->GetGlobalCallHandle().ID));
@@ -232,8 +236,12 @@ int CDPCall::Transfer(IDPCall* pConsultCall) {
   }
   CDPCall* consult = static_cast<CDPCall*>(pConsultCall);
   CallDirectTransferRequest request(line->GetLineHandle(), GetCallHandle(), consult->GetCallHandle());
-  int seq = SendRequest(request);
-  m_transferRequestSequenceNumber = seq;
+  int seq;
+  {
+    Lock lock(&m_mutexRequestMarks);
+    seq = SendRequest(request);
+    m_transferRequestSequenceNumber = seq;
+  }
   dp_log(DP_LOG_DEBUG, "call id %x, gcid=%x", static_cast<unsigned>(GetCallHandle().ID),
          static_cast<unsigned>(consult->GetGlobalCallHandle().ID));
   return sent(seq);
@@ -399,14 +407,20 @@ void CDPCall::HandleResponse_Failure(std::string* message) {
       return;
     }
   }
-  int expected = seq;
-  if (m_joinRequestSequenceNumber.compare_exchange_strong(expected, -1)) {
+  bool joinFailed = false, transferFailed = false;
+  {
+    Lock lock(&m_mutexRequestMarks);
+    int expected = seq;
+    joinFailed = m_joinRequestSequenceNumber.compare_exchange_strong(expected, -1);
+    expected = seq;
+    transferFailed = !joinFailed && m_transferRequestSequenceNumber.compare_exchange_strong(expected, -1);
+  }
+  if (joinFailed) {
     dp_log(DP_LOG_DEBUG, "Failure corresponds to m_joinRequestSequenceNumber");
     SendEvent(DP_EV_CALL_JOIN_FAILED);
     return;
   }
-  expected = seq;
-  if (m_transferRequestSequenceNumber.compare_exchange_strong(expected, -1)) {
+  if (transferFailed) {
     dp_log(DP_LOG_DEBUG, "Failure corresponds to m_transferRequestSequenceNumber");
     SendEvent(DP_EV_CALL_TRANSFER_FAILED);
   }

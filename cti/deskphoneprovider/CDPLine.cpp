@@ -348,11 +348,13 @@ int CDPLine::CreateCall(bool bVideo) {
   CFuncPI p("bVideo", &v);
   CLogFunc trace(DP_LOG_INFO, "CDPLine::CreateCall", &p);
   ProviderAllocateGlobalCallHandleRequest request;
+  // Held across the send: the answer may be read before SendRequest returns, and its handler
+  // (which takes this lock) must find the pending entry, or the call would lose its id.
+  Lock lock(&m_mutexCalls);
   int seq = SendRequest(request);
   // Unsent, no answer will ever create the call: say so instead of handing out an id.
   if (seq == -1) return -1;
   int id = m_pProvider->NextCallId();
-  Lock lock(&m_mutexCalls);
   m_mapPendingCall[seq] = id;
   return id;
 }

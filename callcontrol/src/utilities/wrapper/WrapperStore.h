@@ -102,6 +102,12 @@ class WrapperStore<Owner, T, std::less<Handle>> {
     return object;
   }
 
+  /// The object of the handle, or empty; nothing is created.
+  std::shared_ptr<T> find(Handle handle) {
+    ::Lock lock(&mutex_);
+    auto it = objects_.find(handle);
+    return it == objects_.end() ? nullptr : it->second;
+  }
   /// Forgets the handle and cuts its object off; false when the handle is unknown.
   bool release(Handle handle) {
     std::shared_ptr<T> object;
@@ -142,6 +148,13 @@ class WrapperStore<Owner, T, std::less<Handle>> {
     owner_ = nullptr;
   }
 
+  /// The live objects, in handle order.
+  std::vector<std::shared_ptr<T>> objects() {
+    ::Lock lock(&mutex_);
+    std::vector<std::shared_ptr<T>> out;
+    for (auto& entry : objects_) out.push_back(entry.second);
+    return out;
+  }
   size_t size() {
     ::Lock lock(&mutex_);
     return objects_.size();
