@@ -266,6 +266,35 @@ typedef struct {
   uint16_t target_call_id;
 } cc_feature_data_cnf_t;
 
+/// What a call-information update tells call control: the server's Call-Info values and the
+/// far party's identity (a CALLINFO FEATURE owns its copy of the identity's strings).
+typedef struct {
+  uint16_t feature_flag;  // CC_CALLINFO_FLAG_* bits
+  uint32_t security;
+  uint32_t policy;
+  uint32_t orientation;
+  uint32_t ui_state;
+  cc_caller_id_t caller_id;  // its mlpp block carries the call's Resource-Priority
+  uint32_t call_type;        // 1 incoming, 2 outgoing, 3 forwarded
+  uint16_t call_instance;
+  char global_call_id[CC_GCID_LEN];
+  uint8_t update_received;  // the update came without SDP
+  uint8_t contact_video;    // the far side's Contact offers video
+  uint32_t redirect_kind;   // 3: the call was diverted
+  uint32_t tag_number;      // the number after the last "-" of the far side's tag
+} cc_feature_data_callinfo_t;
+
+// Bits of a CALLINFO update's feature_flag.
+enum {
+  CC_CALLINFO_FLAG_SECURITY = 0x01,
+  CC_CALLINFO_FLAG_ORIENTATION = 0x02,
+  CC_CALLINFO_FLAG_UI_STATE = 0x04,
+  CC_CALLINFO_FLAG_CALLER_ID = 0x08,
+  CC_CALLINFO_FLAG_CALL_INSTANCE = 0x10,
+  CC_CALLINFO_FLAG_NO_UI_UPDATE = 0x20,
+  CC_CALLINFO_FLAG_POLICY = 0x40,
+};
+
 typedef union {
   cc_feature_data_newcall_t newcall;
   cc_feature_data_hold_t hold;      // HOLD, UPDATE
@@ -273,7 +302,7 @@ typedef union {
   cc_feature_data_xfer_t xfer;      // XFER, BLIND_XFER
   cc_feature_data_notify_t notify;  // NOTIFY
   cc_feature_data_cnf_t cnf;        // CONF, CANCEL
-  cc_call_info_t call_info;         // CALLINFO
+  cc_feature_data_callinfo_t callinfo;  // CALLINFO
 } cc_feature_data_t;
 
 typedef struct {

@@ -13,6 +13,7 @@
 #include "sipstack/sipstack/ccsip_checks.h"
 #include "sipstack/sipstack/ccsip_callinfo.h"
 #include "sipstack/sipstack/ccsip_core.h"
+#include "sipstack/sipstack/ccsip_identity.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
@@ -20,6 +21,7 @@
 #include "sipstack/sipstack/ccsip_utils.h"
 #include "sipstack/sipstack/ccsip_unescape.h"
 #include "sipstack/sipstack/sip_platform_timers.h"
+#include "sipstack/sipstack/sip_task_api.h"
 #include "sipstack/src-common/config.h"
 
 namespace {
@@ -159,18 +161,26 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
     httpish_msg_free_reqline(line);
     zpr_free(line);
   }
-  if (const char* priority = httpish_msg_get_header_val(invite, "Resource-Priority", nullptr)) {
-    sip_resource_priority_hdr_rec_t* parsed = sippmh_parse_resource_priority(priority);
-    if (!parsed) {
+  ccsip_parse_rpid(ccb, invite);
+  ccsip_parse_diversion_header(ccb, invite);
+  uint16_t priorities = 0;
+  if (!ccsip_parse_resource_priority_header(invite, ccb, &priorities)) {
+    if (priorities > 0) {
       err_msg("SIP : %s :  Failed to parse Resource-Priority Header in INVITE\n", fname);
       refuse(ccb, 417, "Unknown Resource-Priority");
       return;
     }
-    sippmh_free_resource_priority(parsed);
-  } else if (ccb->require_mask & SIP_OPTION_RESOURCE_PRIORITY) {
-    err_msg("SIP : %s :  Required Resource-Priority Header missing in INVITE\n", fname);
-    refuse(ccb, 420, "Bad Extension");
-    return;
+    if (ccb->require_mask & SIP_OPTION_RESOURCE_PRIORITY) {
+      err_msg("SIP : %s :  Required Resource-Priority Header missing in INVITE\n", fname);
+      refuse(ccb, 420, "Bad Extension");
+      return;
+    }
+    if (ccsip_mlpp_enabled()) {
+      // Without a priority of its own the call takes the configured domain at routine level.
+      config_get_string(CFGID_mlppNetworkDomain, ccb->rph_namespace, sizeof(ccb->rph_namespace));
+      config_get_string(CFGID_mlppPrecdDomain, ccb->rph_priority, sizeof(ccb->rph_priority));
+      strcpy(ccb->rph_level, strcasecmp(ccb->rph_namespace, "q735") == 0 ? "4" : "0");
+    }
   }
 
   sip_location_hdr_rec_t* from = parse_location(from_text);
@@ -217,18 +227,28 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
   }
   ccb->called_number = STRLIB_UPDATE(ccb->called_number, request_uri.c_str());
 
-  // Caller identity from From.
-  std::string calling_number = "Unknown Number";
-  if (from->genUrl) calling_number = url_user_or_text(from->genUrl);
-  std::string calling_name;
-  if (from->display_name && *from->display_name) {
-    const char* p = from->display_name;
-    while (*p == '\t' || *p == ' ' || *p == '"') ++p;
-    const char* end = strchr(p, '"');
-    calling_name.assign(p, end ? static_cast<size_t>(end - p) : strlen(p));
-    if (calling_name.size() > 63) calling_name.resize(63);
-  } else {
-    calling_name = calling_number;
+  // Caller identity: the Remote-Party-ID the server vouches for, else From.
+  if (!ccsip_set_caller_id_from_rpid(TRUE, ccb, nullptr)) {
+    std::string calling_number = "Unknown Number";
+    if (from->genUrl) {
+      calling_number = url_user_or_text(from->genUrl);
+      if (sip_regmgr_get_cc_mode() == 2 && from->genUrl->schema == URL_TYPE_SIP) {
+        calling_number = ccsip_set_url_domain(calling_number.c_str(), from->genUrl->u.sip.host, request_uri.c_str(), 0);
+      }
+    }
+    std::string calling_name;
+    if (from->display_name && *from->display_name) {
+      const char* p = from->display_name;
+      while (*p == '\t' || *p == ' ' || *p == '"') ++p;
+      const char* end = strchr(p, '"');
+      calling_name.assign(p, end ? static_cast<size_t>(end - p) : strlen(p));
+      if (calling_name.size() > 63) calling_name.resize(63);
+    } else {
+      calling_name = from->genUrl ? url_user_or_text(from->genUrl) : calling_number;
+    }
+    ccb->calling_number = STRLIB_UPDATE(ccb->calling_number, calling_number.c_str());
+    ccb->calling_name = STRLIB_UPDATE(ccb->calling_name, calling_name.c_str());
+    ccb->calling_presentation = 1;
   }
   sippmh_free_location(from);
 
@@ -300,6 +320,9 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
                                           static_cast<uint16_t>(ccb->dest_sip_port));
   }
   ccb->alert_info_kind = 0;
+  if (const char* alert_info = httpish_msg_get_header_val(invite, "Alert-Info", nullptr)) {
+    parseAlertingHeader(ccb, alert_info);
+  }
 
   sipSPISendInviteResponse100(ccb, FALSE);
   ccb->gsm_id = cc_get_new_call_id();
@@ -322,18 +345,38 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
     }
     zpr_free(copy);
   }
-  caller.calling_name = STRLIB_MALLOC(unescape(calling_name).c_str());
-  caller.calling_number = STRLIB_MALLOC(unescape(calling_number).c_str());
+  // Identity texts travel decoded of their "%" escapes; the CCB keeps the decoded ones.
+  auto decoded = [](string_t* field) {
+    std::string value = unescape(*field ? *field : "");
+    *field = *field ? STRLIB_UPDATE(*field, value.c_str()) : STRLIB_MALLOC(value.c_str());
+    return STRLIB_MALLOC(value.c_str());
+  };
+  caller.calling_name = decoded(&ccb->calling_name);
+  caller.calling_number = decoded(&ccb->calling_number);
+  caller.calling_uri = decoded(&ccb->calling_uri);
+  caller.alt_calling_number = decoded(&ccb->alt_callback_number);
   caller.called_number = STRLIB_MALLOC(unescape(called_user).c_str());
-  caller.display_calling_number = 1;
+  caller.display_calling_number = ccb->calling_presentation;
   caller.display_called_number = 1;
-  ccb->calling_number = STRLIB_UPDATE(ccb->calling_number, caller.calling_number);
-  ccb->calling_name = STRLIB_UPDATE(ccb->calling_name, caller.calling_name);
+  if (const auto* diversion = static_cast<const ccsip_diversion_info_t*>(ccb->diversion_info)) {
+    caller.orig_called_name = STRLIB_MALLOC(diversion->orig_called_name);
+    caller.orig_called_number = STRLIB_MALLOC(diversion->orig_called_number);
+    caller.orig_called_uri = STRLIB_MALLOC(diversion->orig_called_uri);
+    caller.last_redirect_name = STRLIB_MALLOC(diversion->last_redirect_name);
+    caller.last_redirect_number = STRLIB_MALLOC(diversion->last_redirect_number);
+    caller.last_redirect_uri = STRLIB_MALLOC(diversion->last_redirect_uri);
+  }
+  memcpy(caller.mlpp.network_domain, ccb->rph_namespace, sizeof(caller.mlpp.network_domain));
+  memcpy(caller.mlpp.precedence_domain, ccb->rph_priority, sizeof(caller.mlpp.precedence_domain));
+  memcpy(caller.mlpp.precedence, ccb->rph_level, sizeof(caller.mlpp.precedence));
 
   uint16_t line = replaced ? replaced->dn_line : ccb->dn_line;
   // The server's Call-Info (security, orientation, call instance, ...) goes up with the call.
   ccsip_process_call_info_header(invite, ccb);
-  sip_cc_setup(ccb->gsm_id, line, &caller, 1, 2, 0, ccsip_received_call_info(ccb), ccb->replaces_call, FALSE,
+  const uint32_t alert_info = ccb->alert_info_kind ? ccb->alert_info_kind : 1;
+  const uint32_t alert_ring = ccb->alert_info_kind ? ccb->alert_ring : 2;
+  sip_cc_setup(ccb->gsm_id, line, &caller, alert_info, alert_ring, ccb->alert_tone, ccsip_received_call_info(ccb),
+               ccb->replaces_call, FALSE,
                nullptr, invite);
   cc_free_caller_id(&caller);
   sip_sm_change_state(ccb, SIP_STATE_RECV_INVITE);
@@ -462,6 +505,7 @@ void ccsip_handle_recvinvite_ev_sip_ack(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
       body_from = ack;
       break;
   }
+  ccsip_update_callinfo(ack, ccb, FALSE);
   sip_cc_connected_ack(ccb->gsm_id, ccb->dn_line, body_from);
   if (ccb->replaces_call && ccb->replaces) {
     if (sip_ccb_rec_t* replaced = sip_sm_get_ccb_by_callid(ccb->replaces)) {

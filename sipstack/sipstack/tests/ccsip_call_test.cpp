@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sipstack/common/plat_api.h"
+
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/tests/sip_call_fixture.h"
 #include "sipstack/src-common/config_ids.h"
@@ -206,6 +208,92 @@ TEST_F(CallMachine, CallWithoutCallInfoSendsAnEmptyRecordUp) {
   EXPECT_EQ(driver_->events()[0].call_info.purpose, static_cast<uint32_t>(CC_CALLINFO_NONE));
 }
 
+struct IdentityCase {
+  const char* name;
+  const char* headers;
+  std::string calling_name;
+  std::string calling_number;  // "*" for the host's hidden-number phrase
+  uint8_t display;
+  uint32_t alert_info, alert_ring, alert_tone;
+  std::string precedence;
+  std::string last_redirect;
+};
+
+class IncomingIdentity : public CallMachine, public ::testing::WithParamInterface<IdentityCase> {};
+
+TEST_P(IncomingIdentity, ReachesCallControlWithSetup) {
+  const IdentityCase& c = GetParam();
+  incoming(c.headers);
+  EXPECT_EQ(next_line(), "100 Trying");
+  ASSERT_FALSE(driver_->events().empty());
+  const CcEvent& setup = driver_->events()[0];
+  ASSERT_EQ(setup.msg_id, static_cast<uint32_t>(CC_MSG_SETUP));
+  char phrase[128] = "";
+  platGetPhraseText(1056, phrase, sizeof(phrase));
+  EXPECT_EQ(setup.calling_name, c.calling_name);
+  EXPECT_EQ(setup.calling_number, c.calling_number == "*" ? std::string(phrase) : c.calling_number);
+  EXPECT_EQ(setup.display_calling_number, c.display);
+  EXPECT_EQ(setup.alert_info, c.alert_info);
+  EXPECT_EQ(setup.alerting_ring, c.alert_ring);
+  EXPECT_EQ(setup.alerting_tone, c.alert_tone);
+  EXPECT_EQ(setup.precedence, c.precedence);
+  EXPECT_EQ(setup.last_redirect_number, c.last_redirect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, IncomingIdentity,
+    ::testing::Values(
+        IdentityCase{"FromOnly", "", "Far End", "2002", 1, 1, 2, 0, "", ""},
+        IdentityCase{"RpidShown", "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;party=calling;privacy=off\r\n",
+                     "Anna", "1000", 1, 1, 2, 0, "", ""},
+        IdentityCase{"RpidFull", "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;party=calling;privacy=full\r\n",
+                     "\x80\x36", "*", 0, 1, 2, 0, "", ""},
+        IdentityCase{"RpidName", "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;party=calling;privacy=name\r\n",
+                     "\x80\x36", "1000", 1, 1, 2, 0, "", ""},
+        IdentityCase{"RpidWithoutPrivacyHides", "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>\r\n", "\x80\x36", "*",
+                     0, 1, 2, 0, "", ""},
+        IdentityCase{"EscapedName", "Remote-Party-ID: \"Anna%20B\" <sip:1000@127.0.0.1>;privacy=off\r\n", "Anna B",
+                     "1000", 1, 1, 2, 0, "", ""},
+        IdentityCase{"AlertInfoRing", "Alert-Info: <http://127.0.0.1/Bellcore-dr3>\r\n", "Far End", "2002", 1, 3, 7, 0,
+                     "", ""},
+        IdentityCase{"AlertInfoTone", "Alert-Info: <http://127.0.0.1/Bellcore-Cw2>\r\n", "Far End", "2002", 1, 2, 2, 9,
+                     "", ""},
+        IdentityCase{"PrecedenceRinging", "Resource-Priority: dsn-000000.2\r\nAlert-Info: nonsense\r\n", "Far End",
+                     "2002", 1, 2, 11, 0, "dsn/000000/2", ""},
+        IdentityCase{"Diverted",
+                     "Diversion: \"Desk B\" <sip:3000@127.0.0.1>;reason=no-answer;privacy=off\r\n"
+                     "Diversion: \"Desk A\" <sip:2000@127.0.0.1>;reason=unconditional;privacy=off\r\n",
+                     "Far End", "2002", 1, 1, 2, 0, "", "3000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CallMachine, UnreadableResourcePriorityGets417) {
+  incoming("Resource-Priority: nonsense\r\n");
+  EXPECT_EQ(next_line(), "417 Unknown Resource-Priority");
+  EXPECT_EQ(state(), SIP_STATE_RELEASE);
+  EXPECT_TRUE(driver_->events().empty());
+}
+
+TEST_F(CallMachine, AckTellsCallControlTheCallerIdentity) {
+  driver_->set_auto_answer(true);
+  incoming("Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;party=calling;privacy=off\r\n");
+  next_line();
+  next_line();
+  EXPECT_EQ(next_line(), "200 OK");
+  learn_local_tag();
+  driver_->clear();
+  request("ACK", 1, "Remote-Party-ID: \"Anna Z\" <sip:1000@127.0.0.1>;party=calling;privacy=off\r\n", "", "ack1");
+  pump();
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+  ASSERT_EQ(driver_->callinfos().size(), 1u);
+  const CcCallInfo& info = driver_->callinfos()[0];
+  EXPECT_EQ(info.call_type, 1u);
+  EXPECT_TRUE(info.feature_flag & CC_CALLINFO_FLAG_CALLER_ID);
+  EXPECT_EQ(info.calling_name, "Anna Z");
+  EXPECT_EQ(info.calling_number, "1000");
+  EXPECT_EQ(info.display_calling_number, 1);
+  EXPECT_EQ(info.called_name, "");
+}
+
 TEST_F(CallMachine, InviteRequiringTimerGets420) {
   incoming("Require: timer\r\n");
   EXPECT_EQ(next_line(), "420 Bad Extension");
@@ -278,6 +366,45 @@ TEST_F(OutgoingCall, ProvisionalsAndAnswerReachCallControlAndTheAckGoesOut) {
   respond("200 OK");
   EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE_COMPLETE, CC_CAUSE_NORMAL));
   EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+TEST_F(OutgoingCall, ProvisionalAndAnswerUpdateTheCalledParty) {
+  dial();
+  std::string invite = last_;
+  respond("180 Ringing",
+          "Remote-Party-ID: \"Desk C\" <sip:4000@127.0.0.1>;party=called;privacy=off\r\n"
+          "Remote-Party-ID: \"Boss\" <sip:5000@127.0.0.1;user=phone>;party=x-kestrava-original-called;privacy=off\r\n");
+  ASSERT_EQ(driver_->callinfos().size(), 1u);
+  EXPECT_EQ(driver_->callinfos()[0].call_type, 2u);
+  EXPECT_EQ(driver_->callinfos()[0].called_name, "Desk C");
+  EXPECT_EQ(driver_->callinfos()[0].called_number, "4000");
+  EXPECT_EQ(driver_->callinfos()[0].orig_called_rpid_name, "Boss");
+  EXPECT_EQ(driver_->callinfos()[0].orig_called_rpid_number, "5000");
+  EXPECT_EQ(driver_->callinfos()[0].calling_name, "");
+  last_ = invite;
+  respond("200 OK",
+          "Remote-Party-ID: <sip:4000@127.0.0.1>;party=called;privacy=full\r\n"
+          "Diversion: \"Desk D\" <sip:6000@127.0.0.1>;reason=no-answer;privacy=off\r\n"
+          "Content-Type: application/sdp\r\n",
+          peer_sdp());
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  ASSERT_EQ(driver_->callinfos().size(), 2u);
+  const CcCallInfo& answered = driver_->callinfos()[1];
+  EXPECT_EQ(answered.called_name, "\x80\x36");
+  EXPECT_EQ(answered.display_called_number, 0);
+  EXPECT_EQ(answered.last_redirect_number, "6000");
+  EXPECT_EQ(answered.orig_called_number, "6000");
+}
+
+TEST_F(OutgoingCall, BusyUiStateIn183EndsTheCallAfterAlerting) {
+  dial();
+  respond("183 Session Progress",
+          "Call-Info: <urn:x-kestrava-remotecc:callinfo>; ui-state=busy\r\nContent-Type: application/sdp\r\n",
+          peer_sdp());
+  ASSERT_GE(driver_->events().size(), 1u);
+  EXPECT_TRUE(driver_->saw(CC_MSG_ALERTING, CC_CAUSE_UI_STATE_BUSY));
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_UI_STATE_BUSY));
+  EXPECT_EQ(driver_->callinfos().size(), 1u);
 }
 
 struct FailureCase {
@@ -459,6 +586,31 @@ TEST_F(ActiveCall, UpdateWithSdpIsAnsweredWithCallControlsSdp) {
   EXPECT_EQ(next_line(), "200 OK");
   EXPECT_EQ(header("CSeq"), "2 UPDATE");
   EXPECT_NE(last_.find("m=audio"), std::string::npos);
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+}
+
+TEST_F(ActiveCall, UpdateWithoutSdpTellsCallControlAndIsAnswered) {
+  request("UPDATE", 2, "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;privacy=off\r\n");
+  EXPECT_EQ(next_line(), "200 OK");
+  ASSERT_EQ(driver_->callinfos().size(), 1u);
+  EXPECT_EQ(driver_->callinfos()[0].update_received, 1);
+  EXPECT_EQ(driver_->callinfos()[0].calling_name, "Anna");
+  EXPECT_TRUE(driver_->saw(CC_MSG_FEATURE));
+  EXPECT_EQ(driver_->events().back().feature, static_cast<uint32_t>(CC_FEATURE_UPDATE));
+}
+
+TEST_F(ActiveCall, AnonymousUpdateIsRefusedWhenAnonymousCallsAreBlocked) {
+  set_int(CFGID_anonymousCallBlock, 1);
+  request("UPDATE", 2, "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;privacy=full\r\n");
+  EXPECT_EQ(next_line(), "433 Anonymity Disallowed");
+  request("UPDATE", 3, "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;privacy=off\r\n");
+  EXPECT_EQ(next_line(), "200 OK");
+  set_int(CFGID_anonymousCallBlock, 0);
+}
+
+TEST_F(ActiveCall, ReInviteWithUnreadableResourcePriorityGets417) {
+  request("INVITE", 2, "Resource-Priority: nonsense\r\nContent-Type: application/sdp\r\n", peer_sdp(2));
+  EXPECT_EQ(next_line(), "417 Unknown Resource-Priority");
   EXPECT_EQ(state(), SIP_STATE_ACTIVE);
 }
 
