@@ -687,6 +687,34 @@ TEST_F(ActiveCall, UnansweredByeEndsTheCallWhenItsRetransmissionsRunOut) {
   EXPECT_EQ(state(), SIP_STATE_IDLE);
 }
 
+TEST_F(ActiveCall, ChallengedByeOfAnEndedCallGoesAgainWithCredentials) {
+  driver_->release(call_id_);
+  EXPECT_EQ(next_line().substr(0, 3), "BYE");
+  std::string bye = last_;
+  // Call control confirms the release: the call ends while its BYE still retransmits.
+  driver_->release_complete(call_id_);
+  pump();
+  EXPECT_EQ(state(), SIP_STATE_IDLE_MSG_TIMER_OUTSTANDING);
+  last_ = bye;
+  respond("401 Unauthorized", "WWW-Authenticate: Digest realm=\"test.invalid\", nonce=\"n0nce\", algorithm=MD5\r\n");
+  std::string again;
+  for (int i = 0; i < 20 && again.empty(); ++i) {
+    std::string line = next_line();
+    if (line.rfind("BYE", 0) == 0 && last_.find("Authorization:") != std::string::npos) again = last_;
+  }
+  ASSERT_FALSE(again.empty()) << "an authenticated BYE follows the challenge";
+  EXPECT_EQ(header_of(again, "CSeq"), "102 BYE") << header_of(bye, "CSeq");
+  EXPECT_NE(header_of(again, "Authorization").find("realm=\"test.invalid\""), std::string::npos);
+  EXPECT_EQ(header_of(again, "Call-ID"), header_of(bye, "Call-ID"));
+
+  // A challenge for a BYE other than the last one is not answered.
+  last_ = bye;
+  respond("401 Unauthorized", "WWW-Authenticate: Digest realm=\"test.invalid\", nonce=\"n0nce\"\r\n");
+  for (const auto& seen : advance(300)) {
+    EXPECT_EQ(seen.second.find("CSeq: 103 BYE"), std::string::npos);
+  }
+}
+
 // ---- retransmission schedule on the manual clock ----
 
 TEST_F(OutgoingCall, InviteRetransmissionsDoubleFromT1) {
