@@ -190,7 +190,7 @@ typedef struct {
   uint8_t protect;
   uint32_t monitor_mode;  // sent with purpose 8: 1 silent, 2 coaching
   uint32_t dialog_ref;    // set by the INVITE handler: the dialog to join or replace
-  // 1 hold, 2 resume, 3 barge, 4 cbarge, 5 abbrdial, 7 callinfo (received), 8 global call info,
+  // 1 hold, 2 resume, 3 barge, 4 cbarge, 5 abbrdial, 7 callinfo (received), 8 global call info, 9 join,
   // 10 talkback, 11 callinfo silent, 12 callinfo coaching; 0 none
   uint32_t purpose;
 } cc_call_info_t;
@@ -205,6 +205,7 @@ enum {
   CC_CALLINFO_ABBRDIAL = 5,
   CC_CALLINFO_CALLINFO = 7,
   CC_CALLINFO_GLOBAL = 8,
+  CC_CALLINFO_JOIN = 9,  // received: the call joins the call of dialog_ref (its caller cannot REFER)
   CC_CALLINFO_TALKBACK = 10,
   CC_CALLINFO_SILENT = 11,
   CC_CALLINFO_COACHING = 12,

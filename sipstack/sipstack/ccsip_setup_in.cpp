@@ -23,6 +23,8 @@
 #include "sipstack/sipstack/sip_platform_timers.h"
 #include "sipstack/sipstack/sip_task_api.h"
 #include "sipstack/src-common/config.h"
+#include "sipstack/src-common/sip_config.h"
+#include "sipstack/src-common/ui_notify.h"
 
 namespace {
 
@@ -56,6 +58,80 @@ std::string url_user_or_text(const sip_url_rec_t* url) {
   return {};
 }
 
+bool same_text_nocase(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
+
+// The line forwards all its calls: the caller is redirected with a 302 whose Contact names the
+// forward target and whose Diversion names this line; the CCB then waits for the ACK.
+void forward_all(sip_ccb_rec_t* ccb, uint16_t line) {
+  static const char fname[] = "ccsip_handle_idle_ev_sip_invite";
+  if (SipDebugState) buginf("TOVAK-%s: %s: Call forwarded, sending redirect\n", "SIP_STATE", fname);
+  ccb->dn_line = line;
+  char display[128] = "";
+  sip_config_get_display_name(line, display, sizeof(display));
+  char name[128] = "";
+  config_get_line_string(CFGID_LINE_Name, name, line, sizeof(name));
+  char escaped[512] = "";
+  sippmh_convertURLCharToEscChar(name, static_cast<int>(strlen(name)), escaped, sizeof(escaped), TRUE);
+  char local[MAX_IPADDR_STR_LEN] = "";
+  ipaddr2dotted(local, &ccb->src_addr);
+  // Caller-id blocking hides this line as the diverting party.
+  const bool hidden = (ccsip_config_int(CFGID_callerIdBlocking) & 1) != 0;
+  char value[512];
+  snprintf(value, sizeof(value), "\"%s\" <sip:%s@%s>;reason=unconditional;privacy=%s;screen=yes", display, escaped,
+           local, hidden ? "full" : "off");
+  zpr_free(ccb->diversion[0]);
+  ccb->diversion[0] = zpr_strdup(value);
+  if (!ccb->diversion[0]) {
+    err_msg("TOVAK-%s: %d/%d, %s: No memory left; %dCan not create CC-Diversion header for CFWDAll\n", "SIP_STATE",
+            ccb->dn_line, ccb->gsm_id, fname, ccb->index);
+  }
+  sipSPISendInviteResponse302(ccb);
+  ccb->error_ack_pending = 1;
+  sip_sm_change_state(ccb, SIP_STATE_RELEASE);
+}
+
+// A Join names a call this one joins: its call-control id goes up in the call-information
+// record. False when the INVITE was refused.
+bool join_dialog(sip_ccb_rec_t* ccb, const char* value) {
+  static const char fname[] = "ccsip_handle_idle_ev_sip_invite";
+  static const char kBadJoin[] = "Bad Request - 'Malformed/Missing FROM: field'";
+  sip_join_hdr_rec_t* join = sippmh_parse_join_header(value);
+  sip_ccb_rec_t* joined = join && join->call_id ? sip_sm_get_ccb_by_callid(join->call_id) : nullptr;
+  if (!joined || joined == ccb) {
+    err_msg("SIP : %s : Attempted Join call does not exist\n", fname);
+    sippmh_free_join_info(join);
+    refuse(ccb, 400, "Bad Request", 399, kBadJoin);
+    return false;
+  }
+  auto* info = static_cast<cc_call_info_t*>(ccb->recv_call_info);
+  if (!info) {
+    info = static_cast<cc_call_info_t*>(zpr_calloc(1, sizeof(cc_call_info_t)));
+    if (!info) {
+      err_msg("SIP : %s : malloc(call_info)\n", fname);
+      sippmh_free_join_info(join);
+      refuse(ccb, 400, "Bad Request", 399, kBadJoin);
+      return false;
+    }
+    ccb->recv_call_info = info;
+  }
+  info->purpose = (ccb->allow_mask & SIP_METHOD_BIT_REFER) ? CC_CALLINFO_BARGE : CC_CALLINFO_JOIN;
+  if (joined->state != SIP_STATE_ACTIVE) {
+    if (SipDebugState) {
+      buginf("TOVAK-%s: %s: Attempted Join call is not active or held, but OK to continue.\n", "SIP_STATE", fname);
+    }
+  }
+  const bool tags_match = (same_text_nocase(joined->from_tag, join->from_tag) && same_text_nocase(joined->to_tag, join->to_tag)) ||
+                          (same_text_nocase(joined->from_tag, join->to_tag) && same_text_nocase(joined->to_tag, join->from_tag));
+  sippmh_free_join_info(join);
+  if (!tags_match) {
+    err_msg("SIP : %s : Join Header's From/To tag does not match any ccb's From/To tag\n", fname);
+    refuse(ccb, 400, "Bad Request", 399, kBadJoin);
+    return false;
+  }
+  info->dialog_ref = joined->gsm_id;
+  return true;
+}
+
 std::string unescape(const std::string& text) {
   std::string out(text.size() + 1, '\0');
   // Text without escapes is left as it is (and not written out).
@@ -65,7 +141,6 @@ std::string unescape(const std::string& text) {
 }
 
 // Case-insensitive comparison of the Replaces dialog with a CCB's dialog.
-bool same_text_nocase(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
 uint32_t invite_expiry(const sip_message_rec_t* invite) {
   uint32_t configured = ccsip_config_int(CFGID_timerInviteExpires);
@@ -252,9 +327,19 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
   }
   sippmh_free_location(from);
 
+  // The line the call is for, and whether it forwards all its calls.
+  uint16_t called_line = ccb->dn_line;
+  if (sip_regmgr_get_cc_mode() == 1) {
+    int by_name = ccsip_util_get_line_id_by_name(invite);
+    if (by_name > 0) called_line = static_cast<uint16_t>(by_name);
+  }
+  const char* forward_to = Basic_is_phone_forwarded(called_line);
+  const bool forwarded = forward_to && *forward_to;
+
   // Replaces: the new call takes over an existing dialog.
   sip_ccb_rec_t* replaced = nullptr;
-  if (const char* replaces_text = httpish_msg_get_header_val(invite, "Replaces", nullptr)) {
+  const char* replaces_text = forwarded ? nullptr : httpish_msg_get_header_val(invite, "Replaces", nullptr);
+  if (replaces_text) {
     std::string value = std::string("Replaces=") + replaces_text;
     if (value.size() > 511) value.resize(511);
     char* copy = zpr_strdup(value.c_str());
@@ -312,6 +397,11 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
       break;
   }
 
+  if (forwarded) {
+    forward_all(ccb, called_line);
+    return;
+  }
+
   uint32_t expiry = invite_expiry(invite);
   if (expiry != 0) {
     uint32_t t1 = ccsip_config_int(CFGID_timerT1);
@@ -322,6 +412,12 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
   ccb->alert_info_kind = 0;
   if (const char* alert_info = httpish_msg_get_header_val(invite, "Alert-Info", nullptr)) {
     parseAlertingHeader(ccb, alert_info);
+  }
+
+  // The server's Call-Info (security, orientation, call instance, ...) goes up with the call.
+  ccsip_process_call_info_header(invite, ccb);
+  if (const char* join = httpish_msg_get_header_val(invite, "Join", nullptr)) {
+    if (!join_dialog(ccb, join)) return;
   }
 
   sipSPISendInviteResponse100(ccb, FALSE);
@@ -371,8 +467,6 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
   memcpy(caller.mlpp.precedence, ccb->rph_level, sizeof(caller.mlpp.precedence));
 
   uint16_t line = replaced ? replaced->dn_line : ccb->dn_line;
-  // The server's Call-Info (security, orientation, call instance, ...) goes up with the call.
-  ccsip_process_call_info_header(invite, ccb);
   const uint32_t alert_info = ccb->alert_info_kind ? ccb->alert_info_kind : 1;
   const uint32_t alert_ring = ccb->alert_info_kind ? ccb->alert_ring : 2;
   sip_cc_setup(ccb->gsm_id, line, &caller, alert_info, alert_ring, ccb->alert_tone, ccsip_received_call_info(ccb),

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "sipstack/common/plat_api.h"
 
 #include "sipstack/sipstack/ccsip_core.h"
@@ -14,6 +16,10 @@
 namespace sipfake {
 void clear() {}
 }  // namespace sipfake
+
+// The forward-all target of every line, as the line manager would report it (none by default).
+static std::atomic<const char*> g_forward_all_target{nullptr};
+const char* lsm_is_phone_forwarded(int) { return g_forward_all_target.load(); }
 
 namespace siptest {
 namespace {
@@ -685,6 +691,57 @@ TEST_F(ActiveCall, UnansweredByeEndsTheCallWhenItsRetransmissionsRunOut) {
   advance(40000);
   pump();
   EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+TEST_F(CallMachine, ForwardedLineRedirectsTheCallerWithItsDiversion) {
+  g_forward_all_target = "3003@127.0.0.1";
+  incoming("Replaces: someone@127.0.0.1;to-tag=a;from-tag=b\r\n");
+  std::string first = next_line();
+  g_forward_all_target = nullptr;
+  EXPECT_EQ(first, "302 Moved Temporarily") << "the Replaces of a forwarded line is not looked at";
+  EXPECT_EQ(header("Contact"), "<sip:3003@127.0.0.1>");
+  std::string diversion = header("Diversion");
+  EXPECT_NE(diversion.find("<sip:1001@"), std::string::npos) << diversion;
+  EXPECT_NE(diversion.find(";reason=unconditional;privacy=off;screen=yes"), std::string::npos) << diversion;
+  EXPECT_EQ(state(), SIP_STATE_RELEASE);
+  EXPECT_TRUE(driver_->events().empty()) << "call control never hears of it";
+  learn_local_tag();
+  request("ACK", 1, "", "", "inv1");
+  pump(6);
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+TEST_F(ActiveCall, JoinNamesTheJoinedCallToCallControl) {
+  const std::string join_value = vars_["callid"] + ";from-tag=" + vars_["ftag"] + ";to-tag=" + vars_["dtag"];
+  struct Case {
+    const char* name;
+    std::string join;
+    std::string status;
+  } const cases[] = {
+      {"matching dialog", join_value, "100 Trying"},
+      {"tags swapped", vars_["callid"] + ";from-tag=" + vars_["dtag"] + ";to-tag=" + vars_["ftag"], "100 Trying"},
+      {"wrong tags", vars_["callid"] + ";from-tag=x;to-tag=y", "400 Bad Request"},
+      {"unknown call", "nobody@127.0.0.1;from-tag=x;to-tag=y", "400 Bad Request"},
+  };
+  driver_->set_auto_answer(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver_->clear();
+    incoming("Join: " + c.join + "\r\n");
+    EXPECT_EQ(next_line(), c.status);
+    if (c.status == "100 Trying") {
+      ASSERT_FALSE(driver_->events().empty());
+      const CcEvent& setup = driver_->events()[0];
+      ASSERT_EQ(setup.msg_id, static_cast<uint32_t>(CC_MSG_SETUP));
+      EXPECT_EQ(setup.call_info.purpose, static_cast<uint32_t>(CC_CALLINFO_JOIN)) << "the caller allows no REFER";
+      EXPECT_EQ(setup.call_info.dialog_ref, call_id_);
+      driver_->release(setup.call_id);
+      next_line();
+    } else {
+      EXPECT_NE(header("Warning").find("Malformed/Missing FROM: field"), std::string::npos);
+      EXPECT_TRUE(driver_->events().empty());
+    }
+  }
 }
 
 TEST_F(ActiveCall, ChallengedByeOfAnEndedCallGoesAgainWithCredentials) {
