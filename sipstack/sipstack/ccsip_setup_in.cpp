@@ -15,6 +15,7 @@
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_identity.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
+#include "sipstack/sipstack/ccsip_preemption.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
 #include "sipstack/sipstack/ccsip_trx.h"
@@ -420,6 +421,17 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
     if (!join_dialog(ccb, join)) return;
   }
 
+  {
+    std::string called_user = request_uri;
+    char* copy = zpr_strdup(request_uri.c_str());
+    if (sip_url_rec_t* url = copy ? sippmh_parse_url(copy, TRUE) : nullptr) {
+      called_user = url_user_or_text(url);
+      sippmh_genurl_free(url);
+    }
+    zpr_free(copy);
+    if (!ccsip_check_busy_trigger(ccb, called_user.c_str())) return;
+  }
+
   sipSPISendInviteResponse100(ccb, FALSE);
   ccb->gsm_id = cc_get_new_call_id();
 
@@ -470,10 +482,16 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
   const uint32_t alert_info = ccb->alert_info_kind ? ccb->alert_info_kind : 1;
   const uint32_t alert_ring = ccb->alert_info_kind ? ccb->alert_ring : 2;
   sip_cc_setup(ccb->gsm_id, line, &caller, alert_info, alert_ring, ccb->alert_tone, ccsip_received_call_info(ccb),
-               ccb->replaces_call, FALSE,
+               ccb->replaces_call, ccb->preempting ? TRUE : FALSE,
                nullptr, invite);
   cc_free_caller_id(&caller);
-  sip_sm_change_state(ccb, SIP_STATE_RECV_INVITE);
+  if (ccb->preempting) {
+    // The preempted call is on its way down: the caller hears ringing at once.
+    sipSPISendInviteResponse180(ccb);
+    sip_sm_change_state(ccb, SIP_STATE_RECV_INVITE_ALERTING);
+  } else {
+    sip_sm_change_state(ccb, SIP_STATE_RECV_INVITE);
+  }
 
   if (replaced && replaced->state >= SIP_STATE_RECV_INVITE && replaced->state <= SIP_STATE_RECV_INVITE_ALERTING) {
     sipSPISendInviteResponse(replaced, 487, "Request Cancelled", 0, nullptr, FALSE, TRUE);

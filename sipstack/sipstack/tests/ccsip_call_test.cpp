@@ -9,6 +9,7 @@
 #include "sipstack/common/plat_api.h"
 
 #include "sipstack/sipstack/ccsip_core.h"
+#include "sipstack/sipstack/ccsip_preemption.h"
 #include "sipstack/sipstack/tests/sip_call_fixture.h"
 #include "sipstack/src-common/config_ids.h"
 
@@ -20,6 +21,15 @@ void clear() {}
 // The forward-all target of every line, as the line manager would report it (none by default).
 static std::atomic<const char*> g_forward_all_target{nullptr};
 const char* lsm_is_phone_forwarded(int) { return g_forward_all_target.load(); }
+
+// Call control's side of a preemption: the call it was asked to put down, and whether the
+// preempting call has to wait for that release.
+static std::atomic<int> g_preempted_call_id{-1};
+static std::atomic<bool> g_preemption_waits{false};
+boolean fsmutil_handle_preemption(uint16_t call_id) {
+  g_preempted_call_id = call_id;
+  return g_preemption_waits.load() ? TRUE : FALSE;
+}
 
 namespace siptest {
 namespace {
@@ -741,6 +751,101 @@ TEST_F(ActiveCall, JoinNamesTheJoinedCallToCallControl) {
       EXPECT_NE(header("Warning").find("Malformed/Missing FROM: field"), std::string::npos);
       EXPECT_TRUE(driver_->events().empty());
     }
+  }
+}
+
+struct PreemptionCase {
+  const char* name;
+  const char* preemption;  // mlppPreemption
+  const char* level;       // Resource-Priority level of the new call (the call up has level 1)
+  bool waits;              // call control keeps the preempting call waiting
+  std::string status;      // the first final or ringing answer after 100
+};
+
+class Precedence : public CallMachine, public ::testing::WithParamInterface<PreemptionCase> {};
+
+TEST_P(Precedence, BusyTriggerPreemptsALowerCallOrRefuses) {
+  const PreemptionCase& c = GetParam();
+  set_text(CFGID_mlppIndication, "On");
+  set_text(CFGID_mlppPreemption, c.preemption);
+  set_text(CFGID_mlppNetworkDomain, "dsn");
+  set_text(CFGID_mlppPrecdDomain, "000000");
+  set_int(CFGID_LINE_BT, 1);  // line 1 is busy with one call
+  g_preempted_call_id = -1;
+  g_preemption_waits = c.waits;
+
+  driver_->set_auto_answer(true);
+  incoming("Resource-Priority: dsn-000000.1\r\n");
+  next_line();
+  next_line();
+  next_line();
+  learn_local_tag();
+  request("ACK", 1, "", "", "ack1");
+  pump();
+  ASSERT_EQ(state(0), SIP_STATE_ACTIVE);
+  const uint16_t first = driver_->events()[0].call_id;
+  driver_->set_auto_answer(false);
+  driver_->clear();
+
+  incoming(std::string("Resource-Priority: dsn-000000.") + c.level + "\r\n");
+  std::string answer = next_line();
+  if (answer == "100 Trying") answer = next_line(10);
+  EXPECT_EQ(answer, c.status);
+  if (c.status == "180 Ringing") {
+    EXPECT_EQ(g_preempted_call_id.load(), first);
+    EXPECT_EQ(state(1), SIP_STATE_RECV_INVITE_ALERTING) << "the caller hears ringing at once";
+    EXPECT_FALSE(driver_->saw(CC_MSG_SETUP)) << "the SETUP waits until the preempted call is down";
+    EXPECT_EQ(ccb(0)->preempted, 1);
+    cc_free_held_preempt_msg();
+  } else if (c.status.empty()) {
+    EXPECT_EQ(g_preempted_call_id.load(), first);
+    EXPECT_TRUE(driver_->saw(CC_MSG_SETUP)) << "both sides already released: the call goes on at once";
+    EXPECT_EQ(state(1), SIP_STATE_RECV_INVITE);
+  } else {
+    EXPECT_EQ(g_preempted_call_id.load(), -1);
+    EXPECT_FALSE(driver_->saw(CC_MSG_SETUP));
+    EXPECT_EQ(state(1), SIP_STATE_RELEASE);
+    EXPECT_EQ(ccb(0)->preempted, 0);
+  }
+  set_text(CFGID_mlppIndication, "Off");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, Precedence,
+    ::testing::Values(PreemptionCase{"HigherCallWaitsForThePreemptedOne", "Forceful", "3", true, "180 Ringing"},
+                      PreemptionCase{"HigherCallGoesOnWhenBothSidesAreDown", "Forceful", "3", false, ""},
+                      PreemptionCase{"EqualLevelFindsNoCallAndGets486", "Forceful", "1", true, "486 Busy here"},
+                      PreemptionCase{"WithoutForcefulPreemption480", "Gentle", "3", true,
+                                     "480 Temporarily Not Available"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CallMachine, PreemptionChoosesByLevelAndDomain) {
+  // Two calls on line 1 (levels 1 and 3) and a new incoming call of level 2.
+  struct Case {
+    const char* ns;
+    int chosen;  // index of the call chosen, or -1
+  } const cases[] = {{"dsn", 1}, {"q735", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ns);
+    sip_ccb_rec_t calls[3] = {};
+    const char* levels[] = {"2", "1", "3"};
+    for (int i = 0; i < 3; ++i) {
+      calls[i] = *ccb(i);  // the harness's idle CCBs, restored below
+    }
+    for (int i = 0; i < 3; ++i) {
+      sip_ccb_rec_t* slot = ccb(i);
+      slot->state = i == 0 ? SIP_STATE_RECV_INVITE : SIP_STATE_ACTIVE;
+      slot->dn_line = 1;
+      strcpy(slot->rph_namespace, c.ns);
+      strcpy(slot->rph_priority, "000000");
+      strcpy(slot->rph_level, levels[i]);
+    }
+    sip_ccb_rec_t* chosen = sip_sm_find_call_to_preempt(ccb(0));
+    EXPECT_EQ(chosen, c.chosen < 0 ? nullptr : ccb(c.chosen));
+    strcpy(ccb(1)->rph_priority, "111111");
+    strcpy(ccb(2)->rph_priority, "111111");
+    EXPECT_EQ(sip_sm_find_call_to_preempt(ccb(0)), nullptr) << "another precedence domain is never preempted";
+    for (int i = 0; i < 3; ++i) *ccb(i) = calls[i];
   }
 }
 
