@@ -877,6 +877,18 @@ TEST_F(ActiveCall, ChallengedByeOfAnEndedCallGoesAgainWithCredentials) {
   }
 }
 
+TEST_F(OutgoingCall, UnansweredInviteExpiresWithNoUserAnswer) {
+  set_int(CFGID_timerInviteExpires, 10);  // ends the attempt before the retransmissions run out
+  dial();
+  driver_->clear();
+  advance(9000);
+  EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+  for (const auto& seen : advance(1500)) {
+    EXPECT_NE(seen.second.rfind("CANCEL", 0), 0u) << "no CANCEL before a provisional answer";
+  }
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NO_USER_ANS));
+}
+
 // ---- retransmission schedule on the manual clock ----
 
 TEST_F(OutgoingCall, InviteRetransmissionsDoubleFromT1) {
