@@ -332,7 +332,7 @@ void ccsip_handle_sentinvite_ev_sip_fxx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
   }
   sip_decrement_backup_active_count(ccb);
   bool redirect_left = ccb->state == SIP_STATE_SENT_INVITE && ccb->redirect_contacts &&
-                       ccb->redirect_kind < ccb->redirect_contacts->num_locations;
+                       ccb->redirect_taken < ccb->redirect_contacts->num_locations;
 
   if (status == 491) {
     if (method == sipMethodInvite) {
