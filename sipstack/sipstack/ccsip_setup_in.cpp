@@ -481,9 +481,11 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
   uint16_t line = replaced ? replaced->dn_line : ccb->dn_line;
   const uint32_t alert_info = ccb->alert_info_kind ? ccb->alert_info_kind : 1;
   const uint32_t alert_ring = ccb->alert_info_kind ? ccb->alert_ring : 2;
+  string_t packages = STRLIB_MALLOC("");
+  ccsip_parse_send_info_header(invite, &packages);
   sip_cc_setup(ccb->gsm_id, line, &caller, alert_info, alert_ring, ccb->alert_tone, ccsip_received_call_info(ccb),
-               ccb->replaces_call, ccb->preempting ? TRUE : FALSE,
-               nullptr, invite);
+               ccb->replaces_call, ccb->preempting ? TRUE : FALSE, packages, invite);
+  if (packages) strlib_free(packages);
   cc_free_caller_id(&caller);
   if (ccb->preempting) {
     // The preempted call is on its way down: the caller hears ringing at once.

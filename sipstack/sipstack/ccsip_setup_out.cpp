@@ -272,7 +272,10 @@ void ccsip_handle_sentinvite_ev_sip_2xx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
   ccb->last_recv_request = nullptr;
   ccsip_parse_diversion_header(ccb, response);
   ccsip_update_callinfo(response, ccb, FALSE);
-  sip_cc_connected(ccb->gsm_id, ccb->dn_line, nullptr, response);
+  string_t packages = STRLIB_MALLOC("");
+  ccsip_parse_send_info_header(response, &packages);
+  sip_cc_connected(ccb->gsm_id, ccb->dn_line, packages, response);
+  if (packages) strlib_free(packages);
   if (ccb->referred_by_set) {
     uint16_t xferor = sip_sm_get_blind_xfereror_ccb_by_gsm_id(ccb->gsm_id);
     send_notify_feature(ccb, xferor, 2, 0, 200);

@@ -282,6 +282,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "Far End", "2002", 1, 1, 2, 0, "", "3000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CallMachine, SendInfoPackagesWeHandleGoUpWithSetup) {
+  incoming("Send-Info: conference, nonsense-package,\t x-kestrava-conference\r\nSend-Info: conference\r\n");
+  EXPECT_EQ(next_line(), "100 Trying");
+  ASSERT_FALSE(driver_->events().empty());
+  EXPECT_EQ(driver_->events()[0].recv_info_list, "conference, x-kestrava-conference, conference");
+}
+
+TEST_F(CallMachine, CallWithoutSendInfoAnnouncesNoPackages) {
+  incoming();
+  EXPECT_EQ(next_line(), "100 Trying");
+  ASSERT_FALSE(driver_->events().empty());
+  EXPECT_EQ(driver_->events()[0].recv_info_list, "");
+}
+
 TEST_F(CallMachine, UnreadableResourcePriorityGets417) {
   incoming("Resource-Priority: nonsense\r\n");
   EXPECT_EQ(next_line(), "417 Unknown Resource-Priority");
@@ -401,6 +415,7 @@ TEST_F(OutgoingCall, ProvisionalAndAnswerUpdateTheCalledParty) {
   respond("200 OK",
           "Remote-Party-ID: <sip:4000@127.0.0.1>;party=called;privacy=full\r\n"
           "Diversion: \"Desk D\" <sip:6000@127.0.0.1>;reason=no-answer;privacy=off\r\n"
+          "Send-Info: x-kestrava-conference\r\n"
           "Content-Type: application/sdp\r\n",
           peer_sdp());
   EXPECT_EQ(next_line().substr(0, 3), "ACK");
@@ -410,6 +425,8 @@ TEST_F(OutgoingCall, ProvisionalAndAnswerUpdateTheCalledParty) {
   EXPECT_EQ(answered.display_called_number, 0);
   EXPECT_EQ(answered.last_redirect_number, "6000");
   EXPECT_EQ(answered.orig_called_number, "6000");
+  ASSERT_TRUE(driver_->saw(CC_MSG_CONNECTED));
+  EXPECT_EQ(driver_->events().back().recv_info_list, "x-kestrava-conference");
 }
 
 TEST_F(OutgoingCall, BusyUiStateIn183EndsTheCallAfterAlerting) {

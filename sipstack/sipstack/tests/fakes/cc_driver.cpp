@@ -128,6 +128,7 @@ size_t CcDriver::poll() {
         event.precedence = precedence_of(msg->setup.caller_id.mlpp);
         event.last_redirect_number = text(msg->setup.caller_id.last_redirect_number);
         event.orig_called_number = text(msg->setup.caller_id.orig_called_number);
+        event.recv_info_list = text(msg->setup.recv_info_list);
         break;
       case CC_MSG_DIGIT_BEGIN:
         event.digit = msg->digit_begin.digit;
@@ -144,6 +145,7 @@ size_t CcDriver::poll() {
         break;
       case CC_MSG_CONNECTED:
         event.sdp = first_body(msg->connected.msg_body);
+        event.recv_info_list = text(msg->connected.recv_info_list);
         break;
       case CC_MSG_CONNECTED_ACK:
         event.sdp = first_body(msg->connected_ack.msg_body);

@@ -42,6 +42,7 @@ struct CcEvent {
   std::string precedence;       // SETUP: namespace, priority domain and level, "/"-joined
   std::string last_redirect_number;  // SETUP
   std::string orig_called_number;    // SETUP
+  std::string recv_info_list;        // SETUP, CONNECTED: INFO packages the far side accepts
 };
 
 /// One call-information update (FEATURE CALLINFO) the SIP side sent up. Kept apart from the
