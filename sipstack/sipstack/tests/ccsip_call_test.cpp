@@ -684,6 +684,41 @@ TEST_F(ActiveCall, BlindReferIsAcceptedNotifiedAndReleasesTheCall) {
   EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NORMAL));
 }
 
+TEST_F(CallMachine, TransferorWithholdingItsIdentityIsReferredAsAnonymous) {
+  struct Case {
+    const char* rpid;
+    std::string referred_by;
+  } const cases[] = {
+      {"Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;privacy=full\r\n", "\"Anonymous\" <sip:1000@127.0.0.1>"},
+      {"Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;privacy=off\r\n", "<sip:2002@127.0.0.1>"},
+      {"", "<sip:2002@127.0.0.1>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rpid);
+    driver_->set_auto_answer(true);
+    driver_->clear();
+    incoming(c.rpid);
+    next_line();
+    next_line();
+    next_line();
+    learn_local_tag();
+    request("ACK", 1, c.rpid, "", "ack" + std::to_string(calls_));
+    pump();
+    request("REFER", 2, "Refer-To: <sip:3003@127.0.0.1>\r\nReferred-By: <sip:2002@127.0.0.1>\r\n");
+    EXPECT_EQ(next_line(), "202 Accepted");
+    bool found = false;
+    for (const auto& event : driver_->events()) {
+      if (event.msg_id == CC_MSG_FEATURE && event.feature == CC_FEATURE_BLIND_XFER) {
+        EXPECT_EQ(event.referred_by, c.referred_by);
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found);
+    next_line();  // the NOTIFY
+    pump(6);
+  }
+}
+
 TEST_F(ActiveCall, ReferWithReplacesIsAnAttendedTransfer) {
   request("REFER", 2,
           "Refer-To: <sip:3003@127.0.0.1?Replaces=abc%40host%3Bto-tag%3Dt1%3Bfrom-tag%3Df1>\r\n"

@@ -220,7 +220,9 @@ TEST_P(DeviceCallsSipp, SilentFarEndTimesTheCallOut) {
                                              << harness_->ccb(0)->state << ", heard "
                                              << ::testing::PrintToString(driver_->names());
   EXPECT_FALSE(driver_->saw(CC_MSG_CONNECTED));
-  if (GetParam().transport == 1) EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NO_USER_ANS));
+  if (GetParam().transport == 1) {
+    EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NO_USER_ANS));
+  }
   size_t invites = 0;
   const std::string wire = wire_->all();
   for (size_t at = wire.find(" INVITE\r\n"); at != std::string::npos; at = wire.find(" INVITE\r\n", at + 1)) ++invites;

@@ -170,6 +170,7 @@ size_t CcDriver::poll() {
             event.sdp = first_body(data.resume.msg_body);
           } else if (event.feature == CC_FEATURE_XFER || event.feature == CC_FEATURE_BLIND_XFER) {
             event.dialstring = data.xfer.dialstring;
+            event.referred_by = data.xfer.referred_by;
           } else if (event.feature == CC_FEATURE_NOTIFY) {
             event.notify_code = data.notify.response_code;
             event.notify_failed = data.notify.failed;

@@ -25,6 +25,7 @@ struct CcEvent {
   uint8_t data_valid = 0;
   std::string sdp;        // the first body part, when there is one
   std::string dialstring;  // XFER/BLIND_XFER data
+  std::string referred_by;  // XFER/BLIND_XFER data
   uint32_t notify_code = 0;
   uint32_t notify_failed = 0;
   std::string calling_number;
