@@ -197,7 +197,11 @@ void cc_free_msg_data(cc_msg_t* msg) {
       cc_free_msg_body_parts(&msg->connected.msg_body);
       break;
     case CC_MSG_FEATURE:
-      if (msg->feature.data_valid) free_feature_bodies(msg->feature.feature_id, &msg->feature.data);
+      if (msg->feature.data_valid) {
+        free_feature_bodies(msg->feature.feature_id, &msg->feature.data);
+        // Only a FEATURE owns its CALLINFO identity; a FEATURE_ACK's is the sender's.
+        if (msg->feature.feature_id == CC_FEATURE_CALLINFO) cc_free_caller_id(&msg->feature.data.callinfo.caller_id);
+      }
       break;
     case CC_MSG_FEATURE_ACK:
       if (msg->feature_ack.data_valid) free_feature_bodies(msg->feature_ack.feature_id, &msg->feature_ack.data);
@@ -525,6 +529,7 @@ int cc_int_feature(int src, int dst, uint16_t call_id, uint16_t line, uint32_t f
     msg->feature.data = *data;
     msg->feature.data_valid = 1;
     move_feature_bodies(feature_id, data);
+    if (feature_id == CC_FEATURE_CALLINFO) cc_cp_caller(&data->callinfo.caller_id, &msg->feature.data.callinfo.caller_id);
   }
   if (CCDebug) {
     buginf("TOVAK-%s: %d/%d, %s: feature= %s, data= %p\n", "CC_API", line, call_id, fname,

@@ -190,7 +190,7 @@ typedef struct {
   uint8_t protect;
   uint32_t monitor_mode;  // sent with purpose 8: 1 silent, 2 coaching
   uint32_t dialog_ref;    // set by the INVITE handler: the dialog to join or replace
-  // 1 hold, 2 resume, 3 barge, 4 cbarge, 5 abbrdial, 7 callinfo (received), 8 global call info,
+  // 1 hold, 2 resume, 3 barge, 4 cbarge, 5 abbrdial, 7 callinfo (received), 8 global call info, 9 join,
   // 10 talkback, 11 callinfo silent, 12 callinfo coaching; 0 none
   uint32_t purpose;
 } cc_call_info_t;
@@ -205,6 +205,7 @@ enum {
   CC_CALLINFO_ABBRDIAL = 5,
   CC_CALLINFO_CALLINFO = 7,
   CC_CALLINFO_GLOBAL = 8,
+  CC_CALLINFO_JOIN = 9,  // received: the call joins the call of dialog_ref (its caller cannot REFER)
   CC_CALLINFO_TALKBACK = 10,
   CC_CALLINFO_SILENT = 11,
   CC_CALLINFO_COACHING = 12,
@@ -266,6 +267,35 @@ typedef struct {
   uint16_t target_call_id;
 } cc_feature_data_cnf_t;
 
+/// What a call-information update tells call control: the server's Call-Info values and the
+/// far party's identity (a CALLINFO FEATURE owns its copy of the identity's strings).
+typedef struct {
+  uint16_t feature_flag;  // CC_CALLINFO_FLAG_* bits
+  uint32_t security;
+  uint32_t policy;
+  uint32_t orientation;
+  uint32_t ui_state;
+  cc_caller_id_t caller_id;  // its mlpp block carries the call's Resource-Priority
+  uint32_t call_type;        // 1 incoming, 2 outgoing, 3 forwarded
+  uint16_t call_instance;
+  char global_call_id[CC_GCID_LEN];
+  uint8_t update_received;  // the update came without SDP
+  uint8_t contact_video;    // the far side's Contact offers video
+  uint32_t redirect_kind;   // 3: the call was diverted
+  uint32_t tag_number;      // the number after the last "-" of the far side's tag
+} cc_feature_data_callinfo_t;
+
+// Bits of a CALLINFO update's feature_flag.
+enum {
+  CC_CALLINFO_FLAG_SECURITY = 0x01,
+  CC_CALLINFO_FLAG_ORIENTATION = 0x02,
+  CC_CALLINFO_FLAG_UI_STATE = 0x04,
+  CC_CALLINFO_FLAG_CALLER_ID = 0x08,
+  CC_CALLINFO_FLAG_CALL_INSTANCE = 0x10,
+  CC_CALLINFO_FLAG_NO_UI_UPDATE = 0x20,
+  CC_CALLINFO_FLAG_POLICY = 0x40,
+};
+
 typedef union {
   cc_feature_data_newcall_t newcall;
   cc_feature_data_hold_t hold;      // HOLD, UPDATE
@@ -273,7 +303,7 @@ typedef union {
   cc_feature_data_xfer_t xfer;      // XFER, BLIND_XFER
   cc_feature_data_notify_t notify;  // NOTIFY
   cc_feature_data_cnf_t cnf;        // CONF, CANCEL
-  cc_call_info_t call_info;         // CALLINFO
+  cc_feature_data_callinfo_t callinfo;  // CALLINFO
 } cc_feature_data_t;
 
 typedef struct {

@@ -110,6 +110,7 @@ void sip_sm_ccb_free_contents(sip_ccb_rec_t* ccb) {
   ccb->record_route_info = nullptr;
   if (ccb->redirect_contacts) sippmh_free_contact(ccb->redirect_contacts);
   ccb->redirect_contacts = nullptr;
+  ccb->redirect_taken = 0;
   if (ccb->last_recv_request) httpish_msg_free(ccb->last_recv_request);
   ccb->last_recv_request = nullptr;
   for (auto& diversion : ccb->diversion) {
@@ -120,6 +121,7 @@ void sip_sm_ccb_free_contents(sip_ccb_rec_t* ccb) {
   ccb->rpid_info = nullptr;
   ccb->rpid = nullptr;
   zpr_free(ccb->diversion_info);  // plain data
+  ccb->redirect_kind = 0;
   ccb->diversion_info = nullptr;
   zpr_free(ccb->authorization);
   ccb->authorization = nullptr;
@@ -177,6 +179,7 @@ int sip_sm_ccb_init(sip_ccb_rec_t* ccb, uint16_t index, uint16_t line, int state
   ccb->outbound_port = 0;
   ccb->sdp_state = 0;
   ccb->redirect_kind = 0;
+  ccb->redirect_taken = 0;
   ccb->cc_server = nullptr;
   ccb->redirect_allowed = 1;
 

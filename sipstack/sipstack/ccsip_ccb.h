@@ -152,6 +152,7 @@ typedef struct sip_ccb_rec_t {
   uint32_t notify_code;
   void* diversion_info;
   uint32_t redirect_kind;
+  uint16_t redirect_taken;  // Contacts of redirect_contacts tried so far
   sip_remote_party_id_info_t* rpid_info;
   sip_remote_party_id_hdr_rec_t* rpid;
   uint8_t preempted;

@@ -194,5 +194,10 @@ int ccsip_info_package_handler_init();
 void ccsip_info_package_handler_shutdown();
 int ccsip_register_info_package_handler(const char* package, const char* content_type,
                                         ccsip_info_package_handler_t handler);
+/// Appends a package we handle to a recv-info list (", "-separated); other names are dropped.
+void update_recv_info_list(const char* name, string_t* list);
+/// Adds the packages of the message's Send-Info headers that we handle to the list; the number
+/// of Send-Info headers read.
+int ccsip_parse_send_info_header(const sip_message_rec_t* message, string_t* list);
 /// Answers an in-dialog INFO: 0 when answered 200, -1 otherwise.
 int ccsip_handle_info_package(sip_ccb_rec_t* ccb, sip_message_rec_t* request);

@@ -9,6 +9,7 @@
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_msgq.h"
 #include "sipstack/common/zpr_string.h"
+#include "sipstack/sipstack/ccsip_authorization.h"
 #include "sipstack/sipstack/ccsip_checks.h"
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
@@ -24,6 +25,39 @@
 #include "sipstack/src-common/config.h"
 
 namespace {
+
+// The BYE of a call that has ended was challenged: answer with the line's credentials and send
+// it again with the next CSeq, from what the call left in its history record.
+void resend_bye_with_credentials(sip_message_rec_t* response, int index, int status, uint32_t cseq_number) {
+  static const char fname[] = "resend_bye_with_credentials";
+  sip_call_history_t& history = gCallHistory[index];
+  if (cseq_number != history.last_bye_cseq_number) {
+    err_msg("SIP : %s : CSeq# mismatch: BYE CSeq=%d, %d CSeq:%d\n", fname, static_cast<int>(history.last_bye_cseq_number),
+            status, static_cast<int>(cseq_number));
+    return;
+  }
+  const char* text =
+      httpish_msg_get_header_val(response, status == 401 ? "WWW-Authenticate" : "Proxy-Authenticate", nullptr);
+  sip_auth_hdr_rec_t* challenge = text ? sippmh_parse_authenticate(text) : nullptr;
+  char user[129] = "";
+  char password[32] = "";
+  cred_get_line_credentials(history.dn_line, user, sizeof(user), password, sizeof(password));
+  char* authorization = nullptr;
+  const bool answered = challenge && sipSPIGenerateAuthorizationResponse(challenge, history.last_route_request_uri,
+                                                                         "BYE", user, password, &authorization,
+                                                                         nullptr, nullptr) != 0;
+  memset(password, 0, sizeof(password));
+  if (challenge) sippmh_free_authen(challenge);
+  if (!answered || !authorization) {
+    zpr_free(authorization);
+    err_msg("SIP : %s : Bad authentication header in %d\n", fname, status);
+    return;
+  }
+  ++history.last_bye_cseq_number;
+  sipSPISendByeAuth(response, authorization, status, &history.last_bye_dest_ipaddr, history.last_bye_dest_port,
+                    history.last_bye_cseq_number, history.last_bye_also_string, history.last_route,
+                    history.last_route_request_uri, index);
+}
 
 // New calls are shed while call control is this far behind.
 constexpr int kGsmQueueDepthLimit = 61;
@@ -305,7 +339,9 @@ void stray(sip_message_rec_t* message, bool request, int method, int status) {
         return;
       }
     }
-    if (cseq_method == sipMethodInvite && status >= 400 && previous < MAX_CALL_CCBS &&
+    if (cseq_method == sipMethodBye && (status == 401 || status == 407) && previous < MAX_CALL_CCBS) {
+      resend_bye_with_credentials(message, previous, status, cseq_number);
+    } else if (cseq_method == sipMethodInvite && status >= 400 && previous < MAX_CALL_CCBS &&
         cseq_number == gCallHistory[previous].last_bye_cseq_number) {
       sipSPISendFailureResponseAck(nullptr, message, TRUE, previous);
     } else if (SipDebugState) {

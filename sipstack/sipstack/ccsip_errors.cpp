@@ -173,20 +173,20 @@ void sip_redirect(sip_ccb_rec_t* ccb, int status) {
       }
       sippmh_free_contact(ccb->redirect_contacts);
       ccb->redirect_contacts = parsed;
-      ccb->redirect_kind = 1;
+      ccb->redirect_taken = 1;
       ccb->refer_to = STRLIB_UPDATE(ccb->refer_to, contact);
     } else {
       // The next Contact of the list; the parsed list shares its text, so it stays whole.
       sip_contact_hdr_rec_t* list = ccb->redirect_contacts;
-      if (!list || ccb->redirect_kind >= list->num_locations || ccb->redirect_kind >= kMaxRedirectContacts) {
+      if (!list || ccb->redirect_taken >= list->num_locations || ccb->redirect_taken >= kMaxRedirectContacts) {
         err_msg("SIP : %s : Exhausted all Contacts\n", fname);
         give_up(ccb);
         return;
       }
-      ++ccb->redirect_kind;
+      ++ccb->redirect_taken;
     }
     status = 0;
-    const sip_location_hdr_rec_t* target = ccb->redirect_contacts->locations[ccb->redirect_kind - 1];
+    const sip_location_hdr_rec_t* target = ccb->redirect_contacts->locations[ccb->redirect_taken - 1];
     if (!target || !target->genUrl || target->genUrl->schema != URL_TYPE_SIP || !target->genUrl->u.sip.host) {
       continue;
     }

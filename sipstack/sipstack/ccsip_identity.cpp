@@ -7,7 +7,15 @@
 #include "sipstack/common/plat_api.h"
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_memory.h"
+#include "sipstack/common/strlib.h"
+#include "sipstack/sipstack/ccsip_callinfo.h"
+#include "sipstack/sipstack/ccsip_core.h"
+#include "sipstack/sipstack/ccsip_host.h"
 #include "sipstack/sipstack/ccsip_pmh.h"
+#include "sipstack/sipstack/sip_task_api.h"
+#include "sipstack/src-common/config.h"
+#include "sipstack/src-common/plat_functions.h"
+#include "sipstack/src-common/sip_config.h"
 
 namespace {
 
@@ -242,4 +250,264 @@ void ccsip_parse_diversion_header(sip_ccb_rec_t* ccb, const sip_message_rec_t* m
   if (values[count - 1]) {
     read_diverting_party(values[count - 1], info->orig_called_name, info->orig_called_number, info->orig_called_uri);
   }
+}
+
+namespace {
+
+constexpr const char kOriginalCalledParty[] = "x-kestrava-original-called";
+constexpr const char kCallbackParam[] = "x-kestrava-callback-number=";
+
+bool starts_nocase(const char* text, const char* prefix) {
+  return text && strncasecmp(text, prefix, strlen(prefix)) == 0;
+}
+
+const sip_url_rec_t* sip_url_of(const sip_remote_party_id_hdr_rec_t* entry) {
+  if (!entry || !entry->loc || !entry->loc->genUrl) return nullptr;
+  const sip_url_rec_t* url = entry->loc->genUrl;
+  return url->schema == URL_TYPE_SIP ? url : nullptr;
+}
+
+bool is_ip_address(const char* host) {
+  if (!host || !*host) return false;
+  boolean name = FALSE;
+  return IPNameCk(host, &name) != 0 && !name;
+}
+
+const char* nonempty_or_null(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
+void set_string(string_t* field, const std::string& text) {
+  *field = *field ? STRLIB_UPDATE(*field, text.c_str()) : STRLIB_MALLOC(text.c_str());
+}
+
+// The original called party an outgoing call's server names in a Remote-Party-ID of its own.
+void set_original_called_from_rpid(sip_ccb_rec_t* ccb) {
+  for (uint16_t i = 0; i < ccb->rpid_info->num_rpid && i < MAX_REMOTE_PARTY_ID_HEADERS; ++i) {
+    const sip_remote_party_id_hdr_rec_t* entry = ccb->rpid_info->rpid[i];
+    const sip_url_rec_t* url = sip_url_of(entry);
+    if (!url || !starts_nocase(entry->party, kOriginalCalledParty)) continue;
+    std::string number, uri;
+    if (url->u.sip.is_phone) number = url->u.sip.user ? url->u.sip.user : "";
+    else uri = url->u.sip.user_host ? url->u.sip.user_host : "";
+    std::string out_number, out_name, out_uri;
+    ccsip_check_set_privacy_screen(&out_number, &out_name, &out_uri, entry->loc->display_name,
+                                   nonempty_or_null(number), nonempty_or_null(uri), entry->privacy, TRUE);
+    set_string(&ccb->orig_called_name, out_name);
+    set_string(&ccb->orig_called_number, out_number);
+    set_string(&ccb->orig_called_uri, out_uri);
+    return;
+  }
+}
+
+}  // namespace
+
+void ccsip_set_dn_and_uri_from_sipurl(const sip_url_rec_t* url, const char* user, std::string* number,
+                                      std::string* uri) {
+  static const char fname[] = "ccsip_set_dn_and_uri_from_sipurl";
+  if (number) number->clear();
+  if (uri) uri->clear();
+  if (!url || url->schema != URL_TYPE_SIP || !user || !*user) {
+    if (SipDebugState) buginf("TOVAK-%s: %s:  sipUrl is null or pUser is null\n ", "SIP_CALL_STATUS", fname);
+    return;
+  }
+  if (url->u.sip.number && *url->u.sip.number) {
+    if (number) *number = url->u.sip.number;
+    if (uri && url->u.sip.user_host) *uri = url->u.sip.user_host;
+  } else if (is_ip_address(url->u.sip.host) && isDN(user)) {
+    if (number) *number = user;
+  } else if (uri && url->u.sip.user_host) {
+    *uri = url->u.sip.user_host;
+  }
+}
+
+void ccsip_set_alt_callback_number(sip_ccb_rec_t* ccb) {
+  if (!ccb) return;
+  std::string callback;
+  if (const sip_url_rec_t* url = sip_url_of(ccb->rpid)) {
+    for (const char* param : url->other_params) {
+      if (starts_nocase(param, kCallbackParam)) {
+        callback = param + strlen(kCallbackParam);
+        break;
+      }
+    }
+  }
+  set_string(&ccb->alt_callback_number, callback);
+}
+
+std::string ccsip_set_url_domain(const char* number, const char* host, const char* called_number, int line) {
+  std::string text = number ? number : "";
+  if (!host || !*host || is_ip_address(host) || !sipSPI_validate_hostname(host)) return text;
+  if (line == 0 && called_number) line = sip_config_get_line_by_called_number(1, called_number);
+  if (line > 0) {
+    char proxy[256] = "";
+    config_get_line_string(CFGID_LINE_ProxyAddr, proxy, line, sizeof(proxy));
+    if (!is_ip_address(proxy) && strncasecmp(proxy, host, 512) == 0) return text;
+  }
+  return text + "@" + host;
+}
+
+boolean ccsip_set_caller_id_from_rpid(boolean set_presentation, sip_ccb_rec_t* ccb, boolean* display_allowed) {
+  if (display_allowed) *display_allowed = TRUE;
+  if (!ccb || !ccb->rpid_info || ccb->rpid_info->num_rpid == 0 || !ccsip_config_int(CFGID_remotePartyID)) {
+    return FALSE;
+  }
+  ccb->rpid = nullptr;
+  for (uint16_t i = 0; i < ccb->rpid_info->num_rpid && i < MAX_REMOTE_PARTY_ID_HEADERS; ++i) {
+    sip_remote_party_id_hdr_rec_t* entry = ccb->rpid_info->rpid[i];
+    if (sip_url_of(entry) && !starts_nocase(entry->party, kOriginalCalledParty)) {
+      ccb->rpid = entry;
+      break;
+    }
+  }
+  if (!ccb->rpid) return FALSE;
+  const bool incoming = (ccb->flags & INCOMING) != 0;
+  if (!incoming) {
+    set_string(&ccb->orig_called_name, "");
+    set_string(&ccb->orig_called_number, "");
+    set_original_called_from_rpid(ccb);
+  }
+
+  const sip_url_rec_t* url = sip_url_of(ccb->rpid);
+  std::string in_number, in_uri;
+  ccsip_set_dn_and_uri_from_sipurl(url, url->u.sip.user, &in_number, &in_uri);
+  std::string number, name, uri;
+  boolean presentation = TRUE;
+  if (ccsip_check_set_privacy_screen(&number, &name, &uri, ccb->rpid->loc->display_name, nonempty_or_null(in_number),
+                                     nonempty_or_null(in_uri), ccb->rpid->privacy, TRUE)) {
+    if (display_allowed && ccb->rpid->privacy && strcasecmp(ccb->rpid->privacy, "full") == 0) *display_allowed = FALSE;
+    presentation = FALSE;
+  } else {
+    ccsip_set_alt_callback_number(ccb);
+  }
+  if (sip_regmgr_get_cc_mode() == 2) {
+    number = ccsip_set_url_domain(number.c_str(), url->u.sip.host, ccb->called_number, incoming ? 0 : ccb->dn_line);
+  }
+  if (incoming) {
+    set_string(&ccb->calling_name, name);
+    set_string(&ccb->calling_number, number);
+    set_string(&ccb->calling_uri, uri);
+    if (set_presentation) ccb->calling_presentation = presentation;
+  } else {
+    set_string(&ccb->called_name, name);
+    set_string(&ccb->called_number, number);
+    set_string(&ccb->called_uri, uri);
+    if (set_presentation) ccb->called_presentation = presentation;
+  }
+  return TRUE;
+}
+
+namespace {
+
+// An identity text with its "%" escapes decoded, stored back into the CCB.
+const char* decoded(string_t* field) {
+  if (!*field) set_string(field, "");
+  if (*field && strchr(*field, '%')) set_string(field, unescaped(*field));
+  return *field ? *field : "";
+}
+
+}  // namespace
+
+void ccsip_update_callinfo(sip_message_rec_t* message, sip_ccb_rec_t* ccb, boolean flag) {
+  if (!ccb) return;
+  boolean display_allowed = TRUE;
+  const bool identified =
+      ccsip_parse_rpid(ccb, message) && ccsip_set_caller_id_from_rpid(TRUE, ccb, &display_allowed);
+  if (message) ccsip_process_call_info_header(message, ccb);
+  if (message) {
+    if (const char* contact = httpish_msg_get_cached_header_val(message, CACHED_CONTACT)) {
+      if (sip_contact_hdr_rec_t* parsed = sippmh_parse_contact(contact)) {
+        ccb->contact_video = 0;
+        for (uint16_t i = 0; i < parsed->num_locations && i < MAX_LOCATIONS; ++i) {
+          if (parsed->params[i].flags & SIP_CONTACT_FLAG_VIDEO) ccb->contact_video = 1;
+        }
+        sippmh_free_contact(parsed);
+      }
+    }
+  }
+
+  const bool incoming = (ccb->flags & INCOMING) != 0;
+  cc_feature_data_t data;
+  memset(&data, 0, sizeof(data));
+  cc_feature_data_callinfo_t& info = data.callinfo;
+  if (const cc_call_info_t* received = ccsip_received_call_info(ccb)) {
+    info.feature_flag = static_cast<uint16_t>(received->flags &
+                                              (CC_CALLINFO_HAS_SECURITY | CC_CALLINFO_HAS_ORIENTATION |
+                                               CC_CALLINFO_HAS_UI_STATE | CC_CALLINFO_HAS_CALL_INSTANCE |
+                                               CC_CALLINFO_HAS_POLICY));
+    info.security = received->security;
+    info.policy = received->policy;
+    info.orientation = received->orientation;
+    info.ui_state = received->ui_state;
+    info.call_instance = received->call_instance;
+    memcpy(info.global_call_id, received->global_call_id, sizeof(info.global_call_id));
+    info.global_call_id[sizeof(info.global_call_id) - 1] = '\0';
+    info.call_type = received->orientation;
+  } else {
+    info.security = 1;
+    info.policy = 1;
+  }
+  if (info.call_type == 0) info.call_type = incoming ? 1 : 2;
+  info.update_received = ccb->update_received;
+  info.contact_video = ccb->contact_video;
+  info.redirect_kind = ccb->redirect_kind;
+  info.tag_number = ccb->tag_number;
+
+  cc_caller_id_t& id = info.caller_id;
+  auto copy = [](string_t* field) { return STRLIB_MALLOC(decoded(field)); };
+  if (identified) {
+    info.feature_flag |= CC_CALLINFO_FLAG_CALLER_ID;
+    if (info.call_type == 1) {
+      id.calling_name = copy(&ccb->calling_name);
+      id.calling_number = copy(&ccb->calling_number);
+      id.calling_uri = copy(&ccb->calling_uri);
+      id.alt_calling_number = copy(&ccb->alt_callback_number);
+      id.display_calling_number = ccb->calling_presentation;
+    } else {
+      id.called_name = copy(&ccb->called_name);
+      id.called_number = copy(&ccb->called_number);
+      id.called_uri = copy(&ccb->called_uri);
+      id.display_called_number = ccb->called_presentation;
+      id.orig_called_rpid_name = copy(&ccb->orig_called_name);
+      id.orig_called_rpid_number = copy(&ccb->orig_called_number);
+      id.orig_called_rpid_privacy = STRLIB_MALLOC("");
+    }
+    // The server's Call-Info names the party it shows (a hunt pilot, for one).
+    if (const cc_call_info_t* received = ccsip_received_call_info(ccb)) {
+      if (received->purpose == CC_CALLINFO_CALLINFO && (received->hunt_pilot_name[0] || received->hunt_pilot_user[0])) {
+        id.call_info_name = STRLIB_MALLOC(received->hunt_pilot_name);
+        id.call_info_number = STRLIB_MALLOC(received->hunt_pilot_user);
+      }
+    }
+  }
+  if (const auto* diversion = static_cast<const ccsip_diversion_info_t*>(ccb->diversion_info)) {
+    id.orig_called_name = STRLIB_MALLOC(diversion->orig_called_name);
+    id.orig_called_number = STRLIB_MALLOC(diversion->orig_called_number);
+    id.orig_called_uri = STRLIB_MALLOC(diversion->orig_called_uri);
+    id.last_redirect_name = STRLIB_MALLOC(diversion->last_redirect_name);
+    id.last_redirect_number = STRLIB_MALLOC(diversion->last_redirect_number);
+    id.last_redirect_uri = STRLIB_MALLOC(diversion->last_redirect_uri);
+  }
+  memcpy(id.mlpp.network_domain, ccb->rph_namespace, sizeof(id.mlpp.network_domain));
+  memcpy(id.mlpp.precedence_domain, ccb->rph_priority, sizeof(id.mlpp.precedence_domain));
+  memcpy(id.mlpp.precedence, ccb->rph_level, sizeof(id.mlpp.precedence));
+  if (flag) info.feature_flag |= CC_CALLINFO_FLAG_NO_UI_UPDATE;
+  (void)display_allowed;
+  sip_cc_feature(ccb->gsm_id, ccb->dn_line, CC_FEATURE_CALLINFO, &data);
+  // The message took its own copy of the identity.
+  cc_free_caller_id(&id);
+}
+
+boolean ccsip_rpid_withheld(const sip_message_rec_t* message) {
+  sip_ccb_rec_t scratch{};
+  if (!ccsip_parse_rpid(&scratch, message)) return FALSE;
+  boolean withheld = FALSE;
+  for (uint16_t i = 0; i < scratch.rpid_info->num_rpid && i < MAX_REMOTE_PARTY_ID_HEADERS; ++i) {
+    const sip_remote_party_id_hdr_rec_t* entry = scratch.rpid_info->rpid[i];
+    if (!sip_url_of(entry) || starts_nocase(entry->party, kOriginalCalledParty)) continue;
+    std::string number, name, uri;
+    withheld = ccsip_check_set_privacy_screen(&number, &name, &uri, entry->loc->display_name, nullptr, nullptr,
+                                              entry->privacy, FALSE);
+    break;
+  }
+  sippmh_free_remote_party_id_info(scratch.rpid_info);
+  return withheld;
 }

@@ -56,3 +56,30 @@ typedef struct {
 /// Replaces the CCB's diversion record by one read from the message's Diversion headers (six
 /// empty texts when there is none; the redirect kind becomes 3 when there is one).
 void ccsip_parse_diversion_header(sip_ccb_rec_t* ccb, const sip_message_rec_t* message);
+
+/// Number and URI of a party's SIP URL: the x-kestrava-number value (with the user-and-host
+/// text as URI) when the URL has one; the user part when the host is an IP address and the user
+/// a directory number; else only the user-and-host text as URI.
+void ccsip_set_dn_and_uri_from_sipurl(const sip_url_rec_t* url, const char* user, std::string* number,
+                                      std::string* uri);
+
+/// The CCB's alternative callback number: the x-kestrava-callback-number parameter of the
+/// Remote-Party-ID in use, or empty.
+void ccsip_set_alt_callback_number(sip_ccb_rec_t* ccb);
+
+/// The number with "@host" appended when the host is a domain name other than the line's proxy
+/// (line 0: the line whose number is the called number).
+std::string ccsip_set_url_domain(const char* number, const char* host, const char* called_number, int line);
+
+/// Takes the far party's identity (calling party of an incoming call, called party of an
+/// outgoing one) from the first usable Remote-Party-ID, through the privacy it asks for; true
+/// when one was applied. `display_allowed` is false when the party asked for full privacy.
+boolean ccsip_set_caller_id_from_rpid(boolean set_presentation, sip_ccb_rec_t* ccb, boolean* display_allowed);
+
+/// Reads the message's identity headers and Call-Info and tells call control (FEATURE CALLINFO).
+/// `flag` asks call control not to update what the user sees.
+void ccsip_update_callinfo(sip_message_rec_t* message, sip_ccb_rec_t* ccb, boolean flag);
+
+/// True when the message's first usable Remote-Party-ID withholds the party's identity (a
+/// missing privacy parameter withholds it too).
+boolean ccsip_rpid_withheld(const sip_message_rec_t* message);

@@ -2,10 +2,12 @@
 // every in-dialog INFO. Two packages are built in, both carrying conference-info bodies.
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_memory.h"
+#include "sipstack/common/strlib.h"
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
@@ -178,4 +180,40 @@ int ccsip_handle_info_package(sip_ccb_rec_t* ccb, sip_message_rec_t* request) {
 
 const char* ccsip_registered_info_package(int index) {
   return index >= 0 && index < kMaxSlots ? g_registry.packages[index] : nullptr;
+}
+
+void update_recv_info_list(const char* name, string_t* list) {
+  if (!name || !list || !*list) {
+    err_msg("%s: invalid parameter\n", "update_recv_info_list");
+    return;
+  }
+  int slot = find_slot(g_registry.packages, name);
+  if (slot < 0) return;  // a package we do not handle is not announced
+  std::string text = *list;
+  if (!text.empty()) text += ", ";
+  text += g_registry.packages[slot];
+  *list = STRLIB_UPDATE(*list, text.c_str());
+}
+
+int ccsip_parse_send_info_header(const sip_message_rec_t* message, string_t* list) {
+  if (!message) return 0;
+  const char* values[kMaxSlots] = {};
+  uint16_t count = httpish_msg_get_num_particular_headers(message, "Send-Info", nullptr, values, kMaxSlots);
+  if (count > kMaxSlots) count = kMaxSlots;
+  for (uint16_t i = 0; i < count; ++i) {
+    if (!values[i]) continue;
+    char* copy = zpr_strdup(values[i]);
+    if (!copy) return 0;
+    char* item = copy;
+    for (;;) {
+      char* comma = strchr(item, ',');
+      if (comma) *comma = '\0';
+      update_recv_info_list(item, list);
+      if (!comma) break;
+      item = comma + 1;
+      while (*item == ' ' || *item == '\t' || *item == '\n') ++item;
+    }
+    zpr_free(copy);
+  }
+  return count;
 }

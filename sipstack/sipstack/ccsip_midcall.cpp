@@ -8,11 +8,14 @@
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/sipstack/ccsip_core.h"
+#include "sipstack/sipstack/ccsip_callinfo.h"
+#include "sipstack/sipstack/ccsip_identity.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
 #include "sipstack/sipstack/ccsip_trx.h"
 #include "sipstack/sipstack/sip_platform_timers.h"
+#include "sipstack/src-common/config.h"
 
 namespace {
 
@@ -70,6 +73,41 @@ bool bad_sdp_answer(sip_ccb_rec_t* ccb, int sdp, bool invite) {
   }
 }
 
+// A Resource-Priority that does not parse, or one that Require asks for and is missing, refuses
+// the request; the state stays.
+bool refused_for_priority(sip_ccb_rec_t* ccb, sip_message_rec_t* request, bool invite, const char* what) {
+  uint16_t count = 0;
+  if (ccsip_parse_resource_priority_header(request, ccb, &count)) return false;
+  int code = 0;
+  const char* reason = nullptr;
+  if (count > 0) {
+    err_msg("SIP : %s :  Failed to parse Resource-Priority Header in %s\n", __func__, what);
+    code = 417;
+    reason = "Unknown Resource-Priority";
+  } else if (ccb->require_mask & SIP_OPTION_RESOURCE_PRIORITY) {
+    code = 420;
+    reason = "Bad Extension";
+  } else {
+    return false;
+  }
+  if (invite) sipSPISendInviteResponse(ccb, static_cast<uint16_t>(code), reason, 0, nullptr, FALSE, TRUE);
+  else sipSPISendErrorResponse(request, static_cast<uint16_t>(code), reason, 0, nullptr, ccb);
+  return true;
+}
+
+// With anonymous-call blocking on, an UPDATE whose caller withholds its identity is refused 433.
+bool refused_as_anonymous(sip_ccb_rec_t* ccb, sip_message_rec_t* request) {
+  if (!(ccsip_config_int(CFGID_anonymousCallBlock) & 1) || !ccsip_rpid_withheld(request)) return false;
+  err_msg("SIP : %s : Rejecting UPDATE with callerid blocked.Anonymous Callback configured!\n", __func__);
+  sipSPISendErrorResponse(request, 433, "Anonymity Disallowed", 0, nullptr, ccb);
+  return true;
+}
+
+bool audit_applies_ringout(const sip_ccb_rec_t* ccb) {
+  const cc_call_info_t* info = ccsip_received_call_info(ccb);
+  return info && (info->flags & CC_CALLINFO_HAS_UI_STATE) && info->ui_state == 1;
+}
+
 }  // namespace
 
 void ccsip_handle_active_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
@@ -105,6 +143,10 @@ void ccsip_handle_active_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* e
       return;
     }
   }
+  if (refused_for_priority(ccb, request, true, "INVITE")) {
+    clean_method_request_trx(ccb, sipMethodInvite, FALSE);
+    return;
+  }
   cc_feature_data_t data = {};
   bool with_data = false;
   int sdp = sip_util_extract_sdp(ccb, request);
@@ -112,9 +154,11 @@ void ccsip_handle_active_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* e
   if (sdp == SIP_SDP_SAME && (ccb->state == SIP_STATE_ACTIVE || (ccb->state == SIP_STATE_SENT_MIDCALL_INVITE && ccb->hold_initiated))) {
     // A session audit: call control answers with the SDP it has (AUDIT_ACK).
     ccb->sdp_state = SDP_OFFER_RECEIVED;
-    sip_cc_audit(ccb->gsm_id, ccb->dn_line, FALSE);
+    ccsip_update_callinfo(request, ccb, FALSE);
+    sip_cc_audit(ccb->gsm_id, ccb->dn_line, audit_applies_ringout(ccb));
     return;
   }
+  ccsip_update_callinfo(request, ccb, FALSE);
   if (sdp == SIP_SDP_NEW || sdp == SIP_SDP_SAME) {
     ccb->sdp_state = SDP_OFFER_RECEIVED;
     cc_msg_body_info_t bodies;
@@ -178,6 +222,7 @@ void ccsip_handle_recvmidcallinvite_sipackpending_ev_sip_ack(sip_ccb_rec_t* ccb,
         free_sip_message(ack);
         return;
       }
+      ccsip_update_callinfo(ack, ccb, FALSE);
       break;
     default: {
       if (ccb->sdp_state != SDP_OFFER_SENT) {
@@ -187,6 +232,7 @@ void ccsip_handle_recvmidcallinvite_sipackpending_ev_sip_ack(sip_ccb_rec_t* ccb,
         return;
       }
       ccb->sdp_state = SDP_NOTHING_PENDING;
+      ccsip_update_callinfo(ack, ccb, FALSE);
       cc_feature_data_t data = {};
       sip_cc_mv_msg_body_to_cc_msg(&data.resume.msg_body, ack);
       sip_cc_feature(ccb->gsm_id, ccb->dn_line, CC_FEATURE_NEW_MEDIA, &data);
@@ -213,6 +259,7 @@ void ccsip_handle_sentinvite_midcall_ev_sip_2xx(sip_ccb_rec_t* ccb, sip_sm_event
   if (!sipSPISendAck(ccb, response)) {
     err_msg("TOVAK-FUNC_CALL: %s: Error: %s returned error.\n", __func__, "sipSPISendAck");
   }
+  ccsip_update_callinfo(response, ccb, FALSE);
   clean_method_request_trx(ccb, sipMethodInvite, TRUE);
   int sdp = sip_util_extract_sdp(ccb, response);
   uint32_t feature = ccb->pending_feature;
@@ -322,6 +369,7 @@ void ccsip_handle_active_2xx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
   if (method == sipMethodInvite) {
     // A retransmitted 200 of the call's INVITE: our ACK got lost.
     if (!sipSPISendAck(ccb, response)) err_msg("TOVAK-FUNC_CALL: %s: Error: %s returned error.\n", __func__, "sipSPISendAck");
+    ccsip_update_callinfo(response, ccb, FALSE);
   } else {
     clean_method_request_trx(ccb, method, TRUE);
   }
@@ -370,17 +418,32 @@ void ccsip_handle_early_ev_sip_update(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* ev
     free_sip_message(request);
     return;
   }
-  int sdp = sip_util_extract_sdp(ccb, request);
   // The UPDATE is answered on itself; the INVITE stays the stored request afterwards.
   ccb->last_recv_request = request;
+  auto done = [&]() {
+    clean_method_request_trx(ccb, sipMethodUpdate, FALSE);
+    ccb->last_recv_request = kept;
+    free_sip_message(request);
+  };
+  if (refused_as_anonymous(ccb, request)) return done();
+  if (!(ccb->flags & INCOMING)) {
+    // The far side of a call we placed speaks in its UPDATE's From as our To.
+    if (const char* from = httpish_msg_get_cached_header_val(request, CACHED_FROM)) ccb->to = STRLIB_UPDATE(ccb->to, from);
+  }
+  if (refused_for_priority(ccb, request, false, "Update")) return done();
+  int sdp = sip_util_extract_sdp(ccb, request);
   if (sdp == SIP_SDP_NEW) {
     sipSPISendUpdateResponse(ccb, FALSE, ccb->sdp_state == SDP_OFFER_SENT ? CC_CAUSE_REQUEST_PENDING : CC_CAUSE_NO_RESOURCE, FALSE);
   } else if (!bad_sdp_answer(ccb, sdp, false)) {
+    if (SipDebugState) {
+      buginf("SIP : %s : :Update received without SDP and recvupdatewithoutsdpatearlydiag is true\n", __func__);
+    }
+    ccb->update_received = 1;
+    ccsip_update_callinfo(request, ccb, FALSE);
     sipSPISendUpdateResponse(ccb, FALSE, CC_CAUSE_OK, FALSE);
+    ccb->update_received = 0;
   }
-  clean_method_request_trx(ccb, sipMethodUpdate, FALSE);
-  ccb->last_recv_request = kept;
-  free_sip_message(request);
+  done();
 }
 
 void ccsip_handle_active_ev_sip_update(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
@@ -398,6 +461,7 @@ void ccsip_handle_active_ev_sip_update(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* e
     free_sip_message(request);
     return;
   }
+  if (refused_as_anonymous(ccb, request)) return;
   if (const char* require = httpish_msg_get_cached_header_val(request, CACHED_REQUIRE)) {
     if (sippmh_parse_supported_require(require, nullptr) & kRefusedRequireMask) {
       err_msg("SIP : %s : Unsupported Require Header in UPDATE\n", __func__);
@@ -406,6 +470,7 @@ void ccsip_handle_active_ev_sip_update(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* e
       return;
     }
   }
+  if (refused_for_priority(ccb, request, false, "Update")) return;
   if (const char* contact = httpish_msg_get_cached_header_val(request, CACHED_CONTACT)) {
     if (sip_contact_hdr_rec_t* parsed = sippmh_parse_contact(contact)) {
       sippmh_free_contact(ccb->contact_info);
@@ -414,6 +479,7 @@ void ccsip_handle_active_ev_sip_update(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* e
   }
   int sdp = sip_util_extract_sdp(ccb, request);
   if (sdp == SIP_SDP_NEW || sdp == SIP_SDP_SAME) {
+    if (ccb->sdp_state == SDP_NOTHING_PENDING && sdp == SIP_SDP_NEW) ccsip_update_callinfo(request, ccb, FALSE);
     if (ccb->sdp_state != SDP_NOTHING_PENDING) {
       sipSPISendUpdateResponse(ccb, FALSE, ccb->sdp_state == SDP_OFFER_SENT ? CC_CAUSE_REQUEST_PENDING : CC_CAUSE_NO_RESOURCE, FALSE);
       return;
@@ -426,6 +492,9 @@ void ccsip_handle_active_ev_sip_update(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* e
     return;
   }
   if (bad_sdp_answer(ccb, sdp, false)) return;
+  ccb->update_received = 1;
+  ccsip_update_callinfo(request, ccb, FALSE);
+  ccb->update_received = 0;
   sip_cc_feature(ccb->gsm_id, ccb->dn_line, CC_FEATURE_UPDATE, nullptr);
   sipSPISendUpdateResponse(ccb, FALSE, CC_CAUSE_OK, FALSE);
 }

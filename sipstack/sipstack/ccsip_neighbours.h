@@ -221,6 +221,9 @@ void* find_tcb_by_sip_callid(const char* call_id);
 void* fsmxfr_get_xcb_by_call_id(uint16_t call_id);
 /// The transfer type of the call's transfer record (2 when there is none).
 int fsmxfr_get_xfr_type(uint16_t call_id);
+/// Call control releases a preempted call; true when only the SIP side was told and the call
+/// waits for its release.
+boolean fsmutil_handle_preemption(uint16_t call_id);
 
 /// Copies and posts a subscription request to the subscription manager: 0 posted, 1 not.
 int sub_int_subscribe(const sip_sub_request_t* request);

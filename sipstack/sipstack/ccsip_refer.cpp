@@ -10,6 +10,7 @@
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/sipstack/ccsip_checks.h"
 #include "sipstack/sipstack/ccsip_core.h"
+#include "sipstack/src-common/config.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
@@ -126,6 +127,15 @@ void ccsip_handle_refer_sip_message(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* even
     return;
   }
   ccb->referred_by = STRLIB_UPDATE(ccb->referred_by, referred_by_values[0]);
+  // A transferor who withholds its identity is named to the target as anonymous.
+  const sip_remote_party_id_hdr_rec_t* rpid = ccb->rpid;
+  if (ccsip_config_int(CFGID_remotePartyID) == 1 && rpid && rpid->loc && rpid->loc->genUrl &&
+      rpid->loc->genUrl->schema == URL_TYPE_SIP && !(rpid->privacy && strcasecmp(rpid->privacy, "off") == 0)) {
+    const sip_sipurl_rec_t& url = rpid->loc->genUrl->u.sip;
+    std::string anonymous = std::string("\"Anonymous\" <sip:") + (url.user ? url.user : "") +
+                            (url.user ? "@" : "") + (url.host ? url.host : "") + ">";
+    ccb->referred_by = STRLIB_UPDATE(ccb->referred_by, anonymous.c_str());
+  }
   std::string dial = refer_to_values[0];
   if (dial.size() > 511) dial.resize(511);
   size_t query = dial.find('?');

@@ -443,7 +443,7 @@ void ccsip_handle_default_sip_timer(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* even
   ccb->retx_counter = 0;
   sip_platform_msg_timer_outstanding_set(ccb->index, FALSE);
   if (ccb->state == SIP_STATE_SENT_INVITE && ccb->redirect_contacts &&
-      ccb->redirect_kind < ccb->redirect_contacts->num_locations) {
+      ccb->redirect_taken < ccb->redirect_contacts->num_locations) {
     sip_redirect(ccb, 408);
     return;
   }

@@ -13,14 +13,19 @@
 #include "sipstack/sipstack/ccsip_checks.h"
 #include "sipstack/sipstack/ccsip_callinfo.h"
 #include "sipstack/sipstack/ccsip_core.h"
+#include "sipstack/sipstack/ccsip_identity.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
+#include "sipstack/sipstack/ccsip_preemption.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
 #include "sipstack/sipstack/ccsip_trx.h"
 #include "sipstack/sipstack/ccsip_utils.h"
 #include "sipstack/sipstack/ccsip_unescape.h"
 #include "sipstack/sipstack/sip_platform_timers.h"
+#include "sipstack/sipstack/sip_task_api.h"
 #include "sipstack/src-common/config.h"
+#include "sipstack/src-common/sip_config.h"
+#include "sipstack/src-common/ui_notify.h"
 
 namespace {
 
@@ -54,6 +59,80 @@ std::string url_user_or_text(const sip_url_rec_t* url) {
   return {};
 }
 
+bool same_text_nocase(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
+
+// The line forwards all its calls: the caller is redirected with a 302 whose Contact names the
+// forward target and whose Diversion names this line; the CCB then waits for the ACK.
+void forward_all(sip_ccb_rec_t* ccb, uint16_t line) {
+  static const char fname[] = "ccsip_handle_idle_ev_sip_invite";
+  if (SipDebugState) buginf("TOVAK-%s: %s: Call forwarded, sending redirect\n", "SIP_STATE", fname);
+  ccb->dn_line = line;
+  char display[128] = "";
+  sip_config_get_display_name(line, display, sizeof(display));
+  char name[128] = "";
+  config_get_line_string(CFGID_LINE_Name, name, line, sizeof(name));
+  char escaped[512] = "";
+  sippmh_convertURLCharToEscChar(name, static_cast<int>(strlen(name)), escaped, sizeof(escaped), TRUE);
+  char local[MAX_IPADDR_STR_LEN] = "";
+  ipaddr2dotted(local, &ccb->src_addr);
+  // Caller-id blocking hides this line as the diverting party.
+  const bool hidden = (ccsip_config_int(CFGID_callerIdBlocking) & 1) != 0;
+  char value[512];
+  snprintf(value, sizeof(value), "\"%s\" <sip:%s@%s>;reason=unconditional;privacy=%s;screen=yes", display, escaped,
+           local, hidden ? "full" : "off");
+  zpr_free(ccb->diversion[0]);
+  ccb->diversion[0] = zpr_strdup(value);
+  if (!ccb->diversion[0]) {
+    err_msg("TOVAK-%s: %d/%d, %s: No memory left; %dCan not create CC-Diversion header for CFWDAll\n", "SIP_STATE",
+            ccb->dn_line, ccb->gsm_id, fname, ccb->index);
+  }
+  sipSPISendInviteResponse302(ccb);
+  ccb->error_ack_pending = 1;
+  sip_sm_change_state(ccb, SIP_STATE_RELEASE);
+}
+
+// A Join names a call this one joins: its call-control id goes up in the call-information
+// record. False when the INVITE was refused.
+bool join_dialog(sip_ccb_rec_t* ccb, const char* value) {
+  static const char fname[] = "ccsip_handle_idle_ev_sip_invite";
+  static const char kBadJoin[] = "Bad Request - 'Malformed/Missing FROM: field'";
+  sip_join_hdr_rec_t* join = sippmh_parse_join_header(value);
+  sip_ccb_rec_t* joined = join && join->call_id ? sip_sm_get_ccb_by_callid(join->call_id) : nullptr;
+  if (!joined || joined == ccb) {
+    err_msg("SIP : %s : Attempted Join call does not exist\n", fname);
+    sippmh_free_join_info(join);
+    refuse(ccb, 400, "Bad Request", 399, kBadJoin);
+    return false;
+  }
+  auto* info = static_cast<cc_call_info_t*>(ccb->recv_call_info);
+  if (!info) {
+    info = static_cast<cc_call_info_t*>(zpr_calloc(1, sizeof(cc_call_info_t)));
+    if (!info) {
+      err_msg("SIP : %s : malloc(call_info)\n", fname);
+      sippmh_free_join_info(join);
+      refuse(ccb, 400, "Bad Request", 399, kBadJoin);
+      return false;
+    }
+    ccb->recv_call_info = info;
+  }
+  info->purpose = (ccb->allow_mask & SIP_METHOD_BIT_REFER) ? CC_CALLINFO_BARGE : CC_CALLINFO_JOIN;
+  if (joined->state != SIP_STATE_ACTIVE) {
+    if (SipDebugState) {
+      buginf("TOVAK-%s: %s: Attempted Join call is not active or held, but OK to continue.\n", "SIP_STATE", fname);
+    }
+  }
+  const bool tags_match = (same_text_nocase(joined->from_tag, join->from_tag) && same_text_nocase(joined->to_tag, join->to_tag)) ||
+                          (same_text_nocase(joined->from_tag, join->to_tag) && same_text_nocase(joined->to_tag, join->from_tag));
+  sippmh_free_join_info(join);
+  if (!tags_match) {
+    err_msg("SIP : %s : Join Header's From/To tag does not match any ccb's From/To tag\n", fname);
+    refuse(ccb, 400, "Bad Request", 399, kBadJoin);
+    return false;
+  }
+  info->dialog_ref = joined->gsm_id;
+  return true;
+}
+
 std::string unescape(const std::string& text) {
   std::string out(text.size() + 1, '\0');
   // Text without escapes is left as it is (and not written out).
@@ -63,7 +142,6 @@ std::string unescape(const std::string& text) {
 }
 
 // Case-insensitive comparison of the Replaces dialog with a CCB's dialog.
-bool same_text_nocase(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
 uint32_t invite_expiry(const sip_message_rec_t* invite) {
   uint32_t configured = ccsip_config_int(CFGID_timerInviteExpires);
@@ -159,18 +237,26 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
     httpish_msg_free_reqline(line);
     zpr_free(line);
   }
-  if (const char* priority = httpish_msg_get_header_val(invite, "Resource-Priority", nullptr)) {
-    sip_resource_priority_hdr_rec_t* parsed = sippmh_parse_resource_priority(priority);
-    if (!parsed) {
+  ccsip_parse_rpid(ccb, invite);
+  ccsip_parse_diversion_header(ccb, invite);
+  uint16_t priorities = 0;
+  if (!ccsip_parse_resource_priority_header(invite, ccb, &priorities)) {
+    if (priorities > 0) {
       err_msg("SIP : %s :  Failed to parse Resource-Priority Header in INVITE\n", fname);
       refuse(ccb, 417, "Unknown Resource-Priority");
       return;
     }
-    sippmh_free_resource_priority(parsed);
-  } else if (ccb->require_mask & SIP_OPTION_RESOURCE_PRIORITY) {
-    err_msg("SIP : %s :  Required Resource-Priority Header missing in INVITE\n", fname);
-    refuse(ccb, 420, "Bad Extension");
-    return;
+    if (ccb->require_mask & SIP_OPTION_RESOURCE_PRIORITY) {
+      err_msg("SIP : %s :  Required Resource-Priority Header missing in INVITE\n", fname);
+      refuse(ccb, 420, "Bad Extension");
+      return;
+    }
+    if (ccsip_mlpp_enabled()) {
+      // Without a priority of its own the call takes the configured domain at routine level.
+      config_get_string(CFGID_mlppNetworkDomain, ccb->rph_namespace, sizeof(ccb->rph_namespace));
+      config_get_string(CFGID_mlppPrecdDomain, ccb->rph_priority, sizeof(ccb->rph_priority));
+      strcpy(ccb->rph_level, strcasecmp(ccb->rph_namespace, "q735") == 0 ? "4" : "0");
+    }
   }
 
   sip_location_hdr_rec_t* from = parse_location(from_text);
@@ -217,24 +303,44 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
   }
   ccb->called_number = STRLIB_UPDATE(ccb->called_number, request_uri.c_str());
 
-  // Caller identity from From.
-  std::string calling_number = "Unknown Number";
-  if (from->genUrl) calling_number = url_user_or_text(from->genUrl);
-  std::string calling_name;
-  if (from->display_name && *from->display_name) {
-    const char* p = from->display_name;
-    while (*p == '\t' || *p == ' ' || *p == '"') ++p;
-    const char* end = strchr(p, '"');
-    calling_name.assign(p, end ? static_cast<size_t>(end - p) : strlen(p));
-    if (calling_name.size() > 63) calling_name.resize(63);
-  } else {
-    calling_name = calling_number;
+  // Caller identity: the Remote-Party-ID the server vouches for, else From.
+  if (!ccsip_set_caller_id_from_rpid(TRUE, ccb, nullptr)) {
+    std::string calling_number = "Unknown Number";
+    if (from->genUrl) {
+      calling_number = url_user_or_text(from->genUrl);
+      if (sip_regmgr_get_cc_mode() == 2 && from->genUrl->schema == URL_TYPE_SIP) {
+        calling_number = ccsip_set_url_domain(calling_number.c_str(), from->genUrl->u.sip.host, request_uri.c_str(), 0);
+      }
+    }
+    std::string calling_name;
+    if (from->display_name && *from->display_name) {
+      const char* p = from->display_name;
+      while (*p == '\t' || *p == ' ' || *p == '"') ++p;
+      const char* end = strchr(p, '"');
+      calling_name.assign(p, end ? static_cast<size_t>(end - p) : strlen(p));
+      if (calling_name.size() > 63) calling_name.resize(63);
+    } else {
+      calling_name = from->genUrl ? url_user_or_text(from->genUrl) : calling_number;
+    }
+    ccb->calling_number = STRLIB_UPDATE(ccb->calling_number, calling_number.c_str());
+    ccb->calling_name = STRLIB_UPDATE(ccb->calling_name, calling_name.c_str());
+    ccb->calling_presentation = 1;
   }
   sippmh_free_location(from);
 
+  // The line the call is for, and whether it forwards all its calls.
+  uint16_t called_line = ccb->dn_line;
+  if (sip_regmgr_get_cc_mode() == 1) {
+    int by_name = ccsip_util_get_line_id_by_name(invite);
+    if (by_name > 0) called_line = static_cast<uint16_t>(by_name);
+  }
+  const char* forward_to = Basic_is_phone_forwarded(called_line);
+  const bool forwarded = forward_to && *forward_to;
+
   // Replaces: the new call takes over an existing dialog.
   sip_ccb_rec_t* replaced = nullptr;
-  if (const char* replaces_text = httpish_msg_get_header_val(invite, "Replaces", nullptr)) {
+  const char* replaces_text = forwarded ? nullptr : httpish_msg_get_header_val(invite, "Replaces", nullptr);
+  if (replaces_text) {
     std::string value = std::string("Replaces=") + replaces_text;
     if (value.size() > 511) value.resize(511);
     char* copy = zpr_strdup(value.c_str());
@@ -292,6 +398,11 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
       break;
   }
 
+  if (forwarded) {
+    forward_all(ccb, called_line);
+    return;
+  }
+
   uint32_t expiry = invite_expiry(invite);
   if (expiry != 0) {
     uint32_t t1 = ccsip_config_int(CFGID_timerT1);
@@ -300,6 +411,26 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
                                           static_cast<uint16_t>(ccb->dest_sip_port));
   }
   ccb->alert_info_kind = 0;
+  if (const char* alert_info = httpish_msg_get_header_val(invite, "Alert-Info", nullptr)) {
+    parseAlertingHeader(ccb, alert_info);
+  }
+
+  // The server's Call-Info (security, orientation, call instance, ...) goes up with the call.
+  ccsip_process_call_info_header(invite, ccb);
+  if (const char* join = httpish_msg_get_header_val(invite, "Join", nullptr)) {
+    if (!join_dialog(ccb, join)) return;
+  }
+
+  {
+    std::string called_user = request_uri;
+    char* copy = zpr_strdup(request_uri.c_str());
+    if (sip_url_rec_t* url = copy ? sippmh_parse_url(copy, TRUE) : nullptr) {
+      called_user = url_user_or_text(url);
+      sippmh_genurl_free(url);
+    }
+    zpr_free(copy);
+    if (!ccsip_check_busy_trigger(ccb, called_user.c_str())) return;
+  }
 
   sipSPISendInviteResponse100(ccb, FALSE);
   ccb->gsm_id = cc_get_new_call_id();
@@ -322,21 +453,47 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
     }
     zpr_free(copy);
   }
-  caller.calling_name = STRLIB_MALLOC(unescape(calling_name).c_str());
-  caller.calling_number = STRLIB_MALLOC(unescape(calling_number).c_str());
+  // Identity texts travel decoded of their "%" escapes; the CCB keeps the decoded ones.
+  auto decoded = [](string_t* field) {
+    std::string value = unescape(*field ? *field : "");
+    *field = *field ? STRLIB_UPDATE(*field, value.c_str()) : STRLIB_MALLOC(value.c_str());
+    return STRLIB_MALLOC(value.c_str());
+  };
+  caller.calling_name = decoded(&ccb->calling_name);
+  caller.calling_number = decoded(&ccb->calling_number);
+  caller.calling_uri = decoded(&ccb->calling_uri);
+  caller.alt_calling_number = decoded(&ccb->alt_callback_number);
   caller.called_number = STRLIB_MALLOC(unescape(called_user).c_str());
-  caller.display_calling_number = 1;
+  caller.display_calling_number = ccb->calling_presentation;
   caller.display_called_number = 1;
-  ccb->calling_number = STRLIB_UPDATE(ccb->calling_number, caller.calling_number);
-  ccb->calling_name = STRLIB_UPDATE(ccb->calling_name, caller.calling_name);
+  if (const auto* diversion = static_cast<const ccsip_diversion_info_t*>(ccb->diversion_info)) {
+    caller.orig_called_name = STRLIB_MALLOC(diversion->orig_called_name);
+    caller.orig_called_number = STRLIB_MALLOC(diversion->orig_called_number);
+    caller.orig_called_uri = STRLIB_MALLOC(diversion->orig_called_uri);
+    caller.last_redirect_name = STRLIB_MALLOC(diversion->last_redirect_name);
+    caller.last_redirect_number = STRLIB_MALLOC(diversion->last_redirect_number);
+    caller.last_redirect_uri = STRLIB_MALLOC(diversion->last_redirect_uri);
+  }
+  memcpy(caller.mlpp.network_domain, ccb->rph_namespace, sizeof(caller.mlpp.network_domain));
+  memcpy(caller.mlpp.precedence_domain, ccb->rph_priority, sizeof(caller.mlpp.precedence_domain));
+  memcpy(caller.mlpp.precedence, ccb->rph_level, sizeof(caller.mlpp.precedence));
 
   uint16_t line = replaced ? replaced->dn_line : ccb->dn_line;
-  // The server's Call-Info (security, orientation, call instance, ...) goes up with the call.
-  ccsip_process_call_info_header(invite, ccb);
-  sip_cc_setup(ccb->gsm_id, line, &caller, 1, 2, 0, ccsip_received_call_info(ccb), ccb->replaces_call, FALSE,
-               nullptr, invite);
+  const uint32_t alert_info = ccb->alert_info_kind ? ccb->alert_info_kind : 1;
+  const uint32_t alert_ring = ccb->alert_info_kind ? ccb->alert_ring : 2;
+  string_t packages = STRLIB_MALLOC("");
+  ccsip_parse_send_info_header(invite, &packages);
+  sip_cc_setup(ccb->gsm_id, line, &caller, alert_info, alert_ring, ccb->alert_tone, ccsip_received_call_info(ccb),
+               ccb->replaces_call, ccb->preempting ? TRUE : FALSE, packages, invite);
+  if (packages) strlib_free(packages);
   cc_free_caller_id(&caller);
-  sip_sm_change_state(ccb, SIP_STATE_RECV_INVITE);
+  if (ccb->preempting) {
+    // The preempted call is on its way down: the caller hears ringing at once.
+    sipSPISendInviteResponse180(ccb);
+    sip_sm_change_state(ccb, SIP_STATE_RECV_INVITE_ALERTING);
+  } else {
+    sip_sm_change_state(ccb, SIP_STATE_RECV_INVITE);
+  }
 
   if (replaced && replaced->state >= SIP_STATE_RECV_INVITE && replaced->state <= SIP_STATE_RECV_INVITE_ALERTING) {
     sipSPISendInviteResponse(replaced, 487, "Request Cancelled", 0, nullptr, FALSE, TRUE);
@@ -462,6 +619,7 @@ void ccsip_handle_recvinvite_ev_sip_ack(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
       body_from = ack;
       break;
   }
+  ccsip_update_callinfo(ack, ccb, FALSE);
   sip_cc_connected_ack(ccb->gsm_id, ccb->dn_line, body_from);
   if (ccb->replaces_call && ccb->replaces) {
     if (sip_ccb_rec_t* replaced = sip_sm_get_ccb_by_callid(ccb->replaces)) {

@@ -10,7 +10,9 @@
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/sipstack/ccsip_authorization.h"
 #include "sipstack/sipstack/ccsip_checks.h"
+#include "sipstack/sipstack/ccsip_callinfo.h"
 #include "sipstack/sipstack/ccsip_core.h"
+#include "sipstack/sipstack/ccsip_identity.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
@@ -171,6 +173,7 @@ void ccsip_handle_sentinvite_ev_sip_1xx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
   ccb->flags |= FLAGS_PROVISIONAL_RECEIVED;
   switch (status) {
     case 100:
+      ccsip_update_callinfo(response, ccb, FALSE);
       sip_cc_proceeding(ccb->gsm_id, ccb->dn_line);
       break;
     case 180:
@@ -183,7 +186,10 @@ void ccsip_handle_sentinvite_ev_sip_1xx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
         break;
       }
       bool has_sdp = sdp == SIP_SDP_NEW || sdp == SIP_SDP_SAME;
-      if (status == 183 && !has_sdp) break;
+      if (status == 183 && !has_sdp) {
+        ccsip_update_callinfo(response, ccb, FALSE);
+        break;
+      }
       if (has_sdp) ccb->sdp_state = SDP_NOTHING_PENDING;
       uint32_t cause = CC_CAUSE_NORMAL;
       if (status == 183) {
@@ -193,7 +199,17 @@ void ccsip_handle_sentinvite_ev_sip_1xx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
           if (c && atoi(c + 6) == 1) cause = CC_CAUSE_INVALID_NUMBER;
         }
       }
+      ccsip_update_callinfo(response, ccb, FALSE);
+      // A server that shows the far side as busy in its Call-Info ends the call after the
+      // early media it sent.
+      const cc_call_info_t* info = ccsip_received_call_info(ccb);
+      const bool busy = status == 183 && info && (info->flags & CC_CALLINFO_HAS_UI_STATE) && info->ui_state == 3;
+      if (busy) {
+        if (SipDebugState) buginf("TOVAK-%s: %s: DETECTED UI_STATE=BUSY IN 183. Pass to GSM\n", "SIP_STATE", fname);
+        cause = CC_CAUSE_UI_STATE_BUSY;
+      }
       sip_cc_alerting(ccb->gsm_id, ccb->dn_line, has_sdp ? response : nullptr, has_sdp, cause);
+      if (busy) sip_cc_release(ccb->gsm_id, ccb->dn_line, CC_CAUSE_UI_STATE_BUSY, nullptr);
       break;
     }
     case 181:
@@ -203,6 +219,7 @@ void ccsip_handle_sentinvite_ev_sip_1xx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
         buginf("TOVAK-%s: %s: %s\n", "SIP_STATE", fname,
                status == 181 ? "SIP 181 CALL IS BEINGFORWARDED" : "SIP 182 QUEUED");
       }
+      ccsip_update_callinfo(response, ccb, FALSE);
       sip_cc_proceeding(ccb->gsm_id, ccb->dn_line);
       break;
     default:
@@ -243,6 +260,7 @@ void ccsip_handle_sentinvite_ev_sip_2xx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
   int sdp = sip_util_extract_sdp(ccb, response);
   if (sdp == SIP_SDP_DNS_FAIL || sdp == SIP_SDP_NO_MEDIA || sdp == SIP_SDP_ERROR) {
     sipSPISendAck(ccb, response);
+    ccsip_update_callinfo(response, ccb, FALSE);
     sipSPISendBye(ccb, nullptr, nullptr);
     release_up(ccb, CC_CAUSE_ERROR);
     free_sip_message(response);
@@ -252,7 +270,12 @@ void ccsip_handle_sentinvite_ev_sip_2xx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
   // The 200 is kept until CONNECTED_ACK sends its ACK.
   free_sip_message(ccb->last_recv_request);
   ccb->last_recv_request = nullptr;
-  sip_cc_connected(ccb->gsm_id, ccb->dn_line, nullptr, response);
+  ccsip_parse_diversion_header(ccb, response);
+  ccsip_update_callinfo(response, ccb, FALSE);
+  string_t packages = STRLIB_MALLOC("");
+  ccsip_parse_send_info_header(response, &packages);
+  sip_cc_connected(ccb->gsm_id, ccb->dn_line, packages, response);
+  if (packages) strlib_free(packages);
   if (ccb->referred_by_set) {
     uint16_t xferor = sip_sm_get_blind_xfereror_ccb_by_gsm_id(ccb->gsm_id);
     send_notify_feature(ccb, xferor, 2, 0, 200);
@@ -312,7 +335,7 @@ void ccsip_handle_sentinvite_ev_sip_fxx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
   }
   sip_decrement_backup_active_count(ccb);
   bool redirect_left = ccb->state == SIP_STATE_SENT_INVITE && ccb->redirect_contacts &&
-                       ccb->redirect_kind < ccb->redirect_contacts->num_locations;
+                       ccb->redirect_taken < ccb->redirect_contacts->num_locations;
 
   if (status == 491) {
     if (method == sipMethodInvite) {

@@ -192,3 +192,4 @@ ZPR_WEAK void* find_scb_by_callid(const char*, int* index) {
 ZPR_WEAK void* find_tcb_by_sip_callid(const char*) { return nullptr; }
 ZPR_WEAK void* fsmxfr_get_xcb_by_call_id(uint16_t) { return nullptr; }
 ZPR_WEAK int fsmxfr_get_xfr_type(uint16_t) { return 2; }
+ZPR_WEAK boolean fsmutil_handle_preemption(uint16_t) { return FALSE; }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "sipstack/common/strlib.h"
 #include "sipstack/sipstack/tests/fakes/cc_driver.h"
 
 using siptest::CcDriver;
@@ -80,4 +81,25 @@ TEST(CcPrintMsg, DumpsBytesInGroupsOfEightAndRowsOfTwentyFour) {
   EXPECT_EQ(cc_msg_dump_text(&msg, 0), "\nCCA : cc_print_msg : cc_msg= DIALSTRING, 0x=\n");
   EXPECT_EQ(cc_msg_dump_text(nullptr, 8), "\nCCA : cc_print_msg : cc_msg= TOVAK-GSM: UNDEFINED, 0x=\n");
   cc_print_msg(&msg, 3);  // goes to the debug log; must not fail
+}
+
+TEST(CcFeatureCallInfo, MessageOwnsItsCopyOfTheIdentity) {
+  CcDriver driver;
+  cc_feature_data_t data;
+  memset(&data, 0, sizeof(data));
+  data.callinfo.feature_flag = CC_CALLINFO_FLAG_CALLER_ID;
+  data.callinfo.call_type = 1;
+  data.callinfo.caller_id.calling_name = STRLIB_MALLOC("Anna");
+  data.callinfo.caller_id.calling_number = STRLIB_MALLOC("1000");
+  ASSERT_EQ(cc_int_feature(CC_SRC_SIP, CC_SRC_GSM, 4, 1, CC_FEATURE_CALLINFO, &data), 0);
+  // The sender frees its own strings at once; the queued message must not depend on them.
+  cc_free_caller_id(&data.callinfo.caller_id);
+  ASSERT_EQ(driver.poll(), 1u);
+  EXPECT_TRUE(driver.events().empty()) << "call-information updates are kept apart";
+  ASSERT_EQ(driver.callinfos().size(), 1u);
+  const siptest::CcCallInfo& info = driver.callinfos()[0];
+  EXPECT_EQ(info.call_id, 4);
+  EXPECT_EQ(info.calling_name, "Anna");
+  EXPECT_EQ(info.calling_number, "1000");
+  EXPECT_EQ(info.called_name, "") << "a copied identity holds empty texts, never null ones";
 }

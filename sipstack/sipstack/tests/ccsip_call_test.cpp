@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "sipstack/common/plat_api.h"
+
 #include "sipstack/sipstack/ccsip_core.h"
+#include "sipstack/sipstack/ccsip_preemption.h"
 #include "sipstack/sipstack/tests/sip_call_fixture.h"
 #include "sipstack/src-common/config_ids.h"
 
@@ -12,6 +17,19 @@
 namespace sipfake {
 void clear() {}
 }  // namespace sipfake
+
+// The forward-all target of every line, as the line manager would report it (none by default).
+static std::atomic<const char*> g_forward_all_target{nullptr};
+const char* lsm_is_phone_forwarded(int) { return g_forward_all_target.load(); }
+
+// Call control's side of a preemption: the call it was asked to put down, and whether the
+// preempting call has to wait for that release.
+static std::atomic<int> g_preempted_call_id{-1};
+static std::atomic<bool> g_preemption_waits{false};
+boolean fsmutil_handle_preemption(uint16_t call_id) {
+  g_preempted_call_id = call_id;
+  return g_preemption_waits.load() ? TRUE : FALSE;
+}
 
 namespace siptest {
 namespace {
@@ -206,6 +224,106 @@ TEST_F(CallMachine, CallWithoutCallInfoSendsAnEmptyRecordUp) {
   EXPECT_EQ(driver_->events()[0].call_info.purpose, static_cast<uint32_t>(CC_CALLINFO_NONE));
 }
 
+struct IdentityCase {
+  const char* name;
+  const char* headers;
+  std::string calling_name;
+  std::string calling_number;  // "*" for the host's hidden-number phrase
+  uint8_t display;
+  uint32_t alert_info, alert_ring, alert_tone;
+  std::string precedence;
+  std::string last_redirect;
+};
+
+class IncomingIdentity : public CallMachine, public ::testing::WithParamInterface<IdentityCase> {};
+
+TEST_P(IncomingIdentity, ReachesCallControlWithSetup) {
+  const IdentityCase& c = GetParam();
+  incoming(c.headers);
+  EXPECT_EQ(next_line(), "100 Trying");
+  ASSERT_FALSE(driver_->events().empty());
+  const CcEvent& setup = driver_->events()[0];
+  ASSERT_EQ(setup.msg_id, static_cast<uint32_t>(CC_MSG_SETUP));
+  char phrase[128] = "";
+  platGetPhraseText(1056, phrase, sizeof(phrase));
+  EXPECT_EQ(setup.calling_name, c.calling_name);
+  EXPECT_EQ(setup.calling_number, c.calling_number == "*" ? std::string(phrase) : c.calling_number);
+  EXPECT_EQ(setup.display_calling_number, c.display);
+  EXPECT_EQ(setup.alert_info, c.alert_info);
+  EXPECT_EQ(setup.alerting_ring, c.alert_ring);
+  EXPECT_EQ(setup.alerting_tone, c.alert_tone);
+  EXPECT_EQ(setup.precedence, c.precedence);
+  EXPECT_EQ(setup.last_redirect_number, c.last_redirect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, IncomingIdentity,
+    ::testing::Values(
+        IdentityCase{"FromOnly", "", "Far End", "2002", 1, 1, 2, 0, "", ""},
+        IdentityCase{"RpidShown", "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;party=calling;privacy=off\r\n",
+                     "Anna", "1000", 1, 1, 2, 0, "", ""},
+        IdentityCase{"RpidFull", "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;party=calling;privacy=full\r\n",
+                     "\x80\x36", "*", 0, 1, 2, 0, "", ""},
+        IdentityCase{"RpidName", "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;party=calling;privacy=name\r\n",
+                     "\x80\x36", "1000", 1, 1, 2, 0, "", ""},
+        IdentityCase{"RpidWithoutPrivacyHides", "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>\r\n", "\x80\x36", "*",
+                     0, 1, 2, 0, "", ""},
+        IdentityCase{"EscapedName", "Remote-Party-ID: \"Anna%20B\" <sip:1000@127.0.0.1>;privacy=off\r\n", "Anna B",
+                     "1000", 1, 1, 2, 0, "", ""},
+        IdentityCase{"AlertInfoRing", "Alert-Info: <http://127.0.0.1/Bellcore-dr3>\r\n", "Far End", "2002", 1, 3, 7, 0,
+                     "", ""},
+        IdentityCase{"AlertInfoTone", "Alert-Info: <http://127.0.0.1/Bellcore-Cw2>\r\n", "Far End", "2002", 1, 2, 2, 9,
+                     "", ""},
+        IdentityCase{"PrecedenceRinging", "Resource-Priority: dsn-000000.2\r\nAlert-Info: nonsense\r\n", "Far End",
+                     "2002", 1, 2, 11, 0, "dsn/000000/2", ""},
+        IdentityCase{"Diverted",
+                     "Diversion: \"Desk B\" <sip:3000@127.0.0.1>;reason=no-answer;privacy=off\r\n"
+                     "Diversion: \"Desk A\" <sip:2000@127.0.0.1>;reason=unconditional;privacy=off\r\n",
+                     "Far End", "2002", 1, 1, 2, 0, "", "3000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CallMachine, SendInfoPackagesWeHandleGoUpWithSetup) {
+  incoming("Send-Info: conference, nonsense-package,\t x-kestrava-conference\r\nSend-Info: conference\r\n");
+  EXPECT_EQ(next_line(), "100 Trying");
+  ASSERT_FALSE(driver_->events().empty());
+  EXPECT_EQ(driver_->events()[0].recv_info_list, "conference, x-kestrava-conference, conference");
+}
+
+TEST_F(CallMachine, CallWithoutSendInfoAnnouncesNoPackages) {
+  incoming();
+  EXPECT_EQ(next_line(), "100 Trying");
+  ASSERT_FALSE(driver_->events().empty());
+  EXPECT_EQ(driver_->events()[0].recv_info_list, "");
+}
+
+TEST_F(CallMachine, UnreadableResourcePriorityGets417) {
+  incoming("Resource-Priority: nonsense\r\n");
+  EXPECT_EQ(next_line(), "417 Unknown Resource-Priority");
+  EXPECT_EQ(state(), SIP_STATE_RELEASE);
+  EXPECT_TRUE(driver_->events().empty());
+}
+
+TEST_F(CallMachine, AckTellsCallControlTheCallerIdentity) {
+  driver_->set_auto_answer(true);
+  incoming("Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;party=calling;privacy=off\r\n");
+  next_line();
+  next_line();
+  EXPECT_EQ(next_line(), "200 OK");
+  learn_local_tag();
+  driver_->clear();
+  request("ACK", 1, "Remote-Party-ID: \"Anna Z\" <sip:1000@127.0.0.1>;party=calling;privacy=off\r\n", "", "ack1");
+  pump();
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+  ASSERT_EQ(driver_->callinfos().size(), 1u);
+  const CcCallInfo& info = driver_->callinfos()[0];
+  EXPECT_EQ(info.call_type, 1u);
+  EXPECT_TRUE(info.feature_flag & CC_CALLINFO_FLAG_CALLER_ID);
+  EXPECT_EQ(info.calling_name, "Anna Z");
+  EXPECT_EQ(info.calling_number, "1000");
+  EXPECT_EQ(info.display_calling_number, 1);
+  EXPECT_EQ(info.called_name, "");
+}
+
 TEST_F(CallMachine, InviteRequiringTimerGets420) {
   incoming("Require: timer\r\n");
   EXPECT_EQ(next_line(), "420 Bad Extension");
@@ -278,6 +396,48 @@ TEST_F(OutgoingCall, ProvisionalsAndAnswerReachCallControlAndTheAckGoesOut) {
   respond("200 OK");
   EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE_COMPLETE, CC_CAUSE_NORMAL));
   EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+TEST_F(OutgoingCall, ProvisionalAndAnswerUpdateTheCalledParty) {
+  dial();
+  std::string invite = last_;
+  respond("180 Ringing",
+          "Remote-Party-ID: \"Desk C\" <sip:4000@127.0.0.1>;party=called;privacy=off\r\n"
+          "Remote-Party-ID: \"Boss\" <sip:5000@127.0.0.1;user=phone>;party=x-kestrava-original-called;privacy=off\r\n");
+  ASSERT_EQ(driver_->callinfos().size(), 1u);
+  EXPECT_EQ(driver_->callinfos()[0].call_type, 2u);
+  EXPECT_EQ(driver_->callinfos()[0].called_name, "Desk C");
+  EXPECT_EQ(driver_->callinfos()[0].called_number, "4000");
+  EXPECT_EQ(driver_->callinfos()[0].orig_called_rpid_name, "Boss");
+  EXPECT_EQ(driver_->callinfos()[0].orig_called_rpid_number, "5000");
+  EXPECT_EQ(driver_->callinfos()[0].calling_name, "");
+  last_ = invite;
+  respond("200 OK",
+          "Remote-Party-ID: <sip:4000@127.0.0.1>;party=called;privacy=full\r\n"
+          "Diversion: \"Desk D\" <sip:6000@127.0.0.1>;reason=no-answer;privacy=off\r\n"
+          "Send-Info: x-kestrava-conference\r\n"
+          "Content-Type: application/sdp\r\n",
+          peer_sdp());
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  ASSERT_EQ(driver_->callinfos().size(), 2u);
+  const CcCallInfo& answered = driver_->callinfos()[1];
+  EXPECT_EQ(answered.called_name, "\x80\x36");
+  EXPECT_EQ(answered.display_called_number, 0);
+  EXPECT_EQ(answered.last_redirect_number, "6000");
+  EXPECT_EQ(answered.orig_called_number, "6000");
+  ASSERT_TRUE(driver_->saw(CC_MSG_CONNECTED));
+  EXPECT_EQ(driver_->events().back().recv_info_list, "x-kestrava-conference");
+}
+
+TEST_F(OutgoingCall, BusyUiStateIn183EndsTheCallAfterAlerting) {
+  dial();
+  respond("183 Session Progress",
+          "Call-Info: <urn:x-kestrava-remotecc:callinfo>; ui-state=busy\r\nContent-Type: application/sdp\r\n",
+          peer_sdp());
+  ASSERT_GE(driver_->events().size(), 1u);
+  EXPECT_TRUE(driver_->saw(CC_MSG_ALERTING, CC_CAUSE_UI_STATE_BUSY));
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_UI_STATE_BUSY));
+  EXPECT_EQ(driver_->callinfos().size(), 1u);
 }
 
 struct FailureCase {
@@ -462,6 +622,31 @@ TEST_F(ActiveCall, UpdateWithSdpIsAnsweredWithCallControlsSdp) {
   EXPECT_EQ(state(), SIP_STATE_ACTIVE);
 }
 
+TEST_F(ActiveCall, UpdateWithoutSdpTellsCallControlAndIsAnswered) {
+  request("UPDATE", 2, "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;privacy=off\r\n");
+  EXPECT_EQ(next_line(), "200 OK");
+  ASSERT_EQ(driver_->callinfos().size(), 1u);
+  EXPECT_EQ(driver_->callinfos()[0].update_received, 1);
+  EXPECT_EQ(driver_->callinfos()[0].calling_name, "Anna");
+  EXPECT_TRUE(driver_->saw(CC_MSG_FEATURE));
+  EXPECT_EQ(driver_->events().back().feature, static_cast<uint32_t>(CC_FEATURE_UPDATE));
+}
+
+TEST_F(ActiveCall, AnonymousUpdateIsRefusedWhenAnonymousCallsAreBlocked) {
+  set_int(CFGID_anonymousCallBlock, 1);
+  request("UPDATE", 2, "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;privacy=full\r\n");
+  EXPECT_EQ(next_line(), "433 Anonymity Disallowed");
+  request("UPDATE", 3, "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;privacy=off\r\n");
+  EXPECT_EQ(next_line(), "200 OK");
+  set_int(CFGID_anonymousCallBlock, 0);
+}
+
+TEST_F(ActiveCall, ReInviteWithUnreadableResourcePriorityGets417) {
+  request("INVITE", 2, "Resource-Priority: nonsense\r\nContent-Type: application/sdp\r\n", peer_sdp(2));
+  EXPECT_EQ(next_line(), "417 Unknown Resource-Priority");
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+}
+
 struct InfoCase {
   const char* name;
   const char* headers;
@@ -499,6 +684,41 @@ TEST_F(ActiveCall, BlindReferIsAcceptedNotifiedAndReleasesTheCall) {
   EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NORMAL));
 }
 
+TEST_F(CallMachine, TransferorWithholdingItsIdentityIsReferredAsAnonymous) {
+  struct Case {
+    const char* rpid;
+    std::string referred_by;
+  } const cases[] = {
+      {"Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;privacy=full\r\n", "\"Anonymous\" <sip:1000@127.0.0.1>"},
+      {"Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;privacy=off\r\n", "<sip:2002@127.0.0.1>"},
+      {"", "<sip:2002@127.0.0.1>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rpid);
+    driver_->set_auto_answer(true);
+    driver_->clear();
+    incoming(c.rpid);
+    next_line();
+    next_line();
+    next_line();
+    learn_local_tag();
+    request("ACK", 1, c.rpid, "", "ack" + std::to_string(calls_));
+    pump();
+    request("REFER", 2, "Refer-To: <sip:3003@127.0.0.1>\r\nReferred-By: <sip:2002@127.0.0.1>\r\n");
+    EXPECT_EQ(next_line(), "202 Accepted");
+    bool found = false;
+    for (const auto& event : driver_->events()) {
+      if (event.msg_id == CC_MSG_FEATURE && event.feature == CC_FEATURE_BLIND_XFER) {
+        EXPECT_EQ(event.referred_by, c.referred_by);
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found);
+    next_line();  // the NOTIFY
+    pump(6);
+  }
+}
+
 TEST_F(ActiveCall, ReferWithReplacesIsAnAttendedTransfer) {
   request("REFER", 2,
           "Refer-To: <sip:3003@127.0.0.1?Replaces=abc%40host%3Bto-tag%3Dt1%3Bfrom-tag%3Df1>\r\n"
@@ -533,6 +753,192 @@ TEST_F(ActiveCall, UnansweredByeEndsTheCallWhenItsRetransmissionsRunOut) {
   advance(40000);
   pump();
   EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+TEST_F(CallMachine, ForwardedLineRedirectsTheCallerWithItsDiversion) {
+  g_forward_all_target = "3003@127.0.0.1";
+  incoming("Replaces: someone@127.0.0.1;to-tag=a;from-tag=b\r\n");
+  std::string first = next_line();
+  g_forward_all_target = nullptr;
+  EXPECT_EQ(first, "302 Moved Temporarily") << "the Replaces of a forwarded line is not looked at";
+  EXPECT_EQ(header("Contact"), "<sip:3003@127.0.0.1>");
+  std::string diversion = header("Diversion");
+  EXPECT_NE(diversion.find("<sip:1001@"), std::string::npos) << diversion;
+  EXPECT_NE(diversion.find(";reason=unconditional;privacy=off;screen=yes"), std::string::npos) << diversion;
+  EXPECT_EQ(state(), SIP_STATE_RELEASE);
+  EXPECT_TRUE(driver_->events().empty()) << "call control never hears of it";
+  learn_local_tag();
+  request("ACK", 1, "", "", "inv1");
+  pump(6);
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+TEST_F(ActiveCall, JoinNamesTheJoinedCallToCallControl) {
+  const std::string join_value = vars_["callid"] + ";from-tag=" + vars_["ftag"] + ";to-tag=" + vars_["dtag"];
+  struct Case {
+    const char* name;
+    std::string join;
+    std::string status;
+  } const cases[] = {
+      {"matching dialog", join_value, "100 Trying"},
+      {"tags swapped", vars_["callid"] + ";from-tag=" + vars_["dtag"] + ";to-tag=" + vars_["ftag"], "100 Trying"},
+      {"wrong tags", vars_["callid"] + ";from-tag=x;to-tag=y", "400 Bad Request"},
+      {"unknown call", "nobody@127.0.0.1;from-tag=x;to-tag=y", "400 Bad Request"},
+  };
+  driver_->set_auto_answer(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver_->clear();
+    incoming("Join: " + c.join + "\r\n");
+    EXPECT_EQ(next_line(), c.status);
+    if (c.status == "100 Trying") {
+      ASSERT_FALSE(driver_->events().empty());
+      const CcEvent& setup = driver_->events()[0];
+      ASSERT_EQ(setup.msg_id, static_cast<uint32_t>(CC_MSG_SETUP));
+      EXPECT_EQ(setup.call_info.purpose, static_cast<uint32_t>(CC_CALLINFO_JOIN)) << "the caller allows no REFER";
+      EXPECT_EQ(setup.call_info.dialog_ref, call_id_);
+      driver_->release(setup.call_id);
+      next_line();
+    } else {
+      EXPECT_NE(header("Warning").find("Malformed/Missing FROM: field"), std::string::npos);
+      EXPECT_TRUE(driver_->events().empty());
+    }
+  }
+}
+
+struct PreemptionCase {
+  const char* name;
+  const char* preemption;  // mlppPreemption
+  const char* level;       // Resource-Priority level of the new call (the call up has level 1)
+  bool waits;              // call control keeps the preempting call waiting
+  std::string status;      // the first final or ringing answer after 100
+};
+
+class Precedence : public CallMachine, public ::testing::WithParamInterface<PreemptionCase> {};
+
+TEST_P(Precedence, BusyTriggerPreemptsALowerCallOrRefuses) {
+  const PreemptionCase& c = GetParam();
+  set_text(CFGID_mlppIndication, "On");
+  set_text(CFGID_mlppPreemption, c.preemption);
+  set_text(CFGID_mlppNetworkDomain, "dsn");
+  set_text(CFGID_mlppPrecdDomain, "000000");
+  set_int(CFGID_LINE_BT, 1);  // line 1 is busy with one call
+  g_preempted_call_id = -1;
+  g_preemption_waits = c.waits;
+
+  driver_->set_auto_answer(true);
+  incoming("Resource-Priority: dsn-000000.1\r\n");
+  next_line();
+  next_line();
+  next_line();
+  learn_local_tag();
+  request("ACK", 1, "", "", "ack1");
+  pump();
+  ASSERT_EQ(state(0), SIP_STATE_ACTIVE);
+  const uint16_t first = driver_->events()[0].call_id;
+  driver_->set_auto_answer(false);
+  driver_->clear();
+
+  incoming(std::string("Resource-Priority: dsn-000000.") + c.level + "\r\n");
+  std::string answer = next_line();
+  if (answer == "100 Trying") answer = next_line(10);
+  EXPECT_EQ(answer, c.status);
+  if (c.status == "180 Ringing") {
+    EXPECT_EQ(g_preempted_call_id.load(), first);
+    EXPECT_EQ(state(1), SIP_STATE_RECV_INVITE_ALERTING) << "the caller hears ringing at once";
+    EXPECT_FALSE(driver_->saw(CC_MSG_SETUP)) << "the SETUP waits until the preempted call is down";
+    EXPECT_EQ(ccb(0)->preempted, 1);
+    cc_free_held_preempt_msg();
+  } else if (c.status.empty()) {
+    EXPECT_EQ(g_preempted_call_id.load(), first);
+    EXPECT_TRUE(driver_->saw(CC_MSG_SETUP)) << "both sides already released: the call goes on at once";
+    EXPECT_EQ(state(1), SIP_STATE_RECV_INVITE);
+  } else {
+    EXPECT_EQ(g_preempted_call_id.load(), -1);
+    EXPECT_FALSE(driver_->saw(CC_MSG_SETUP));
+    EXPECT_EQ(state(1), SIP_STATE_RELEASE);
+    EXPECT_EQ(ccb(0)->preempted, 0);
+  }
+  set_text(CFGID_mlppIndication, "Off");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, Precedence,
+    ::testing::Values(PreemptionCase{"HigherCallWaitsForThePreemptedOne", "Forceful", "3", true, "180 Ringing"},
+                      PreemptionCase{"HigherCallGoesOnWhenBothSidesAreDown", "Forceful", "3", false, ""},
+                      PreemptionCase{"EqualLevelFindsNoCallAndGets486", "Forceful", "1", true, "486 Busy here"},
+                      PreemptionCase{"WithoutForcefulPreemption480", "Gentle", "3", true,
+                                     "480 Temporarily Not Available"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CallMachine, PreemptionChoosesByLevelAndDomain) {
+  // Two calls on line 1 (levels 1 and 3) and a new incoming call of level 2.
+  struct Case {
+    const char* ns;
+    int chosen;  // index of the call chosen, or -1
+  } const cases[] = {{"dsn", 1}, {"q735", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ns);
+    sip_ccb_rec_t calls[3] = {};
+    const char* levels[] = {"2", "1", "3"};
+    for (int i = 0; i < 3; ++i) {
+      calls[i] = *ccb(i);  // the harness's idle CCBs, restored below
+    }
+    for (int i = 0; i < 3; ++i) {
+      sip_ccb_rec_t* slot = ccb(i);
+      slot->state = i == 0 ? SIP_STATE_RECV_INVITE : SIP_STATE_ACTIVE;
+      slot->dn_line = 1;
+      strcpy(slot->rph_namespace, c.ns);
+      strcpy(slot->rph_priority, "000000");
+      strcpy(slot->rph_level, levels[i]);
+    }
+    sip_ccb_rec_t* chosen = sip_sm_find_call_to_preempt(ccb(0));
+    EXPECT_EQ(chosen, c.chosen < 0 ? nullptr : ccb(c.chosen));
+    strcpy(ccb(1)->rph_priority, "111111");
+    strcpy(ccb(2)->rph_priority, "111111");
+    EXPECT_EQ(sip_sm_find_call_to_preempt(ccb(0)), nullptr) << "another precedence domain is never preempted";
+    for (int i = 0; i < 3; ++i) *ccb(i) = calls[i];
+  }
+}
+
+TEST_F(ActiveCall, ChallengedByeOfAnEndedCallGoesAgainWithCredentials) {
+  driver_->release(call_id_);
+  EXPECT_EQ(next_line().substr(0, 3), "BYE");
+  std::string bye = last_;
+  // Call control confirms the release: the call ends while its BYE still retransmits.
+  driver_->release_complete(call_id_);
+  pump();
+  EXPECT_EQ(state(), SIP_STATE_IDLE_MSG_TIMER_OUTSTANDING);
+  last_ = bye;
+  respond("401 Unauthorized", "WWW-Authenticate: Digest realm=\"test.invalid\", nonce=\"n0nce\", algorithm=MD5\r\n");
+  std::string again;
+  for (int i = 0; i < 20 && again.empty(); ++i) {
+    std::string line = next_line();
+    if (line.rfind("BYE", 0) == 0 && last_.find("Authorization:") != std::string::npos) again = last_;
+  }
+  ASSERT_FALSE(again.empty()) << "an authenticated BYE follows the challenge";
+  EXPECT_EQ(header_of(again, "CSeq"), "102 BYE") << header_of(bye, "CSeq");
+  EXPECT_NE(header_of(again, "Authorization").find("realm=\"test.invalid\""), std::string::npos);
+  EXPECT_EQ(header_of(again, "Call-ID"), header_of(bye, "Call-ID"));
+
+  // A challenge for a BYE other than the last one is not answered.
+  last_ = bye;
+  respond("401 Unauthorized", "WWW-Authenticate: Digest realm=\"test.invalid\", nonce=\"n0nce\"\r\n");
+  for (const auto& seen : advance(300)) {
+    EXPECT_EQ(seen.second.find("CSeq: 103 BYE"), std::string::npos);
+  }
+}
+
+TEST_F(OutgoingCall, UnansweredInviteExpiresWithNoUserAnswer) {
+  set_int(CFGID_timerInviteExpires, 10);  // ends the attempt before the retransmissions run out
+  dial();
+  driver_->clear();
+  advance(9000);
+  EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+  for (const auto& seen : advance(1500)) {
+    EXPECT_NE(seen.second.rfind("CANCEL", 0), 0u) << "no CANCEL before a provisional answer";
+  }
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NO_USER_ANS));
 }
 
 // ---- retransmission schedule on the manual clock ----

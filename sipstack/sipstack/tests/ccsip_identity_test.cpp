@@ -8,7 +8,10 @@
 #include <string>
 
 #include "sipstack/common/plat_api.h"
+#include "sipstack/common/strlib.h"
 #include "sipstack/sipstack/tests/sip_test_util.h"
+#include "sipstack/src-common/config.h"
+#include "sipstack/src-common/tests/fakes/config_block.h"
 
 namespace {
 
@@ -215,4 +218,153 @@ TEST(Diversion, FirstHeaderIsTheLastRedirectorLastIsTheOriginalCalledParty) {
   EXPECT_EQ(plain.redirect_kind, 0u);
   zpr_free(plain.diversion_info);
   zpr_free(ccb.diversion_info);
+}
+
+namespace {
+
+// A CCB whose identity texts are freed with it.
+struct IdentityCcb {
+  sip_ccb_rec_t ccb{};
+  ConfigBlock config;
+  explicit IdentityCcb(bool incoming, int rpid_on = 1) {
+    if (incoming) ccb.flags |= INCOMING;
+    config_set_value(prot_cfg_block, CFGID_remotePartyID, &rpid_on, sizeof(rpid_on));
+  }
+  ~IdentityCcb() {
+    for (string_t* field : {&ccb.calling_name, &ccb.calling_number, &ccb.calling_uri, &ccb.alt_callback_number,
+                            &ccb.called_name, &ccb.called_number, &ccb.called_uri, &ccb.orig_called_name,
+                            &ccb.orig_called_number, &ccb.orig_called_uri}) {
+      if (*field) strlib_free(*field);
+    }
+    if (ccb.rpid_info) sippmh_free_remote_party_id_info(ccb.rpid_info);
+  }
+  std::string text(string_t value) const { return value ? value : ""; }
+};
+
+}  // namespace
+
+TEST(CallerIdFromRpid, IncomingCallTakesThePrivacyTheCallerAsksFor) {
+  const std::string hidden = phrase_hidden();
+  struct Case {
+    const char* privacy;
+    bool display_allowed;
+    uint8_t presentation;
+    std::string name, number, uri;
+  } const cases[] = {
+      {";privacy=full", false, 0, CCSIP_NAME_RESTRICTED, hidden, hidden},
+      {";privacy=name", true, 1, CCSIP_NAME_RESTRICTED, "1000", ""},
+      {";privacy=uri", true, 0, "Anna", hidden, hidden},
+      {";privacy=off", true, 1, "Anna", "1000", ""},
+      // A missing privacy parameter hides the caller, as a "full" one does.
+      {"", true, 0, CCSIP_NAME_RESTRICTED, hidden, hidden},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.privacy);
+    IdentityCcb id(true);
+    MessagePtr message = invite_with_headers(std::string("Remote-Party-ID: \"Anna\" <sip:1000@192.0.2.9>;party=calling") +
+                                             c.privacy + "\r\n");
+    ASSERT_TRUE(ccsip_parse_rpid(&id.ccb, message.get()));
+    boolean allowed = FALSE;
+    EXPECT_TRUE(ccsip_set_caller_id_from_rpid(TRUE, &id.ccb, &allowed));
+    EXPECT_EQ(allowed != FALSE, c.display_allowed);
+    EXPECT_EQ(id.ccb.calling_presentation, c.presentation);
+    EXPECT_EQ(id.text(id.ccb.calling_name), c.name);
+    EXPECT_EQ(id.text(id.ccb.calling_number), c.number);
+    EXPECT_EQ(id.text(id.ccb.calling_uri), c.uri);
+    EXPECT_EQ(id.text(id.ccb.called_name), "") << "an incoming call names only the caller";
+  }
+}
+
+TEST(CallerIdFromRpid, NumberCallbackAndUriComeFromTheUrl) {
+  struct Case {
+    const char* header;
+    std::string number, uri, callback;
+  } const cases[] = {
+      {"<sip:1000@192.0.2.9;x-kestrava-callback-number=5551000>;privacy=off", "1000", "", "5551000"},
+      {"<sip:desk@192.0.2.9;x-kestrava-number=2000>;privacy=off", "2000", "desk@192.0.2.9", ""},
+      {"<sip:anna@192.0.2.9>;privacy=off", "", "anna@192.0.2.9", ""},
+      // A domain name other than the line's proxy stays with the number.
+      {"<sip:anna@pbx.example.test;x-kestrava-number=3000>;privacy=off", "3000@pbx.example.test",
+       "anna@pbx.example.test", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    IdentityCcb id(true);
+    MessagePtr message = invite_with_headers(std::string("Remote-Party-ID: ") + c.header + "\r\n");
+    ASSERT_TRUE(ccsip_parse_rpid(&id.ccb, message.get()));
+    EXPECT_TRUE(ccsip_set_caller_id_from_rpid(TRUE, &id.ccb, nullptr));
+    EXPECT_EQ(id.text(id.ccb.calling_number), c.number);
+    EXPECT_EQ(id.text(id.ccb.calling_uri), c.uri);
+    EXPECT_EQ(id.text(id.ccb.alt_callback_number), c.callback);
+  }
+}
+
+TEST(CallerIdFromRpid, IsNotTakenWhenOffOrWhenOnlyTheOriginalCalledPartyIsNamed) {
+  MessagePtr plain = invite_with_headers("Remote-Party-ID: \"Anna\" <sip:1000@192.0.2.9>;privacy=off\r\n");
+  {
+    IdentityCcb id(true, 0);
+    ASSERT_TRUE(ccsip_parse_rpid(&id.ccb, plain.get()));
+    EXPECT_FALSE(ccsip_set_caller_id_from_rpid(TRUE, &id.ccb, nullptr)) << "remotePartyID off";
+    EXPECT_EQ(id.text(id.ccb.calling_number), "");
+  }
+  MessagePtr original = invite_with_headers(
+      "Remote-Party-ID: \"Boss\" <sip:5000@192.0.2.9>;party=x-kestrava-original-called;privacy=off\r\n");
+  {
+    IdentityCcb id(false);
+    ASSERT_TRUE(ccsip_parse_rpid(&id.ccb, original.get()));
+    EXPECT_FALSE(ccsip_set_caller_id_from_rpid(TRUE, &id.ccb, nullptr));
+    EXPECT_EQ(id.ccb.rpid, nullptr);
+  }
+  MessagePtr tel = invite_with_headers("Remote-Party-ID: <tel:+15551000>;privacy=off\r\n");
+  {
+    IdentityCcb id(true);
+    ASSERT_TRUE(ccsip_parse_rpid(&id.ccb, tel.get()));
+    EXPECT_FALSE(ccsip_set_caller_id_from_rpid(TRUE, &id.ccb, nullptr)) << "only a SIP URL names the party";
+  }
+}
+
+TEST(CallerIdFromRpid, OutgoingCallNamesTheCalledAndTheOriginalCalledParty) {
+  IdentityCcb id(false);
+  MessagePtr message = invite_with_headers(
+      "Remote-Party-ID: \"Boss\" <sip:5000@192.0.2.9;user=phone>;party=x-kestrava-original-called;privacy=off\r\n"
+      "Remote-Party-ID: \"Desk C\" <sip:4000@192.0.2.9>;party=called;privacy=off\r\n");
+  ASSERT_TRUE(ccsip_parse_rpid(&id.ccb, message.get()));
+  EXPECT_TRUE(ccsip_set_caller_id_from_rpid(TRUE, &id.ccb, nullptr));
+  EXPECT_EQ(id.text(id.ccb.called_name), "Desk C");
+  EXPECT_EQ(id.text(id.ccb.called_number), "4000");
+  EXPECT_EQ(id.ccb.called_presentation, 1);
+  EXPECT_EQ(id.text(id.ccb.orig_called_name), "Boss");
+  EXPECT_EQ(id.text(id.ccb.orig_called_number), "5000");
+  EXPECT_EQ(id.text(id.ccb.calling_name), "");
+}
+
+TEST(UrlDomain, IsAddedOnlyForADomainOtherThanTheLinesProxy) {
+  ConfigBlock config;
+  EXPECT_EQ(ccsip_set_url_domain("1000", "192.0.2.9", nullptr, 1), "1000");
+  EXPECT_EQ(ccsip_set_url_domain("1000", nullptr, nullptr, 1), "1000");
+  EXPECT_EQ(ccsip_set_url_domain("1000", "bad host!", nullptr, 1), "1000");
+  EXPECT_EQ(ccsip_set_url_domain("1000", "pbx.example.test", nullptr, 1), "1000@pbx.example.test");
+  config_set_string(prot_cfg_block, CFGID_LINE_ProxyAddr, "pbx.example.test");  // line 1
+  EXPECT_EQ(ccsip_set_url_domain("1000", "PBX.example.test", nullptr, 1), "1000") << "the line's own proxy";
+  EXPECT_EQ(ccsip_set_url_domain("1000", "other.example.test", nullptr, 1), "1000@other.example.test");
+}
+
+TEST(RpidWithheld, FollowsThePrivacyOfTheFirstUsableEntry) {
+  struct Case {
+    const char* headers;
+    bool withheld;
+  } const cases[] = {
+      {"", false},
+      {"Remote-Party-ID: <sip:1000@192.0.2.9>;privacy=off\r\n", false},
+      {"Remote-Party-ID: <sip:1000@192.0.2.9>;privacy=full\r\n", true},
+      {"Remote-Party-ID: <sip:1000@192.0.2.9>\r\n", true},
+      {"Remote-Party-ID: <sip:5000@192.0.2.9>;party=x-kestrava-original-called;privacy=full\r\n"
+       "Remote-Party-ID: <sip:1000@192.0.2.9>;privacy=off\r\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.headers);
+    MessagePtr message = invite_with_headers(c.headers);
+    EXPECT_EQ(ccsip_rpid_withheld(message.get()) != FALSE, c.withheld);
+  }
 }

@@ -25,6 +25,7 @@ class CallFixture : public ::testing::Test {
     peer_port_ = bound_port(peer_);
     harness_ = std::make_unique<Harness>(2, peer_port_);
     set_int(CFGID_sipInviteRetx, 6);
+    set_int(CFGID_remotePartyID, 1);  // the configuration's default: trust the server's identity headers
     driver_ = std::make_unique<CcDriver>();
     harness_->start();
     ASSERT_TRUE(sip.taskInited.load());

@@ -198,6 +198,38 @@ TEST_P(DeviceCallsSipp, RedirectionIsFollowedToTheContact) {
   EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_BUSY));
 }
 
+TEST_P(DeviceCallsSipp, SilentFarEndTimesTheCallOut) {
+  start_sipp("uas_silent.xml", false);
+  start_stack();
+  // Over TCP nothing is retransmitted: the INVITE's own expiry ends the attempt.
+  if (GetParam().transport == 1) siptest::set_int(CFGID_timerInviteExpires, 20);
+  driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  int status = -1;
+  // 100 ms of the stack's clock per cycle: the retransmissions (UDP) or the INVITE's own
+  // expiry (TCP) run out within a few seconds of the test's time.
+  harness_->run_until(
+      [&] {
+        driver_->poll();
+        harness_->ticks(10);
+        if (status == -1) status = siptest::exit_status(sipp_process_.pid());
+        return status != -1 && driver_->saw(CC_MSG_RELEASE);
+      },
+      2500);
+  EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE)) << "call control hears that the call failed; state "
+                                             << harness_->ccb(0)->state << ", heard "
+                                             << ::testing::PrintToString(driver_->names());
+  EXPECT_FALSE(driver_->saw(CC_MSG_CONNECTED));
+  if (GetParam().transport == 1) {
+    EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NO_USER_ANS));
+  }
+  size_t invites = 0;
+  const std::string wire = wire_->all();
+  for (size_t at = wire.find(" INVITE\r\n"); at != std::string::npos; at = wire.find(" INVITE\r\n", at + 1)) ++invites;
+  // UDP: the INVITE and its retransmissions (sipInviteRetx 6); TCP: the INVITE alone.
+  EXPECT_EQ(invites, GetParam().transport == 2 ? 7u : 1u) << wire;
+}
+
 const TransportCase kUdpOnly[] = {{"udp", 2, "u1"}};
 const TransportCase kBoth[] = {{"udp", 2, "u1"}, {"tcp", 1, "t1"}};
 

@@ -29,6 +29,40 @@ std::string first_body(const cc_msg_body_info_t& body) {
 
 const char* text(string_t value) { return value ? value : ""; }
 
+std::string precedence_of(const cc_mlpp_info_t& mlpp) {
+  if (!mlpp.network_domain[0] && !mlpp.precedence_domain[0] && !mlpp.precedence[0]) return {};
+  return std::string(mlpp.network_domain) + "/" + mlpp.precedence_domain + "/" + mlpp.precedence;
+}
+
+CcCallInfo callinfo_of(const cc_msg_t& msg) {
+  CcCallInfo info;
+  info.call_id = msg.h.call_id;
+  if (!msg.feature.data_valid) return info;
+  const cc_feature_data_callinfo_t& data = msg.feature.data.callinfo;
+  const cc_caller_id_t& id = data.caller_id;
+  info.feature_flag = data.feature_flag;
+  info.call_type = data.call_type;
+  info.security = data.security;
+  info.orientation = data.orientation;
+  info.update_received = data.update_received;
+  info.calling_name = text(id.calling_name);
+  info.calling_number = text(id.calling_number);
+  info.calling_uri = text(id.calling_uri);
+  info.alt_calling_number = text(id.alt_calling_number);
+  info.display_calling_number = id.display_calling_number;
+  info.called_name = text(id.called_name);
+  info.called_number = text(id.called_number);
+  info.called_uri = text(id.called_uri);
+  info.display_called_number = id.display_called_number;
+  info.orig_called_rpid_name = text(id.orig_called_rpid_name);
+  info.orig_called_rpid_number = text(id.orig_called_rpid_number);
+  info.orig_called_number = text(id.orig_called_number);
+  info.last_redirect_name = text(id.last_redirect_name);
+  info.last_redirect_number = text(id.last_redirect_number);
+  info.precedence = precedence_of(id.mlpp);
+  return info;
+}
+
 }  // namespace
 
 std::string cc_answer_sdp(uint16_t rtp_port, const char* direction) {
@@ -70,6 +104,12 @@ size_t CcDriver::poll() {
       continue;
     }
     cc_msg_t* msg = static_cast<cc_msg_t*>(buffer);
+    if (msg->h.msg_id == CC_MSG_FEATURE && msg->feature.feature_id == CC_FEATURE_CALLINFO) {
+      callinfos_.push_back(callinfo_of(*msg));
+      cc_free_msg(msg);
+      ++handled;
+      continue;
+    }
     CcEvent event;
     event.msg_id = msg->h.msg_id;
     event.call_id = msg->h.call_id;
@@ -80,6 +120,15 @@ size_t CcDriver::poll() {
         event.calling_number = text(msg->setup.caller_id.calling_number);
         event.called_number = text(msg->setup.caller_id.called_number);
         event.call_info = msg->setup.call_info;
+        event.calling_name = text(msg->setup.caller_id.calling_name);
+        event.display_calling_number = msg->setup.caller_id.display_calling_number;
+        event.alert_info = msg->setup.alert_info;
+        event.alerting_ring = msg->setup.alerting_ring;
+        event.alerting_tone = msg->setup.alerting_tone;
+        event.precedence = precedence_of(msg->setup.caller_id.mlpp);
+        event.last_redirect_number = text(msg->setup.caller_id.last_redirect_number);
+        event.orig_called_number = text(msg->setup.caller_id.orig_called_number);
+        event.recv_info_list = text(msg->setup.recv_info_list);
         break;
       case CC_MSG_DIGIT_BEGIN:
         event.digit = msg->digit_begin.digit;
@@ -96,6 +145,7 @@ size_t CcDriver::poll() {
         break;
       case CC_MSG_CONNECTED:
         event.sdp = first_body(msg->connected.msg_body);
+        event.recv_info_list = text(msg->connected.recv_info_list);
         break;
       case CC_MSG_CONNECTED_ACK:
         event.sdp = first_body(msg->connected_ack.msg_body);
@@ -120,6 +170,7 @@ size_t CcDriver::poll() {
             event.sdp = first_body(data.resume.msg_body);
           } else if (event.feature == CC_FEATURE_XFER || event.feature == CC_FEATURE_BLIND_XFER) {
             event.dialstring = data.xfer.dialstring;
+            event.referred_by = data.xfer.referred_by;
           } else if (event.feature == CC_FEATURE_NOTIFY) {
             event.notify_code = data.notify.response_code;
             event.notify_failed = data.notify.failed;

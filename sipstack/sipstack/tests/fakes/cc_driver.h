@@ -25,6 +25,7 @@ struct CcEvent {
   uint8_t data_valid = 0;
   std::string sdp;        // the first body part, when there is one
   std::string dialstring;  // XFER/BLIND_XFER data
+  std::string referred_by;  // XFER/BLIND_XFER data
   uint32_t notify_code = 0;
   uint32_t notify_failed = 0;
   std::string calling_number;
@@ -34,6 +35,33 @@ struct CcEvent {
   std::string global_call_id;   // DIALSTRING
   uint32_t monitor_mode = 0;    // DIALSTRING
   uint32_t dialstring_type = 0; // DIALSTRING
+  std::string calling_name;     // SETUP
+  uint8_t display_calling_number = 0;  // SETUP
+  uint32_t alert_info = 0;      // SETUP
+  uint32_t alerting_ring = 0;   // SETUP
+  uint32_t alerting_tone = 0;   // SETUP
+  std::string precedence;       // SETUP: namespace, priority domain and level, "/"-joined
+  std::string last_redirect_number;  // SETUP
+  std::string orig_called_number;    // SETUP
+  std::string recv_info_list;        // SETUP, CONNECTED: INFO packages the far side accepts
+};
+
+/// One call-information update (FEATURE CALLINFO) the SIP side sent up. Kept apart from the
+/// other messages: call control takes it whenever it comes and answers nothing.
+struct CcCallInfo {
+  uint16_t call_id = 0;
+  uint16_t feature_flag = 0;
+  uint32_t call_type = 0;
+  uint32_t security = 0;
+  uint32_t orientation = 0;
+  uint8_t update_received = 0;
+  std::string calling_name, calling_number, calling_uri, alt_calling_number;
+  uint8_t display_calling_number = 0;
+  std::string called_name, called_number, called_uri;
+  uint8_t display_called_number = 0;
+  std::string orig_called_rpid_name, orig_called_rpid_number;
+  std::string orig_called_number, last_redirect_name, last_redirect_number;
+  std::string precedence;  // namespace, priority domain and level, "/"-joined
 };
 
 /// An answer SDP for the given port, in the form the SDP library writes.
@@ -47,12 +75,17 @@ class CcDriver {
   /// Reads everything queued so far (handles it when auto-answer is on); returns the count.
   size_t poll();
   const std::vector<CcEvent>& events() const { return events_; }
+  /// The call-information updates, in order (not part of events()).
+  const std::vector<CcCallInfo>& callinfos() const { return callinfos_; }
   /// The ids of the messages sent up, in order ("SETUP", "RELEASE" ...).
   std::vector<std::string> names() const;
   /// True when a message with this id (and, when given, this cause) was sent up.
   bool saw(uint32_t msg_id, int cause = -1) const;
   size_t count(uint32_t msg_id) const;
-  void clear() { events_.clear(); }
+  void clear() {
+    events_.clear();
+    callinfos_.clear();
+  }
 
   void set_auto_answer(bool on) { auto_answer_ = on; }
   /// Whether an incoming call is answered (else it rings until told).
@@ -80,6 +113,7 @@ class CcDriver {
   zprMsgQueue_t queue_ = nullptr;
   zprMsgQueue_t previous_ = nullptr;
   std::vector<CcEvent> events_;
+  std::vector<CcCallInfo> callinfos_;
   bool auto_answer_ = false;
   bool answer_incoming_ = true;
   uint32_t refuse_cause_ = 0;
