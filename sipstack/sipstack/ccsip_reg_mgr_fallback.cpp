@@ -512,7 +512,8 @@ void sip_regmgr_fallback_tmr_ack_retry(sip_ccb_rec_t* ccb) {
       sip_regmgr_retry_timer_start(record);
       return;
     }
-    ccb->local_port = s->conn_type == CONN_UDP ? SIP_DEFAULT_PORT : s->listen_port;
+    // The port the device listens on (for UDP the configured SIP port, not a fixed 5060).
+    ccb->local_port = s->listen_port ? s->listen_port : sipTransportGetListenPort(line, ccb);
   }
   send_monitoring_register(ccb);
   sip_regmgr_retry_timer_start(record);

@@ -41,7 +41,22 @@ class Registrar {
     bind(fd_, reinterpret_cast<struct sockaddr*>(&at), sizeof(at));
     port_ = bound_port(fd_);
   }
-  ~Registrar() { close(fd_); }
+  ~Registrar() {
+    close(fd_);
+    if (tcp_ != -1) close(tcp_);
+  }
+  /// Also accepts TCP connections on the same address and port (a reachability check).
+  void listen_tcp() {
+    tcp_ = socket(AF_INET, SOCK_STREAM, 0);
+    int on = 1;
+    setsockopt(tcp_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    struct sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    inet_pton(AF_INET, address_.c_str(), &at.sin_addr);
+    at.sin_port = htons(port_);
+    bind(tcp_, reinterpret_cast<struct sockaddr*>(&at), sizeof(at));
+    listen(tcp_, 8);
+  }
   Registrar(const Registrar&) = delete;
   Registrar& operator=(const Registrar&) = delete;
 
@@ -90,6 +105,7 @@ class Registrar {
  private:
   std::string address_;
   int fd_ = -1;
+  int tcp_ = -1;
   uint16_t port_ = 0;
 };
 
@@ -131,6 +147,8 @@ class RegFixture : public ::testing::Test {
     regall_fail_attempt = false;
     registration_reject = false;
     registration_failure_reason = 0;
+    config_update_required = false;
+    wan_failure = false;
     clock_ms_ = 0;
     harness_->start();
     ASSERT_TRUE(sip.taskInited.load());
