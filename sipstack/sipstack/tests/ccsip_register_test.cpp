@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sipstack/sipstack/httpish_reader.h"
 #include "sipstack/sipstack/tests/sip_reg_fixture.h"
 
 // The real dispatch runs here: nothing is recorded in place of it.
@@ -265,6 +266,154 @@ TEST_F(Registration, SrtpFallbackAndProtocolVersionComeFromSupported) {
   EXPECT_EQ(sip_regmgr_srtp_fallback_enabled(1), SIP_REG_SUPPORTED_SRTP_FALLBACK);
   EXPECT_EQ(sip_regmgr_srtp_fallback_enabled(9), 0u);
   EXPECT_TRUE(ccsip_does_zpx_support_bfcp());
+}
+
+}  // namespace
+}  // namespace siptest
+
+namespace siptest {
+namespace {
+
+class AllLines : public RegFixture {
+ protected:
+  void configure() override {
+    for (int line = 2; line <= 4; ++line) {
+      set_text(CFGID_LINE_Name + line - 1, ("100" + std::to_string(line)).c_str());
+      set_int(CFGID_LINE_Feat + line - 1, 9);
+    }
+  }
+};
+
+TEST_F(AllLines, OverUdpEveryConfiguredLineRegistersByItself) {
+  start();
+  EXPECT_EQ(ccsip_get_bulk_reg_status(), BULK_REG_DISABLED);
+  auto seen = exchange(ok_all());
+  auto registers = only(seen, 0);
+  ASSERT_EQ(registers.size(), 4u);
+  for (int line = 1; line <= 4; ++line) {
+    EXPECT_EQ(line_ccb(line)->state, SIP_REG_STATE_REGISTERED) << line;
+    bool found = false;
+    for (auto& s : registers) found |= Registrar::header(s.text, "From").find("100" + std::to_string(line)) != std::string::npos;
+    EXPECT_TRUE(found) << line;
+  }
+  // Only line 1 carries the Reason of the last unregistration.
+  EXPECT_EQ(line_ccb(5)->state, SIP_REG_STATE_IDLE);
+  EXPECT_TRUE(ccsip_is_line_registered(4));
+  EXPECT_FALSE(ccsip_is_line_registered(5));
+  EXPECT_TRUE(ccsip_register_all_registered());
+  EXPECT_EQ(ccsip_register_get_register_state(), SIP_REG_REGISTERED);
+  // Again while registered: nothing.
+  ccsip_register_all_lines();
+  EXPECT_TRUE(only(exchange(ok_all()), 0).empty());
+}
+
+TEST_F(AllLines, ShutdownDeregistersEveryLine) {
+  start();
+  exchange(ok_all());
+  ccsip_register_cancel(TRUE, TRUE);
+  auto seen = only(exchange(ok_all()), 0);
+  ASSERT_EQ(seen.size(), 4u);
+  for (auto& s : seen) EXPECT_EQ(Registrar::expires(s.text), 0);
+  EXPECT_TRUE(ccsip_register_all_unregistered());
+  EXPECT_EQ(ccsip_register_get_register_state(), SIP_REG_IDLE);
+}
+
+TEST_F(AllLines, WithoutThePrimeLineTheOthersStillRegister) {
+  start();
+  exchange(ok_all());
+  ccsip_register_cancel(FALSE, TRUE);
+  set_text(CFGID_LINE_Name, "");
+  ccsip_register_all_lines();
+  EXPECT_EQ(ccsip_last_reg_fail_reason(), SIP_REG_FAILURE_PRIMARY_LINE_NOT_CONFIGURED);
+  auto seen = only(exchange(ok_all()), 0);
+  EXPECT_EQ(seen.size(), 3u);
+  // A line that registers clears the reason again.
+  EXPECT_EQ(ccsip_last_reg_fail_reason(), 0);
+  set_text(CFGID_LINE_Name, "1001");
+}
+
+TEST_F(AllLines, ARegisterUpdateRegistersOnlyTheNewLines) {
+  start();
+  regmgr_handle_register_update(2);
+  exchange(ok_all());
+  ccsip_register_cancel(FALSE, TRUE);
+  ccsip_register_all_lines();
+  auto two = only(exchange(ok_all()), 0);
+  EXPECT_EQ(two.size(), 2u);
+  regmgr_handle_register_update(4);
+  auto more = only(exchange(ok_all()), 0);
+  ASSERT_EQ(more.size(), 2u);
+  for (auto& s : more) {
+    std::string from = Registrar::header(s.text, "From");
+    EXPECT_TRUE(from.find("1003") != std::string::npos || from.find("1004") != std::string::npos) << from;
+  }
+  regmgr_handle_register_update(4);
+  EXPECT_TRUE(only(exchange(ok_all()), 0).empty());
+  regmgr_handle_register_update(2);
+  auto fewer = only(exchange(ok_all()), 0);
+  ASSERT_EQ(fewer.size(), 2u);
+  for (auto& s : fewer) EXPECT_EQ(Registrar::expires(s.text), 0);
+}
+
+TEST(BulkRegistration, ContactsFollowTheLastAvailableLine) {
+  for (int button = 1; button <= 8; ++button) sip_bulk_reg_info.button_line_index[button - 1] = button;
+  ccsip_set_last_line_button_configured(8);
+  init_bulk_reg_contact();
+  EXPECT_TRUE(update_bulk_reg_contact_info(5));
+  EXPECT_EQ(sip_bulk_reg_info.num_contacts, 2u);
+  EXPECT_EQ(sip_bulk_reg_info.contacts[1].low, 6u);
+  EXPECT_EQ(sip_bulk_reg_info.contacts[1].high, 8u);
+  EXPECT_STREQ(sip_bulk_reg_info.contacts[1].unregister_marker, "");
+  EXPECT_FALSE(update_bulk_reg_contact_info(5));
+  EXPECT_TRUE(update_bulk_reg_contact_info(8));
+  EXPECT_EQ(sip_bulk_reg_info.num_contacts, 1u);
+  EXPECT_FALSE(update_bulk_reg_contact_info(8));
+}
+
+TEST(BulkRegistration, SettersRefuseValuesOutOfRange) {
+  ccsip_set_last_line_button_present(3);
+  EXPECT_EQ(ccsip_get_last_line_button_present(), 3);
+  ccsip_set_last_line_button_present(0);
+  EXPECT_EQ(ccsip_get_last_line_button_present(), 8);
+  ccsip_set_last_line_button_present(9);
+  EXPECT_EQ(ccsip_get_last_line_button_present(), 8);
+  ccsip_set_last_line_button_configured(4);
+  ccsip_set_last_line_button_configured(9);
+  EXPECT_EQ(ccsip_get_last_line_button_configured(), 4);
+  ccsip_set_last_line_button_configured(0);
+  EXPECT_EQ(ccsip_get_last_line_button_configured(), 8);
+  ccsip_set_bulk_reg_status(BULK_REG_SUCCESS);
+  ccsip_set_bulk_reg_status(5);
+  EXPECT_EQ(ccsip_get_bulk_reg_status(), BULK_REG_SUCCESS);
+  EXPECT_STREQ(sip_bulk_reg_status2string(5), "UNKNOWN_BULK_REG_STATUS");
+  ccsip_set_bulk_reg_status(BULK_REG_DISABLED);
+}
+
+TEST(BulkRegistration, TheServersAnswerSetsTheCapabilityFlags) {
+  const char body[] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x-kestrava-remotecc-response>\n<response>\n<code>200</code>\n"
+      "<optionsind>\n<combine max=\"2\">\n<service-control></service-control>\n</combine>\n"
+      "<dialog usage=\"hook status\">\n<unot></unot>\n</dialog>\n"
+      "<dialog usage=\"shared line\">\n<unot></unot>\n</dialog>\n"
+      "<presence usage=\"blf speed dial\">\n<unot></unot>\n</presence>\n<bfcp></bfcp>\n</optionsind>\n"
+      "</response>\n</x-kestrava-remotecc-response>\n";
+  std::string text = std::string("SIP/2.0 200 OK\r\nCSeq: 101 REGISTER\r\nContent-Type: "
+                                 "application/x-kestrava-remotecc-response+xml\r\nContent-Length: ") +
+                     std::to_string(strlen(body)) + "\r\n\r\n" + body;
+  sip_message_rec_t* message = nullptr;
+  const char* cursor = text.c_str();
+  uint32_t remaining = static_cast<uint32_t>(text.size());
+  ASSERT_EQ(ccsip_process_network_message(&message, &cursor, &remaining, nullptr, FALSE), 0);
+  sip_bulk_reg_info.unot_hook_status = sip_bulk_reg_info.unot_shared_line = 0;
+  sip_bulk_reg_info.unot_presence = sip_bulk_reg_info.bfcp_supported = 0;
+  ccsip_bulk_reg_read_response(message);
+  EXPECT_EQ(sip_bulk_reg_info.bulk_reg_resp_code, 200u);
+  EXPECT_EQ(sip_bulk_reg_info.unot_hook_status, 1);
+  EXPECT_EQ(sip_bulk_reg_info.unot_shared_line, 1);
+  EXPECT_EQ(sip_bulk_reg_info.unot_presence, 1);
+  EXPECT_EQ(sip_bulk_reg_info.bfcp_supported, 1);
+  EXPECT_TRUE(ccsip_bulkreg_does_zpx_support_bfcp());
+  httpish_msg_free(message);
 }
 
 }  // namespace
