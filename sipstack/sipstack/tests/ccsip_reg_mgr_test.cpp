@@ -126,6 +126,22 @@ TEST_F(Manager, FailoverAfterTheUnansweredRegisterThenFallbackWithTheToken) {
   EXPECT_EQ(sip_regmgr_fallback_count(), 0);
 }
 
+TEST_F(Manager, TheApplicationStandInAnswersStartThenComplete) {
+  start(2);
+  exchange(servers());
+  down_[0] = true;
+  advance(55 * 1000 + 33 * 1000, servers());
+  ASSERT_EQ(app_count(CCAPP_FAILOVER_IND), 1u);
+  EXPECT_TRUE(ccapp_answer_registration_move(CCAPP_FAILOVER_IND));
+  EXPECT_FALSE(ccapp_answer_registration_move(CCAPP_REG_ALL_FAIL));
+  auto moved = exchange(servers());
+  EXPECT_GE(only(moved, 1).size(), 2u);
+  EXPECT_FALSE(sip_regmgr_isFailedOverStarted());
+  EXPECT_EQ(active()->server_index, SECONDARY_BRIXA);
+  EXPECT_EQ(line_ccb(1)->state, SIP_REG_STATE_REGISTERED);
+  EXPECT_EQ(line_ccb(2)->state, SIP_REG_STATE_REGISTERED);
+}
+
 TEST_F(Manager, ATokenRefusedWith503IsAskedForAgainAfterRetryAfter) {
   start(2);
   exchange(servers());
