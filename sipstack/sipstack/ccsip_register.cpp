@@ -70,6 +70,13 @@ const char* const kPhaseNames[] = {"IDLE",           "REGISTERING",   "REGISTERE
 
 int cfg(int id) { return static_cast<int>(ccsip_config_int(id)); }
 
+// A registration log line whose phrase takes a text: "in <code>, <what>".
+void log_outcome(int id, int code, const char* what) {
+  char text[64];
+  snprintf(text, sizeof(text), "in %d, %s", code, what);
+  log_msg(id, text);
+}
+
 uint32_t now_seconds() { return static_cast<uint32_t>(time(nullptr)); }
 
 bool server_mode(const sip_ccb_rec_t* ccb) { return ccb->cc_type == CC_CONFIG_BRIXA; }
@@ -389,7 +396,7 @@ void ccsip_handle_ev_3xx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
   }
   if (code != 300 && code != 301 && code != 302 && code != 305) {
     free_sip_message(response);
-    log_msg(1069, "in %d, redirection", code);
+    log_outcome(1069, code, "redirection");
     ccsip_register_cleanup(ccb, TRUE);
     return;
   }
@@ -516,7 +523,7 @@ void ccsip_handle_ev_1xx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
   bool read = response && sipGetResponseCode(response, &code) == 0;
   free_sip_message(response);
   if (!read || code == 100) return;
-  log_msg(1069, "in %d, information", code);
+  log_outcome(1069, code, "information");
   ccsip_register_cleanup(ccb, TRUE);
 }
 
@@ -584,7 +591,7 @@ void ccsip_handle_ev_4xx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
     return;
   }
   if (!server_mode(ccb)) {
-    log_msg(1069, "in %d, request failure", code);
+    log_outcome(1069, code, "request failure");
     ccsip_register_cleanup(ccb, TRUE);
     free_sip_message(response);
     nat_reregister_check(ccb);
@@ -611,7 +618,7 @@ void ccsip_handle_ev_failure_response(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* ev
   int cls = code / 100;
   if (cls == 5) log_msg(1070, code);
   else if (cls == 6) log_msg(1071, code);
-  else log_msg(1072, "in %d, ??? error", code);
+  else log_outcome(1072, code, "??? error");
   if (!server_mode(ccb)) {
     if (code == 500 || code == 503 || code == 600 || code == 603) {
       if (!process_retry_after(ccb, response)) ccsip_register_cleanup(ccb, TRUE);
