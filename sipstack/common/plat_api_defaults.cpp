@@ -55,16 +55,6 @@ const struct {
     {152, "Conference"},     {154, "Private"},        {156, "Unknown"},
     {158, "Voicemail"},      {194, "Park destination is unavailable"},
     {198, ""},               {964, "Conference"},
-    // Registration outcomes; some carry the caller's text or status code.
-    {1, "Registration failed"},
-    {1058, "Registration rejected or not sent"},     {1059, "REGISTER after redirection not sent"},
-    {1060, "REGISTER with credentials not sent"},     {1062, "Authentication scheme not supported"},
-    {1063, "De-registration not sent"},               {1065, "REGISTER unanswered"},
-    {1066, "Registration credentials refused"},       {1067, "De-registration unanswered"},
-    {1068, "Registrar not reachable"},                {1069, "Registration response %s"},
-    {1070, "Registrar server error %d"},              {1071, "Registrar global failure %d"},
-    {1072, "Registration failure %s"},                {1073, "Backup proxy registration ended"},
-    {1076, "Registration period too short"},
 };
 }  // namespace
 
