@@ -398,3 +398,7 @@ void setRegStatus(int status);
 void CCAPI_Service_stop();
 void ccappInitDWXCapOpt();
 void ccappSetDWXB2Bconf(boolean enabled);
+
+/// Answers a failover or fallback indication with RSP_START then RSP_COMPLETE (TRUE), for a
+/// device without a stack application that would wait for its calls; FALSE for other commands.
+boolean ccapp_answer_registration_move(int command);

@@ -136,6 +136,8 @@ ZPR_WEAK void* CCApp_task(void* argument) {
       if (sub_command == CCAPP_SERVICE_CMD_START) send_protocol_config_msg();
     } else if (ccapp_listener_fn listener = listener_for(application_id)) {
       listener(buffer, command);
+    } else if (ccapp_answer_registration_move(command)) {
+      // Nobody else answers a failover or fallback: the plain answer goes to the SIP task.
     } else {
       buginf("TOVAK-%s: %s: Event[%d] doesn't have a dedicated listener.\n", "CCAPP", fname, command);
     }

@@ -38,6 +38,8 @@ int vcmDtmfBurst(int digit, int direction, int duration);
 int vcmGetVideoMaxSupportedProfile(int interface_type);
 int vcmGetVideoMaxSupportedPacketizationMode(int interface_type);
 void platGetSISProtocolVer(uint32_t* major, uint32_t* minor, uint32_t* additional, char* name);
+/// Stores the call-control server's protocol version (name: the option tag it came with, or null).
+void platSetSISProtocolVer(uint32_t major, uint32_t minor, uint32_t additional, const char* name);
 /// Empties both texts in this program (credentials come through the configuration).
 void platGetAuthCreds(char* name, char* password);
 /// The host's busy-lamp callback.

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "platform/logging/NUVLog.h"
 #include "sipstack/common/plat_api.h"
@@ -99,11 +100,26 @@ ZPR_WEAK int vcmDtmfBurst(int, int, int) { return 0; }
 ZPR_WEAK int vcmGetVideoMaxSupportedProfile(int) { return 0; }
 ZPR_WEAK int vcmGetVideoMaxSupportedPacketizationMode(int) { return 0; }
 
+namespace {
+std::mutex sis_lock;
+uint32_t sis_version[3] = {0, 0, 0};
+char sis_name[64] = "";
+}  // namespace
+
 ZPR_WEAK void platGetSISProtocolVer(uint32_t* major, uint32_t* minor, uint32_t* additional, char* name) {
-  if (major) *major = 0;
-  if (minor) *minor = 0;
-  if (additional) *additional = 0;
-  if (name) name[0] = '\0';
+  std::lock_guard<std::mutex> guard(sis_lock);
+  if (major) *major = sis_version[0];
+  if (minor) *minor = sis_version[1];
+  if (additional) *additional = sis_version[2];
+  if (name) snprintf(name, sizeof(sis_name), "%s", sis_name);
+}
+
+ZPR_WEAK void platSetSISProtocolVer(uint32_t major, uint32_t minor, uint32_t additional, const char* name) {
+  std::lock_guard<std::mutex> guard(sis_lock);
+  sis_version[0] = major;
+  sis_version[1] = minor;
+  sis_version[2] = additional;
+  snprintf(sis_name, sizeof(sis_name), "%s", name ? name : "");
 }
 
 ZPR_WEAK void platGetAuthCreds(char* name, char* password) {

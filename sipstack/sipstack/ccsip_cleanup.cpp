@@ -8,6 +8,8 @@
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/sipstack/ccsip_checks.h"
 #include "sipstack/sipstack/ccsip_core.h"
+#include "sipstack/sipstack/ccsip_reg_mgr.h"
+#include "sipstack/sipstack/ccsip_register.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
@@ -153,6 +155,10 @@ int sip_sm_init() {
     err_msg("SIP : %s : timer initialization failed\n", fname);
     return -1;
   }
+  if (ccsip_register_init() != 0) {
+    err_msg("SIP : %s : registration initialization failed\n", fname);
+    return -1;
+  }
   if (sipTransportInit() != 0) {
     err_msg("SIP : %s : SIP_REG_FAILURE_CANNOT_ESTABLISH_CONNECTION_WITH_ZPX\n", fname);
     return -1;
@@ -229,6 +235,7 @@ void sip_shutdown() {
   int state = PHNGetState();
   if (state == STATE_CONNECTED || state == 15 || state == 4) {
     ccsip_handle_sip_shutdown();
+    sip_regmgr_shutdown();
     sip_platform_timers_shutdown();
     sipTransportShutdown();
     sip_tcp_purge_all();

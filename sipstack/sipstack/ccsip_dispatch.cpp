@@ -520,7 +520,12 @@ void in_dialog(sip_ccb_rec_t* ccb, sip_message_rec_t* message, bool request, int
   }
   if (ccb->type == SIP_CCB_REGISTRATION || ccb->index >= MAX_CALL_CCBS) {
     sip_sm_event_rec_t reg = {};
-    reg.type = request ? 0 : (status >= 500 ? 6 : event == E_SIP_1xx ? 7 : event == E_SIP_2xx ? 8 : event == E_SIP_3xx ? 9 : 10);
+    reg.type = request                ? E_SIP_REG_NONE
+               : status >= 500        ? E_SIP_REG_FAILURE_RESPONSE
+               : event == E_SIP_1xx   ? E_SIP_REG_1xx
+               : event == E_SIP_2xx   ? E_SIP_REG_2xx
+               : event == E_SIP_3xx   ? E_SIP_REG_3xx
+                                      : E_SIP_REG_4xx;
     reg.ccb = ccb;
     reg.message = message;
     reg.address = ip_addr_invalid;
@@ -583,9 +588,9 @@ int sip_check_source_address(const zpr_ip_addr_t* address) {
       return 0;
     }
   }
-  for (int i = 0;; ++i) {
+  for (int i = REG_FALLBACK_CCB_START; i < REG_FALLBACK_CCB_START + 3; ++i) {
     sip_ccb_rec_t* fallback = sip_regmgr_get_fallback_ccb_by_index(i);
-    if (!fallback) break;
+    if (!fallback) continue;
     if (util_compare_ip(&fallback->dest_sip_addr, &sender)) {
       if (SipDebugTask) buginf("TOVAK-%s: %s: Found fallback server IP match\n", "SIP_TASK", fname);
       return 0;

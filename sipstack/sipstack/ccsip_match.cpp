@@ -218,9 +218,9 @@ int sip_sm_determine_ccb(const char* call_id, const sip_cseq_hdr_rec_t* cseq, si
       }
     }
     if (!found) {
-      for (int i = 0;; ++i) {
+      for (int i = REG_FALLBACK_CCB_START; i < REG_FALLBACK_CCB_START + 3; ++i) {
         sip_ccb_rec_t* fallback = sip_regmgr_get_fallback_ccb_by_index(i);
-        if (!fallback) break;
+        if (!fallback) continue;
         if (strcmp(fallback->sip_call_id, call_id) == 0) {
           found = fallback;
           break;

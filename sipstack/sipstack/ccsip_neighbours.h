@@ -64,15 +64,22 @@ typedef enum {
   SIPSPI_EV_END = 34,
 } sip_sm_event_t;
 
-/// Events of the registration machine that the SIP task raises.
+/// Events of the registration machine (numbered from 1: the table's column is event - 1).
 typedef enum {
-  E_SIP_REG_REG_REQ = 0,
+  E_SIP_REG_NONE = 0,
+  E_SIP_REG_REG_REQ = 1,
   E_SIP_REG_CANCEL,
+  E_SIP_REG_1xx,
+  E_SIP_REG_2xx,
+  E_SIP_REG_3xx,
+  E_SIP_REG_4xx,
+  E_SIP_REG_FAILURE_RESPONSE,
   E_SIP_REG_TMR_ACK,
   E_SIP_REG_TMR_EXPIRE,
   E_SIP_REG_TMR_WAIT,
   E_SIP_REG_TMR_RETRY,
   E_SIP_REG_CLEANUP,
+  E_SIP_REG_EV_MAX = E_SIP_REG_CLEANUP,
 } sip_reg_sm_event_t;
 
 typedef struct {
@@ -131,9 +138,23 @@ typedef struct {
   sip_bulk_reg_contact_t contacts[MAX_BULK_REG_CONTACTS];
   uint32_t bulk_reg_resp_code;
   uint8_t reg_update_pending;
+  // Kept by the bulk registration (ccsip_register_bulk.cpp).
+  uint16_t last_line_button_configured;
+  uint16_t last_line_button_present;
+  uint32_t bulk_reg_status;
+  int32_t button_line_index[MAX_REG_LINES];
+  uint8_t reg_refresh;
+  uint8_t register_remaining_lines;
+  uint8_t unot_hook_status;
+  uint8_t unot_shared_line;
+  uint8_t unot_presence;
+  uint8_t bfcp_supported;
 } sip_bulk_reg_info_t;
 extern sip_bulk_reg_info_t sip_bulk_reg_info;
+#define BULK_REG_NONE 1
 #define BULK_REG_INITIATED 2
+#define BULK_REG_SUCCESS 3
+#define BULK_REG_DISABLED 4
 void ccsip_set_bulk_reg_status(int status);
 
 // ---- registration manager (sip_regmgr) ----
@@ -159,6 +180,12 @@ void regmgr_handle_register_update(uint16_t ccb_index);
 void sip_dm_shr_scb_timer_expires(void* data);
 void sip_dm_shr_dm_upd_timer_expires();
 void sip_dm_config_update();
+/// Subscribes (or ends) the line's shared-line dialog subscription.
+void sip_dm_subscribe_shared_line(int line, boolean subscribe);
+/// Ends every shared-line dialog (the server moved).
+void sip_dm_terminate_all_dialogs();
+/// Ends the first remote shared-line dialog of a line.
+void dm_terminate_dialog_by_line(int line);
 /// The remote dialog of a call on a shared line: Call-ID, local and remote tag (or null).
 boolean sip_dm_get_remote_dialog(uint16_t call_id, const char** call_id_text, const char** local_tag,
                                  const char** remote_tag);
@@ -171,6 +198,12 @@ int subsmanager_handle_ev_app_notify(void* record);
 int subsmanager_handle_ev_app_notify_response(void* record);
 int subsmanager_handle_ev_app_subscription_terminated(void* record);
 int publish_handle_ev_app_publish(void* record);
+/// Moves the subscriptions to the new server after a failover or fallback.
+void sip_subsManager_rollover();
+/// Resets the subscriptions after the server restarted.
+void sip_subsManager_reset_reg();
+/// Resets the publications after a failover or fallback.
+void publish_reset();
 int subsmanager_handle_retry_timer_expire(void* data);
 int subsmanager_handle_periodic_timer_expire();
 int subsmanager_unsolicited_notify_timeout(void* data);

@@ -33,107 +33,15 @@
 
 // ---- Call-Info and INFO packages ----
 
-// ---- registration machine ----
-ZPR_WEAK sip_bulk_reg_info_t sip_bulk_reg_info;
-ZPR_WEAK int sip_reg_sm_process_event(sip_sm_event_rec_t*) { return 0; }
-ZPR_WEAK void ccsip_register_cancel(boolean, boolean) {}
-ZPR_WEAK void ccsip_register_reset_proxy() {}
-ZPR_WEAK void ccsip_register_all_lines() {}
-ZPR_WEAK int ccsip_register_send_msg(uint32_t command, uint16_t ccb_index) {
-  struct {
-    uint32_t index;
-    int32_t server_id;
-  } record = {ccb_index, UNUSED_PARAM};
-  sip_ccb_rec_t* ccb = sip_sm_get_ccb_by_index(ccb_index);
-  if (ccb && ccb->cc_server) record.server_id = static_cast<int32_t>(ccb->cc_server->server_index);
-  void* buffer = SIPTaskGetBuffer(sizeof(record));
-  if (!buffer) return 1;
-  memcpy(buffer, &record, sizeof(record));
-  if (SIPTaskSendMsg(command, buffer, sizeof(record), nullptr) != 0) {
-    zprReleaseBuffer(buffer);
-    return 1;
-  }
-  return 0;
-}
-ZPR_WEAK void ccsip_register_cleanup(sip_ccb_rec_t*, boolean) {}
-ZPR_WEAK void ccsip_register_timeout_retry(void*) {}
-ZPR_WEAK void ccsip_register_commit() {}
-ZPR_WEAK void ccsip_backup_register_commit() {}
-ZPR_WEAK int ccsip_get_last_line_button_present() { return MAX_REG_LINES; }
-ZPR_WEAK void ccsip_set_bulk_reg_status(int) {}
-ZPR_WEAK boolean ccsip_get_brixa_date(char*) { return FALSE; }
-ZPR_WEAK void ccsip_update_last_reg_fail_reason(int) {}
-
-// ---- registration manager: the primary is active, the next reachable server stands by ----
-ZPR_WEAK int sip_regmgr_init() {
-  BRIXA_Active_Standby_Table.active = nullptr;
-  BRIXA_Active_Standby_Table.standby = nullptr;
-  if (sip_transport_mode() != CC_CONFIG_BRIXA) {
-    for (int line = 1; line <= MAX_REG_LINES; ++line) {
-      // A connection kept across the rebuild of the tables is replaced, not leaked.
-      sip_server_rec_t& record = DAXO_Config_Table[line - 1];
-      if (record.handle != -1) sip_platform_udp_channel_destroy(record.handle);
-      record.handle = -1;
-      sip_transport_setup_cc_conn(line, PRIMARY_BRIXA);
-    }
-    return 0;
-  }
-  sip_transport_destroy_cc_conn(1, PRIMARY_BRIXA);
-  for (int index = PRIMARY_BRIXA; index < MAX_SERVERS; ++index) {
-    sip_server_rec_t* server = &BRIXA_Device_Specific_Config_Table[index];
-    if (!server->is_valid || sip_transport_setup_cc_conn(1, index) != 0) continue;
-    if (!BRIXA_Active_Standby_Table.active) {
-      BRIXA_Active_Standby_Table.active = server;
-    } else {
-      BRIXA_Active_Standby_Table.standby = server;
-      break;
-    }
-  }
-  return 0;
-}
-ZPR_WEAK void sip_regmgr_destroy_cc_conns() {
-  if (sip_transport_mode() != CC_CONFIG_BRIXA) {
-    for (int line = 1; line <= MAX_REG_LINES; ++line) sip_transport_destroy_cc_conn(line, PRIMARY_BRIXA);
-  } else {
-    sip_transport_destroy_cc_conn(1, PRIMARY_BRIXA);
-  }
-  BRIXA_Active_Standby_Table.active = nullptr;
-  BRIXA_Active_Standby_Table.standby = nullptr;
-}
-ZPR_WEAK void sip_regmgr_get_config_addr(int index, char* buffer) {
-  static const int kIds[MAX_SERVERS] = {CFGID_brixa1_address, CFGID_brixa2_address, CFGID_brixa3_address,
-                                        CFGID_brixaBocqIpAddr};
-  if (!buffer) return;
-  buffer[0] = '\0';
-  if (index >= 0 && index < MAX_SERVERS) config_get_string(kIds[index], buffer, MAX_IPADDR_STR_LEN);
-}
-ZPR_WEAK sip_ccb_rec_t* sip_regmgr_find_fallback_ccb_by_addr_port(const zpr_ip_addr_t*, uint16_t,
-                                                                  sip_server_rec_t** server) {
-  if (server) *server = nullptr;
-  return nullptr;
-}
-ZPR_WEAK sip_ccb_rec_t* sip_regmgr_get_fallback_ccb_by_index(int) { return nullptr; }
-ZPR_WEAK void sip_regmgr_rsp(int, int, boolean) {}
-ZPR_WEAK void sip_regmgr_wait_timeout_expire(void*) {}
-ZPR_WEAK void sip_regmgr_retry_timeout_expire(void*) {}
-ZPR_WEAK void sip_regmgr_regallfail_timer_callback() {}
-ZPR_WEAK void sip_regmgr_notify_timer_callback() {}
-ZPR_WEAK void sip_regmgr_passthrough_timer_callback() {}
-ZPR_WEAK boolean sip_regmgr_check_config_change() { return FALSE; }
-ZPR_WEAK void sip_regmgr_process_config_change() {}
-ZPR_WEAK int sip_regmgr_get_sec_level() {
-  return BRIXA_Active_Standby_Table.active ? BRIXA_Active_Standby_Table.active->sec_level : 0;
-}
-ZPR_WEAK int sip_regmgr_get_cc_mode() {
-  if (sip_transport_mode() != CC_CONFIG_BRIXA || !BRIXA_Active_Standby_Table.active) return 2;
-  return BRIXA_Active_Standby_Table.active->server_index == BOCQ_BRIXA ? 1 : 0;
-}
-ZPR_WEAK void regmgr_handle_register_update(uint16_t) {}
+// ---- registration machine and manager: ccsip_register*, ccsip_reg_mgr* ----
 
 // ---- dialog manager ----
 ZPR_WEAK void sip_dm_shr_scb_timer_expires(void*) {}
 ZPR_WEAK void sip_dm_shr_dm_upd_timer_expires() {}
 ZPR_WEAK void sip_dm_config_update() {}
+ZPR_WEAK void sip_dm_subscribe_shared_line(int, boolean) {}
+ZPR_WEAK void sip_dm_terminate_all_dialogs() {}
+ZPR_WEAK void dm_terminate_dialog_by_line(int) {}
 ZPR_WEAK boolean sip_dm_get_remote_dialog(uint16_t, const char** call_id, const char** local_tag,
                                           const char** remote_tag) {
   if (call_id) *call_id = nullptr;
@@ -150,6 +58,9 @@ ZPR_WEAK int subsmanager_handle_ev_app_notify(void*) { return -1; }
 ZPR_WEAK int subsmanager_handle_ev_app_notify_response(void*) { return -1; }
 ZPR_WEAK int subsmanager_handle_ev_app_subscription_terminated(void*) { return -1; }
 ZPR_WEAK int publish_handle_ev_app_publish(void*) { return -1; }
+ZPR_WEAK void sip_subsManager_rollover() {}
+ZPR_WEAK void sip_subsManager_reset_reg() {}
+ZPR_WEAK void publish_reset() {}
 ZPR_WEAK int subsmanager_handle_retry_timer_expire(void*) { return 0; }
 ZPR_WEAK int subsmanager_handle_periodic_timer_expire() { return 0; }
 ZPR_WEAK int subsmanager_unsolicited_notify_timeout(void*) { return 0; }

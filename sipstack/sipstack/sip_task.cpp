@@ -105,7 +105,8 @@ void reg_event(int event, sip_ccb_rec_t* ccb) {
 
 sip_ccb_rec_t* ccb_of_data(void* data) {
   uintptr_t value = reinterpret_cast<uintptr_t>(data);
-  return value < MAX_CCBS ? sip_sm_get_ccb_by_index(static_cast<int>(value)) : nullptr;
+  // Registration timers of the fallback CCBs carry their indexes above the table.
+  return value < REG_FALLBACK_CCB_START + 3 ? sip_sm_get_ccb_by_index(static_cast<int>(value)) : nullptr;
 }
 
 void handle_icmp(void* buffer, void* usr_ptr) {
@@ -241,6 +242,11 @@ void sip_get_unregister_reason(char* out, int size) {
   if (!out || size <= 0) return;
   std::lock_guard<std::mutex> guard(unregister_reason_lock);
   sstrncpy(out, sipUnregisterReason, static_cast<size_t>(size));
+}
+
+void sip_set_unregister_reason(const char* text) {
+  std::lock_guard<std::mutex> guard(unregister_reason_lock);
+  sstrncpy(sipUnregisterReason, text ? text : "", sizeof(sipUnregisterReason));
 }
 
 void* SIPTaskGetBuffer(uint16_t length) { return zprGetBuffer(length); }

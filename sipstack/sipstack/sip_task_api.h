@@ -107,6 +107,7 @@ boolean is_alarm_msg(uint32_t command, const void* buffer);
 /// The reason text of the last shutdown request (copied under a lock: the request is posted
 /// from another task while the SIP task may read it).
 void sip_get_unregister_reason(char* out, int size);
+void sip_set_unregister_reason(const char* text);
 
 // Calls the platform keeps making on the SIP layer.
 boolean ccsip_get_brixa_date(char* buffer);
