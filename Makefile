@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure fuzz clean
+.PHONY: run test build deps configure fuzz fuzz-run clean test-asan test-tsan
 
 run: build
 	$(BUILD)/bin/KestravaSprocall
@@ -26,5 +26,27 @@ fuzz: deps
 		-DSPROCALL_FUZZ=ON -DSANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build-fuzz -j$(JOBS) --target sprocall_fuzzers
 
+# The sanitizer suites, each in a build tree of its own: AddressSanitizer with
+# UndefinedBehaviorSanitizer, and ThreadSanitizer. TSAN_LABEL=concurrency builds and runs only
+# the tests of threads, queues, timers and pads (as CI does).
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+TSAN_LABEL ?=
+
+test-asan: deps
+	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) -G Ninja -DSANITIZE=address,undefined $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
+
+test-tsan: deps
+	@test -f $(TSAN_BUILD)/build.ninja || cmake -S . -B $(TSAN_BUILD) -G Ninja -DSANITIZE=thread $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j$(JOBS) $(if $(TSAN_LABEL),--target sprocall_$(TSAN_LABEL)_tests)
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j$(JOBS) $(if $(TSAN_LABEL),-L $(TSAN_LABEL))
+
+# Runs every libFuzzer target of `make fuzz` for FUZZ_SECONDS from its seeds and dictionary.
+FUZZ_SECONDS ?= 300
+fuzz-run: fuzz
+	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) build-fuzz
+	rm -rf $(BUILD) build-fuzz $(ASAN_BUILD) $(TSAN_BUILD)
