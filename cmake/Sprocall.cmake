@@ -113,7 +113,7 @@ if(SANITIZE MATCHES "address")
 endif()
 if(SANITIZE MATCHES "thread")
   list(APPEND SPROCALL_TEST_ENV
-    "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp:second_deadlock_stack=1")
+    "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp:second_deadlock_stack=1:ignore_noninstrumented_modules=1")
 endif()
 
 # sprocall_test(name SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s]
@@ -158,22 +158,31 @@ function(sprocall_test name)
   set(properties TIMEOUT ${T_TIMEOUT} FIXTURES_REQUIRED sprocall_gst_registry)
   # NO_PRETTY_VALUES: our parameterised tests name their cases; the pretty form would append
   # the whole printed parameter to every test name.
-  set(discover DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+  set(discover DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
+  if(T_CONCURRENCY STREQUAL "ALL")
+    gtest_discover_tests(${name} TEST_LIST ${name}_concurrency_tests ${discover})
+  elseif(T_CONCURRENCY)
+    list(JOIN T_CONCURRENCY ":" filter)
+    gtest_discover_tests(${name} TEST_FILTER "${filter}" TEST_LIST ${name}_concurrency_tests ${discover})
+    gtest_discover_tests(${name} TEST_FILTER "-${filter}" TEST_LIST ${name}_other_tests ${discover})
+  else()
+    gtest_discover_tests(${name} TEST_LIST ${name}_other_tests ${discover})
+  endif()
   if(T_CONCURRENCY)
     add_dependencies(sprocall_concurrency_tests ${name})
   endif()
-  if(T_CONCURRENCY STREQUAL "ALL")
-    gtest_discover_tests(${name} ${discover}
-      PROPERTIES LABELS "${T_LABELS};concurrency" ${properties})
-  elseif(T_CONCURRENCY)
-    list(JOIN T_CONCURRENCY ":" filter)
-    gtest_discover_tests(${name} ${discover} TEST_FILTER "${filter}"
-      PROPERTIES LABELS "${T_LABELS};concurrency" ${properties})
-    gtest_discover_tests(${name} ${discover} TEST_FILTER "-${filter}"
-      PROPERTIES LABELS "${T_LABELS}" ${properties})
-  else()
-    gtest_discover_tests(${name} ${discover} PROPERTIES LABELS "${T_LABELS}" ${properties})
-  endif()
+  # Labels go on after discovery, from the lists it fills: gtest_discover_tests flattens a
+  # property value that is a list, so it can set only one label.
+  set(labels_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${labels_script}" "\
+foreach(test IN LISTS ${name}_concurrency_tests)
+  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS};concurrency\")
+endforeach()
+foreach(test IN LISTS ${name}_other_tests)
+  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_script}")
   add_test(NAME Shuffled.${name} COMMAND ${env} $<TARGET_FILE:${name}> --gtest_shuffle)
   set_tests_properties(Shuffled.${name} PROPERTIES
     LABELS "${T_LABELS};shuffled" TIMEOUT 1800 FIXTURES_REQUIRED sprocall_gst_registry)

@@ -1,8 +1,9 @@
 // ThreadSanitizer builds only: makes GLib's locks visible to ThreadSanitizer.
 //
-// GLib implements GMutex, GRecMutex, GRWLock and GCond on futexes inside libglib, which is not
+// On Linux GLib implements GMutex and GCond on futexes inside libglib, which is not
 // instrumented, so ThreadSanitizer sees no ordering between two threads that take the same
-// GMutex and reports every access our elements make under it as a race. Linked into every
+// GMutex and reports every access our elements make under it as a race. (GRecMutex and
+// GRWLock are POSIX mutexes and locks, which ThreadSanitizer already sees.) Linked into every
 // test executable of a TSan tree (and exported from it), these definitions come first in
 // symbol lookup for our plug-ins and for GStreamer alike: each calls GLib's own function and
 // tells ThreadSanitizer that the lock was taken (acquire) or is about to be given up
@@ -53,64 +54,6 @@ void g_mutex_unlock(GMutex* mutex) {
   real(mutex);
 }
 
-void g_rec_mutex_lock(GRecMutex* mutex) {
-  SPROCALL_GLIB_NEXT(g_rec_mutex_lock);
-  real(mutex);
-  __tsan_acquire(mutex);
-}
-
-gboolean g_rec_mutex_trylock(GRecMutex* mutex) {
-  SPROCALL_GLIB_NEXT(g_rec_mutex_trylock);
-  const gboolean taken = real(mutex);
-  if (taken) __tsan_acquire(mutex);
-  return taken;
-}
-
-void g_rec_mutex_unlock(GRecMutex* mutex) {
-  SPROCALL_GLIB_NEXT(g_rec_mutex_unlock);
-  __tsan_release(mutex);
-  real(mutex);
-}
-
-void g_rw_lock_writer_lock(GRWLock* lock) {
-  SPROCALL_GLIB_NEXT(g_rw_lock_writer_lock);
-  real(lock);
-  __tsan_acquire(lock);
-}
-
-gboolean g_rw_lock_writer_trylock(GRWLock* lock) {
-  SPROCALL_GLIB_NEXT(g_rw_lock_writer_trylock);
-  const gboolean taken = real(lock);
-  if (taken) __tsan_acquire(lock);
-  return taken;
-}
-
-void g_rw_lock_writer_unlock(GRWLock* lock) {
-  SPROCALL_GLIB_NEXT(g_rw_lock_writer_unlock);
-  __tsan_release(lock);
-  real(lock);
-}
-
-// Readers release too, so a writer after them is ordered after every reader's accesses.
-void g_rw_lock_reader_lock(GRWLock* lock) {
-  SPROCALL_GLIB_NEXT(g_rw_lock_reader_lock);
-  real(lock);
-  __tsan_acquire(lock);
-}
-
-gboolean g_rw_lock_reader_trylock(GRWLock* lock) {
-  SPROCALL_GLIB_NEXT(g_rw_lock_reader_trylock);
-  const gboolean taken = real(lock);
-  if (taken) __tsan_acquire(lock);
-  return taken;
-}
-
-void g_rw_lock_reader_unlock(GRWLock* lock) {
-  SPROCALL_GLIB_NEXT(g_rw_lock_reader_unlock);
-  __tsan_release(lock);
-  real(lock);
-}
-
 // A wait gives the mutex up and takes it back before it returns.
 void g_cond_wait(GCond* cond, GMutex* mutex) {
   SPROCALL_GLIB_NEXT(g_cond_wait);
@@ -133,6 +76,48 @@ void (g_once_init_leave)(volatile void* location, gsize result) {
   SPROCALL_GLIB_NEXT(g_once_init_leave);
   __tsan_release(const_cast<void*>(location));
   real(location, result);
+}
+
+// GAsyncQueue locks its own GMutex inside libglib, where these wrappers never see it: what one
+// thread pushes, the thread that pops it gets in order (the GStreamer test harness hands every
+// buffer and event over through such queues).
+void g_async_queue_push(GAsyncQueue* queue, gpointer data) {
+  SPROCALL_GLIB_NEXT(g_async_queue_push);
+  __tsan_release(queue);
+  real(queue, data);
+}
+
+gpointer g_async_queue_pop(GAsyncQueue* queue) {
+  SPROCALL_GLIB_NEXT(g_async_queue_pop);
+  gpointer data = real(queue);
+  __tsan_acquire(queue);
+  return data;
+}
+
+gpointer g_async_queue_try_pop(GAsyncQueue* queue) {
+  SPROCALL_GLIB_NEXT(g_async_queue_try_pop);
+  gpointer data = real(queue);
+  __tsan_acquire(queue);
+  return data;
+}
+
+gpointer g_async_queue_timeout_pop(GAsyncQueue* queue, guint64 timeout) {
+  SPROCALL_GLIB_NEXT(g_async_queue_timeout_pop);
+  gpointer data = real(queue, timeout);
+  __tsan_acquire(queue);
+  return data;
+}
+
+void g_async_queue_lock(GAsyncQueue* queue) {
+  SPROCALL_GLIB_NEXT(g_async_queue_lock);
+  real(queue);
+  __tsan_acquire(queue);
+}
+
+void g_async_queue_unlock(GAsyncQueue* queue) {
+  SPROCALL_GLIB_NEXT(g_async_queue_unlock);
+  __tsan_release(queue);
+  real(queue);
 }
 
 }  // extern "C"
