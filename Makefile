@@ -5,8 +5,11 @@ CMAKE_FLAGS ?=
 
 .PHONY: run test build deps configure fuzz fuzz-run clean test-asan test-tsan
 
-run: build
-	$(BUILD)/bin/KestravaSprocall
+# The program's standard output is the message channel, so everything the build prints goes to
+# standard error: `make -s run < msgs.txt | jq .` sees nothing but replies.
+run:
+	@$(MAKE) --no-print-directory build >&2
+	@$(BUILD)/bin/KestravaSprocall
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
@@ -47,6 +50,15 @@ test-tsan: deps
 FUZZ_SECONDS ?= 300
 fuzz-run: fuzz
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS) $(JOBS)
+
+# Google Benchmark programs under bench/: builds them all and runs each in turn; arguments for
+# every one go in BENCH_ARGS (for example BENCH_ARGS=--benchmark_filter=Deblock).
+.PHONY: bench
+BENCH_ARGS ?=
+bench: configure
+	cmake --build $(BUILD) -j$(JOBS) --target sprocall_benchmarks
+	@set -e; for b in $$(cat $(BUILD)/bench/benchmarks.txt); do \
+		echo "== $$b"; $$b $(BENCH_ARGS); done
 
 clean:
 	rm -rf $(BUILD) build-fuzz $(ASAN_BUILD) $(TSAN_BUILD)

@@ -117,7 +117,8 @@ if(SANITIZE MATCHES "thread")
 endif()
 
 # sprocall_test(name SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s]
-#               [CONCURRENCY ALL | <gtest patterns>...] [GST_PLUGINS <stock plug-ins>...])
+#               [CONCURRENCY ALL | <gtest patterns>...] [GST_PLUGINS <stock plug-ins>...]
+#               [PROPERTIES name value ...])
 # One GoogleTest executable; each of its tests becomes a ctest test with the labels given
 # ("unit" when none). Peer tests, which start real servers or tools, carry the label "peer".
 #   CONCURRENCY  tests of threads, queues, timers and pads: ALL of the executable's tests, or
@@ -125,11 +126,13 @@ endif()
 #                the label "concurrency", which the ThreadSanitizer run of CI selects.
 #   GST_PLUGINS  stock GStreamer plug-ins the tests load, by name ("udp" for libgstudp.so);
 #                they join the test registry (our own plug-ins are always in it).
+#   PROPERTIES   ctest properties of every test, e.g. RESOURCE_LOCK for tests that bind
+#                fixed ports.
 # Every test requires the GStreamer registry fixture, and the whole executable also runs once
 # more in one process with its tests in random order (test "Shuffled.<name>", label
 # "shuffled"), so that a test which leans on another's leftovers fails.
 function(sprocall_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;CONCURRENCY;GST_PLUGINS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;CONCURRENCY;GST_PLUGINS;PROPERTIES" ${ARGN})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
@@ -155,7 +158,7 @@ function(sprocall_test name)
   # only the first entry of a list-valued ENVIRONMENT property.
   set(env env "SPROCALL_LOG_DIR=${logs}" ${SPROCALL_TEST_ENV} ${T_ENVIRONMENT})
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${env}")
-  set(properties TIMEOUT ${T_TIMEOUT} FIXTURES_REQUIRED sprocall_gst_registry)
+  set(properties TIMEOUT ${T_TIMEOUT} FIXTURES_REQUIRED sprocall_gst_registry ${T_PROPERTIES})
   # NO_PRETTY_VALUES: our parameterised tests name their cases; the pretty form would append
   # the whole printed parameter to every test name.
   set(discover DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
@@ -185,7 +188,7 @@ endforeach()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_script}")
   add_test(NAME Shuffled.${name} COMMAND ${env} $<TARGET_FILE:${name}> --gtest_shuffle)
   set_tests_properties(Shuffled.${name} PROPERTIES
-    LABELS "${T_LABELS};shuffled" TIMEOUT 1800 FIXTURES_REQUIRED sprocall_gst_registry)
+    LABELS "${T_LABELS};shuffled" TIMEOUT 1800 FIXTURES_REQUIRED sprocall_gst_registry ${T_PROPERTIES})
 endfunction()
 
 # sprocall_gst_plugin(name SOURCES ... LIBS ...): a GStreamer plug-in shared object placed
@@ -225,7 +228,8 @@ function(_sprocall_add_gst_registry_fixture)
 endfunction()
 cmake_language(DEFER CALL _sprocall_add_gst_registry_fixture)
 
-# sprocall_bench(name SOURCES ... LIBS ...): a Google Benchmark executable under bench/.
+# sprocall_bench(name SOURCES ... LIBS ...): a Google Benchmark executable under bench/. Each
+# joins sprocall_benchmarks and the list bench/benchmarks.txt that `make bench` runs.
 function(sprocall_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
@@ -233,11 +237,14 @@ function(sprocall_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  add_dependencies(sprocall_benchmarks ${name})
+  set_property(GLOBAL APPEND PROPERTY SPROCALL_BENCHMARKS ${name})
 endfunction()
 
 # sprocall_fuzzer(name SOURCES ... LIBS ... [CORPUS dir...] [DICT file])
 # A fuzz target: a LLVMFuzzerTestOneInput entry point (and, if it needs one, LLVMFuzzerInitialize).
-#   CORPUS  seed folders, relative to the calling folder (default: corpus/<name>). Every file
+#   CORPUS  seed folders, relative to the calling folder (default: corpus/<name>), or absolute
+#           (test messages of an area's own tests can serve as seeds). Every file
 #           in them is replayed through the entry point by the ctest test FuzzCorpus.<name> of
 #           the normal build (no clang needed), so a crash once found stays found: put the
 #           crashing input into the corpus.
@@ -249,7 +256,12 @@ function(sprocall_fuzzer name)
   if(NOT F_CORPUS)
     set(F_CORPUS corpus/${name})
   endif()
-  list(TRANSFORM F_CORPUS PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  set(corpus)
+  foreach(dir IN LISTS F_CORPUS)
+    cmake_path(ABSOLUTE_PATH dir BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    list(APPEND corpus "${dir}")
+  endforeach()
+  set(F_CORPUS ${corpus})
   set(dict_args)
   if(F_DICT)
     set(dict_args "-dict=${CMAKE_CURRENT_SOURCE_DIR}/${F_DICT}")

@@ -5,9 +5,9 @@
 
 namespace rivez {
 
-void CCWCmdClient::logInfo(const std::string& text) const {
+void CCWCmdClient::logInfo(const std::string& text, const LogSite& site) const {
   nuv::ScopedLock lock(mutex_);
-  if (wrapper_) wrapper_->logInfo("%s", text.c_str());
+  if (wrapper_) wrapper_->logLine(site, text);
 }
 
 void CCWCmdClient::loadCallControlWrapper() {

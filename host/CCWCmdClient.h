@@ -10,7 +10,7 @@ namespace rivez {
 
 class CCWCmdClient : public ICCWCmdClient {
  public:
-  void logInfo(const std::string& text) const override;
+  void logInfo(const std::string& text, const LogSite& site) const override;
   void loadCallControlWrapper() override;
   ICallControlWrapper* getCallControlWrapper() const override;
   void releaseCallControlWrapper() override;

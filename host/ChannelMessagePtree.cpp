@@ -9,10 +9,6 @@ namespace rivez {
 namespace {
 const char kFailed[] = "Failed parsing SDK client message";
 
-void say(ILog* log, const char* text) {
-  if (log) log->logInfo(text);
-}
-
 void putIfSet(ContentTree& tree, const char* key, const std::string& value) {
   if (!value.empty()) tree.push_back(ContentTree::value_type(key, ContentTree(value)));
 }

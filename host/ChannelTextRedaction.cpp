@@ -8,6 +8,7 @@
 
 #include "host/ContentTree.h"
 #include "host/JSONDepth.h"
+#include "host/JSONEscapes.h"
 
 namespace rivez {
 
@@ -46,7 +47,7 @@ Verdict judge(const std::string& text) {
   if (text.find('\\') == std::string::npos) return Verdict::kShow;
   if (!JSONDepth::within(text)) return Verdict::kUndecodable;
   try {
-    std::istringstream in(text);
+    std::istringstream in(JSONEscapes::replaceLoneSurrogates(text));
     ContentTree tree;
     boost::property_tree::read_json(in, tree);
     return treeNamesSecret(tree) ? Verdict::kAuthenticate : Verdict::kShow;

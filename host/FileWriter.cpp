@@ -49,8 +49,8 @@ void writeSize(bool bigEndian, FILE* stream, uint32_t length, ILog* log) {
 
 }  // namespace
 
-void FileWriter::say(const std::string& text) const {
-  if (log_) log_->logInfo(text);
+void FileWriter::say(const std::string& text, const LogSite& site) const {
+  if (log_) log_->logInfo(text, site);
 }
 
 void FileWriter::write(const std::string& text) {

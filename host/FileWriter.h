@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <string>
 
-namespace rivez {
+#include "host/ILog.h"
 
-class ILog;
+namespace rivez {
 
 class FileWriter {
  public:
@@ -28,7 +28,7 @@ class FileWriter {
   void writeModeChrome(const std::string& text);
 
  private:
-  void say(const std::string& text) const;
+  void say(const std::string& text, const LogSite& site = LogSite::here()) const;
 
   ILog* log_ = nullptr;
   WriteMode mode_ = WriteModeNewline;

@@ -14,8 +14,6 @@ const std::string JSONHack::_sINTPREFIX = "__3778923bsd-3SbR4201dl_wd_JSONHack_i
 const std::string JSONHack::_sINTSUFFIX = "__SUFFIX__23j#jHBzX?1!_";
 const std::string JSONHack::_sEMPTYARRAY = "donR30VV_JSONHack_EMPTY_ARRAY";
 const std::string JSONHack::_sEMPTYOBJECT = "d5423h0VV_JSONHack_EMPTY_OBJECT";
-const std::string JSONHack::_sUNICODEESCAPE = "CEB4CEB5CEB9CEBDCF8CCF82_JSONHack_UNICODE_ESCAPE";
-const std::string JSONHack::_sTEMPESCAPE = "E69C80E9AB98_JSONHack_TEMP_ESCAPE";
 
 std::string JSONHack::getBool(bool value) { return value ? _sTRUE : _sFALSE; }
 
@@ -28,8 +26,6 @@ std::string JSONHack::getEmptyArray() { return _sEMPTYARRAY; }
 std::string JSONHack::getEmptyObject() { return _sEMPTYOBJECT; }
 
 namespace {
-
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 // The literal a whole string value stands for, or empty when it is ordinary text.
 std::string literalFor(const std::string& raw) {
@@ -51,58 +47,6 @@ std::string literalFor(const std::string& raw) {
     return digits;
   }
   return std::string();
-}
-
-// The UTF-16 unit written as marker + four hex digits at raw[at], or -1 when there is none.
-long markedUnitAt(const std::string& raw, size_t at) {
-  const std::string& marker = JSONHack::_sUNICODEESCAPE;
-  if (raw.compare(at, marker.size(), marker) != 0 || at + marker.size() + 4 > raw.size()) return -1;
-  long unit = 0;
-  for (size_t i = at + marker.size(); i < at + marker.size() + 4; ++i) {
-    if (!isHex(raw[i])) return -1;
-    const char c = raw[i];
-    unit = unit * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-  }
-  return unit;
-}
-
-// The escaped contents of one string token, with each Unicode-escape marker that is followed
-// by four hex digits turned into a JSON \u escape. Existing escapes are copied whole, so a
-// marker is never recognised across an escape's boundary, and surrogates are resolved only
-// as complete pairs, so the result is always well-formed text.
-std::string resolveEscapes(const std::string& raw) {
-  const size_t step = JSONHack::_sUNICODEESCAPE.size() + 4;
-  std::string out;
-  out.reserve(raw.size());
-  size_t i = 0;
-  while (i < raw.size()) {
-    if (raw[i] == '\\') {
-      const size_t len = (i + 1 < raw.size() && raw[i + 1] == 'u') ? 6 : 2;
-      out.append(raw, i, len);
-      i += len;
-      continue;
-    }
-    const long unit = markedUnitAt(raw, i);
-    if (unit >= 0 && (unit < 0xD800 || unit > 0xDFFF)) {
-      out += "\\u";
-      out.append(raw, i + step - 4, 4);
-      i += step;
-      continue;
-    }
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      const long low = markedUnitAt(raw, i + step);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        out += "\\u";
-        out.append(raw, i + step - 4, 4);
-        out += "\\u";
-        out.append(raw, i + 2 * step - 4, 4);
-        i += 2 * step;
-        continue;
-      }
-    }
-    out += raw[i++];
-  }
-  return out;
 }
 
 }  // namespace
@@ -131,9 +75,7 @@ std::string JSONHack::postprocessJSON(const std::string& json) {
     if (!literal.empty()) {
       out += literal;
     } else {
-      out += '"';
-      out += resolveEscapes(raw);
-      out += '"';
+      out.append(json, i, end + 1 - i);
     }
     i = end + 1;
   }
@@ -141,9 +83,9 @@ std::string JSONHack::postprocessJSON(const std::string& json) {
 }
 
 std::string JSONHack::escapeUnicode(const std::string& utf8) {
-  // Built in one pass over the decoded text, so that dropping an invalid byte can never join
-  // its neighbours into a backslash-u that was not in the text.
-  return StringUtil::utf8ToEscString(utf8, _sUNICODEESCAPE);
+  // The writer turns every code point into its \u escape; what is left to do here is to keep
+  // the text to its first NUL and drop what is not UTF-8, as a converter would.
+  return StringUtil::toValidUtf8(utf8);
 }
 
 }  // namespace rivez

@@ -2,13 +2,13 @@
 // Typed values and non-ASCII text in outbound JSON.
 //
 // The content tree holds only texts, and the writer quotes every leaf. A task stores a marker
-// text where it wants a bare true, false, number, [] or {}, and passes user-visible text
-// through escapeUnicode; postprocessJSON then resolves the markers in the written text.
+// text where it wants a bare true, false, number, [] or {}; postprocessJSON then resolves the
+// markers in the written text. Non-ASCII text needs no marker: the writer escapes every code
+// point of UTF-8 text itself (JSONWriter), so a text the page sent comes back unchanged.
 //
 // Resolution never lets data become structure: a marker turns into a literal only when it is
-// the whole of a string value, an integer marker only when its digits form a valid number,
-// and the Unicode-escape marker only when four hexadecimal digits follow it inside a string.
-// Anything else - markers inside longer texts, in keys, or malformed - stays ordinary text.
+// the whole of a string value, and an integer marker only when its digits form a valid
+// number. Anything else - markers inside longer texts, in keys, or malformed - stays text.
 
 #include <string>
 
@@ -22,8 +22,6 @@ class JSONHack {
   static const std::string _sINTSUFFIX;
   static const std::string _sEMPTYARRAY;
   static const std::string _sEMPTYOBJECT;
-  static const std::string _sUNICODEESCAPE;
-  static const std::string _sTEMPESCAPE;
 
   static std::string getBool(bool value);
   static std::string getInt(int value);
@@ -33,9 +31,9 @@ class JSONHack {
   /// The written JSON text with the markers resolved (see above).
   static std::string postprocessJSON(const std::string& json);
 
-  /// UTF-8 text prepared for the writer: ASCII unchanged, U+0080..U+00FF as single bytes
-  /// (written as \u00XX), everything above as the Unicode-escape marker and four hex digits
-  /// per UTF-16 unit; a backslash-u already in the text stays a literal backslash-u.
+  /// User-visible text prepared for the writer: the text up to its first NUL, with bytes
+  /// that are not UTF-8 dropped. The writer then shows each character from U+0080 as the \u
+  /// escape of its UTF-16 code unit or units; a backslash-u in the text stays literal.
   static std::string escapeUnicode(const std::string& utf8);
 };
 

@@ -11,6 +11,7 @@
 #include "host/ChannelTextRedaction.h"
 #include "host/ILog.h"
 #include "host/JSONDepth.h"
+#include "host/JSONEscapes.h"
 #include "host/JSONHack.h"
 #include "host/JSONWriter.h"
 
@@ -20,12 +21,14 @@ namespace {
 
 const char kEnvelope[] = "kestravaChannelMessage";
 
-// Debug dump of a parsed tree on standard error, one line per node: "key":"text".
-void dumpTree(const ContentTree& tree, int depth, std::string& out) {
-  for (const auto& member : tree) {
-    out.append(static_cast<size_t>(depth) * 2, ' ');
-    out += '"' + member.first + "\":\"" + member.second.data() + "\"\n";
-    dumpTree(member.second, depth + 1, out);
+// Debug dump of a parsed tree on standard error: the tree as JSON, with its objects and arrays
+// and every text escaped as toward the page, so that no raw byte from the pipe reaches the
+// terminal.
+std::string dumpOf(const ContentTree& tree) {
+  try {
+    return "Parsed message:\n" + JSONWriter::write(tree);
+  } catch (const std::exception& e) {
+    return std::string("Parsed message cannot be shown: ") + e.what() + "\n";
   }
 }
 
@@ -39,7 +42,7 @@ bool JSONParse::parseChannelClientMessage(const std::string& text,
     if (!JSONDepth::within(text))
       throw std::runtime_error("nesting deeper than " + std::to_string(JSONDepth::kMaxDepth) +
                                " levels");
-    std::istringstream in(text);
+    std::istringstream in(JSONEscapes::replaceLoneSurrogates(text));
     boost::property_tree::read_json(in, tree);
   } catch (const std::exception& e) {
     if (log_)
@@ -49,9 +52,7 @@ bool JSONParse::parseChannelClientMessage(const std::string& text,
   }
 
   if (debugDump_ && !ChannelTextRedaction::isSecret(text)) {
-    std::string dump;
-    dumpTree(tree, 0, dump);
-    std::fputs(dump.c_str(), stderr);
+    std::fputs(dumpOf(tree).c_str(), stderr);
   }
 
   bool result = true;

@@ -2,9 +2,47 @@
 
 #include <cstdio>
 
+#include "platform/base/Utf8Decoder.h"
+
 namespace rivez {
 
 namespace {
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+void appendAscii(std::string& out, char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  switch (c) {
+    case '"':
+      out += "\\\"";
+      return;
+    case '/':
+      out += "\\/";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case 0x08:
+      out += "\\b";
+      return;
+    case 0x0C:
+      out += "\\f";
+      return;
+    case 0x0A:
+      out += "\\n";
+      return;
+    case 0x0D:
+      out += "\\r";
+      return;
+  }
+  if (c >= 0x20) {
+    out += ch;  // printable ASCII and 0x7F
+    return;
+  }
+  char escape[8];
+  std::snprintf(escape, sizeof escape, "\\u%04X", c);
+  out += escape;
+}
 
 void indent(std::string& out, int depth) { out.append(static_cast<size_t>(depth) * 4, ' '); }
 
@@ -55,29 +93,41 @@ void writeNode(std::string& out, const ContentTree& node, int depth) {
 std::string JSONWriter::escape(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == 0x20 || c == 0x21 || (c >= 0x23 && c <= 0x2E) || (c >= 0x30 && c <= 0x5B) ||
-        (c >= 0x5D && c <= 0x7F)) {
-      out += ch;
-    } else if (c == '"') {
-      out += "\\\"";
-    } else if (c == '/') {
-      out += "\\/";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (c == 0x08) {
-      out += "\\b";
-    } else if (c == 0x0C) {
-      out += "\\f";
-    } else if (c == 0x0A) {
-      out += "\\n";
-    } else if (c == 0x0D) {
-      out += "\\r";
+  auto writeUnit = [&out](char32_t unit) {
+    char escape[16];
+    std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(unit));
+    out += escape;
+  };
+  const auto isHigh = [](char32_t cp) { return cp >= 0xD800 && cp <= 0xDBFF; };
+  const auto isLow = [](char32_t cp) { return cp >= 0xDC00 && cp <= 0xDFFF; };
+  nuv::Utf8Decoder decoder(text);
+  char32_t cp;
+  for (;;) {
+    const nuv::Utf8Decoder::Result r = decoder.nextAllowingSurrogates(cp);
+    if (r == nuv::Utf8Decoder::kEnd) break;
+    if (r == nuv::Utf8Decoder::kInvalid) {
+      writeUnit(kReplacementCharacter);
+      continue;
+    }
+    if (cp < 0x80) {
+      appendAscii(out, static_cast<char>(cp));
+    } else if (isHigh(cp)) {
+      nuv::Utf8Decoder ahead = decoder;
+      char32_t low;
+      if (ahead.nextAllowingSurrogates(low) == nuv::Utf8Decoder::kCodePoint && isLow(low)) {
+        decoder = ahead;
+        writeUnit(cp);
+        writeUnit(low);
+      } else {
+        writeUnit(kReplacementCharacter);
+      }
+    } else if (isLow(cp)) {
+      writeUnit(kReplacementCharacter);
+    } else if (cp < 0x10000) {
+      writeUnit(cp);
     } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u00%02X", c);
-      out += escape;
+      writeUnit(0xD800 + ((cp - 0x10000) >> 10));
+      writeUnit(0xDC00 + ((cp - 0x10000) & 0x3FF));
     }
   }
   return out;

@@ -6,12 +6,12 @@
 
 namespace rivez {
 
-void LogFactory::LogShim::logInfo(const std::string& text) const {
+void LogFactory::LogShim::logInfo(const std::string& text, const LogSite& site) const {
   std::shared_ptr<ILog> provider;
   {
     nuv::ScopedLock lock(mutex_);
     provider = provider_.lock();
-    if (provider) provider->logInfo(text);
+    if (provider) provider->logInfo(text, site);
   }
 }
 

@@ -13,7 +13,7 @@ class LogFactory {
  public:
   class LogShim : public ILog {
    public:
-    void logInfo(const std::string& text) const override;
+    void logInfo(const std::string& text, const LogSite& site) const override;
     void setProvider(const std::shared_ptr<ILog>& provider);
 
    private:

@@ -8,11 +8,6 @@
 
 namespace rivez {
 
-namespace {
-void say(ILog* log, const std::string& text) {
-  if (log) log->logInfo(text);
-}
-}  // namespace
 
 std::vector<std::string> PtreeUtil::getKeys(const ContentTree& tree) {
   std::vector<std::string> keys;

@@ -46,8 +46,8 @@ void StdinHandler::start() {
 
 // One message into message; false at the end of input (or after a refused length).
 bool StdinHandler::readMessage(bool bigEndian, std::string& message) {
-  auto say = [this](const std::string& text) {
-    if (log_) log_->logInfo(text);
+  auto say = [this](const std::string& text, const LogSite& site = LogSite::here()) {
+    if (log_) log_->logInfo(text, site);
   };
   if (!browserMode_) {
     char* line = nullptr;
@@ -94,8 +94,8 @@ bool StdinHandler::readMessage(bool bigEndian, std::string& message) {
 }
 
 void StdinHandler::run() {
-  auto say = [this](const std::string& text) {
-    if (log_) log_->logInfo(text);
+  auto say = [this](const std::string& text, const LogSite& site = LogSite::here()) {
+    if (log_) log_->logInfo(text, site);
   };
   say("Stdin handler running");
   const bool bigEndian = browserMode_ ? byteOrder.isBigEndian(log_) : false;

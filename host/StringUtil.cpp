@@ -5,7 +5,7 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include "host/Utf8Decoder.h"
+#include "platform/base/Utf8Decoder.h"
 
 namespace rivez {
 
@@ -45,25 +45,20 @@ bool StringUtil::intToString(int value, std::string& out) {
 }
 
 std::string StringUtil::utf8ToEscString(const std::string& text) {
-  return utf8ToEscString(text, "\\u");
-}
-
-std::string StringUtil::utf8ToEscString(const std::string& text, const std::string& escapePrefix) {
   const std::string_view untilNul(text.c_str(), std::strlen(text.c_str()));
-  Utf8Decoder decoder(untilNul);
+  nuv::Utf8Decoder decoder(untilNul);
   std::string out;
   out.reserve(untilNul.size());
-  auto writeUnit = [&out, &escapePrefix](unsigned unit) {
-    char hex[5];
-    std::snprintf(hex, sizeof hex, "%04X", unit & 0xFFFF);
-    out += escapePrefix;
+  auto writeUnit = [&out](unsigned unit) {
+    char hex[7];
+    std::snprintf(hex, sizeof hex, "\\u%04X", unit & 0xFFFF);
     out += hex;
   };
   char32_t cp;
   for (;;) {
-    const Utf8Decoder::Result r = decoder.next(cp);
-    if (r == Utf8Decoder::kEnd) break;
-    if (r == Utf8Decoder::kInvalid) continue;  // dropped without a trace
+    const nuv::Utf8Decoder::Result r = decoder.next(cp);
+    if (r == nuv::Utf8Decoder::kEnd) break;
+    if (r == nuv::Utf8Decoder::kInvalid) continue;  // dropped without a trace
     if (cp < 0x100) {
       out += static_cast<char>(cp);
     } else if (cp < 0x10000) {
@@ -77,14 +72,30 @@ std::string StringUtil::utf8ToEscString(const std::string& text, const std::stri
   return out;
 }
 
+std::string StringUtil::toValidUtf8(const std::string& text) {
+  const std::string_view untilNul(text.c_str(), std::strlen(text.c_str()));
+  nuv::Utf8Decoder decoder(untilNul);
+  std::string out;
+  out.reserve(untilNul.size());
+  size_t from = 0;
+  char32_t cp;
+  for (;;) {
+    const nuv::Utf8Decoder::Result r = decoder.next(cp);
+    if (r == nuv::Utf8Decoder::kEnd) break;
+    if (r == nuv::Utf8Decoder::kCodePoint) out.append(untilNul, from, decoder.offset() - from);
+    from = decoder.offset();
+  }
+  return out;
+}
+
 std::wstring StringUtil::utf8ToWcs(const std::string& text) {
-  Utf8Decoder decoder(text);
+  nuv::Utf8Decoder decoder(text);
   std::wstring out;
   char32_t cp;
   for (;;) {
-    const Utf8Decoder::Result r = decoder.next(cp);
-    if (r == Utf8Decoder::kEnd) return out;
-    if (r == Utf8Decoder::kInvalid) return std::wstring();
+    const nuv::Utf8Decoder::Result r = decoder.next(cp);
+    if (r == nuv::Utf8Decoder::kEnd) return out;
+    if (r == nuv::Utf8Decoder::kInvalid) return std::wstring();
     out += static_cast<wchar_t>(cp);
   }
 }

@@ -18,10 +18,13 @@ class StringUtil {
 
   /// UTF-8 text (up to its first NUL) as: ASCII unchanged, U+0080..U+00FF as the single byte
   /// of that value, everything above as "\uXXXX" per UTF-16 code unit (upper-case hex, a
-  /// surrogate pair above U+FFFF). Invalid UTF-8 bytes are dropped.
+  /// surrogate pair above U+FFFF). Invalid UTF-8 bytes are dropped. Not for texts of a
+  /// channel message: the writer escapes UTF-8 itself (see JSONHack::escapeUnicode).
   static std::string utf8ToEscString(const std::string& text);
-  /// The same with escapePrefix in place of "\u" before each unit's four hex digits.
-  static std::string utf8ToEscString(const std::string& text, const std::string& escapePrefix);
+
+  /// The text up to its first NUL with every byte that is not part of valid UTF-8 dropped;
+  /// the result is valid UTF-8.
+  static std::string toValidUtf8(const std::string& text);
 
   /// UTF-8 to one wchar_t per code point; invalid UTF-8 gives the empty text.
   static std::wstring utf8ToWcs(const std::string& text);

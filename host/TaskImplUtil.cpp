@@ -12,10 +12,6 @@ namespace rivez {
 
 namespace {
 
-void say(ILog* log, const std::string& text) {
-  if (log) log->logInfo(text);
-}
-
 // True when the message was queued.
 bool sendServerMessageAsJSON(const ChannelServerMessage::Ptr& message,
                              const std::shared_ptr<ITaskSink>& sink, ILog* log) {

@@ -18,10 +18,6 @@ struct RemoveStringResult {
   Code code = ApiReturnCodeEnum::eInvalidArgument;
 };
 
-void say(ILog* log, const std::string& text) {
-  if (log) log->logInfo(text);
-}
-
 RemoveStringResult removeStringStep(const std::string& key, ContentTree& content,
                                     std::string& text, ILog* log) {
   RemoveStringResult result;

@@ -8,7 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "callcontrol/src/callcontrol/CallControlServiceFactory.h"
+#include "callcontrol/standins/StandInServiceFactory.h"
 #include "host/HostMain.h"
 #include "platform/base/Runnable.h"
 #include "platform/base/Thread.h"
@@ -22,7 +25,6 @@ class MainWorkItem : public nuv::Runnable {
   MainWorkItem(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
   void run() override {
-    std::fputs("run()\n", stderr);
     const int result = rivez::__main(argc_, argv_);
     // Leave without running static destructors: the main thread is still inside the main
     // loop and other threads may still hold objects. Everything that matters is flushed.
@@ -40,12 +42,20 @@ void macmain_init() { nuv::MainLoop::instance(); }
 
 void macmain_run() { nuv::MainLoop::instance().run(); }
 
+// The call-control services this program is built with. Call control reaches the softphone and
+// desk-phone services only through this factory, so it is chosen here, once, before anything
+// can create the call-control manager.
+void installCallControlServices() {
+  nuv::ecc::CallControlServiceFactory::install(std::make_shared<nuv::ecc::StandInServiceFactory>());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A closed browser pipe must show up as a write error, not kill the process silently.
   signal(SIGPIPE, SIG_IGN);
   std::fprintf(stderr, "KestravaSprocall: log file %s\n", NUVLog_logFilePath().c_str());
+  installCallControlServices();
   macmain_init();
   auto* thread = new nuv::Thread();  // runs until the process ends
   static MainWorkItem work(argc, argv);

@@ -1,5 +1,5 @@
 // SRTP protect and unprotect per packet (AES_CM_128_HMAC_SHA1_80, 160- and 1200-byte payloads),
-// our library beside libsrtp2 in the same run; prints our time over libsrtp2's at the end.
+// our library beside libsrtp2 in the same run; prints the ratio of the medians at the end.
 //
 // Packets are prepared in untimed batches of kBatch so that every timed packet carries a new
 // sequence number (the receivers' replay windows would otherwise reject it early).
@@ -50,20 +50,23 @@ struct Ours {
     SRTPSession_initSession(&s, 10, &p);
   }
   ~Ours() { SRTPSession_resetSession(&s); }
+  // As the SRTP elements do it: one SSRC look-up per packet, then the steps on its context.
   bool protect(Packet& p) {
-    uint32_t cap = SRTPSession_requiredSize(&s, kSsrc, p.bytes.data(), uint32_t(p.size));
-    uint32_t n = SRTPSession_updateSeqnoSend(&s, kSsrc, p.bytes.data(), uint32_t(p.size), cap);
-    n = SRTPSession_encryptBuffer(&s, kSsrc, p.bytes.data(), n);
-    n = SRTPSession_addAuth(&s, kSsrc, p.bytes.data(), n, cap);
+    SRTPContext* ctx = SRTPSession_getCtxFromSession(&s, kSsrc);
+    if (!ctx) return false;
+    uint32_t cap = SRTP_requiredSize(ctx, p.bytes.data(), uint32_t(p.size));
+    uint32_t n = SRTP_updateSeqnoSend(ctx, p.bytes.data(), uint32_t(p.size), p.bytes.data(), cap);
+    if (n) n = SRTP_encryptAndAddAuth(ctx, p.bytes.data(), n, cap);
     p.size = int(n);
     return n != 0;
   }
   bool unprotect(Packet& p) {
-    uint32_t n = SRTPSession_authenticate(&s, kSsrc, p.bytes.data(), uint32_t(p.size));
-    if (!n || !SRTPSession_checkReplay(&s, kSsrc, p.bytes.data(), n)) return false;
+    SRTPContext* ctx = nullptr;
+    uint32_t n = SRTPSession_authenticateCtx(&s, kSsrc, p.bytes.data(), uint32_t(p.size), &ctx);
+    if (!n || !SRTP_checkReplay(ctx, p.bytes.data(), n)) return false;
     int enc = 0;
-    n = SRTPSession_updateSeqnoReceive(&s, kSsrc, p.bytes.data(), n, &enc);
-    if (enc) n = SRTPSession_decryptBuffer(&s, kSsrc, p.bytes.data(), n);
+    n = SRTP_updateSeqnoReceive(ctx, p.bytes.data(), n, &enc);
+    if (n && enc) n = SRTP_decryptBuffer(ctx, p.bytes.data(), n);
     p.size = int(n);
     return n != 0;
   }
@@ -131,32 +134,42 @@ BENCHMARK(BM_LibsrtpProtect)->Arg(160)->Arg(1200);
 BENCHMARK(BM_OursUnprotect)->Arg(160)->Arg(1200);
 BENCHMARK(BM_LibsrtpUnprotect)->Arg(160)->Arg(1200);
 
-// Collects nanoseconds per packet by benchmark name for the ratio table.
+// Collects the median nanoseconds per packet of each benchmark for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> nsPerPacket;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& r : runs) {
+      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
       auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end() && it->second.value > 0) nsPerPacket[r.benchmark_name()] = 1e9 / it->second.value;
+      if (it != r.counters.end() && it->second.value > 0) nsPerPacket[r.run_name.str()] = 1e9 / it->second.value;
     }
   }
 };
 
 }  // namespace
 
+// Repeated runs, ours and libsrtp2 interleaved in random order so that both meet the same
+// machine load; the table compares medians. Flags given on the command line override these.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  static char repetitions[] = "--benchmark_repetitions=12";
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  static char aggregates[] = "--benchmark_report_aggregates_only=true";
+  static char minTime[] = "--benchmark_min_time=0.2";
+  args.insert(args.begin() + 1, {repetitions, interleave, aggregates, minTime});
+  int count = int(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nours / libsrtp2 (time per packet; below 1 means faster)\n");
+  std::printf("\nours / libsrtp2 (median time per packet; below 1 means faster)\n");
   for (const char* op : {"Protect", "Unprotect"}) {
     for (const char* size : {"160", "1200"}) {
       auto ours = reporter.nsPerPacket.find(std::string("BM_Ours") + op + "/" + size);
       auto ref = reporter.nsPerPacket.find(std::string("BM_Libsrtp") + op + "/" + size);
       if (ours == reporter.nsPerPacket.end() || ref == reporter.nsPerPacket.end()) continue;
-      std::printf("  %-9s %4s bytes: %7.1f ns vs %7.1f ns, ratio %.2f\n", op, size, ours->second, ref->second,
+      std::printf("  %-9s %4s bytes: %7.1f ns vs %7.1f ns, ratio %.3f\n", op, size, ours->second, ref->second,
                   ours->second / ref->second);
     }
   }

@@ -18,7 +18,7 @@ TEST(CurlPPTest, HostComesFromLibcurlUrlParser) {
   const HostCase cases[] = {
       {"https://server.example.com:8443/path/file", "server.example.com"},
       {"https://server.example.com/path", "server.example.com"},
-      {"http://10.1.2.3:6970/SEP001122334455.cnf.xml", "10.1.2.3"},
+      {"http://10.1.2.3:6970/QNT001122334455.cnf.xml", "10.1.2.3"},
       {"tftp://tftp.example.com/file", "tftp.example.com"},
       {"https://[2001:db8::1]:8443/x", "2001:db8::1"},
       {"https://[2001:db8:0:0:0:0:0:1]/x", "2001:db8::1"},  // normalised by libcurl

@@ -260,25 +260,6 @@ TEST(EnumNames, VideoPolicyEnum) {
   expectNames<VideoPolicyEnum::VideoPolicy>(cases, [](auto v) { return VideoPolicyEnum::toString(v); });
 }
 
-TEST(EnumNames, BandwidthReasonEnum) {
-  const std::vector<NameCase> cases = {
-      {BandwidthReasonEnum::NotSet, 0, "NotSet"},
-      {BandwidthReasonEnum::ClientSpecified, 1, "ClientSpecified"},
-      {BandwidthReasonEnum::NetworkAdaptation, 2, "NetworkAdaptation"},
-      {BandwidthReasonEnum::LocalSignaling, 3, "LocalSignaling"},
-      {BandwidthReasonEnum::RemoteSignaling, 4, "RemoteSignaling"},
-  };
-  expectNames<BandwidthReasonEnum::BandwidthReason>(cases, [](auto v) { return BandwidthReasonEnum::toString(v); });
-}
-
-TEST(EnumNames, VideoStreamTypeEnum) {
-  const std::vector<NameCase> cases = {
-      {VideoStreamTypeEnum::Video, 0, "Video"},
-      {VideoStreamTypeEnum::Presentation, 1, "Presentation"},
-  };
-  expectNames<VideoStreamTypeEnum::VideoStreamType>(cases, [](auto v) { return VideoStreamTypeEnum::toString(v); });
-}
-
 TEST(EnumNames, DeviceTypeEnum) {
   const std::vector<NameCase> cases = {
       {DeviceTypeEnum::eNUV, 0, "eNUV"},

@@ -24,9 +24,9 @@
 #include "callcontrol/src/callcontrol/PhoneInfoImpl.h"
 #include "callcontrol/src/callcontrol/StaleConfigWorkItem.h"
 #include "callcontrol/src/callcontrol/StorageHelper.h"
-#include "callcontrol/src/callcontrol/VideoRenderObserver.h"
 #include "callcontrol/src/utilities/ObservedByImpl.h"
 #include "callcontrol/tests/fakes/FakeCallControlManager.h"
+#include "media/src/media/contract/VideoRenderObserver.h"
 
 using namespace nuv::ecc;
 
@@ -77,7 +77,7 @@ TEST(InterfacesTest, ServiceLifecycleThroughTheContract) {
   EXPECT_TRUE(s.isStarted());
   EXPECT_EQ(ConnectionStatusEnum::eReady, s.getConnectionStatus());
   EXPECT_EQ(1u, s.getAllPhoneInfos()->size());
-  EXPECT_FALSE(s.getPhoneInfo("SEP1"));
+  EXPECT_FALSE(s.getPhoneInfo("QNT1"));
   s.stop();
   EXPECT_EQ(ConnectionStatusEnum::eIdle, s.getConnectionStatus());
 }
@@ -90,9 +90,9 @@ class RecordingManager : public StaleConfigListener {
 
 TEST(InterfacesTest, StaleConfigItemTellsTheManager) {
   RecordingManager manager;
-  StaleConfigWorkItem("SEP001122334455.cnf.xml", &manager).run();
+  StaleConfigWorkItem("QNT001122334455.cnf.xml", &manager).run();
   StaleConfigWorkItem("ignored", nullptr).run();
-  EXPECT_EQ(std::vector<std::string>{"SEP001122334455.cnf.xml"}, manager.names);
+  EXPECT_EQ(std::vector<std::string>{"QNT001122334455.cnf.xml"}, manager.names);
 }
 
 // The facade is CallControl first and EventPump second; implementations derive from it
@@ -115,7 +115,7 @@ TEST(InterfacesTest, ManagerFacadeServesAHostThroughBothBases) {
   facade->setPlorixServers("a.example");
   facade->setAuthenticationCredentials("alice", "secret");
   facade->authenticate();
-  facade->connect(CallControlModeEnum::CallControlMode(0), "SEP001122334455", "1000", false,
+  facade->connect(CallControlModeEnum::CallControlMode(0), "QNT001122334455", "1000", false,
                   nullptr);
   EXPECT_EQ(ConnectionStatusEnum::eIdle, root.getConnectionStatus());
   EXPECT_TRUE(pump.syncEvent());
@@ -127,7 +127,7 @@ TEST(InterfacesTest, ManagerFacadeServesAHostThroughBothBases) {
   facade->destroy();
   EXPECT_EQ((std::vector<std::string>{"setPlorixServers(list)", "setPlorixServers(one)",
                                       "setAuthenticationCredentials", "authenticate",
-                                      "connect(SEP001122334455)", "setVideoCallPortRange(4)",
+                                      "connect(QNT001122334455)", "setVideoCallPortRange(4)",
                                       "disconnect", "destroy"}),
             manager->calls);
 }

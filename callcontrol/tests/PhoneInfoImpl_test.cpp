@@ -41,13 +41,12 @@ TEST(PhoneInfoImplTest, ClassifiesSoftAndDeskPhones) {
   const ClassifyCase cases[] = {
       {"model 503, no description", 503, "", false, true, true},
       {"model 652", 652, "", false, true, true},
-      {"other model id", 30016, "", false, false, true},
+      {"other model id", 4242, "", false, false, true},
       {"soft description without id", -1, soft, false, true, false},
-      {"soft description with desk id", 30016, soft, false, false, false},
+      {"soft description with desk id", 4242, soft, false, false, false},
       {"excluded device", -1, other, false, false, false},
-      {"desk phone description", -1, "Kestrava IP Phone 8865", false, false, true},
-      {"description differs in case", -1, "kestrava unified client services framework", false,
-       false, true},
+      {"desk phone description", -1, "Desk phone model 1", false, false, true},
+      {"description differs in case", -1, "soft client model 1", false, false, true},
       {"roamdesk profile", 503, soft, true, false, false},
   };
   for (const auto& c : cases) {
@@ -90,13 +89,13 @@ std::shared_ptr<PhoneInfoImpl> record(const std::string& name) {
 }
 
 TEST(PhoneInfoImplTest, MergeFillsGapsAndTakesState) {
-  auto mine = record("SEP1");
+  auto mine = record("QNT1");
   mine->setDescription("mine");
   mine->setConfig("old");
   mine->setConfigStatus(PhoneConfigStatusEnum::eCachedConfig);
-  auto theirs = record("SEP1");
-  theirs->setModel(30016);
-  theirs->setModelDescription("Kestrava IP Phone 8865");
+  auto theirs = record("QNT1");
+  theirs->setModel(4242);
+  theirs->setModelDescription("Desk phone model 1");
   theirs->setDescription("theirs");
   theirs->setLineDNs({"1000", "1001"});
   theirs->setConfig("new");
@@ -108,8 +107,8 @@ TEST(PhoneInfoImplTest, MergeFillsGapsAndTakesState) {
 
   auto merged = mine->merge(theirs);
   ASSERT_TRUE(merged);
-  EXPECT_EQ(30016, merged->getModel());
-  EXPECT_EQ("Kestrava IP Phone 8865", merged->getModelDescription());
+  EXPECT_EQ(4242, merged->getModel());
+  EXPECT_EQ("Desk phone model 1", merged->getModelDescription());
   EXPECT_EQ("mine", merged->getDescription());
   EXPECT_EQ(2u, merged->getLineDNs().size());
   EXPECT_EQ("new", merged->getConfig());
@@ -124,14 +123,14 @@ TEST(PhoneInfoImplTest, MergeFillsGapsAndTakesState) {
 }
 
 TEST(PhoneInfoImplTest, MergeEdgeCases) {
-  auto mine = record("SEP1");
-  EXPECT_FALSE(mine->merge(record("SEP2")));
+  auto mine = record("QNT1");
+  EXPECT_FALSE(mine->merge(record("QNT2")));
   auto copy = mine->merge(nullptr);
   ASSERT_TRUE(copy);
-  EXPECT_EQ("SEP1", copy->getName());
+  EXPECT_EQ("QNT1", copy->getName());
   EXPECT_NE(copy.get(), mine.get());
 
-  auto theirs = record("SEP1");
+  auto theirs = record("QNT1");
   theirs->setConfig("<config/>");
   theirs->setConfigStatus(PhoneConfigStatusEnum::eFetchedConfig);
   auto merged = mine->merge(theirs);  // mine has no configuration: it keeps none
@@ -140,14 +139,14 @@ TEST(PhoneInfoImplTest, MergeEdgeCases) {
 }
 
 TEST(PhoneInfoImplTest, CopyConstructors) {
-  auto src = record("SEP9");
+  auto src = record("QNT9");
   src->setModel(7);
   src->setRoamdeskProfile(true);
   std::shared_ptr<PhoneInfo> asInterface = src;
   PhoneInfoImpl a(src.get());
   PhoneInfoImpl b(asInterface);
   PhoneInfoImpl c(static_cast<const PhoneInfoImpl*>(nullptr));
-  EXPECT_EQ("SEP9", a.getName());
+  EXPECT_EQ("QNT9", a.getName());
   EXPECT_EQ(7, b.getModel());
   EXPECT_TRUE(b.isRoamdeskProfile());
   EXPECT_EQ(-1, c.getModel());

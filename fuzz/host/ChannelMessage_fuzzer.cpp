@@ -14,11 +14,12 @@
 #include "host/ChannelTextRedaction.h"
 #include "host/JSONHack.h"
 #include "host/JSONParse.h"
+#include "platform/base/Utf8Decoder.h"
 
 namespace {
 
 // Parses an outbound text; it must be JSON with exactly one top-level member.
-void requireOneMember(const std::string& json) {
+boost::property_tree::ptree requireOneMember(const std::string& json) {
   std::istringstream in(json);
   boost::property_tree::ptree tree;
   try {
@@ -27,6 +28,7 @@ void requireOneMember(const std::string& json) {
     std::abort();
   }
   if (tree.size() != 1) std::abort();
+  return tree;
 }
 
 }  // namespace
@@ -50,7 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       content->add_child("echo", *request->getContent());
     auto reply = rivez::ChannelServerMessage::createSuccessReplyTo(message->getClient(), request, content);
     const std::string out = codec.toJSONChannelServerMessage(reply);
-    if (!out.empty()) requireOneMember(out);
+    if (!out.empty()) {
+      // Text the page sent comes back with the same code points.
+      const auto tree = requireOneMember(out);
+      const auto name = tree.get_optional<std::string>(
+          "kestravaChannelMessage.kestravaSDKServerMessage.content.name");
+      if (nuv::isValidUtf8(request->getName()) && (!name || *name != request->getName()))
+        std::abort();
+    }
   }
 
   // Any text, stored as a value, must stay a value.

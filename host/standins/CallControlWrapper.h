@@ -11,6 +11,7 @@ class CallControlWrapper : public ICallControlWrapper {
   static ICallControlWrapper* create();
 
   void logInfo(const char* format, ...) const override __attribute__((format(printf, 2, 3)));
+  void logLine(const LogSite& site, const std::string& text) const override;
   void disconnect() override {}
   std::string getECCVersion() const override;
 };

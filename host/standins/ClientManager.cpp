@@ -15,8 +15,8 @@ bool authorisationAllowed() {
 }
 }  // namespace
 
-void ClientManager::say(const std::string& text) const {
-  if (log_) log_->logInfo(text);
+void ClientManager::say(const std::string& text, const LogSite& site) const {
+  if (log_) log_->logInfo(text, site);
 }
 
 bool ClientManager::registerChannelClient(const std::shared_ptr<ChannelClient>& client) {

@@ -10,11 +10,11 @@
 
 #include "host/ChannelClient.h"
 #include "host/ClientAuthStatusEnum.h"
+#include "host/ILog.h"
 #include "platform/base/Mutex.h"
 
 namespace rivez {
 
-class ILog;
 class ITaskSink;
 class ICallControlWrapper;
 
@@ -39,7 +39,7 @@ class ClientManager {
     int status = ClientAuthStatusEnum::MustShowAuth;
   };
 
-  void say(const std::string& text) const;
+  void say(const std::string& text, const LogSite& site = LogSite::here()) const;
 
   ILog* log_ = nullptr;
   std::weak_ptr<ITaskSink> doneSink_;

@@ -38,8 +38,8 @@ void RecvChannelTextTask::execute() {
   auto ownContext = getTaskContext();
   if (!ownContext) return;
   ILog* log = ownContext->getLog();
-  auto say = [log](const std::string& text) {
-    if (log) log->logInfo(text);
+  auto say = [log](const std::string& text, const LogSite& site = LogSite::here()) {
+    if (log) log->logInfo(text, site);
   };
 
   auto clientManager = ownContext->getClientManager();

@@ -17,7 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
 #include "host/BuildInfo.h"
+#include "platform/base/Utf8Decoder.h"
 
 namespace rivez {
 namespace {
@@ -30,6 +34,7 @@ struct HostRun {
   std::string err;
   int status = -1;
   std::string logText;
+  std::string logDir;  // the SPROCALL_LOG_DIR the run was given
 };
 
 std::string readAllFrom(int fd) {
@@ -95,6 +100,7 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input,
   std::stringstream ss;
   ss << logFile.rdbuf();
   run.logText = ss.str();
+  run.logDir = logDir;
   return run;
 }
 
@@ -120,9 +126,16 @@ std::vector<std::string> unframe(const std::string& bytes) {
 }
 
 std::string request(const std::string& name, const std::string& id,
-                    const std::string& extra = "") {
-  return R"({"kestravaChannelMessage":{"client":{"id":"p-41","type":"Chrome","url":"https://example.test/app"},"kestravaSDKClientMessage":{"name":")" +
+                    const std::string& extra = "", const std::string& clientId = "p-41") {
+  return R"({"kestravaChannelMessage":{"client":{"id":")" + clientId +
+         R"(","type":"Chrome","url":"https://example.test/app"},"kestravaSDKClientMessage":{"name":")" +
          name + R"(","messageId":")" + id + "\"" + extra + "}}}";
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 // Replaces the freshly generated message ids so that texts compare exactly.
@@ -263,6 +276,104 @@ TEST(HostEndToEndTest, EmptyInputEndsAtOnce) {
   const HostRun run = runHost({kExtension}, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
+}
+
+// Ids as the page may send them: raw UTF-8 or JSON escapes, in every plane. Each comes back
+// as the \u escapes of its UTF-16 code units, so the page reads the same code points; what
+// is not a character (a lone surrogate, bytes that are not UTF-8) comes back as U+FFFD.
+struct EchoCase {
+  const char* name;
+  std::string sent;     // as it stands inside the JSON string of the request
+  std::string written;  // as the reply writes it
+  std::string read;     // what a JSON reader makes of the reply (UTF-8)
+};
+
+const EchoCase kEchoCases[] = {
+    {"latin raw", "id-\xC3\xA9", "id-\\u00E9", "id-\xC3\xA9"},
+    {"latin escaped", "id-\\u00e9", "id-\\u00E9", "id-\xC3\xA9"},
+    {"cjk raw", "\xE4\xB8\xAD\xE6\x96\x87", "\\u4E2D\\u6587", "\xE4\xB8\xAD\xE6\x96\x87"},
+    {"emoji raw", "\xF0\x9F\x98\x80!", "\\uD83D\\uDE00!", "\xF0\x9F\x98\x80!"},
+    {"surrogate pair escaped", "\\uD83D\\ude00", "\\uD83D\\uDE00", "\xF0\x9F\x98\x80"},
+    {"last code point", "\xF4\x8F\xBF\xBF", "\\uDBFF\\uDFFF", "\xF4\x8F\xBF\xBF"},
+    {"lone surrogate escaped", "a\\ud800b", "a\\uFFFDb", "a\xEF\xBF\xBD" "b"},
+    {"surrogates encoded one by one", "\xED\xA0\xBD\xED\xB8\x80", "\\uD83D\\uDE00",
+     "\xF0\x9F\x98\x80"},
+    {"overlong solidus", "x\xC0\xAF", "x\\uFFFD\\uFFFD", "x\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"quote and solidus", "a\\\"/b", "a\\\"\\/b", "a\"/b"},
+};
+
+TEST(HostEndToEndTest, IdsThePageSentComeBackWithTheSameCodePoints) {
+  std::string input;
+  for (const EchoCase& c : kEchoCases)
+    input += frame(request("noSuchRequest", c.sent, "", "page-" + c.sent));
+  const HostRun run = runHost({kExtension}, input);
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> replies = unframe(run.out);
+  ASSERT_EQ(replies.size(), std::size(kEchoCases)) << run.out;
+  for (size_t i = 0; i < replies.size(); ++i) {
+    const EchoCase& c = kEchoCases[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(replies[i].find("\"replyToMessageId\": \"" + c.written + "\""), std::string::npos)
+        << replies[i];
+    EXPECT_NE(replies[i].find("\"id\": \"page-" + c.written + "\""), std::string::npos)
+        << replies[i];
+    boost::property_tree::ptree reply;
+    std::istringstream in(replies[i]);
+    ASSERT_NO_THROW(boost::property_tree::read_json(in, reply)) << replies[i];
+    EXPECT_EQ(reply.get<std::string>("kestravaChannelMessage.kestravaSDKServerMessage.replyToMessageId"),
+              c.read);
+    EXPECT_EQ(reply.get<std::string>("kestravaChannelMessage.client.id"), "page-" + c.read);
+  }
+  EXPECT_TRUE(nuv::isValidUtf8(run.logText)) << "raw bytes that are not UTF-8 reached the log";
+  EXPECT_NE(run.logText.find("\"messageId\":\"x\\xC0\\xAF\""), std::string::npos)
+      << "the log shows such bytes escaped";
+  EXPECT_TRUE(nuv::isValidUtf8(run.err)) << "raw bytes that are not UTF-8 reached standard error";
+}
+
+// Every host line names where it was written, not the layers it passed through.
+TEST(HostEndToEndTest, LogLinesNameTheirCallSites) {
+  const HostRun run = runHost({kExtension}, frame(request("getVersion", "1")));
+  EXPECT_EQ(run.status, 0);
+  const std::regex started(" rivez HostMain\\.cpp:[0-9]+ __main: \\[[0-9]+\\] KestravaSprocallChromeAddOn started");
+  EXPECT_TRUE(std::regex_search(run.logText, started)) << run.logText;
+  EXPECT_NE(run.logText.find(" rivez StdinHandler.cpp:"), std::string::npos);
+  EXPECT_NE(run.logText.find(" rivez JSONParse.cpp:"), std::string::npos);
+  EXPECT_EQ(run.logText.find("CallControlWrapper.cpp"), std::string::npos) << run.logText;
+}
+
+TEST(HostEndToEndTest, StandardErrorShowsTheLogFileAndWholeParsedMessages) {
+  const HostRun run = runHost({}, request("hold", "1", R"(,"content":{"calls":[1,2]})") + "\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err.rfind("KestravaSprocall: log file " + run.logDir + "/sprocall.log\n", 0), 0u)
+      << run.err;
+  EXPECT_EQ(run.err.find("run()"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("    \"kestravaChannelMessage\":\n    {\n        \"client\":\n        {\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("\"calls\":\n"), std::string::npos) << run.err;
+}
+
+TEST(HostEndToEndTest, UnusableLogFolderIsReportedOnceAndTheDefaultFolderUsed) {
+  char state[] = "/tmp/sprocall-state-XXXXXX";
+  ASSERT_TRUE(mkdtemp(state));
+  const std::string notAFolder = std::string(state) + "/plain-file";
+  std::ofstream(notAFolder) << "x";
+  const std::string unusable = notAFolder + "/logs";
+  const HostRun run = runHost({kExtension}, frame(request("getVersion", "1")),
+                              {"SPROCALL_LOG_DIR=" + unusable, "XDG_STATE_HOME=" + std::string(state)});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(unframe(run.out).size(), 1u);
+  EXPECT_EQ(occurrences(run.err, "Log folder " + unusable + " cannot be used"), 1u) << run.err;
+  const std::string fallback = std::string(state) + "/sprocall/sprocall.log";
+  EXPECT_NE(run.err.find("writing the log to " + std::string(state) + "/sprocall instead"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("KestravaSprocall: log file " + fallback + "\n"), std::string::npos)
+      << run.err;
+  std::ifstream logFile(fallback);
+  std::stringstream log;
+  log << logFile.rdbuf();
+  EXPECT_NE(log.str().find("KestravaSprocallChromeAddOn started"), std::string::npos);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ std::string written(const std::string& text) {
   return JSONHack::postprocessJSON(JSONWriter::write(root));
 }
 
+const std::string kFormerUnicodeMarker = "CEB4CEB5CEB9CEBDCF8CCF82_JSONHack_UNICODE_ESCAPE";
+
 std::string member(const std::string& text) {
   const std::string out = written(text);
   const std::string head = "{\n    \"v\": ";
@@ -78,9 +80,21 @@ TEST(JSONHackTest, EscapeUnicodeGivesUtf16Escapes) {
   }
 }
 
-TEST(JSONHackTest, EscapeUnicodeOfCjkIsMarkerAndHexDigits) {
-  EXPECT_EQ(JSONHack::escapeUnicode("\xE4\xB8\xAD"), JSONHack::_sUNICODEESCAPE + "4E2D");
-  EXPECT_EQ(JSONHack::escapeUnicode("\xC3\xA9"), "\xE9");
+TEST(JSONHackTest, EscapeUnicodeKeepsUtf8AndDropsWhatIsNot) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"\xE4\xB8\xAD", "\xE4\xB8\xAD"},
+      {"\xC3\xA9", "\xC3\xA9"},
+      {"a\xFF" "b", "ab"},
+      {"\xED\xA0\x80x", "x"},         // an encoded surrogate is not UTF-8
+      {std::string("a\0b", 3), "a"},  // text after a NUL is lost
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.in));
+    EXPECT_EQ(JSONHack::escapeUnicode(c.in), c.out);
+  }
 }
 
 // Text from outside (caller names, device names, window titles) must never become structure,
@@ -89,7 +103,7 @@ TEST(JSONHackTest, EscapeUnicodeOfCjkIsMarkerAndHexDigits) {
 TEST(JSONHackTest, HostileTextNeverBecomesStructure) {
   const std::string& pre = JSONHack::_sINTPREFIX;
   const std::string& suf = JSONHack::_sINTSUFFIX;
-  const std::string& uni = JSONHack::_sUNICODEESCAPE;
+  const std::string& uni = kFormerUnicodeMarker;
   const std::string hostile[] = {
       pre + ",\"evil\":{\"a\":1},\"x\":\"" + suf,
       "a\"" + pre + "1" + suf,
@@ -127,10 +141,12 @@ TEST(JSONHackTest, HostileTextNeverBecomesStructure) {
   }
 }
 
-TEST(JSONHackTest, SurrogatesResolveOnlyAsPairs) {
-  const std::string& uni = JSONHack::_sUNICODEESCAPE;
-  EXPECT_EQ(member(uni + "D83D" + uni + "DE00"), "\"\\uD83D\\uDE00\"");
-  EXPECT_EQ(member(uni + "D83D"), "\"" + uni + "D83D\"");
+// Unicode escapes once travelled as a marker text that the post-processing turned into \u;
+// now the writer escapes UTF-8 itself, and a page that sends that text gets it back as sent.
+TEST(JSONHackTest, FormerUnicodeMarkerTextStaysText) {
+  const std::string& uni = kFormerUnicodeMarker;
+  EXPECT_EQ(member(uni + "D83D" + uni + "DE00"), "\"" + uni + "D83D" + uni + "DE00\"");
+  EXPECT_EQ(member(uni + "0041"), "\"" + uni + "0041\"");
 }
 
 TEST(JSONHackTest, MarkerInKeyStaysText) {

@@ -162,14 +162,24 @@ TEST(JSONParseTest, InboundEscapesDecodeToUtf8IncludingSurrogatePairs) {
   }
 }
 
-TEST(JSONParseTest, LoneSurrogateIsRefused) {
-  for (const char* bad : {R"(\ud83d)", R"(\ude00x)", R"(\ud83dabc)"}) {
-    SCOPED_TRACE(bad);
-    JSONParse codec;
-    std::shared_ptr<ChannelClientMessage> out;
-    EXPECT_FALSE(codec.parseChannelClientMessage(
-        std::string(R"({"kestravaChannelMessage":{"client":{"id":")") + bad + R"("}}})", out));
-    EXPECT_FALSE(out);
+// A lone surrogate escape is no character; the reader would refuse the whole message for it,
+// so it is read as U+FFFD and the rest of the message still counts.
+TEST(JSONParseTest, LoneSurrogateIsReadAsReplacementCharacter) {
+  struct Case {
+    const char* escaped;
+    std::string utf8;
+  } cases[] = {
+      {R"(\ud83d)", "\xEF\xBF\xBD"},
+      {R"(\ude00x)", "\xEF\xBF\xBDx"},
+      {R"(\ud83dabc)", "\xEF\xBF\xBD" "abc"},
+      {R"(\ude00\ud83d)", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escaped);
+    auto m = parse(std::string(R"({"kestravaChannelMessage":{"client":{"id":")") + c.escaped +
+                   R"("}}})");
+    ASSERT_TRUE(m && m->getClient());
+    EXPECT_EQ(m->getClient()->getId(), c.utf8);
   }
 }
 
@@ -201,7 +211,37 @@ TEST(JSONParseTest, DebugDumpGoesToStandardError) {
   ::testing::internal::CaptureStderr();
   codec.parseChannelClientMessage(R"({"kestravaChannelMessage":{"client":{"id":"a"}}})", out);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "\"kestravaChannelMessage\":\"\"\n  \"client\":\"\"\n    \"id\":\"a\"\n");
+            "Parsed message:\n"
+            "{\n"
+            "    \"kestravaChannelMessage\":\n"
+            "    {\n"
+            "        \"client\":\n"
+            "        {\n"
+            "            \"id\": \"a\"\n"
+            "        }\n"
+            "    }\n"
+            "}\n");
+}
+
+TEST(JSONParseTest, DebugDumpShowsArraysAndEscapesText) {
+  JSONParse codec;
+  std::shared_ptr<ChannelClientMessage> out;
+  ::testing::internal::CaptureStderr();
+  codec.parseChannelClientMessage(
+      "{\"kestravaChannelMessage\":{\"client\":{\"id\":\"a\\u00e9\xC0\xAF\"},"
+      "\"kestravaSDKClientMessage\":{\"name\":\"x\",\"messageId\":\"1\",\"content\":[1,{\"k\":[]}]}}}",
+      out);
+  const std::string dump = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(dump.find("\"id\": \"a\\u00E9\\uFFFD\\uFFFD\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"content\":\n"
+                      "            [\n"
+                      "                \"1\",\n"
+                      "                {\n"
+                      "                    \"k\": \"\"\n"
+                      "                }\n"
+                      "            ]\n"),
+            std::string::npos)
+      << dump;
 }
 
 TEST(JSONParseTest, PasswordsNeverReachTheDumpOrTheLog) {
@@ -306,7 +346,8 @@ TEST(JSONParseTest, OutboundShapesAndEscapes) {
       {"a\tb", "\"a\\u0009b\""},
       {"q\"b\\s", "\"q\\\"b\\\\s\""},
       {"\b\f\n\r\x01\x7F", "\"\\b\\f\\n\\r\\u0001\x7F\""},
-      {"\xC3\xA9", "\"\\u00C3\\u00A9\""},
+      {"\xC3\xA9", "\"\\u00E9\""},  // UTF-8 text comes out as its code points
+      {"\xE4\xB8\xAD\xF0\x9F\x98\x80", "\"\\u4E2D\\uD83D\\uDE00\""},
       {JSONHack::escapeUnicode("\xC3\xA9"), "\"\\u00E9\""},
   };
   for (const Case& c : cases) {

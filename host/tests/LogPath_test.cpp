@@ -56,6 +56,32 @@ TEST_F(LogPathTest, LinesReachTheProgramLogOnlyWhileTheWrapperIsLoaded) {
   EXPECT_EQ(seen[1].message, prefix + std::string(4095, 'x'));
 }
 
+// A helper that logs for its caller passes the caller's site on, as the host's own do.
+void helperThatLogs(ILog* log, const std::string& text, const LogSite& site = LogSite::here()) {
+  log->logInfo(text, site);
+}
+
+TEST_F(LogPathTest, EachLineNamesItsCallSite) {
+  auto client = std::make_shared<CCWCmdClient>();
+  client->loadCallControlWrapper();
+  LogFactory::setProvider(client);
+  ILog* log = LogFactory::getLogger();
+  const int lineOfFirst = __LINE__ + 1;
+  log->logInfo("direct");
+  say(log, "through say");
+  helperThatLogs(log, "through a helper");
+  client->releaseCallControlWrapper();
+
+  const auto seen = records();
+  ASSERT_EQ(seen.size(), 3u);
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(seen[i].message);
+    EXPECT_EQ(seen[i].file.substr(seen[i].file.rfind('/') + 1), "LogPath_test.cpp");
+    EXPECT_EQ(seen[i].function, "TestBody");
+    EXPECT_EQ(seen[i].line, lineOfFirst + static_cast<int>(i));
+  }
+}
+
 TEST_F(LogPathTest, LinesAfterTheProviderIsGoneAreDropped) {
   {
     auto client = std::make_shared<CCWCmdClient>();

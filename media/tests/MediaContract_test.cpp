@@ -23,6 +23,7 @@
 #include "media/src/media/contract/Ringer.h"
 #include "media/src/media/contract/VideoControl.h"
 #include "media/src/media/contract/VideoTermination.h"
+#include "media/tests/fakes/MockMediaProvider.h"
 #include "platform/qdm/PcmPlayer.h"
 
 namespace {
@@ -31,55 +32,7 @@ using namespace nuv::ecc;
 using ::testing::_;
 using ::testing::Return;
 
-class MockTerminations : public AudioTermination, public VideoTermination {
- public:
-  MOCK_METHOD(void, setPortRange, (int, int), (override));
-  MOCK_METHOD(void, setTxMaxBandwidth, (int, int), (override));
-  MOCK_METHOD(void, setRxMaxBandwidth, (int, int), (override));
-  MOCK_METHOD(bool, release, (int, int), (override));
-  MOCK_METHOD(bool, getPort, (int, int, int&), (override));
-  MOCK_METHOD(bool, rxStart,
-              (int, int, std::shared_ptr<MediaParameters>, std::shared_ptr<EncryptionParameters>),
-              (override));
-  MOCK_METHOD(bool, setTxAddress, (int, int, const std::string&, int), (override));
-  MOCK_METHOD(bool, rxStop, (int, int), (override));
-  MOCK_METHOD(bool, txStart,
-              (int, int, const std::string&, int, std::shared_ptr<MediaParameters>,
-               std::shared_ptr<EncryptionParameters>),
-              (override));
-  MOCK_METHOD(bool, txStop, (int, int), (override));
-  MOCK_METHOD(bool, setMute, (int, int, bool), (override));
-  MOCK_METHOD(bool, isMuted, (int, int), (override));
-  MOCK_METHOD(std::vector<MediaCodec::MediaCodecType>, getCodecList, (), (override));
-  MOCK_METHOD(bool, setStartingTxBandwidth, (int, int), (override));
-  MOCK_METHOD(bool, setStartingRxBandwidth, (int, int), (override));
-  MOCK_METHOD(bool, setFastNetworkAdaptationPolicy, (int, bool, int), (override));
-  MOCK_METHOD(bool, isRemoteEndPointMavoBased, (int), (override));
-  MOCK_METHOD(void, addMediaTerminationObserver, (MediaTerminationObserver*), (override));
-  MOCK_METHOD(void, removeMediaTerminationObserver, (MediaTerminationObserver*), (override));
-  MOCK_METHOD(bool, alloc, (int, int, int, int, const std::string&, int, int&), (override));
-  MOCK_METHOD(bool, toneStart, (int, int, ToneType::Tone, ToneDirection::Direction), (override));
-  MOCK_METHOD(bool, toneStop, (int, int, ToneType::Tone), (override));
-  MOCK_METHOD(bool, setVolume, (int, int, int), (override));
-  MOCK_METHOD(int, getVolume, (int, int), (override));
-  MOCK_METHOD(bool, sendDtmf, (int, int, DTMF::Digit), (override));
-  MOCK_METHOD(bool, setDefaultVolume, (int), (override));
-  MOCK_METHOD(int, getDefaultVolume, (), (override));
-  MOCK_METHOD(bool, alloc,
-              (int, int, int, int, const std::string&, int, int&,
-               VideoStreamTypeEnum::VideoStreamType),
-              (override));
-  MOCK_METHOD(bool, addRemoteWindow, (int, int, void*, VideoRenderObserver*), (override));
-  MOCK_METHOD(bool, removeRemoteWindow, (int, int, void*), (override));
-  MOCK_METHOD(bool, addLocalWindow, (void*, VideoRenderObserver*), (override));
-  MOCK_METHOD(bool, removeLocalWindow, (void*), (override));
-  MOCK_METHOD(bool, sendIFrame, (int, int), (override));
-  MOCK_METHOD(std::shared_ptr<H264VideoParameters>, getTxMaxH264Capabilities,
-              (VideoStreamTypeEnum::VideoStreamType), (override));
-  MOCK_METHOD(std::shared_ptr<H264VideoParameters>, getRxMaxH264Capabilities,
-              (VideoStreamTypeEnum::VideoStreamType), (override));
-  MOCK_METHOD(bool, isCameraAvailable, (), (override));
-};
+using fakes::MockTerminations;
 
 TEST(MediaContract, ObjectThatIsBothTerminationsHasOneSetOfTerminationOperations) {
   MockTerminations both;

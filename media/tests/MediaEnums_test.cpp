@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media/src/media/contract/AudioPayloadType.h"
+#include "media/src/media/contract/BandwidthReasonEnum.h"
 #include "media/src/media/contract/DTMF.h"
 #include "media/src/media/contract/Encryption.h"
 #include "media/src/media/contract/MediaCodec.h"
@@ -17,6 +18,7 @@
 #include "media/src/media/contract/RingMode.h"
 #include "media/src/media/contract/ToneDirection.h"
 #include "media/src/media/contract/ToneType.h"
+#include "media/src/media/contract/VideoStreamTypeEnum.h"
 
 namespace {
 
@@ -157,6 +159,23 @@ TEST(MediaEnumNames, EncryptionErrorStateRingAreUnknownOutside) {
                                {RingMode::FLASHONLY_RING, 8, "FLASHONLY_RING"},
                                {RingMode::PRECEDENCE_RING, 9, "PRECEDENCE_RING"}},
                               RingMode::toString, {-1, 10}, "Unknown");
+}
+
+TEST(MediaEnumNames, BandwidthReasonIsEmptyOutside) {
+  expectNames<BandwidthReasonEnum::BandwidthReason>(
+      {{BandwidthReasonEnum::NotSet, 0, "NotSet"},
+       {BandwidthReasonEnum::ClientSpecified, 1, "ClientSpecified"},
+       {BandwidthReasonEnum::NetworkAdaptation, 2, "NetworkAdaptation"},
+       {BandwidthReasonEnum::LocalSignaling, 3, "LocalSignaling"},
+       {BandwidthReasonEnum::RemoteSignaling, 4, "RemoteSignaling"}},
+      BandwidthReasonEnum::toString, {-1, 5}, "");
+}
+
+TEST(MediaEnumNames, VideoStreamTypeIsEmptyOutside) {
+  expectNames<VideoStreamTypeEnum::VideoStreamType>(
+      {{VideoStreamTypeEnum::Video, 0, "Video"},
+       {VideoStreamTypeEnum::Presentation, 1, "Presentation"}},
+      VideoStreamTypeEnum::toString, {-1, 2}, "");
 }
 
 TEST(ToneTypePriority, RecorderWarningOutranksEveryOtherToneAndOthersRankAlike) {

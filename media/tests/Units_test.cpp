@@ -38,4 +38,24 @@ TEST(Units, ValuesPrintAsIntegersAndCompareAsInts) {
   }
 }
 
+TEST(Units, KbpsBecomeBpsKeepingUnsetAndSaturating) {
+  struct Case {
+    long long kbps;
+    int bps;
+  };
+  const Case cases[] = {
+      {-1, -1},
+      {0, 0},
+      {384, 384000},
+      {2147483, 2147483000},
+      {2147484, 2147483647},         // one more would wrap
+      {4294967295LL, 2147483647},    // an unsigned figure of any size
+      {-2147484, -2147483647 - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kbps);
+    EXPECT_EQ(c.bps, nuv::ecc::kbpsToBps(c.kbps).value());
+  }
+}
+
 }  // namespace

@@ -16,6 +16,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/base/Utf8Decoder.h"
+
 struct NUVLogger {
   std::string name;
   std::atomic<int> level{NUVLogLevel_Info};
@@ -48,11 +50,38 @@ std::string homeFolder() {
   return home && *home ? home : "/tmp";
 }
 
-std::string logFolder() {
-  if (const char* dir = std::getenv("SPROCALL_LOG_DIR"); dir && *dir) return dir;
+std::string defaultLogFolder() {
   if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
     return std::string(state) + "/sprocall";
   return homeFolder() + "/.local/state/sprocall";
+}
+
+std::string configuredLogFolder() {
+  if (const char* dir = std::getenv("SPROCALL_LOG_DIR"); dir && *dir) return dir;
+  return defaultLogFolder();
+}
+
+const char kLogFileName[] = "/sprocall.log";
+
+// The message as it goes into the file: valid UTF-8 unchanged, every other byte as \xNN.
+std::string readable(const std::string& message) {
+  if (nuv::isValidUtf8(message)) return message;
+  std::string out;
+  out.reserve(message.size() + 16);
+  nuv::Utf8Decoder decoder(message);
+  size_t from = 0;
+  char32_t cp;
+  for (nuv::Utf8Decoder::Result r; (r = decoder.next(cp)) != nuv::Utf8Decoder::kEnd;) {
+    if (r == nuv::Utf8Decoder::kCodePoint) {
+      out.append(message, from, decoder.offset() - from);
+    } else {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(message[from]));
+      out += escape;
+    }
+    from = decoder.offset();
+  }
+  return out;
 }
 
 std::string configFile() {
@@ -124,11 +153,15 @@ class Registry {
     base = base ? base + 1 : (file ? file : "?");
     const long tid = static_cast<long>(::syscall(SYS_gettid));
 
+    const std::string shown = readable(message);
+    const char* caller = function && *function ? function : "?";
+
     std::lock_guard<std::mutex> hold(mutex_);
-    if (observer_) observer_(nuvlog::Record{logger.name, level, message});
+    if (observer_)
+      observer_(nuvlog::Record{logger.name, level, shown, file ? file : "", line, caller});
     if (!openFile()) return;
     std::fprintf(file_, "%s %-5s [%ld] %s %s:%d %s: %s\n", stamp, levelName(level), tid,
-                 logger.name.c_str(), base, line, function ? function : "?", message.c_str());
+                 logger.name.c_str(), base, line, caller, shown.c_str());
     std::fflush(file_);
   }
 
@@ -137,7 +170,11 @@ class Registry {
     if (file_) std::fflush(file_);
   }
 
-  std::string path() const { return logFolder() + "/sprocall.log"; }
+  std::string path() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    openFile();
+    return path_.empty() ? configuredLogFolder() + kLogFileName : path_;
+  }
 
  private:
   Registry() { loadConfiguration(); }
@@ -189,15 +226,35 @@ class Registry {
     for (auto& entry : loggers_) entry.second->level = effectiveLevel(entry.first);
   }
 
+  // Opens the log file once: in the configured folder, else in the default one. Each folder
+  // that fails is reported on standard error, once, since there is no log to say it in.
   bool openFile() {
     if (file_) return true;
     if (openFailed_) return false;
-    const std::string folder = logFolder();
-    if (!makeFolders(folder) || !(file_ = std::fopen(path().c_str(), "a"))) {
-      openFailed_ = true;
-      return false;
+    const std::string configured = configuredLogFolder();
+    const std::string fallback = defaultLogFolder();
+    std::string reason;
+    if (tryFolder(configured, reason)) return true;
+    if (configured != fallback) {
+      std::fprintf(stderr, "Log folder %s cannot be used (%s); writing the log to %s instead\n",
+                   configured.c_str(), reason.c_str(), fallback.c_str());
+      if (tryFolder(fallback, reason)) return true;
     }
-    return true;
+    std::fprintf(stderr, "Log folder %s cannot be used (%s); the program log is off\n",
+                 fallback.c_str(), reason.c_str());
+    openFailed_ = true;
+    return false;
+  }
+
+  bool tryFolder(const std::string& folder, std::string& reason) {
+    const std::string path = folder + kLogFileName;
+    errno = 0;
+    if (makeFolders(folder) && (file_ = std::fopen(path.c_str(), "a"))) {
+      path_ = path;
+      return true;
+    }
+    reason = errno ? std::strerror(errno) : "unknown error";
+    return false;
   }
 
   std::mutex mutex_;
@@ -206,6 +263,7 @@ class Registry {
   int defaultLevel_ = NUVLogLevel_Info;
   std::function<void(const nuvlog::Record&)> observer_;
   std::FILE* file_ = nullptr;
+  std::string path_;  // of the open file
   bool openFailed_ = false;
 };
 

@@ -3,7 +3,9 @@
 //
 // The log goes to "$SPROCALL_LOG_DIR/sprocall.log" (default "$XDG_STATE_HOME/sprocall",
 // else "~/.local/state/sprocall"), never to standard output, which carries the browser
-// pipe. Levels come from "SPROCALL_LOG_LEVEL" ("5", or "nuv.ecc=5,nuv.udp=6,*=3") and,
+// pipe. A folder given in SPROCALL_LOG_DIR that cannot be created or written is reported once
+// on standard error and the default folder is used instead. Bytes of a message that are not
+// UTF-8 are written as \xNN, so the file stays readable text whatever a peer sent. Levels come from "SPROCALL_LOG_LEVEL" ("5", or "nuv.ecc=5,nuv.udp=6,*=3") and,
 // when that is unset, from the properties file "$XDG_CONFIG_HOME/sprocall/logging.properties"
 // (lines "nuv.ecc = 5", "default = 4"). A logger records a message when the message's
 // level is at most the logger's level; the default level is info (4).
@@ -46,7 +48,8 @@ void NUVLogf(NUVLoggerHandle logger, int level, const char* file, int line, cons
 void NUVLogv(NUVLoggerHandle logger, int level, const char* file, int line, const char* function,
              const char* format, va_list args);
 
-/// Full path of the log file (whether or not it has been created yet).
+/// Full path of the log file in use. Opens the file (falling back to the default folder as
+/// above) when nothing has been logged yet; when no folder can be used, the configured path.
 std::string NUVLog_logFilePath();
 
 /// Logger name; for diagnostics and tests.
@@ -60,11 +63,15 @@ void setLevel(const std::string& loggerName, int level);
 /// Sets the level used by loggers that have none of their own.
 void setDefaultLevel(int level);
 
-/// A line as recorded: logger name, level, and the formatted message.
+/// A line as recorded: logger name, level, the message as written (non-UTF-8 bytes as \xNN)
+/// and the source location the caller gave.
 struct Record {
   std::string logger;
   int level;
   std::string message;
+  std::string file;
+  int line = 0;
+  std::string function;
 };
 
 /// Installs an observer that sees every recorded message (in addition to the file); an empty

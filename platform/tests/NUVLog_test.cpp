@@ -64,4 +64,29 @@ TEST(NUVLog, LongFormattedMessagesAreKeptWhole) {
   EXPECT_EQ(big + "|end", captured.records[0].message);
 }
 
+TEST(NUVLog, BytesThatAreNotUtf8AreWrittenEscaped) {
+  CapturedLog captured;
+  NUVLoggerHandle log = NUVLogger_getLogger("test.utf8");
+  NUV_LOG(log, NUVLogLevel_Error, "id-\xC3\xA9 raw \xFF\xC0\xAF end");
+  nuvlog::flush();
+  ASSERT_EQ(1u, captured.records.size());
+  EXPECT_EQ("id-\xC3\xA9 raw \\xFF\\xC0\\xAF end", captured.records[0].message);
+
+  std::ifstream in(NUVLog_logFilePath());
+  std::stringstream all;
+  all << in.rdbuf();
+  EXPECT_NE(std::string::npos, all.str().find("raw \\xFF\\xC0\\xAF end"));
+  EXPECT_EQ(std::string::npos, all.str().find("\xFF"));
+}
+
+TEST(NUVLog, RecordsCarryTheCallersSourceLocation) {
+  CapturedLog captured;
+  NUVLog(NUVLogger_getLogger("test.site"), NUVLogLevel_Error, "/src/area/Caller.cpp", 42,
+         "callerFunction", "located");
+  ASSERT_EQ(1u, captured.records.size());
+  EXPECT_EQ("/src/area/Caller.cpp", captured.records[0].file);
+  EXPECT_EQ(42, captured.records[0].line);
+  EXPECT_EQ("callerFunction", captured.records[0].function);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -119,10 +120,15 @@ ChildProcess::~ChildProcess() { stop(); }
 bool ChildProcess::start(const std::vector<std::string>& argv, const std::string& logFile) {
   stop();
   std::vector<char*> args = cArgs(argv);
+  const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
     setpgid(0, 0);
+    // In a group of its own, the peer escapes the kill of a test that ctest times out: without
+    // this it would outlive the test (a far end writing decoded video filled the disk so).
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     int devnull = open("/dev/null", O_RDONLY);
     int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(devnull, 0);
@@ -186,14 +192,16 @@ unsigned short freePort(int type) {
 unsigned short freeTcpPort() { return freePort(SOCK_STREAM); }
 unsigned short freeUdpPort() { return freePort(SOCK_DGRAM); }
 
-bool waitForTcpPort(unsigned short port, int ms) {
+bool waitForTcpPort(unsigned short port, int ms) { return waitForTcpPort("127.0.0.1", port, ms); }
+
+bool waitForTcpPort(const std::string& address, unsigned short port, int ms) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  if (inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) return false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < deadline) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     close(fd);
     if (ok) return true;

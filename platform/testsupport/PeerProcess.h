@@ -55,5 +55,7 @@ unsigned short freeUdpPort();
 
 /// Waits until something accepts TCP connections on 127.0.0.1:port (up to `ms`).
 bool waitForTcpPort(unsigned short port, int ms);
+/// The same on another IPv4 address (such as 127.0.0.2).
+bool waitForTcpPort(const std::string& address, unsigned short port, int ms);
 
 }  // namespace peers

@@ -85,16 +85,23 @@ void TestHttpServer::route(const std::string& path, Handler handler) {
   routes_[path] = std::move(handler);
 }
 
-bool TestHttpServer::start() {
+bool TestHttpServer::start() { return start("127.0.0.1", 0); }
+
+bool TestHttpServer::start(const std::string& address, unsigned short port) {
   listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int one = 1;
   setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      listen(listenFd_, 16) != 0 || pipe(wakePipe_) != 0)
+  a.sin_port = htons(port);
+  if (inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1 ||
+      bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      listen(listenFd_, 16) != 0 || pipe(wakePipe_) != 0) {
+    close(listenFd_);
+    listenFd_ = -1;
     return false;
+  }
+  address_ = address;
   socklen_t len = sizeof a;
   getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
   port_ = ntohs(a.sin_port);
@@ -120,7 +127,8 @@ void TestHttpServer::stop() {
 }
 
 std::string TestHttpServer::url(const std::string& path, const std::string& host) const {
-  return std::string(tls_ ? "https" : "http") + "://" + host + ":" + std::to_string(port_) + path;
+  return std::string(tls_ ? "https" : "http") + "://" + (host.empty() ? address_ : host) + ":" +
+         std::to_string(port_) + path;
 }
 
 std::vector<HttpRequest> TestHttpServer::requests() {
@@ -177,6 +185,7 @@ void TestHttpServer::serve(int fd) {
     buffer.erase(0, headEnd + 4);
     size_t lineEnd = head.find("\r\n");
     std::string first = head.substr(0, lineEnd);
+    req.requestLine = first;
     size_t sp1 = first.find(' '), sp2 = first.rfind(' ');
     req.method = first.substr(0, sp1);
     req.path = first.substr(sp1 + 1, sp2 - sp1 - 1);
@@ -190,6 +199,7 @@ void TestHttpServer::serve(int fd) {
         std::string value = line.substr(colon + 1);
         value.erase(0, value.find_first_not_of(' '));
         req.headers[lower(line.substr(0, colon))] = value;
+        req.headerLines.emplace_back(line.substr(0, colon), value);
       }
       pos = end + 2;
     }

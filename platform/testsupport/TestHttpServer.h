@@ -1,7 +1,9 @@
 #pragma once
-// A small HTTP/1.1 server on 127.0.0.1 for peer tests, plain or TLS (OpenSSL), one thread
-// per connection. Routes map a path to a response; a route may also stream its body slowly
-// or hold the connection without answering. Every request is recorded.
+// A small HTTP/1.1 server for peer tests, plain or TLS (OpenSSL), one thread per connection,
+// on a free port of 127.0.0.1 or on a given address and port. Routes map a path to a
+// response; a route may also stream its body slowly or hold the connection without
+// answering. Every request is recorded as it was sent (request line, header lines in order,
+// body), so tests can check exactly what a client puts on the wire.
 
 #include <openssl/ssl.h>
 
@@ -19,7 +21,9 @@ namespace peers {
 struct HttpRequest {
   std::string method;
   std::string path;
+  std::string requestLine;                     // "POST /x HTTP/1.1", as sent
   std::map<std::string, std::string> headers;  // names in lower case
+  std::vector<std::pair<std::string, std::string>> headerLines;  // as sent, in order
   std::string body;
 };
 
@@ -45,11 +49,17 @@ class TestHttpServer {
   ~TestHttpServer();
 
   void route(const std::string& path, Handler handler);
+  /// Listens on a free port of 127.0.0.1.
   bool start();
+  /// Listens on the given IPv4 address and port (a fixed port may need the ctest
+  /// RESOURCE_LOCK of the tests that share it).
+  bool start(const std::string& address, unsigned short port);
   void stop();
 
   unsigned short port() const { return port_; }
-  std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
+  const std::string& address() const { return address_; }
+  /// The URL of `path` on this server; `host` defaults to the address listened on.
+  std::string url(const std::string& path, const std::string& host = "") const;
 
   std::vector<HttpRequest> requests();
   /// Waits until at least n requests have arrived (up to ms).
@@ -63,6 +73,7 @@ class TestHttpServer {
   int listenFd_ = -1;
   int wakePipe_[2] = {-1, -1};
   unsigned short port_ = 0;
+  std::string address_ = "127.0.0.1";
   std::atomic<bool> stopping_{false};
   std::thread acceptThread_;
   std::mutex mutex_;

@@ -375,3 +375,26 @@ const char* ccapp_fcp_version();
 // The miscellaneous-application task.
 void* MiscAppTask(void* queue);
 int MiscAppTaskSendMsg(uint32_t command, void* buffer, uint16_t length);
+
+// ---- What the SIP layer reports to the application task (the application task replaces
+// the stand-ins in sipstack/sipstack/ccsip_standins.cpp). ----
+
+/// Unregistration reasons the SIP layer records.
+#define CC_UNREG_REASON_TCP_TIMEOUT 10
+#define CC_UNREG_REASON_CM_RESET_TCP 12
+#define CC_UNREG_REASON_CM_ABORTED_TCP 13
+#define CC_UNREG_REASON_CM_CLOSED_TCP 14
+#define CC_UNREG_REASON_REG_TIMEOUT 17
+#define CC_UNREG_REASON_FALLBACK 18
+#define CC_UNREG_REASON_PHONE_REG_REJ 24
+#define CC_UNREG_REASON_INITIALIZED 25
+#define CC_UNREG_REASON_TLS_ERROR 106
+
+/// Records why the registration was lost, with the last SIP message exchanged.
+void setUnregReason(int reason, const char* last_message);
+/// Sets the device's service state from a registration status.
+void setRegStatus(int status);
+/// Stops the stack's service.
+void CCAPI_Service_stop();
+void ccappInitDWXCapOpt();
+void ccappSetDWXB2Bconf(boolean enabled);

@@ -45,3 +45,29 @@ void CCAPI_BLF_notification(int request_id, int status, int application_id);
 
 bool dialPlanFetchReq(int device, char* file);
 bool fcpFetchReq(int device, char* file);
+
+// ---- Secure signalling connections and device facts of the host (softphone service). ----
+
+/// 0 when the security library knows a secure call-control server, 1 otherwise.
+int platSecIsServerSecure();
+/// A new TLS connection's socket (the handshake may still run), or -1; fills the local port.
+int platSecSocConnect(const char* server, int port, void* reserved, boolean blocking, int ip_tos,
+                      int secure_mode, int connection_mode, const char* local_address, uint16_t* local_port);
+/// 0 connected, 1 handshake in progress, 2 failed or unknown socket.
+int platSecSockIsConnected(int socket);
+/// Bytes of a decrypted record still buffered for the socket (read them before waiting again).
+int platSecSocPending(int socket);
+
+/// The device model text.
+const char* platGetModel();
+/// 1 when the first name is the active load; fills both names (size - 1 characters each).
+int platGetActiveInactivePhoneLoadName(char* active, char* inactive, int size);
+/// The release number of a load name; false when it cannot be taken out.
+boolean platExtractReleaseNumFromPhoneLoadName(const char* name, char* out, int size);
+/// The stored unregistration reason code (0 when none).
+int platGetUnregReason();
+void platAddCallControlClassifiers(uint32_t device_ip, uint16_t sip_port, uint32_t ip1, uint16_t port1,
+                                   uint32_t ip2, uint16_t port2, uint32_t ip3, uint16_t port3, uint32_t ip4,
+                                   uint16_t port4, int protocol);
+void platRemoveCallControlClassifiers();
+void platThreadExit();

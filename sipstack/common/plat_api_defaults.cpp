@@ -122,3 +122,30 @@ ZPR_WEAK bool fcpFetchReq(int, char* file) {
   buginf("fcpFetchReq: %s CURRENTLY NOT SUPPORTED BY NUV DEVICE TYPE\n", file ? file : "");
   return false;
 }
+
+// No security library in this build: no secure server, no TLS connection.
+ZPR_WEAK int platSecIsServerSecure() { return 1; }
+ZPR_WEAK int platSecSocConnect(const char*, int, void*, boolean, int, int, int, const char*, uint16_t* local_port) {
+  if (local_port) *local_port = 0;
+  return -1;
+}
+ZPR_WEAK int platSecSockIsConnected(int) { return 2; }
+ZPR_WEAK int platSecSocPending(int) { return 0; }
+
+ZPR_WEAK const char* platGetModel() { return "Soft client model 1"; }
+ZPR_WEAK int platGetActiveInactivePhoneLoadName(char* active, char* inactive, int size) {
+  if (active && size > 0) sstrncpy(active, "image_a", static_cast<size_t>(size));
+  if (inactive && size > 0) sstrncpy(inactive, "image_b", static_cast<size_t>(size));
+  return 1;
+}
+ZPR_WEAK boolean platExtractReleaseNumFromPhoneLoadName(const char*, char* out, int size) {
+  if (out && size > 0) out[0] = '\0';
+  return FALSE;
+}
+ZPR_WEAK int platGetUnregReason() { return 0; }
+ZPR_WEAK void platAddCallControlClassifiers(uint32_t, uint16_t, uint32_t, uint16_t, uint32_t, uint16_t, uint32_t,
+                                            uint16_t, uint32_t, uint16_t, int protocol) {
+  buginf("platAddCallControlClassifiers: protocol %d\n", protocol);
+}
+ZPR_WEAK void platRemoveCallControlClassifiers() { buginf("platRemoveCallControlClassifiers\n"); }
+ZPR_WEAK void platThreadExit() {}

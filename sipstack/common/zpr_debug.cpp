@@ -104,9 +104,11 @@ int buginf(const char* format, ...) {
 int notice_msg(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  log_formatted(NUVLogLevel_Debug, format, args);
+  const int length = log_formatted(NUVLogLevel_Debug, format, args);
   va_end(args);
-  return 0;
+  // The result of handing the line to the log: what it recorded, 0 when it recorded nothing.
+  const bool recorded = length > 0 && NUVLog_isEnabled(stack_logger(), NUVLogLevel_Debug);
+  return recorded ? (length < ZPR_LOG_LINE_SIZE ? length : ZPR_LOG_LINE_SIZE - 1) : 0;
 }
 
 int err_msg(const char* format, ...) {

@@ -21,6 +21,8 @@
 #define ZPR_STACK_LOGGER_NAME "nuv.sip-call-control"
 
 int buginf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+/// Returns the number of characters the log recorded (the line as cut to 1,023), 0 when it
+/// recorded nothing (an empty line, or debug lines switched off for the stack's logger).
 int notice_msg(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int err_msg(const char* format, ...) __attribute__((format(printf, 1, 2)));
 /// Logs a text of any length at debug level in pieces of 1,024 characters; returns 0.

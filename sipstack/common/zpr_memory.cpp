@@ -116,7 +116,7 @@ int64_t now_seconds() {
 
 void raise_max(std::atomic<uint32_t>& maximum, uint32_t value) {
   uint32_t current = maximum.load(std::memory_order_relaxed);
-  while (value > current && !maximum.compare_exchange_weak(current, value)) {
+  while (value > current && !maximum.compare_exchange_weak(current, value, std::memory_order_relaxed)) {
   }
 }
 
@@ -128,15 +128,24 @@ void count_allocation(size_t size) {
   stats.buckets[bucket].fetch_add(1, std::memory_order_relaxed);
 }
 
+// The statistics are counters only: nothing is published through them, so relaxed order is
+// enough, and the high-use flag is written only when it changes (a fully ordered store on
+// every block would cost more than the allocation it counts).
 void grow_in_use(size_t size) {
-  uint32_t in_use = stats.in_use_size.fetch_add(static_cast<uint32_t>(size)) + static_cast<uint32_t>(size);
+  uint32_t in_use = stats.in_use_size.fetch_add(static_cast<uint32_t>(size), std::memory_order_relaxed) +
+                    static_cast<uint32_t>(size);
   raise_max(stats.max_allocated, in_use);
-  if (in_use >= ZPR_MEM_HIGH_SET_SIZE) high_mem_use_condition.store(true);
+  if (in_use >= ZPR_MEM_HIGH_SET_SIZE && !high_mem_use_condition.load(std::memory_order_relaxed)) {
+    high_mem_use_condition.store(true);
+  }
 }
 
 void shrink_in_use(size_t size) {
-  uint32_t in_use = stats.in_use_size.fetch_sub(static_cast<uint32_t>(size)) - static_cast<uint32_t>(size);
-  if (in_use <= ZPR_MEM_HIGH_CLEAR_SIZE) high_mem_use_condition.store(false);
+  uint32_t in_use = stats.in_use_size.fetch_sub(static_cast<uint32_t>(size), std::memory_order_relaxed) -
+                    static_cast<uint32_t>(size);
+  if (in_use <= ZPR_MEM_HIGH_CLEAR_SIZE && high_mem_use_condition.load(std::memory_order_relaxed)) {
+    high_mem_use_condition.store(false);
+  }
 }
 
 void write_red_zone(block_header_t* header, size_t size) {

@@ -207,8 +207,9 @@ void* zprGetMessage(zprMsgQueue_t queue, int wait, zpr_msg_header_rec_t** header
   pthread_mutex_lock(&queue->mutex);
   if (wait) {
     while (!queue->oldest) pthread_cond_wait(&queue->cond, &queue->mutex);
-  } else if (!queue->oldest) {
-    // A poll waits only when there is nothing to take.
+  } else {
+    // A poll waits once, also when a message is already queued, so every poll costs the same
+    // short pause: it paces the SIP task's loop, which polls its queue beside its sockets.
     struct timespec deadline;
     monotonic_deadline(&deadline, kPollNanoseconds);
     pthread_cond_timedwait(&queue->cond, &queue->mutex, &deadline);

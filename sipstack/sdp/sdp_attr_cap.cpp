@@ -5,10 +5,6 @@
 
 #include "sipstack/sdp/sdp_private.h"
 
-static bool sdp_is_aal2_transport(sdp_transport_e t) {
-    return t == SDP_TRANSPORT_AAL2_ITU || t == SDP_TRANSPORT_AAL2_ATMF || t == SDP_TRANSPORT_AAL2_CUSTOM;
-}
-
 // The level whose attributes are being parsed: the last media level, or the session level.
 static uint16_t sdp_current_parse_level(sdp_description_t *sdp_p) {
     return sdp_p->mca_count == 0 ? (uint16_t)SDP_SESSION_LEVEL : sdp_p->mca_count;
@@ -23,26 +19,29 @@ sdp_result_code_e sdp_parse_attr_cap(sdp_description_t *sdp_p, sdp_attr_t *attr_
         sdp_count_resource(sdp_p);
         return SDP_NO_RESOURCE;
     }
+    // A null message: the field reader has logged the refusal already.
     auto fail = [&](const char *msg, const char *arg) {
-        SDP_WARN(sdp_p, msg, sdp_p->debug_str, arg);
+        if (msg != nullptr) SDP_WARN(sdp_p, msg, sdp_p->debug_str, arg);
         sdp_free_attr_list(cap->media_attrs_p);
         zpr_free(cap);
         return sdp_fail_param(sdp_p);
     };
     sdp_result_code_e r;
-    sdp_getnextnumtok(ptr, &ptr, "/ \t", &r);
+    sdp_getnextnumtok(ptr, &ptr, SDP_DELIM_SLASH_BLANK, &r);
     if (r != SDP_SUCCESS) return fail("%s Warning: Capability not specified for %s, unable to parse.", name);
     char tok[SDP_MAX_STRING_LEN + 1];
-    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+    ptr = sdp_getnextfieldtok(sdp_p, "capability media type", ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return fail(nullptr, nullptr);
     if (r != SDP_SUCCESS) return fail("%s No media type specified for %s attribute, unable to parse.", name);
     int media = sdp_name_lookup(tok, sdp_media, SDP_MAX_MEDIA_TYPES);
     if (media < 0) return fail("%s Warning: Media type unsupported (%s).", tok);
     cap->media = (sdp_media_e)media;
-    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+    ptr = sdp_getnextfieldtok(sdp_p, "capability transport", ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return fail(nullptr, nullptr);
     if (r != SDP_SUCCESS) return fail("%s No transport protocol type specified, unable to parse.%s", "");
     int transport = sdp_name_lookup(tok, sdp_transport, SDP_MAX_TRANSPORT_TYPES);
     if (transport < 0) return fail("%s Warning: Transport protocol type unsupported (%s).", tok);
-    if (sdp_is_aal2_transport((sdp_transport_e)transport)) return fail("%s Warning: AAL2 profiles unsupported with %s attributes.", name);
+    if (sdp_is_aal2((sdp_transport_e)transport)) return fail("%s Warning: AAL2 profiles unsupported with %s attributes.", name);
     cap->transport = (sdp_transport_e)transport;
     sdp_parse_payload_types(sdp_p, cap, ptr);
     if (cap->num_payloads == 0) return fail("%s Warning: No payload types specified for %s.", name);
@@ -67,23 +66,17 @@ sdp_result_code_e sdp_parse_attr_cpar(sdp_description_t *sdp_p, sdp_attr_t *attr
     if (cap == nullptr || cap->attr.cap_p == nullptr) return fail(no_prior, name, sdp_get_attr_name(cap_kind));
     char tok[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e r;
-    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, "= \t", &r);
+    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, SDP_DELIM_EQUALS_BLANK, &r);
     if (r != SDP_SUCCESS || strcmp(tok, "a") != 0) return fail("%s Warning: Invalid token type (%s) in %s attribute, unable to parse", tok, name);
     if (*ptr == '=') ++ptr;
-    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, ": \t", &r);
+    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, SDP_DELIM_COLON_BLANK, &r);
     if (r != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No attribute type specified for %s attribute, unable to parse.", sdp_p->debug_str, name);
         return sdp_fail_param(sdp_p);
     }
     if (*ptr == ':') ++ptr;
-    int kind = -1;
-    for (int i = 0; i < SDP_MAX_ATTR_TYPES; ++i) {
-        if (zpr_strncasecmp(tok, sdp_attr[i].name, sdp_attr[i].strlen) == 0) {
-            kind = i;
-            break;
-        }
-    }
-    if (kind < 0) return fail("%s Warning: Unrecognized attribute (%s) for %s attribute, unable to parse.", tok, name);
+    const int kind = sdp_attr_lookup(tok, strlen(tok));
+    if (kind == SDP_ATTR_INVALID) return fail("%s Warning: Unrecognized attribute (%s) for %s attribute, unable to parse.", tok, name);
     if (kind == SDP_ATTR_X_CAP || kind == SDP_ATTR_X_CPAR || kind == SDP_ATTR_X_SQN || kind == SDP_ATTR_SQN || kind == SDP_ATTR_CDSC ||
         kind == SDP_ATTR_CPAR)
         return fail("%s Warning: Invalid attribute (%s) for %s attribute, unable to parse.", tok, name);
@@ -151,7 +144,8 @@ sdp_result_code_e sdp_parse_attr_pc_codec(sdp_description_t *sdp_p, sdp_attr_t *
     c.num_payloads = 0;
     sdp_result_code_e r;
     while (c.num_payloads < SDP_MAX_PAYLOAD_TYPES) {
-        uint32_t v = sdp_getnextnumtok(ptr, &ptr, " \t", &r);
+        uint32_t v = sdp_getnextfieldnum(sdp_p, "payload type", ptr, &ptr, SDP_DELIM_BLANK, 0xFFFF, &r);
+        if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
         if (r != SDP_SUCCESS) break;
         c.payload_type[c.num_payloads++] = (uint16_t)v;
     }

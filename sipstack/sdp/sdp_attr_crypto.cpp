@@ -2,7 +2,6 @@
 // [session-params]) and the older a=X-crypto (suite inline:key||salt||, no tag). Keys travel as
 // base64; this file moves them between text and record and never logs them.
 #include <cstring>
-#include <strings.h>
 
 #include "sipstack/sdp/sdp_private.h"
 
@@ -30,8 +29,9 @@ const char *suite_name(sdp_crypto_suite_e s) {
 }  // namespace
 
 bool sdp_parse_context_crypto_suite(const char *str, sdp_attr_t *attr_p, sdp_description_t *sdp_p) {
+    const size_t n = strlen(str);
     for (const auto &row : sdp_srtp_crypto_suite_array) {
-        if (strcasecmp(str, row.name) == 0) {
+        if (strlen(row.name) == n && sdp_equal_nocase(str, row.name, n)) {
             attr_p->attr.srtp_context.crypto_suite = row.suite;
             attr_p->attr.srtp_context.key_size = row.key_size;
             attr_p->attr.srtp_context.salt_size = row.salt_size;
@@ -103,36 +103,36 @@ struct KeyWipe {
     ~KeyWipe() { explicit_bzero(p, n); }
 };
 
-// One key parameter "inline:<base64 key||salt>[|lifetime][|MKI:len]".
-static bool sdp_parse_one_key_param(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *param, bool store, bool *counted) {
+// One key parameter "inline:<base64 key||salt>[|lifetime][|MKI:len]", the n characters at
+// param. The key is decoded where it stands; only the short lifetime and MKI pieces are copied.
+static bool sdp_parse_one_key_param(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *param, size_t n, bool store,
+                                    bool *counted) {
     sdp_srtp_crypto_context_t &c = attr_p->attr.srtp_context;
     *counted = false;
-    if (strncasecmp(param, "inline:", 7) != 0) {
+    if (n < 7 || !sdp_equal_nocase(param, "inline:", 7)) {
         SDP_ERROR(sdp_p, "%s Could not find keyword inline", sdp_p->debug_str);
         *counted = true;
         return false;
     }
     const char *p = param + 7;
-    char piece[SDP_MAX_STRING_LEN + 1];
-    KeyWipe wipe_piece{piece, sizeof piece};
+    const char *const end = param + n;
     bool first_piece = true;
     bool any = false;
-    while (*p) {
-        while (*p == '|') ++p;
-        if (!*p) break;
+    while (p < end) {
+        while (p < end && *p == '|') ++p;
+        if (p == end) break;
         const char *start = p;
-        while (*p && *p != '|') ++p;
-        size_t n = (size_t)(p - start);
-        if (n > SDP_MAX_STRING_LEN) n = SDP_MAX_STRING_LEN;
-        memcpy(piece, start, n);
-        piece[n] = '\0';
+        const char *bar = static_cast<const char *>(memchr(p, '|', (size_t)(end - p)));
+        p = bar != nullptr ? bar : end;
+        size_t len = (size_t)(p - start);
+        if (len > SDP_MAX_STRING_LEN) len = SDP_MAX_STRING_LEN;
         any = true;
         if (first_piece) {
             first_piece = false;
             unsigned char decoded[kMaxDecodedKeySalt];
             KeyWipe wipe_decoded{decoded, sizeof decoded};
             int out_len = kMaxDecodedKeySalt;
-            base64_result_t r = base64_decode((const unsigned char *)piece, (int)strlen(piece), decoded, &out_len);
+            base64_result_t r = base64_decode((const unsigned char *)start, (int)len, decoded, &out_len);
             if (r != BASE64_SUCCESS) {
                 SDP_ERROR(sdp_p, "%s key-salt error decoding buffer: %s", sdp_p->debug_str, BASE64_RESULT_TO_STRING(r));
                 return false;
@@ -150,6 +150,9 @@ static bool sdp_parse_one_key_param(sdp_description_t *sdp_p, sdp_attr_t *attr_p
             }
             continue;
         }
+        char piece[SDP_MAX_STRING_LEN + 1];
+        memcpy(piece, start, len);
+        piece[len] = '\0';
         if (!verify_sdescriptions_mki_or_lifetime(piece, attr_p, store)) return false;
     }
     if (!any) {
@@ -160,27 +163,19 @@ static bool sdp_parse_one_key_param(sdp_description_t *sdp_p, sdp_attr_t *attr_p
     return true;
 }
 
-bool sdp_parse_sdescriptions_key_param(const char *str, sdp_attr_t *attr_p, sdp_description_t *sdp_p) {
+// The key parameters "key-param *(";" key-param)", the n characters at str.
+static bool sdp_parse_key_params(const char *str, size_t n, sdp_attr_t *attr_p, sdp_description_t *sdp_p) {
     bool first = true;
     const char *p = str;
-    while (*p) {
-        while (*p == ';') ++p;
-        if (!*p) break;
+    const char *const end = str + n;
+    while (p < end) {
+        while (p < end && *p == ';') ++p;
+        if (p == end) break;
         const char *start = p;
-        while (*p && *p != ';') ++p;
-        size_t n = (size_t)(p - start);
-        char *copy = static_cast<char *>(zpr_malloc(n + 1));
-        if (copy == nullptr) {
-            buginf("%s Could not allocate memory", sdp_p->debug_str);
-            return false;
-        }
-        memcpy(copy, start, n);
-        copy[n] = '\0';
+        const char *semicolon = static_cast<const char *>(memchr(p, ';', (size_t)(end - p)));
+        p = semicolon != nullptr ? semicolon : end;
         bool counted = false;
-        bool ok = sdp_parse_one_key_param(sdp_p, attr_p, copy, first, &counted);
-        explicit_bzero(copy, n);
-        zpr_free(copy);
-        if (!ok) {
+        if (!sdp_parse_one_key_param(sdp_p, attr_p, start, (size_t)(p - start), first, &counted)) {
             if (counted) sdp_count_param(sdp_p);
             return false;
         }
@@ -189,12 +184,16 @@ bool sdp_parse_sdescriptions_key_param(const char *str, sdp_attr_t *attr_p, sdp_
     return true;
 }
 
+bool sdp_parse_sdescriptions_key_param(const char *str, sdp_attr_t *attr_p, sdp_description_t *sdp_p) {
+    return sdp_parse_key_params(str, strlen(str), attr_p, sdp_p);
+}
+
 bool sdp_parse_sdescriptions_session_param(const char *str, sdp_attr_t *attr_p) {
     char tok[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e result;
     const char *p = str;
     for (;;) {
-        p = sdp_getnextstrtok(p, tok, sizeof tok, " \t", &result);
+        p = sdp_getnextstrtok(p, tok, sizeof tok, SDP_DELIM_BLANK, &result);
         if (result != SDP_SUCCESS) break;
         if (sdp_name_match(tok, sdp_srtp_context_session_param[1])) attr_p->attr.srtp_context.unencrypted_srtcp = true;
     }
@@ -208,14 +207,14 @@ static sdp_result_code_e sdp_parse_attr_srtp(sdp_description_t *sdp_p, sdp_attr_
     c.selection_flags |= SDP_SRTP_CRYPTO_SELECTION_FLAGS_PARSED;
     sdp_result_code_e result;
     if (kind == SDP_ATTR_SDESCRIPTIONS) {
-        c.tag = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
+        c.tag = sdp_getnextnumtok(ptr, &ptr, SDP_DELIM_BLANK, &result);
         if (result != SDP_SUCCESS) {
             SDP_ERROR(sdp_p, "%s Could not find sdescriptions tag", sdp_p->debug_str);
             return sdp_fail_param(sdp_p);
         }
     }
     char tmp[SDP_MAX_STRING_LEN + 1];
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s Could not find sdescriptions crypto suite", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
@@ -224,14 +223,17 @@ static sdp_result_code_e sdp_parse_attr_srtp(sdp_description_t *sdp_p, sdp_attr_
         SDP_ERROR(sdp_p, "%s Unsupported crypto suite", sdp_p->debug_str);
         return SDP_INVALID_PARAMETER;
     }
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
-    if (result != SDP_SUCCESS) {
+    // The key parameters are read where they stand, never copied (a copy of a key would have to
+    // be wiped); like every token of the attribute they end after 80 characters.
+    const char *keys;
+    const char *keys_end = sdp_token_span(ptr, SDP_DELIM_BLANK, &keys);
+    if (keys_end == keys) {
         SDP_ERROR(sdp_p, "%s Could not find sdescriptions key params", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
     }
-    bool ok = sdp_parse_sdescriptions_key_param(tmp, attr_p, sdp_p);
-    explicit_bzero(tmp, sizeof tmp);
-    if (!ok) {
+    if (keys_end - keys > SDP_MAX_STRING_LEN) keys_end = keys + SDP_MAX_STRING_LEN;
+    ptr = keys_end;
+    if (!sdp_parse_key_params(keys, (size_t)(keys_end - keys), attr_p, sdp_p)) {
         SDP_ERROR(sdp_p, "%s Failed to parse key-params", sdp_p->debug_str);
         return SDP_INVALID_PARAMETER;
     }

@@ -1,14 +1,13 @@
 // Presentation-sharing attributes: floorctrl and floorid (RFC 4583), X-confid, content
 // (RFC 4796), setup and connection (RFC 4145).
 #include <cstring>
-#include <strings.h>
 
 #include "sipstack/sdp/sdp_private.h"
 
 namespace {
 int word_index(const char *tok, const char *const *words, int count) {
     for (int i = 0; i < count; ++i) {
-        if (strcasecmp(tok, words[i]) == 0) return i + 1;
+        if (sdp_streq_nocase(tok, words[i])) return i + 1;
     }
     return 0;
 }
@@ -24,7 +23,7 @@ sdp_result_code_e no_token(sdp_description_t *sdp_p, sdp_attr_t *attr_p) {
 
 // A list of words into `out` (at most `max`), ending with the "No more" warning when the line
 // ends before the list is full.
-sdp_result_code_e parse_word_list(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr, const char *delims,
+sdp_result_code_e parse_word_list(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr, const sdp_delims &delims,
                                   const char *const *words, int nwords, uint32_t *out, uint16_t max, uint16_t *count) {
     char tok[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e r;
@@ -51,7 +50,7 @@ sdp_result_code_e parse_word_list(sdp_description_t *sdp_p, sdp_attr_t *attr_p, 
 sdp_result_code_e sdp_parse_attr_setup(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
     char tok[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e r;
-    sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+    sdp_getnextstrtok(ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
     if (r != SDP_SUCCESS) return no_token(sdp_p, attr_p);
     attr_p->attr.setup.role = (uint32_t)word_index(tok, kSetupWords, 4);
     SDP_TRACE(sdp_p, "attr.setup.role = %d token: %s", (int)attr_p->attr.setup.role, tok);
@@ -60,7 +59,7 @@ sdp_result_code_e sdp_parse_attr_setup(sdp_description_t *sdp_p, sdp_attr_t *att
 sdp_result_code_e sdp_parse_attr_connection(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
     char tok[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e r;
-    sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+    sdp_getnextstrtok(ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
     if (r != SDP_SUCCESS) return no_token(sdp_p, attr_p);
     attr_p->attr.connection.type = (uint32_t)word_index(tok, kConnectionWords, 2);
     SDP_TRACE(sdp_p, "attr.connection.type = %d token: %s", (int)attr_p->attr.connection.type, tok);
@@ -68,31 +67,31 @@ sdp_result_code_e sdp_parse_attr_connection(sdp_description_t *sdp_p, sdp_attr_t
 }
 sdp_result_code_e sdp_parse_attr_floorctrl(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
     auto &f = attr_p->attr.floorctrl;
-    return parse_word_list(sdp_p, attr_p, ptr, " \t", kFloorctrlWords, 3, f.role, SDP_MAX_FLOORCTRL_ROLES, &f.num_floorctrl_role);
+    return parse_word_list(sdp_p, attr_p, ptr, SDP_DELIM_BLANK, kFloorctrlWords, 3, f.role, SDP_MAX_FLOORCTRL_ROLES, &f.num_floorctrl_role);
 }
 sdp_result_code_e sdp_parse_attr_content(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
     auto &c = attr_p->attr.content;
-    return parse_word_list(sdp_p, attr_p, ptr, ", \t", kContentWords, 5, c.type, SDP_MAX_CONTENT_TYPES, &c.num_content_type);
+    return parse_word_list(sdp_p, attr_p, ptr, SDP_DELIM_COMMA_BLANK, kContentWords, 5, c.type, SDP_MAX_CONTENT_TYPES, &c.num_content_type);
 }
 
 sdp_result_code_e sdp_parse_attr_floorid(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
     auto &f = attr_p->attr.floorid;
     const char *name = sdp_get_attr_name(attr_p->type);
     sdp_result_code_e r;
-    uint32_t id = sdp_getnextnumtok(ptr, &ptr, " \t", &r);
+    uint32_t id = sdp_getnextnumtok(ptr, &ptr, SDP_DELIM_BLANK, &r);
     if (r != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: Numeric token for %s attribute not found", sdp_p->debug_str, name);
         return sdp_fail_param(sdp_p);
     }
     f.floor_id = (uint16_t)id;
     char tok[SDP_MAX_STRING_LEN + 1];
-    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, ": \t", &r);
+    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, SDP_DELIM_COLON_BLANK, &r);
     if (r != SDP_SUCCESS) {
         f.associate_mstream = false;
         f.num_associate_mstream = 0;
         return SDP_SUCCESS;
     }
-    if (strcasecmp(tok, "mstrm") != 0) {
+    if (!sdp_streq_nocase(tok, "mstrm")) {
         SDP_WARN(sdp_p, "%s Warning: Invalid string token %s found for %s attribute", sdp_p->debug_str, tok, name);
         sdp_count_param(sdp_p);
         return SDP_SUCCESS;
@@ -100,13 +99,13 @@ sdp_result_code_e sdp_parse_attr_floorid(sdp_description_t *sdp_p, sdp_attr_t *a
     f.associate_mstream = true;
     if (*ptr == ':') ++ptr;
     f.num_associate_mstream = 0;
-    uint32_t v = sdp_getnextnumtok(ptr, &ptr, " \t", &r);
+    uint32_t v = sdp_getnextnumtok(ptr, &ptr, SDP_DELIM_BLANK, &r);
     if (r != SDP_SUCCESS) return SDP_SUCCESS;
     uint16_t n = 0;
     for (;;) {
         f.mstream[n++] = (uint16_t)v;
         if (n >= SDP_MAX_MEDIA_STREAMS) break;
-        v = sdp_getnextnumtok(ptr, &ptr, " \t", &r);
+        v = sdp_getnextnumtok(ptr, &ptr, SDP_DELIM_BLANK, &r);
         if (r != SDP_SUCCESS) {
             f.num_associate_mstream = n;
             SDP_WARN(sdp_p, "%s Warning: No more numeric token found for %s attribute", sdp_p->debug_str, name);
@@ -123,7 +122,7 @@ sdp_result_code_e sdp_parse_attr_x_confid(sdp_description_t *sdp_p, sdp_attr_t *
     char *field = attr_p->attr.stream_data.x_confid;
     field[0] = '\0';
     sdp_result_code_e r;
-    sdp_getnextstrtok(ptr, field, SDP_MAX_STRING_LEN + 1, " \t", &r);
+    sdp_getnextstrtok(ptr, field, SDP_MAX_STRING_LEN + 1, SDP_DELIM_BLANK, &r);
     if (r != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No Conf Id incoming specified for X-confid attribute.", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);

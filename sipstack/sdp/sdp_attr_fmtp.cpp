@@ -14,7 +14,7 @@ enum FmtpParam {
     P_REDUNDANT_PIC_CAP, P_DEINT_BUF_CAP, P_MAX_RCMD_NALU_SIZE, P_PARAMETER_ADD, P_D, P_F, P_I, P_J, P_T, P_K, P_N, P_P,
     P_MODE, P_LEVEL_ASYMMETRY, P_MAX_FPS, P_COUNT
 };
-const sdp_namearray_t sdp_fmtp_codec_param[P_COUNT] = {
+constexpr sdp_namearray_t sdp_fmtp_codec_param[P_COUNT] = {
     SDP_NAME("annexa"), SDP_NAME("annexb"), SDP_NAME("bitrate"), SDP_NAME("QCIF"), SDP_NAME("CIF"), SDP_NAME("MAXBR"),
     SDP_NAME("SQCIF"), SDP_NAME("CIF4"), SDP_NAME("CIF16"), SDP_NAME("CUSTOM"), SDP_NAME("PAR"), SDP_NAME("CPCF"),
     SDP_NAME("BPP"), SDP_NAME("HRD"), SDP_NAME("PROFILE"), SDP_NAME("LEVEL"), SDP_NAME("INTERLACE"),
@@ -24,6 +24,7 @@ const sdp_namearray_t sdp_fmtp_codec_param[P_COUNT] = {
     SDP_NAME("max-br"), SDP_NAME("redundant-pic-cap"), SDP_NAME("deint-buf-cap"), SDP_NAME("max-rcmd-nalu-size"),
     SDP_NAME("parameter-add"), SDP_NAME("D"), SDP_NAME("F"), SDP_NAME("I"), SDP_NAME("J"), SDP_NAME("T"), SDP_NAME("K"),
     SDP_NAME("N"), SDP_NAME("P"), SDP_NAME("mode"), SDP_NAME("level-asymmetry-allowed"), SDP_NAME("max-fps")};
+constexpr sdp_name_index<128> kFmtpParamIndex(sdp_fmtp_codec_param);
 const sdp_namearray_t sdp_fmtp_codec_param_val[2] = {SDP_NAME("yes"), SDP_NAME("no")};
 
 // Missing-value messages, indexed by parameter (null: the parameter reads no value).
@@ -71,14 +72,14 @@ uint16_t fmtp_u16(const char *s) { return (uint16_t)(uint64_t)fmtp_atoi(s); }
 uint32_t fmtp_u32(const char *s) { return (uint32_t)(uint64_t)fmtp_atoi(s); }
 
 // strtok-like cut of `src` at `delims` (empty pieces skipped): copies piece n (from 0) into out.
-bool fmtp_piece(const char *src, const char *delims, int n, char *out, size_t out_size) {
+bool fmtp_piece(const char *src, const sdp_delims &delims, int n, char *out, size_t out_size) {
     int idx = -1;
     const char *p = src;
     while (*p) {
-        while (*p && strchr(delims, *p)) ++p;
+        while (*p && delims.is_delim(*p)) ++p;
         if (!*p) break;
         const char *start = p;
-        while (*p && !strchr(delims, *p)) ++p;
+        while (*p && !delims.is_delim(*p)) ++p;
         if (++idx == n) {
             size_t len = (size_t)(p - start);
             if (len >= out_size) len = out_size - 1;
@@ -94,6 +95,9 @@ sdp_result_code_e fmtp_reject(sdp_description_t *sdp_p, const char *msg) {
     SDP_WARN(sdp_p, msg, sdp_p->debug_str);
     return sdp_fail_param(sdp_p);
 }
+
+constexpr sdp_delims kComma{","};
+constexpr sdp_delims kDot{"."};
 
 void fmtp_set_event(sdp_fmtp_params_t &f, unsigned ev) { f.event_bits[ev / SDP_NE_BITS_PER_WORD] |= 1u << (ev % SDP_NE_BITS_PER_WORD); }
 }  // namespace
@@ -115,31 +119,17 @@ static sdp_result_code_e sdp_parse_fmtp_events(sdp_description_t *sdp_p, sdp_fmt
     sdp_result_code_e result;
     bool any = false;
     for (;;) {
-        ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, ", \t", &result);
+        ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, SDP_DELIM_COMMA_BLANK, &result);
         if (result != SDP_SUCCESS) break;
         const char *t = tok;
         while (*t == '-') ++t;
-        char *dash = strchr(const_cast<char *>(t), '-');
-        char first_txt[SDP_MAX_STRING_LEN + 1], last_txt[SDP_MAX_STRING_LEN + 1];
-        size_t n1 = dash ? (size_t)(dash - t) : strlen(t);
-        memcpy(first_txt, t, n1);
-        first_txt[n1] = '\0';
-        strcpy(last_txt, dash ? dash + 1 : first_txt);
-        auto parse_num = [](const char *s, uint32_t *out) {
-            if (*s == '\0' || strlen(s) > 10) return false;
-            uint64_t v = 0;
-            for (; *s; ++s) {
-                if (*s < '0' || *s > '9') return false;
-                v = v * 10 + (uint64_t)(*s - '0');
-            }
-            *out = (uint32_t)(v > 0xFFFFFFFFu ? 0xFFFFFFFFu : v);
-            return true;
-        };
+        const char *dash = strchr(t, '-');
+        const size_t first_len = dash ? (size_t)(dash - t) : strlen(t);
+        const char *last_txt = dash ? dash + 1 : t;
+        const size_t last_len = dash ? strlen(last_txt) : first_len;
+        // Digits only, and no event above 255: anything else is refused, never wrapped.
         uint32_t first = 0, last = 0;
-        if (!parse_num(first_txt, &first) || !parse_num(last_txt, &last)) {
-            return fmtp_reject(sdp_p, "%s Warning: Invalid named events specified for fmtp attribute.");
-        }
-        if (first > SDP_NE_MAX_EVENT || last > SDP_NE_MAX_EVENT) {
+        if (!sdp_decimal_fits(t, first_len, SDP_NE_MAX_EVENT, &first) || !sdp_decimal_fits(last_txt, last_len, SDP_NE_MAX_EVENT, &last)) {
             return fmtp_reject(sdp_p, "%s Warning: Invalid named events specified for fmtp attribute.");
         }
         for (uint32_t ev = first; ev <= last; ++ev) {
@@ -184,7 +174,7 @@ static void sdp_trace_fmtp_codec(sdp_description_t *sdp_p, const char *name, con
 sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
     sdp_fmtp_params_t &f = attr_p->attr.fmtp;
     sdp_result_code_e result;
-    uint32_t pt = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
+    uint32_t pt = sdp_getnextnumtok(ptr, &ptr, SDP_DELIM_BLANK, &result);
     if (result != SDP_SUCCESS) return fmtp_reject(sdp_p, "%s Warning: No payload type specified for fmtp attribute.");
     f.payload_type = (uint16_t)pt;
     f.format = SDP_FMTP_FORMAT_NONE;
@@ -197,19 +187,22 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
     f.profile = (int16_t)SDP_INVALID_VALUE;
     f.level = (int16_t)SDP_INVALID_VALUE;
 
-    // Work on a private copy of this line only; "/" separates parameters like ";".
+    // Work on a private copy of this line only; "/" separates parameters like ";". The copy
+    // lives on the stack unless the line is unusually long.
     size_t line_len = sdp_line_length(ptr);
-    char *copy = static_cast<char *>(zpr_malloc(line_len + 1));
+    char local[512];
+    char *copy = line_len < sizeof local ? local : static_cast<char *>(zpr_malloc(line_len + 1));
     if (copy == nullptr) return SDP_FAILURE;
     memcpy(copy, ptr, line_len);
     copy[line_len] = '\0';
-    for (char *c = copy; *c; ++c) {
-        if (*c == '/') *c = ';';
-    }
+    for (char *c = copy; (c = static_cast<char *>(memchr(c, '/', line_len - (size_t)(c - copy)))) != nullptr; ++c) *c = ';';
     struct Releaser {
         char *p;
-        ~Releaser() { zpr_free(p); }
-    } releaser{copy};
+        const char *local;
+        ~Releaser() {
+            if (p != local) zpr_free(p);
+        }
+    } releaser{copy, local};
 
     uint16_t custom[3] = {0, 0, 0};
     uint16_t par[2] = {0, 0};
@@ -218,20 +211,23 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
     char name[SDP_MAX_STRING_LEN + 1], value_tok[SDP_MAX_STRING_LEN + 1];
     const char *p = copy;
     for (;;) {
-        p = sdp_getnextstrtok(p, name, sizeof name, "= \t", &result);
+        p = sdp_getnextstrtok(p, name, sizeof name, SDP_DELIM_EQUALS_BLANK, &result);
         if (result != SDP_SUCCESS) break;
-        int param = sdp_name_lookup(name, sdp_fmtp_codec_param, P_COUNT);
+        int param = kFmtpParamIndex.find(sdp_fmtp_codec_param, name, strlen(name));
         if (param < 0) {
             if (*p == '\0') {
                 // The last word of the line may carry H.263 annex letters run together.
                 SDP_TRACE(sdp_p, "%s Annexes are possibly there for this fmtp %s  tmp: %s line\n", sdp_p->debug_str, p, name);
-                char piece[SDP_MAX_STRING_LEN + 1];
-                for (int i = 0; fmtp_piece(name, ";", i, piece, sizeof piece); ++i) {
-                    if (strchr(piece, 'D')) f.annex_d = true;
-                    if (strchr(piece, 'F')) f.annex_f = true;
-                    if (strchr(piece, 'I')) f.annex_i = true;
-                    if (strchr(piece, 'J')) f.annex_j = true;
-                    if (strchr(piece, 'T')) f.annex_t = true;
+                // Every ";" piece of the word is searched for the letters, so the whole word is.
+                for (const char *c = name; *c != '\0'; ++c) {
+                    switch (*c) {
+                    case 'D': f.annex_d = true; break;
+                    case 'F': f.annex_f = true; break;
+                    case 'I': f.annex_i = true; break;
+                    case 'J': f.annex_j = true; break;
+                    case 'T': f.annex_t = true; break;
+                    default: break;
+                    }
                 }
                 break;
             }
@@ -240,7 +236,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
         }
         const char *value = nullptr;
         if (kMissing[param] != nullptr) {
-            const char *after = sdp_getnextstrtok(p, value_tok, sizeof value_tok, "; \t", &result);
+            const char *after = sdp_getnextstrtok(p, value_tok, sizeof value_tok, SDP_DELIM_SEMICOLON_BLANK, &result);
             if (result != SDP_SUCCESS) return fmtp_reject(sdp_p, kMissing[param]);
             p = after;
             value = value_tok + 1;
@@ -302,7 +298,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
         case P_CUSTOM: {
             char piece[SDP_MAX_STRING_LEN + 1];
             for (int i = 0; i < 3; ++i) {
-                if (fmtp_piece(value, ",", i, piece, sizeof piece)) custom[i] = fmtp_u16(piece);
+                if (fmtp_piece(value, kComma, i, piece, sizeof piece)) custom[i] = fmtp_u16(piece);
             }
             if (custom[0] == 0 || custom[1] == 0 || custom[2] == 0)
                 return fmtp_reject(sdp_p, "%s Warning: Invaild CUSTOM x/y/MPI values specified for fmtp attribute.");
@@ -315,9 +311,9 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
             // First piece cut at ":", later pieces at ","; the last later piece is the height.
             char piece[SDP_MAX_STRING_LEN + 1];
             const char *colon = strchr(value, ':');
-            if (fmtp_piece(value, ":", 0, piece, sizeof piece)) par[0] = fmtp_u16(piece);
+            if (fmtp_piece(value, SDP_DELIM_COLON, 0, piece, sizeof piece)) par[0] = fmtp_u16(piece);
             if (colon != nullptr) {
-                for (int i = 0; fmtp_piece(colon + 1, ",", i, piece, sizeof piece); ++i) par[1] = fmtp_u16(piece);
+                for (int i = 0; fmtp_piece(colon + 1, kComma, i, piece, sizeof piece); ++i) par[1] = fmtp_u16(piece);
             }
             if (par[0] == 0 || par[1] == 0)
                 return fmtp_reject(sdp_p, "%s Warning: Invaild par (height or width) values specified for fmtp attribute.");
@@ -327,7 +323,7 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
         }
         case P_CPCF: {
             char piece[SDP_MAX_STRING_LEN + 1];
-            if (fmtp_piece(value, ".", 0, piece, sizeof piece)) cpcf = fmtp_u16(piece);
+            if (fmtp_piece(value, kDot, 0, piece, sizeof piece)) cpcf = fmtp_u16(piece);
             if (cpcf == 0) return fmtp_reject(sdp_p, "%s Warning: Invaild CPCF value specified for fmtp attribute.");
             f.cpcf = cpcf;
             break;
@@ -419,8 +415,8 @@ sdp_result_code_e sdp_parse_attr_fmtp(sdp_description_t *sdp_p, sdp_attr_t *attr
         case P_P: {
             char piece[SDP_MAX_STRING_LEN + 1];
             f.annex_p_picture_resize = f.annex_p_warp = 0;
-            if (fmtp_piece(value, ",", 0, piece, sizeof piece)) f.annex_p_picture_resize = fmtp_u16(piece);
-            if (fmtp_piece(value, ",", 1, piece, sizeof piece)) f.annex_p_warp = fmtp_u16(piece);
+            if (fmtp_piece(value, kComma, 0, piece, sizeof piece)) f.annex_p_picture_resize = fmtp_u16(piece);
+            if (fmtp_piece(value, kComma, 1, piece, sizeof piece)) f.annex_p_warp = fmtp_u16(piece);
             break;
         }
         default: break;

@@ -1,7 +1,6 @@
 // Gateway and fax attributes: subnet, rtr, silenceSupp (RFC 3108), direction (comedia role)
 // and the T.38 rate-management and error-correction attributes.
 #include <cstring>
-#include <strings.h>
 
 #include "sipstack/sdp/sdp_private.h"
 
@@ -24,25 +23,29 @@ sdp_result_code_e sdp_parse_attr_subnet(sdp_description_t *sdp_p, sdp_attr_t *at
     sdp_subnet_t &s = attr_p->attr.subnet;
     char tok[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e r;
-    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+    ptr = sdp_getnextfieldtok(sdp_p, "subnet network type", ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (r != SDP_SUCCESS) return warn_fail(sdp_p, "%s Warning: No network type specified in subnet attribute.%s");
     s.nettype = SDP_NT_UNSUPPORTED;
     int nt = supported_row(tok, sdp_nettype, SDP_MAX_NETWORK_TYPES, sdp_p->conf_p->nettype_supported);
     if (nt < 0) return warn_fail(sdp_p, "%s Warning: Subnet network type unsupported (%s).", tok);
     s.nettype = (sdp_nettype_e)nt;
-    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+    ptr = sdp_getnextfieldtok(sdp_p, "subnet address type", ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (r != SDP_SUCCESS) return warn_fail(sdp_p, "%s Warning: No address type specified in subnet attribute.%s");
     s.addrtype = SDP_AT_UNSUPPORTED;
     int at = supported_row(tok, sdp_addrtype, SDP_MAX_ADDR_TYPES, sdp_p->conf_p->addrtype_supported);
     if (at < 0) return warn_fail(sdp_p, "%s Warning: Subnet address type unsupported (%s).", tok);
     s.addrtype = (sdp_addrtype_e)at;
-    ptr = sdp_getnextstrtok(ptr, s.addr, sizeof s.addr, " \t", &r);
+    ptr = sdp_getnextfieldtok(sdp_p, "subnet address", ptr, s.addr, sizeof s.addr, SDP_DELIM_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (r != SDP_SUCCESS) return warn_fail(sdp_p, "%s Warning: No subnet address specified in subnet attribute.%s");
     char *slash = strchr(s.addr, '/');
     if (slash != nullptr) {
         *slash = '\0';
         const char *p = slash + 1;
-        uint32_t prefix = sdp_getnextnumtok(p, &p, " \t", &r);
+        uint32_t prefix = sdp_getnextfieldnum(sdp_p, "subnet prefix", p, &p, SDP_DELIM_BLANK, INT32_MAX, &r);
+        if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
         if (r != SDP_SUCCESS) return warn_fail(sdp_p, "%s Warning: Invalid subnet prefix specified in subnet attribute.%s");
         s.prefix = (int32_t)prefix;
     } else {
@@ -66,9 +69,10 @@ sdp_result_code_e sdp_parse_attr_rtr(sdp_description_t *sdp_p, sdp_attr_t *attr_
     attr_p->attr.rtr.confirm = false;
     char tok[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e r;
-    sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+    sdp_getnextfieldtok(sdp_p, "rtr parameter", ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (r != SDP_SUCCESS) return SDP_SUCCESS;
-    if (strcasecmp(tok, "confirm") == 0) {
+    if (sdp_streq_nocase(tok, "confirm")) {
         attr_p->attr.rtr.confirm = true;
         return SDP_SUCCESS;
     }
@@ -84,32 +88,37 @@ sdp_result_code_e sdp_parse_attr_silencesupp(sdp_description_t *sdp_p, sdp_attr_
     sdp_silencesupp_t &s = attr_p->attr.silencesupp;
     char tok[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e r;
-    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+    ptr = sdp_getnextfieldtok(sdp_p, "silenceSupp enable", ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (r != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No silenceSupp enable value specified, parse failed.", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
     }
-    if (strcasecmp(tok, "on") == 0) s.enabled = true;
-    else if (strcasecmp(tok, "off") == 0 || strcmp(tok, "-") == 0) s.enabled = false;
+    if (sdp_streq_nocase(tok, "on")) s.enabled = true;
+    else if (sdp_streq_nocase(tok, "off") || strcmp(tok, "-") == 0) s.enabled = false;
     else return warn_fail(sdp_p, "%s Warning: silenceSuppEnable parameter invalid (%s)", tok);
     bool null_ind;
-    uint32_t v = sdp_getnextnumtok_or_null(ptr, &ptr, " \t", &null_ind, &r);
+    // The timer keeps its low 16 bits and the noise level its low 8, as the attribute's own
+    // syntax has always read them.
+    uint32_t v = sdp_getnextnumtok_or_null(ptr, &ptr, SDP_DELIM_BLANK, &null_ind, &r);
     if (r != SDP_SUCCESS) return warn_fail(sdp_p, "%s Warning: Invalid timer value specified for silenceSupp attribute.%s");
     s.timer_null = null_ind;
     s.timer = (uint16_t)v;
-    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+    ptr = sdp_getnextfieldtok(sdp_p, "silenceSupp pref", ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (r != SDP_SUCCESS) return warn_fail(sdp_p, "%s Warning: No silenceSupp pref specified.%s");
     s.pref = SDP_SILENCESUPP_PREF_UNKNOWN;
     int pref = sdp_name_lookup(tok, sdp_silencesupp_pref, SDP_MAX_SILENCESUPP_PREF);
     if (pref < 0) return warn_fail(sdp_p, "%s Warning: silenceSupp pref unrecognized (%s)", tok);
     s.pref = (sdp_silencesupp_pref_e)pref;
-    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+    ptr = sdp_getnextfieldtok(sdp_p, "silenceSupp sidUse", ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (r != SDP_SUCCESS) return warn_fail(sdp_p, "%s Warning: No silenceSupp sidUse specified.%s");
     s.siduse = SDP_SILENCESUPP_SIDUSE_UNKNOWN;
     int siduse = sdp_name_lookup(tok, sdp_silencesupp_siduse, SDP_MAX_SILENCESUPP_SIDUSE);
     if (siduse < 0) return warn_fail(sdp_p, "%s Warning: silenceSupp sidUse unrecognized (%s)", tok);
     s.siduse = (sdp_silencesupp_siduse_e)siduse;
-    v = sdp_getnextnumtok_or_null(ptr, &ptr, " \t", &null_ind, &r);
+    v = sdp_getnextnumtok_or_null(ptr, &ptr, SDP_DELIM_BLANK, &null_ind, &r);
     if (r != SDP_SUCCESS) return warn_fail(sdp_p, "%s Warning: Invalid fxnslevel value specified for silenceSupp attribute.%s");
     s.fxnslevel_null = null_ind;
     s.fxnslevel = (uint8_t)v;
@@ -135,13 +144,15 @@ sdp_result_code_e sdp_parse_attr_comediadir(sdp_description_t *sdp_p, sdp_attr_t
     d.src_port = 0;
     char tok[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e r;
-    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, ": \t", &r);
+    ptr = sdp_getnextfieldtok(sdp_p, "direction role", ptr, tok, sizeof tok, SDP_DELIM_COLON_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (r != SDP_SUCCESS) return warn_fail(sdp_p, "%s Warning: No role parameter specified for comediadir attribute.%s");
     int role = sdp_name_lookup(tok, sdp_mediadir_role, SDP_MAX_MEDIADIR_ROLES);
     if (role < 0) return warn_fail(sdp_p, "%s Warning: Invalid role type specified for comediadir attribute (%s).", tok);
     d.role = (sdp_mediadir_role_e)role;
     if (d.role == SDP_MEDIADIR_ROLE_PASSIVE) return SDP_SUCCESS;
-    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+    ptr = sdp_getnextfieldtok(sdp_p, "direction network type", ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (r != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No network type specified in comediadir attribute.", sdp_p->debug_str);
         sdp_count_param(sdp_p);
@@ -159,7 +170,8 @@ sdp_result_code_e sdp_parse_attr_comediadir(sdp_description_t *sdp_p, sdp_attr_t
         d.conninfo.nettype = (sdp_nettype_e)nt;
     }
     d.conninfo.addrtype = SDP_AT_UNSUPPORTED;
-    ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+    ptr = sdp_getnextfieldtok(sdp_p, "direction address type", ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (r != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No address type specified in comediadir attribute.", sdp_p->debug_str);
         sdp_count_param(sdp_p);
@@ -174,13 +186,15 @@ sdp_result_code_e sdp_parse_attr_comediadir(sdp_description_t *sdp_p, sdp_attr_t
             d.conninfo.addrtype = (sdp_addrtype_e)at;
         }
     }
-    ptr = sdp_getnextstrtok(ptr, d.conninfo.conn_addr, sizeof d.conninfo.conn_addr, " \t", &r);
+    ptr = sdp_getnextfieldtok(sdp_p, "direction address", ptr, d.conninfo.conn_addr, sizeof d.conninfo.conn_addr, SDP_DELIM_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (r != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No conninfo address specified in comediadir attribute.", sdp_p->debug_str);
         sdp_count_param(sdp_p);
         problem = true;
     }
-    d.src_port = sdp_getnextnumtok(ptr, &ptr, " \t", &r);
+    d.src_port = sdp_getnextfieldnum(sdp_p, "direction source port", ptr, &ptr, SDP_DELIM_BLANK, UINT32_MAX, &r);
+    if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (r != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No src port specified in comediadir attribute.", sdp_p->debug_str);
         sdp_count_param(sdp_p);
@@ -197,7 +211,8 @@ sdp_result_code_e sdp_build_attr_comediadir(sdp_description_t *sdp_p, sdp_attr_t
 sdp_result_code_e sdp_parse_attr_t38_ratemgmt(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
     char tok[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e r;
-    sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+    sdp_getnextfieldtok(sdp_p, "t38 rate management", ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (r != SDP_SUCCESS) return warn_fail(sdp_p, "%s Warning: No t38 rate management specified.%s");
     int v = sdp_name_lookup(tok, sdp_t38_rate, SDP_T38_MAX_RATES);
     attr_p->attr.t38ratemgmt = v < 0 ? SDP_T38_UNKNOWN_RATE : (sdp_t38_ratemgmt_e)v;
@@ -210,7 +225,8 @@ sdp_result_code_e sdp_build_attr_t38_ratemgmt(sdp_description_t *sdp_p, sdp_attr
 sdp_result_code_e sdp_parse_attr_t38_udpec(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
     char tok[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e r;
-    sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+    sdp_getnextfieldtok(sdp_p, "t38 udpEC", ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
+    if (r == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (r != SDP_SUCCESS) return warn_fail(sdp_p, "%s Warning: No t38 udpEC specified.%s");
     int v = sdp_name_lookup(tok, sdp_t38_udpec, SDP_T38_MAX_UDPEC);
     attr_p->attr.t38udpec = v < 0 ? SDP_T38_UDPEC_UNKNOWN : (sdp_t38_udpec_e)v;

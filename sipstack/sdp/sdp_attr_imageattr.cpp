@@ -1,15 +1,14 @@
 // a=imageattr (RFC 6236): picture sizes, aspect ratios and preferences per payload type, e.g.
 // «a=imageattr:97 send [x=[160:1:640],y=[120:1:480],par=1.3333,q=1.00] recv *». The readers
 // work on private copies of each bracketed part; the line itself is never changed.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "sipstack/sdp/sdp_private.h"
 
 namespace {
 constexpr size_t kMaxSetText = 512;
+constexpr sdp_delims kBlankColon{" \t:"};
 
 void skip_blanks(const char *&p) {
     while (*p == ' ' || *p == '\t') ++p;
@@ -34,7 +33,7 @@ void copy_range(char *dst, size_t size, const char *from, const char *to) {
 }
 
 // Reads one number of a value: fixed point with `digits` digits, or a plain integer.
-bool read_number(const char *&p, int digits, const char *delims, uint32_t *out) {
+bool read_number(const char *&p, int digits, const sdp_delims &delims, uint32_t *out) {
     sdp_result_code_e r;
     if (digits > 0) {
         *out = sdp_getnextfloattok(p, &p, digits, delims, &r);
@@ -60,23 +59,23 @@ void read_bracket_value(const char *inner, int digits, sdp_image_attribute_value
     const char *p = inner;
     uint32_t n;
     if (strchr(inner, ':') != nullptr) {
-        if (!read_number(p, digits, " \t:", &n)) return;
+        if (!read_number(p, digits, kBlankColon, &n)) return;
         v->kind = SDP_IMAGE_ATTR_STEP_RANGE;
         v->min = (uint16_t)n;
-        if (!read_number(p, digits, " \t:", &n)) return;
+        if (!read_number(p, digits, kBlankColon, &n)) return;
         v->step = (uint16_t)n;
-        if (!read_number(p, digits, " \t:", &n)) return;
+        if (!read_number(p, digits, kBlankColon, &n)) return;
         v->max = (uint16_t)n;
     } else if (strchr(inner, '-') != nullptr) {
-        if (!read_number(p, digits, " \t-", &n)) return;
+        if (!read_number(p, digits, SDP_DELIM_DASH_BLANK, &n)) return;
         v->kind = SDP_IMAGE_ATTR_RANGE;
         v->min = (uint16_t)n;
-        if (!read_number(p, digits, " \t-", &n)) return;
+        if (!read_number(p, digits, SDP_DELIM_DASH_BLANK, &n)) return;
         v->max = (uint16_t)n;
     } else if (strchr(inner, ',') != nullptr) {
         v->kind = SDP_IMAGE_ATTR_LIST;
         v->list_count = 0;
-        while (v->list_count < SDP_MAX_IMAGE_ATTR_LIST && read_number(p, digits, " \t,", &n)) v->list_values[v->list_count++] = (int32_t)n;
+        while (v->list_count < SDP_MAX_IMAGE_ATTR_LIST && read_number(p, digits, SDP_DELIM_COMMA_BLANK, &n)) v->list_values[v->list_count++] = (int32_t)n;
     }
 }
 
@@ -96,7 +95,7 @@ bool read_value(const char *&p, int digits, sdp_image_attribute_value_t *v) {
     if (*p >= '0' && *p <= '9') {
         uint32_t n;
         const char *q = p;
-        if (!read_number(q, digits, " \t,", &n)) return false;
+        if (!read_number(q, digits, SDP_DELIM_COMMA_BLANK, &n)) return false;
         v->kind = SDP_IMAGE_ATTR_NUMBER;
         v->min = (uint16_t)n;
         p = q;
@@ -115,22 +114,22 @@ void read_set(const char *text, sdp_image_attribute_set_t *set) {
     for (;;) {
         skip_blanks(p);
         bool ok;
-        if (strncasecmp(p, "x=", 2) == 0) {
+        if (sdp_prefix_nocase(p, "x=")) {
             p += 2;
             ok = read_value(p, 0, &set->x);
-        } else if (strncasecmp(p, "y=", 2) == 0) {
+        } else if (sdp_prefix_nocase(p, "y=")) {
             p += 2;
             ok = read_value(p, 0, &set->y);
-        } else if (strncasecmp(p, "par=", 4) == 0) {
+        } else if (sdp_prefix_nocase(p, "par=")) {
             p += 4;
             ok = read_value(p, 5, &set->par);
-        } else if (strncasecmp(p, "sar=", 4) == 0) {
+        } else if (sdp_prefix_nocase(p, "sar=")) {
             p += 4;
             ok = read_value(p, 5, &set->sar);
-        } else if (strncasecmp(p, "q=", 2) == 0) {
+        } else if (sdp_prefix_nocase(p, "q=")) {
             p += 2;
             sdp_result_code_e r;
-            uint32_t q = sdp_getnextfloattok(p, &p, 3, " \t,", &r);
+            uint32_t q = sdp_getnextfloattok(p, &p, 3, SDP_DELIM_COMMA_BLANK, &r);
             set->q = (uint16_t)q;
             while (*p && *p != ',') ++p;
             ok = true;
@@ -194,13 +193,13 @@ sdp_result_code_e sdp_parse_attr_image_attr(sdp_description_t *sdp_p, sdp_attr_t
     ia.payload_type = 0;
     sdp_result_code_e r;
     const char *after = ptr;
-    uint32_t pt = sdp_getnextnumtok(ptr, &after, " \t", &r);
+    uint32_t pt = sdp_getnextnumtok(ptr, &after, SDP_DELIM_BLANK, &r);
     if (r == SDP_SUCCESS) {
         ia.payload_type = (uint16_t)pt;
         ptr = after;
     } else {
         char tok[SDP_MAX_STRING_LEN + 1];
-        ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+        ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
         if (r != SDP_SUCCESS) {
             SDP_WARN(sdp_p, " Warning: No payload type specified for image attribute.%s", "");
             return SDP_INVALID_PARAMETER;
@@ -212,13 +211,13 @@ sdp_result_code_e sdp_parse_attr_image_attr(sdp_description_t *sdp_p, sdp_attr_t
         ia.payload_type = 255;
     }
     skip_blanks(ptr);
-    if (strncasecmp(ptr, "send", 4) == 0) {
+    if (sdp_prefix_nocase(ptr, "send")) {
         ptr += 4;
         SDP_TRACE(sdp_p, "Processing SEND attributes\n%s", "");
         ptr = read_list(sdp_p, ptr, &ia.send);
     }
     skip_blanks(ptr);
-    if (strncasecmp(ptr, "recv", 4) == 0) {
+    if (sdp_prefix_nocase(ptr, "recv")) {
         ptr += 4;
         SDP_TRACE(sdp_p, "Processing RECV attributes\n%s", "");
         read_list(sdp_p, ptr, &ia.recv);

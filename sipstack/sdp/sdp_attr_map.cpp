@@ -2,7 +2,6 @@
 // X-sidout), source filter (RFC 4570), RTCP unicast mode (RFC 5760), mptime and maxprate
 // (RFC 3890).
 #include <cstring>
-#include <strings.h>
 
 #include "sipstack/sdp/sdp_private.h"
 
@@ -16,23 +15,27 @@ sdp_result_code_e sdp_parse_attr_transport_map(sdp_description_t *sdp_p, sdp_att
     t.clockrate = 0;
     t.num_chan = 1;
     sdp_result_code_e result;
-    uint32_t pt = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
+    uint32_t pt = sdp_getnextfieldnum(sdp_p, "payload type", ptr, &ptr, SDP_DELIM_BLANK, 0xFFFF, &result);
+    if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: Invalid payload type specified for %s attribute.", sdp_p->debug_str, name);
         return sdp_fail_param(sdp_p);
     }
     t.payload_num = (uint16_t)pt;
-    ptr = sdp_getnextstrtok(ptr, t.encname, sizeof t.encname, "/ \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "encoding name", ptr, t.encname, sizeof t.encname, SDP_DELIM_SLASH_BLANK, &result);
+    if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No encoding name specified in %s attribute.", sdp_p->debug_str, name);
         return sdp_fail_param(sdp_p);
     }
-    t.clockrate = sdp_getnextnumtok(ptr, &ptr, "/ \t", &result);
+    t.clockrate = sdp_getnextfieldnum(sdp_p, "clock rate", ptr, &ptr, SDP_DELIM_SLASH_BLANK, UINT32_MAX, &result);
+    if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No clockrate specified for %s attribute, set to default of 8000.", sdp_p->debug_str, name);
         t.clockrate = 8000;
     } else if (*ptr == '/') {
-        uint32_t ch = sdp_getnextnumtok(ptr, &ptr, "/ \t", &result);
+        uint32_t ch = sdp_getnextfieldnum(sdp_p, "number of channels", ptr, &ptr, SDP_DELIM_SLASH_BLANK, 0xFFFF, &result);
+        if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
         if (result != SDP_SUCCESS) {
             SDP_WARN(sdp_p, "%s Warning: Invalid number of channels parameter for rtpmap attribute.", sdp_p->debug_str);
             return sdp_fail_param(sdp_p);
@@ -63,7 +66,8 @@ sdp_result_code_e sdp_parse_attr_group(sdp_description_t *sdp_p, sdp_attr_t *att
     SDP_TRACE(sdp_p, "%s Parsing a=%s", sdp_p->debug_str, name);
     char tmp[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e result;
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "group semantics", ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
+    if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No group attribute value specified for a=group line", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
@@ -76,7 +80,8 @@ sdp_result_code_e sdp_parse_attr_group(sdp_description_t *sdp_p, sdp_attr_t *att
     g.group_attr = (sdp_group_attr_e)sem;
     g.num_group_id = 0;
     while (g.num_group_id < SDP_MAX_GROUP_IDS) {
-        uint32_t id = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
+        uint32_t id = sdp_getnextfieldnum(sdp_p, "group identifier", ptr, &ptr, SDP_DELIM_BLANK, 0xFFFF, &result);
+        if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
         if (result != SDP_SUCCESS) break;
         g.group_id[g.num_group_id++] = (uint16_t)id;
     }
@@ -102,7 +107,8 @@ static sdp_result_code_e sdp_parse_sid(sdp_description_t *sdp_p, sdp_attr_t *att
     field[0] = '\0';
     SDP_TRACE(sdp_p, "%s Parsing a=%s", sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
     sdp_result_code_e result;
-    sdp_getnextstrtok(ptr, field, SDP_MAX_STRING_LEN + 1, " \t", &result);
+    sdp_getnextfieldtok(sdp_p, "stream id", ptr, field, SDP_MAX_STRING_LEN + 1, SDP_DELIM_BLANK, &result);
+    if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, missing, sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
@@ -138,7 +144,8 @@ sdp_result_code_e sdp_parse_attr_source_filter(sdp_description_t *sdp_p, sdp_att
     f.num_src_addr = 0;
     char tmp[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e result;
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "filter mode", ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
+    if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No src filter attribute value specified for a=source-filter line", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
@@ -149,7 +156,7 @@ sdp_result_code_e sdp_parse_attr_source_filter(sdp_description_t *sdp_p, sdp_att
         return sdp_fail_param(sdp_p);
     }
     f.mode = (sdp_src_filter_mode_e)mode;
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "filter network type", ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
     if (result != SDP_SUCCESS) {
         return sdp_fail_param(sdp_p);
     }
@@ -162,7 +169,7 @@ sdp_result_code_e sdp_parse_attr_source_filter(sdp_description_t *sdp_p, sdp_att
         return sdp_fail_param(sdp_p);
     }
     f.nettype = (sdp_nettype_e)nt;
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "filter address type", ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
     if (result != SDP_SUCCESS) {
         return sdp_fail_param(sdp_p);
     }
@@ -176,12 +183,14 @@ sdp_result_code_e sdp_parse_attr_source_filter(sdp_description_t *sdp_p, sdp_att
         return sdp_fail_param(sdp_p);
     }
     f.addrtype = (sdp_addrtype_e)at;
-    ptr = sdp_getnextstrtok(ptr, f.dest_addr, sizeof f.dest_addr, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "filter destination address", ptr, f.dest_addr, sizeof f.dest_addr, SDP_DELIM_BLANK, &result);
+    if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No filter destination address specified for a=source-filter", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
     }
-    ptr = sdp_getnextstrtok(ptr, f.src_list[0], sizeof f.src_list[0], " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "filter source address", ptr, f.src_list[0], sizeof f.src_list[0], SDP_DELIM_BLANK, &result);
+    if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No source list provided for a=source-filter", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
@@ -206,7 +215,8 @@ sdp_result_code_e sdp_parse_attr_rtcp_unicast(sdp_description_t *sdp_p, sdp_attr
     attr_p->attr.rtcp_unicast = SDP_RTCP_UNICAST_MODE_NOT_PRESENT;
     char tmp[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e result;
-    sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    sdp_getnextfieldtok(sdp_p, "rtcp unicast mode", ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
+    if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No rtcp unicast mode specified for a=rtcp-unicast line", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
@@ -235,7 +245,8 @@ sdp_result_code_e sdp_parse_attr_mptime(sdp_description_t *sdp_p, sdp_attr_t *at
     while (m.num_intervals < SDP_MAX_PAYLOAD_TYPES) {
         bool null_ind;
         sdp_result_code_e result;
-        uint32_t v = sdp_getnextnumtok_or_null(ptr, &ptr, " \t", &null_ind, &result);
+        uint32_t v = sdp_getnextfieldnum_or_null(sdp_p, "packet time", ptr, &ptr, SDP_DELIM_BLANK, 0xFFFF, &null_ind, &result);
+        if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
         if (result != SDP_SUCCESS) break;
         m.intervals[m.num_intervals++] = null_ind ? 0 : (uint16_t)v;
     }
@@ -279,7 +290,8 @@ bool sdp_validate_maxprate(const char *s) {
 
 sdp_result_code_e sdp_parse_attr_maxprate(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
     sdp_result_code_e result;
-    sdp_getnextstrtok(ptr, attr_p->attr.string_val, sizeof attr_p->attr.string_val, " \t", &result);
+    sdp_getnextfieldtok(sdp_p, "maxprate value", ptr, attr_p->attr.string_val, sizeof attr_p->attr.string_val, SDP_DELIM_BLANK, &result);
+    if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No string token found for %s attribute", sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
         return sdp_fail_param(sdp_p);

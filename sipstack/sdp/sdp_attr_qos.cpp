@@ -1,7 +1,6 @@
 // QoS precondition attributes: curr, des and conf (RFC 3312) and the one-line qos form shared by
 // qos, secure, X-pc-qos and X-qos.
 #include <cstring>
-#include <strings.h>
 
 #include "sipstack/sdp/sdp_private.h"
 
@@ -23,7 +22,7 @@ struct Reader {
     char tok[SDP_MAX_STRING_LEN + 1];
     bool next() {
         sdp_result_code_e r;
-        ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, " \t", &r);
+        ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, SDP_DELIM_BLANK, &r);
         return r == SDP_SUCCESS;
     }
 };
@@ -42,7 +41,7 @@ sdp_result_code_e sdp_parse_attr_qos(sdp_description_t *sdp_p, sdp_attr_t *attr_
     q.direction = (sdp_qos_dir_e)d;
     q.confirm = false;
     if (rd.next()) {
-        if (strcasecmp(rd.tok, "confirm") != 0) return qfail(sdp_p, "%s Warning: QOS confirm parameter invalid (%s)", rd.tok);
+        if (!sdp_streq_nocase(rd.tok, "confirm")) return qfail(sdp_p, "%s Warning: QOS confirm parameter invalid (%s)", rd.tok);
         q.confirm = true;
     }
     return SDP_SUCCESS;
@@ -54,7 +53,7 @@ static sdp_result_code_e sdp_parse_curr_like(sdp_description_t *sdp_p, const cha
     Reader rd{ptr, {}};
     const char *missing = conf ? "%s Warning: No conf attr type specified.%s" : "%s Warning: No curr attr type specified.%s";
     if (!rd.next()) return qfail(sdp_p, missing);
-    if (strcasecmp(rd.tok, "qos") != 0) return qfail(sdp_p, conf ? "%s Warning: Unknown conf type.%s" : "%s Warning: Unknown curr type.%s");
+    if (!sdp_streq_nocase(rd.tok, "qos")) return qfail(sdp_p, conf ? "%s Warning: Unknown conf type.%s" : "%s Warning: Unknown curr type.%s");
     *type = 0;
     if (!rd.next()) return qfail(sdp_p, missing);
     int st = sdp_name_lookup(rd.tok, sdp_qos_status_type, SDP_MAX_QOS_STATUS_TYPES);
@@ -85,7 +84,7 @@ sdp_result_code_e sdp_parse_attr_des(sdp_description_t *sdp_p, sdp_attr_t *attr_
     sdp_des_t &d = attr_p->attr.des;
     Reader rd{ptr, {}};
     if (!rd.next()) return qfail(sdp_p, "%s Warning: No des attr type specified.%s");
-    if (strcasecmp(rd.tok, "qos") != 0) return qfail(sdp_p, "%s Warning: Unknown des type (%s).", rd.tok);
+    if (!sdp_streq_nocase(rd.tok, "qos")) return qfail(sdp_p, "%s Warning: Unknown des type (%s).", rd.tok);
     d.type = SDP_DES_QOS_TYPE;
     if (!rd.next()) return qfail(sdp_p, "%s Warning: No qos strength tag specified.%s");
     int s = sdp_name_lookup(rd.tok, sdp_qos_strength, SDP_MAX_QOS_STRENGTH);

@@ -2,7 +2,6 @@
 // A line with one feedback type keeps its parameter; a line listing several is kept in combined
 // form, as flags.
 #include <cstring>
-#include <strings.h>
 
 #include "sipstack/sdp/sdp_private.h"
 
@@ -21,16 +20,22 @@ struct FbParser {
     FbParser(sdp_description_t *s, sdp_attr_t *a, const char *p) : sdp_p(s), attr_p(a), fb(a->attr.rtcp_fb), ptr(p) { tok[0] = '\0'; }
 
     const char *name() const { return sdp_get_attr_name(attr_p->type); }
-    bool is(const char *w) const { return strcasecmp(tok, w) == 0; }
-    bool next_token(const char *delims = " \t") {
+    size_t tok_len = 0;
+    // A feedback word, ignoring case; its length is known where it is written.
+    template <size_t N>
+    bool is(const char (&w)[N]) const {
+        return N - 1 == tok_len && sdp_equal_nocase(tok, w, N - 1);
+    }
+    bool next_token(const sdp_delims &delims = SDP_DELIM_BLANK) {
         sdp_result_code_e r;
         ptr = sdp_getnextstrtok(ptr, tok, sizeof tok, delims, &r);
+        tok_len = strlen(tok);
         return r == SDP_SUCCESS;
     }
     bool next_number(uint32_t *v) {
         sdp_result_code_e r;
         const char *save = ptr;
-        *v = sdp_getnextnumtok(ptr, &ptr, " \t", &r);
+        *v = sdp_getnextnumtok(ptr, &ptr, SDP_DELIM_BLANK, &r);
         if (r != SDP_SUCCESS) ptr = save;  // a word that is not a number is read again
         return r == SDP_SUCCESS;
     }
@@ -51,8 +56,8 @@ struct FbParser {
             ended = true;
             return false;
         }
-        buginf("%s go extract next token - new cur_token:%s", branch, tok);
-        buginf("%s go set indication for combined handling because more tokens than expected", branch);
+        sdp_buginf("%s go extract next token - new cur_token:%s", branch, tok);
+        sdp_buginf("%s go set indication for combined handling because more tokens than expected", branch);
         combined = true;
         consumed = false;
         return true;
@@ -109,13 +114,13 @@ struct FbParser {
         consumed = false;
         const char *branch = nack ? "nack" : "ack";
         for (;;) {
-            buginf("%s loop processing - cur_token:%s", branch, tok);
+            sdp_buginf("%s loop processing - cur_token:%s", branch, tok);
             if (!advance_if_consumed(branch)) return;
             if (combined) {
                 SDP_TRACE(sdp_p, "combined %s - token:%s", branch, tok);
                 clear_params();
                 fb.fb_msg_type = SDP_RTCP_FB_COMBINED;
-                if (is(nack ? "ack" : "nack") || is("trr-int") || is("ccm")) return;
+                if ((nack ? is("ack") : is("nack")) || is("trr-int") || is("ccm")) return;
             }
             consumed = true;
             if (!nack && is("rpsi")) {
@@ -150,7 +155,7 @@ struct FbParser {
     }
 
     void trr_branch() {
-        buginf("trr-int processing - cur_token:%s", tok);
+        sdp_buginf("trr-int processing - cur_token:%s", tok);
         fb.combined_flags |= SDP_RTCP_FB_FLAG_TRR_INT;
         consumed = true;
         if (combined) return;
@@ -175,7 +180,7 @@ struct FbParser {
         }
         consumed = false;
         for (;;) {
-            buginf("ccm loop processing - cur_token:%s", tok);
+            sdp_buginf("ccm loop processing - cur_token:%s", tok);
             if (!advance_if_consumed("ccm")) return;
             if (combined) {
                 SDP_TRACE(sdp_p, "combined ccm - token:%s", tok);
@@ -191,7 +196,7 @@ struct FbParser {
                 fb.combined_flags |= SDP_RTCP_FB_FLAG_CCM_TMMBR;
                 if (combined) continue;
                 fb.param.ccm.type = SDP_RTCP_FB_CCM_TMMBR;
-                if (!next_token("= \t")) {
+                if (!next_token(SDP_DELIM_EQUALS_BLANK)) {
                     ended = true;
                     return;
                 }
@@ -199,7 +204,7 @@ struct FbParser {
                     if (*ptr == '=') ++ptr;
                     uint32_t v;
                     sdp_result_code_e r;
-                    v = sdp_getnextnumtok(ptr, &ptr, " \t", &r);
+                    v = sdp_getnextnumtok(ptr, &ptr, SDP_DELIM_BLANK, &r);
                     if (r != SDP_SUCCESS) {
                         fail("%s Warning: Invalid tmmbr max packet rate value specified for %s attribute");
                         return;
@@ -259,7 +264,7 @@ sdp_result_code_e sdp_parse_attr_rtcp_fb(sdp_description_t *sdp_p, sdp_attr_t *a
         return SDP_INVALID_PARAMETER;
     }
     while (!p.ended && !p.failed) {
-        buginf("outer loop processing - cur_token:%s", p.tok);
+        sdp_buginf("outer loop processing - cur_token:%s", p.tok);
         if (!p.advance_if_consumed("ack")) break;
         const bool branch = p.is("ack") || p.is("nack") || p.is("trr-int") || p.is("ccm");
         if (p.is("ack") || p.is("nack")) p.ack_branch(p.is("nack"));

@@ -30,7 +30,8 @@ sdp_result_code_e sdp_build_attr_direction(sdp_description_t *sdp_p, sdp_attr_t 
 
 sdp_result_code_e sdp_parse_attr_simple_u32(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
     sdp_result_code_e result;
-    attr_p->attr.u32_val = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
+    attr_p->attr.u32_val = sdp_getnextfieldnum(sdp_p, sdp_get_attr_name(attr_p->type), ptr, &ptr, SDP_DELIM_BLANK, UINT32_MAX, &result);
+    if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: Numeric token for %s attribute not found", sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
         return sdp_fail_param(sdp_p);
@@ -47,7 +48,8 @@ sdp_result_code_e sdp_build_attr_simple_u32(sdp_description_t *sdp_p, sdp_attr_t
 
 sdp_result_code_e sdp_parse_attr_simple_bool(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
     sdp_result_code_e result;
-    uint32_t v = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
+    uint32_t v = sdp_getnextfieldnum(sdp_p, sdp_get_attr_name(attr_p->type), ptr, &ptr, SDP_DELIM_BLANK, UINT32_MAX, &result);
+    if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: Boolean token for %s attribute not found", sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
         return sdp_fail_param(sdp_p);
@@ -66,7 +68,9 @@ sdp_result_code_e sdp_build_attr_simple_bool(sdp_description_t *sdp_p, sdp_attr_
 
 sdp_result_code_e sdp_parse_attr_simple_string(sdp_description_t *sdp_p, sdp_attr_t *attr_p, const char *ptr) {
     sdp_result_code_e result;
-    ptr = sdp_getnextstrtok(ptr, attr_p->attr.string_val, sizeof attr_p->attr.string_val, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, sdp_get_attr_name(attr_p->type), ptr, attr_p->attr.string_val, sizeof attr_p->attr.string_val,
+                              SDP_DELIM_BLANK, &result);
+    if (result == SDP_INVALID_PARAMETER) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_WARN(sdp_p, "%s Warning: No string token found for %s attribute", sdp_p->debug_str, sdp_get_attr_name(attr_p->type));
         return sdp_fail_param(sdp_p);

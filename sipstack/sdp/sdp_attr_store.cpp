@@ -7,7 +7,7 @@
 
 #define SDP_ATTR_ROW(n, p, b) {n, (uint16_t)sizeof(n), sdp_parse_attr_##p, sdp_build_attr_##b}
 
-const sdp_attrarray_t sdp_attr[SDP_MAX_ATTR_TYPES] = {
+constexpr sdp_attrarray_t sdp_attr[SDP_MAX_ATTR_TYPES] = {
     SDP_ATTR_ROW("bearer", simple_string, simple_string),
     SDP_ATTR_ROW("called", simple_string, simple_string),
     SDP_ATTR_ROW("connection_type", simple_string, simple_string),
@@ -81,6 +81,18 @@ const sdp_attrarray_t sdp_attr[SDP_MAX_ATTR_TYPES] = {
     SDP_ATTR_ROW("rtcp-rsize", direction, direction),
     SDP_ATTR_ROW("rtcp-fb", rtcp_fb, rtcp_fb),
 };
+
+// --- finding a kind by name ---
+
+namespace {
+constexpr sdp_name_index<256> kAttrIndex(sdp_attr);
+static_assert(kAttrIndex.longest_probe() <= 2, "every attribute name lies within two steps of its slot");
+}  // namespace
+
+sdp_attr_e sdp_attr_lookup(const char *name, size_t n) {
+    const int kind = kAttrIndex.find(sdp_attr, name, n);
+    return kind < 0 ? SDP_ATTR_INVALID : (sdp_attr_e)kind;
+}
 
 static bool sdp_is_cap_kind(sdp_attr_e t) { return t == SDP_ATTR_X_CAP || t == SDP_ATTR_CDSC; }
 static bool sdp_is_crypto_kind(sdp_attr_e t) { return t == SDP_ATTR_SRTP_CONTEXT || t == SDP_ATTR_SDESCRIPTIONS; }
@@ -724,48 +736,61 @@ bool sdp_media_dynamic_payload_valid(sdp_description_t *sdp_p, uint16_t payload_
 
 // --- the a= line -----------------------------------------------------------------------------
 
-sdp_result_code_e sdp_parse_attribute(sdp_description_t *sdp_p, uint16_t level, const char *ptr) {
-    sdp_attr_t **head;
+sdp_attr_t **sdp_attr_list_end(sdp_description_t *sdp_p, uint16_t level) {
+    sdp_attr_t **link;
     if (level == SDP_SESSION_LEVEL) {
-        head = &sdp_p->sess_attrs_p;
+        link = &sdp_p->sess_attrs_p;
     } else {
         sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-        if (m == nullptr) return SDP_FAILURE;
-        head = &m->media_attrs_p;
+        if (m == nullptr) return nullptr;
+        link = &m->media_attrs_p;
     }
-    char name[SDP_MAX_STRING_LEN + 1];
-    sdp_result_code_e result;
-    ptr = sdp_getnextstrtok(ptr, name, sizeof name, ": \t", &result);
-    if (result != SDP_SUCCESS) {
+    while (*link != nullptr) link = &(*link)->next_p;
+    return link;
+}
+
+sdp_result_code_e sdp_parse_attribute(sdp_description_t *sdp_p, uint16_t level, const char *ptr) {
+    sdp_attr_t **link = sdp_attr_list_end(sdp_p, level);
+    if (link == nullptr) return SDP_FAILURE;
+    return sdp_parse_attribute_at(sdp_p, &link, ptr);
+}
+
+sdp_result_code_e sdp_parse_attribute_at(sdp_description_t *sdp_p, sdp_attr_t ***link, const char *ptr) {
+    // The name is matched where it stands: no copy, and no record for a name we do not know.
+    const char *name;
+    const char *name_end = sdp_token_span(ptr, SDP_DELIM_COLON_BLANK, &name);
+    if (name_end == name) {
         SDP_ERROR(sdp_p, "%s No attribute type specified, parse failed.", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
     }
+    const size_t name_len = (size_t)(name_end - name);
+    ptr = name_end;
     if (*ptr == ':') ++ptr;
+    const sdp_attr_e kind = sdp_attr_lookup(name, name_len);
+    if (kind == SDP_ATTR_INVALID) {
+        if (name_len > SDP_MAX_STRING_LEN) {
+            sdp_log_refused_text(sdp_p, "attribute name", name_len, SDP_MAX_STRING_LEN);
+        } else {
+            SDP_WARN(sdp_p, "%s Warning: Unrecognized attribute (%.*s) ", sdp_p->debug_str, (int)name_len, name);
+        }
+        return SDP_SUCCESS;
+    }
     sdp_attr_t *a = sdp_new_attr_record();
     if (a == nullptr) {
         sdp_count_resource(sdp_p);
         return SDP_NO_RESOURCE;
     }
-    a->type = SDP_ATTR_INVALID;
-    for (int i = 0; i < SDP_MAX_ATTR_TYPES; ++i) {
-        if (zpr_strncasecmp(name, sdp_attr[i].name, sdp_attr[i].strlen) == 0) {
-            a->type = (sdp_attr_e)i;
-            break;
-        }
-    }
-    if (a->type == SDP_ATTR_INVALID) {
-        SDP_WARN(sdp_p, "%s Warning: Unrecognized attribute (%s) ", sdp_p->debug_str, name);
-        sdp_free_attr(a);
-        return SDP_SUCCESS;
-    }
-    const sdp_attr_e kind = a->type;
+    a->type = kind;
     if (sdp_attr[kind].parse_func(sdp_p, a, ptr) != SDP_SUCCESS) {
         sdp_free_attr(a);
         return SDP_SUCCESS;
     }
     // A parameter line's record was re-typed and filed under its capability by its parser.
     if (kind == SDP_ATTR_X_CPAR || kind == SDP_ATTR_CPAR) return SDP_SUCCESS;
-    sdp_append_to_list(head, a);
+    a->next_p = nullptr;
+    while (**link != nullptr) *link = &(**link)->next_p;  // the caller's end is only a hint
+    **link = a;
+    *link = &a->next_p;
     return SDP_SUCCESS;
 }
 

@@ -64,12 +64,28 @@ base64_result_t base64_encode(const unsigned char *src, int src_bytes, unsigned 
     return BASE64_SUCCESS;
 }
 
-base64_result_t base64_decode(const unsigned char *src, int src_bytes, unsigned char *dest, int *dest_bytes) {
+// The decoder; `whole_groups` lets it take runs of plain four-character groups at once.
+static base64_result_t base64_decode_impl(const unsigned char *src, int src_bytes, unsigned char *dest, int *dest_bytes,
+                                          bool whole_groups) {
     int room = *dest_bytes;
     *dest_bytes = 0;
     int out = 0, pad = 0, phase = 0;
     uint32_t acc = 0;
     for (int i = 0; i < src_bytes; ++i) {
+        // Whole groups of four plain characters with room for their three bytes go at once; a
+        // group holding anything else (white space, padding, a bad character) is read one
+        // character at a time below, with the same answers.
+        while (whole_groups && phase == 0 && src_bytes - i >= 4 && room - out >= 3) {
+            const signed char c0 = base64_to_raw_table.v[src[i] & 0x7F], c1 = base64_to_raw_table.v[src[i + 1] & 0x7F],
+                              c2 = base64_to_raw_table.v[src[i + 2] & 0x7F], c3 = base64_to_raw_table.v[src[i + 3] & 0x7F];
+            if (((src[i] | src[i + 1] | src[i + 2] | src[i + 3]) & 0x80) != 0 || (c0 | c1 | c2 | c3) < 0) break;
+            const uint32_t group = (uint32_t)c0 << 18 | (uint32_t)c1 << 12 | (uint32_t)c2 << 6 | (uint32_t)c3;
+            dest[out++] = (unsigned char)(group >> 16);
+            dest[out++] = (unsigned char)(group >> 8);
+            dest[out++] = (unsigned char)group;
+            i += 4;
+        }
+        if (i >= src_bytes) break;
         unsigned char c = src[i];
         if (c >= 128) return BASE64_BAD_DATA;
         signed char cls = base64_to_raw_table.v[c];
@@ -115,4 +131,12 @@ base64_result_t base64_decode(const unsigned char *src, int src_bytes, unsigned 
     if ((out + pad) % 3 != 0) return BASE64_BAD_BLOCK_SIZE;
     *dest_bytes = out;
     return BASE64_SUCCESS;
+}
+
+base64_result_t base64_decode(const unsigned char *src, int src_bytes, unsigned char *dest, int *dest_bytes) {
+    return base64_decode_impl(src, src_bytes, dest, dest_bytes, true);
+}
+
+base64_result_t base64_decode_reference(const unsigned char *src, int src_bytes, unsigned char *dest, int *dest_bytes) {
+    return base64_decode_impl(src, src_bytes, dest, dest_bytes, false);
 }

@@ -1,6 +1,5 @@
 // The SDP configuration, the description's life cycle (create, copy, validate, free), the name
 // tables of the SDP vocabulary and the library's logging with key masking.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -45,15 +44,15 @@ static const char *const sdp_result_name[SDP_MAX_RC] = {
     "SDP_INVALID_CAPABILITY", "SDP_NO_RESOURCE", "SDP_UNRECOGNIZED_TOKEN", "SDP_NULL_BUF_PTR",
     "SDP_POTENTIAL_SDP_OVERFLOW"};
 
-bool sdp_name_match(const char *token, const sdp_namearray_t &entry) {
-    return token != nullptr && zpr_strncasecmp(token, entry.name, (size_t)entry.strlen) == 0;
+int sdp_name_lookup_n(const char *token, size_t n, const sdp_namearray_t *table, int count) {
+    for (int i = 0; i < count; ++i) {
+        if ((size_t)table[i].strlen == n + 1 && sdp_equal_nocase(token, table[i].name, n)) return i;
+    }
+    return -1;
 }
 
 int sdp_name_lookup(const char *token, const sdp_namearray_t *table, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (sdp_name_match(token, table[i])) return i;
-    }
-    return -1;
+    return token != nullptr ? sdp_name_lookup_n(token, strlen(token), table, count) : -1;
 }
 
 // --- configuration ---------------------------------------------------------------------------
@@ -437,12 +436,15 @@ void sdp_dump_buffer(const char *text, size_t length) {
 static bool sdp_prefix_ci(const char *p, const char *end, const char *word) {
     size_t n = strlen(word);
     if ((size_t)(end - p) < n) return false;
-    return zpr_strncasecmp(p, word, n) == 0;
+    return sdp_equal_nocase(p, word, n);
 }
 
-static void sdp_mask_run(char *p, char *end, const char *stops) {
-    for (; p < end && *p != '\0' && strchr(stops, *p) == nullptr; ++p) *p = '*';
+static void sdp_mask_run(char *p, char *end, const sdp_delims &stops) {
+    for (; p < end && !stops.ends_token(*p); ++p) *p = '*';
 }
+
+// What ends an SDES inline key: its lifetime or MKI, the next key parameter, a blank, the line.
+static constexpr sdp_delims kInlineKeyEnds{"|; \t"};
 
 // Key material lives in two places: SDES key parameters ("inline:" of a=crypto and
 // a=X-crypto, RFC 4568) and k= lines (RFC 4566). Both are masked wherever they appear.
@@ -454,10 +456,10 @@ void sdp_mask_keys(char *text, size_t length) {
         if (line_start && sdp_prefix_ci(p, end, "k=")) {
             char *colon = p + 2;
             while (colon < end && *colon != ':' && *colon != '\n' && *colon != '\r' && *colon != '\0') ++colon;
-            if (colon < end && *colon == ':') sdp_mask_run(colon + 1, end, "\r\n");
+            if (colon < end && *colon == ':') sdp_mask_run(colon + 1, end, SDP_DELIM_NEWLINE);
         }
         line_start = (*p == '\n');
-        if (sdp_prefix_ci(p, end, "inline:")) sdp_mask_run(p + 7, end, "|; \t\r\n");
+        if (sdp_prefix_ci(p, end, "inline:")) sdp_mask_run(p + 7, end, kInlineKeyEnds);
     }
 }
 
@@ -476,30 +478,4 @@ void sdp_crypto_debug(const char *buffer, size_t length) {
     sdp_mask_keys(copy, length);
     sdp_dump_buffer(copy, length);
     zpr_free(copy);
-}
-
-bool sdp_append(sdp_description_t *sdp_p, char **bufp, char *end, const char *fmt, ...) {
-    char *p = *bufp;
-    if (p >= end) {
-        sdp_p->build_overflow = true;
-        return false;
-    }
-    size_t room = (size_t)(end - p);
-    va_list ap;
-    va_start(ap, fmt);
-    int n = vsnprintf(p, room, fmt, ap);
-    va_end(ap);
-    if (n < 0) {
-        *p = '\0';
-        sdp_p->build_overflow = true;
-        return false;
-    }
-    if ((size_t)n >= room) {
-        // Cut: the buffer stays terminated, the cursor stops at the terminator.
-        *bufp = end - 1;
-        sdp_p->build_overflow = true;
-        return false;
-    }
-    *bufp = p + n;
-    return true;
 }

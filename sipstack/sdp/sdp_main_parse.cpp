@@ -1,6 +1,10 @@
-// SDP text parser and builder (RFC 4566). sdp_parse reads the text line by line and dispatches
-// each line by its token through sdp_token[]; sdp_build walks the description in the order
-// v o s i u e p c b t r z k a, then per media level m i c b k a.
+// SDP text parser (RFC 4566): sdp_parse reads the text line by line and dispatches each line by
+// its token through sdp_token[] to the line parsers below. The builders of the same table are
+// in sdp_main_build.cpp.
+//
+// A token that does not fit the record field it is read into is refused with the line's parse
+// error, never cut or wrapped: an o= name of 100 characters or a port of 99999999999 fails the
+// description rather than become another name or port.
 #include <cstdio>
 #include <cstring>
 
@@ -20,18 +24,9 @@ static sdp_result_code_e sdp_parse_repeat_time(sdp_description_t *, uint16_t, co
 static sdp_result_code_e sdp_parse_timezone_adj(sdp_description_t *, uint16_t, const char *);
 static sdp_result_code_e sdp_parse_encryption(sdp_description_t *, uint16_t, const char *);
 static sdp_result_code_e sdp_parse_media(sdp_description_t *, uint16_t, const char *);
-static sdp_result_code_e sdp_build_version(sdp_description_t *, uint16_t, char **, uint16_t);
-static sdp_result_code_e sdp_build_owner(sdp_description_t *, uint16_t, char **, uint16_t);
-static sdp_result_code_e sdp_build_sessname(sdp_description_t *, uint16_t, char **, uint16_t);
-static sdp_result_code_e sdp_build_nothing(sdp_description_t *, uint16_t, char **, uint16_t);
-static sdp_result_code_e sdp_build_connection(sdp_description_t *, uint16_t, char **, uint16_t);
-static sdp_result_code_e sdp_build_bandwidth(sdp_description_t *, uint16_t, char **, uint16_t);
-static sdp_result_code_e sdp_build_timespec(sdp_description_t *, uint16_t, char **, uint16_t);
-static sdp_result_code_e sdp_build_encryption(sdp_description_t *, uint16_t, char **, uint16_t);
-static sdp_result_code_e sdp_build_media(sdp_description_t *, uint16_t, char **, uint16_t);
 
 // Index order is the order of RFC 4566 and the order lines must have within a level.
-const sdp_tokenarray_t sdp_token[SDP_MAX_TOKENS] = {
+constexpr sdp_tokenarray_t sdp_token[SDP_MAX_TOKENS] = {
     {"v=", sdp_parse_version, sdp_build_version},     {"o=", sdp_parse_owner, sdp_build_owner},
     {"s=", sdp_parse_sessname, sdp_build_sessname},   {"i=", sdp_parse_sessinfo, sdp_build_nothing},
     {"u=", sdp_parse_uri, sdp_build_nothing},         {"e=", sdp_parse_email, sdp_build_nothing},
@@ -44,13 +39,26 @@ const sdp_tokenarray_t sdp_token[SDP_MAX_TOKENS] = {
 
 // --- parse -----------------------------------------------------------------------------------
 
+// The line token by its letter (every token is a letter and "="), -1 for a letter that is none.
+namespace {
+struct TokenByLetter {
+    int8_t index[256];
+    constexpr TokenByLetter() : index{} {
+        for (int8_t &i : index) i = -1;
+        for (int t = 0; t < SDP_MAX_TOKENS; ++t) index[(unsigned char)sdp_token[t].name[0]] = (int8_t)t;
+    }
+};
+constexpr TokenByLetter kTokenByLetter;
+static_assert(kTokenByLetter.index['v'] == SDP_TOKEN_V && kTokenByLetter.index['m'] == SDP_TOKEN_M, "token letters");
+}  // namespace
+
 static void sdp_trace_line(sdp_description_t *sdp_p, const char *line, size_t len) {
     char buf[1024];
     if (len > sizeof buf - 1) len = sizeof buf - 1;
     memcpy(buf, line, len);
     buf[len] = '\0';
     sdp_mask_keys(buf, len);
-    buginf("%s %s", sdp_p->debug_str, buf);
+    sdp_buginf("%s %s", sdp_p->debug_str, buf);
 }
 
 sdp_result_code_e sdp_parse(sdp_description_t *sdp_p, const char **bufp, uint16_t len) {
@@ -70,27 +78,21 @@ sdp_result_code_e sdp_parse(sdp_description_t *sdp_p, const char **bufp, uint16_
     bool error_seen = false;
     bool unrecognized = false;
     const char *stop = ptr;
+    // The end of the current level's attribute list, found once per level (a= lines are
+    // parsed through sdp_parse_attribute_at, which is sdp_parse_attribute without the walk).
+    sdp_attr_t **attr_link = nullptr;
 
     while (ptr < end) {
         // The line ends at a line feed (or a terminating zero) that must lie inside the length.
-        const char *nl = ptr;
-        while (nl < end && *nl != '\n' && *nl != '\0') ++nl;
-        if (nl >= end) {
+        const char *nl = sdp_find_line_end(ptr, end);
+        if (nl == nullptr) {
             SDP_WARN(sdp_p, "%s End of line beyond end of buffer.", sdp_p->debug_str);
             break;
         }
         size_t line_len = (size_t)(nl - ptr);
         if (!error_seen && sdp_p->debug_flag[SDP_DEBUG_TRACE]) sdp_trace_line(sdp_p, ptr, line_len);
 
-        int token = -1;
-        if (line_len >= 2) {
-            for (int i = 0; i < SDP_MAX_TOKENS; ++i) {
-                if (ptr[0] == sdp_token[i].name[0] && ptr[1] == sdp_token[i].name[1]) {
-                    token = i;
-                    break;
-                }
-            }
-        }
+        const int token = line_len >= 2 && ptr[1] == '=' ? kTokenByLetter.index[(unsigned char)ptr[0]] : -1;
         if (token < 0) {
             if (first_line) {
                 SDP_ERROR(sdp_p, "%s Attempt to parse text not recognized as SDP text, parse fails.", sdp_p->debug_str);
@@ -127,8 +129,15 @@ sdp_result_code_e sdp_parse(sdp_description_t *sdp_p, const char **bufp, uint16_
                     SDP_WARN(sdp_p, "%s Warning: Invalid token ordering detected, token %s found after token %s", sdp_p->debug_str,
                              sdp_token[token].name, sdp_token[last_token].name);
                 }
-                sdp_result_code_e rc = sdp_token[token].parse_func(sdp_p, level, ptr + 2);
+                sdp_result_code_e rc;
+                if (token == SDP_TOKEN_A) {
+                    if (attr_link == nullptr) attr_link = sdp_attr_list_end(sdp_p, level);
+                    rc = attr_link != nullptr ? sdp_parse_attribute_at(sdp_p, &attr_link, ptr + 2) : SDP_FAILURE;
+                } else {
+                    rc = sdp_token[token].parse_func(sdp_p, level, ptr + 2);
+                }
                 if (token == SDP_TOKEN_M) {
+                    attr_link = nullptr;
                     if (rc == SDP_SUCCESS) level = (level == SDP_SESSION_LEVEL) ? 1 : (uint16_t)(level + 1);
                     last_token = SDP_TOKEN_S;
                 } else {
@@ -156,10 +165,10 @@ sdp_result_code_e sdp_parse(sdp_description_t *sdp_p, const char **bufp, uint16_
 
 static sdp_result_code_e sdp_parse_version(sdp_description_t *sdp_p, uint16_t, const char *ptr) {
     sdp_result_code_e result;
-    uint32_t v = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
+    uint32_t v = sdp_getnextfieldnum(sdp_p, "v= version", ptr, &ptr, SDP_DELIM_BLANK, 0xFFFF, &result);
     sdp_p->version = (uint16_t)v;
-    if (result != SDP_SUCCESS || sdp_p->version != 0) {
-        SDP_ERROR(sdp_p, "%s Invalid version (%lu) found, parse failed.", sdp_p->debug_str, (unsigned long)sdp_p->version);
+    if (result != SDP_SUCCESS || v != 0) {
+        SDP_ERROR(sdp_p, "%s Invalid version (%lu) found, parse failed.", sdp_p->debug_str, (unsigned long)v);
         return sdp_fail_param(sdp_p);
     }
     SDP_TRACE(sdp_p, "%s Parse version line successful, version %u", sdp_p->debug_str, (unsigned)sdp_p->version);
@@ -176,11 +185,15 @@ static bool sdp_all_digits(const char *s) {
 
 // Index of a supported row of a name table, or -1.
 static int sdp_supported_lookup(const char *tok, const sdp_namearray_t *table, int count, const bool *supported) {
+    const size_t n = strlen(tok);
     for (int i = 0; i < count; ++i) {
-        if (supported[i] && sdp_name_match(tok, table[i])) return i;
+        if (supported[i] && (size_t)table[i].strlen == n + 1 && sdp_equal_nocase(tok, table[i].name, n)) return i;
     }
     return -1;
 }
+
+// A field reader that refused a token has logged why; the line then fails with the parse error.
+static bool sdp_refused(sdp_result_code_e result) { return result == SDP_INVALID_PARAMETER; }
 
 static sdp_result_code_e sdp_parse_owner(sdp_description_t *sdp_p, uint16_t, const char *ptr) {
     char tmp[SDP_MAX_STRING_LEN + 1];
@@ -189,22 +202,27 @@ static sdp_result_code_e sdp_parse_owner(sdp_description_t *sdp_p, uint16_t, con
         sdp_count_order(sdp_p);
         SDP_WARN(sdp_p, "%s Warning: More than one o= line specified.", sdp_p->debug_str);
     }
-    ptr = sdp_getnextstrtok(ptr, sdp_p->owner_name, sizeof sdp_p->owner_name, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "o= user name", ptr, sdp_p->owner_name, sizeof sdp_p->owner_name, SDP_DELIM_BLANK, &result);
+    if (sdp_refused(result)) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No owner name specified for o=.", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
     }
-    ptr = sdp_getnextstrtok(ptr, sdp_p->owner_sessid, sizeof sdp_p->owner_sessid, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "o= session id", ptr, sdp_p->owner_sessid, sizeof sdp_p->owner_sessid, SDP_DELIM_BLANK, &result);
+    if (sdp_refused(result)) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS || !sdp_all_digits(sdp_p->owner_sessid)) {
         SDP_ERROR(sdp_p, "%s Invalid owner session id specified for o=.", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
     }
-    ptr = sdp_getnextstrtok(ptr, sdp_p->owner_version, sizeof sdp_p->owner_version, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "o= session version", ptr, sdp_p->owner_version, sizeof sdp_p->owner_version, SDP_DELIM_BLANK,
+                              &result);
+    if (sdp_refused(result)) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS || !sdp_all_digits(sdp_p->owner_version)) {
         SDP_ERROR(sdp_p, "%s Invalid owner version specified for o=.", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
     }
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "o= network type", ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
+    if (sdp_refused(result)) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No owner network type specified for o=", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
@@ -215,7 +233,8 @@ static sdp_result_code_e sdp_parse_owner(sdp_description_t *sdp_p, uint16_t, con
         return sdp_fail_param(sdp_p);
     }
     sdp_p->owner_network_type = (sdp_nettype_e)nt;
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "o= address type", ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
+    if (sdp_refused(result)) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No owner address type specified for o=.", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
@@ -229,7 +248,8 @@ static sdp_result_code_e sdp_parse_owner(sdp_description_t *sdp_p, uint16_t, con
         at = SDP_AT_UNSUPPORTED;
     }
     sdp_p->owner_addr_type = (sdp_addrtype_e)at;
-    ptr = sdp_getnextstrtok(ptr, sdp_p->owner_addr, sizeof sdp_p->owner_addr, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "o= address", ptr, sdp_p->owner_addr, sizeof sdp_p->owner_addr, SDP_DELIM_BLANK, &result);
+    if (sdp_refused(result)) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No owner address specified.", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
@@ -319,7 +339,8 @@ static sdp_result_code_e sdp_parse_connection(sdp_description_t *sdp_p, uint16_t
     }
     char tmp[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e result;
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "c= network type", ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
+    if (sdp_refused(result)) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No connection network type specified for c=.", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
@@ -330,7 +351,8 @@ static sdp_result_code_e sdp_parse_connection(sdp_description_t *sdp_p, uint16_t
         nt = SDP_NT_UNSUPPORTED;
     }
     c->nettype = (sdp_nettype_e)nt;
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "c= address type", ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
+    if (sdp_refused(result)) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         if (c->nettype == SDP_NT_ATM) {
             SDP_TRACE(sdp_p, "%s Parse connection: network %s", sdp_p->debug_str, sdp_get_network_name(c->nettype));
@@ -346,7 +368,8 @@ static sdp_result_code_e sdp_parse_connection(sdp_description_t *sdp_p, uint16_t
     }
     c->addrtype = (sdp_addrtype_e)at;
     char addr[SDP_MAX_STRING_LEN + 1];
-    ptr = sdp_getnextstrtok(ptr, addr, sizeof addr, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "c= address", ptr, addr, sizeof addr, SDP_DELIM_BLANK, &result);
+    if (sdp_refused(result)) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No connection address specified for c=.", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
@@ -357,32 +380,33 @@ static sdp_result_code_e sdp_parse_connection(sdp_description_t *sdp_p, uint16_t
     while (digits < 3 && addr[digits] >= '0' && addr[digits] <= '9') mcast_bits = mcast_bits * 10 + (addr[digits++] - '0');
     if (digits > 0 && mcast_bits >= 224 && mcast_bits <= 239) {
         c->is_multicast = true;
-        buginf("%s Parsed to be a multicast address with mcast bits %d", sdp_p->debug_str, mcast_bits);
+        sdp_buginf("%s Parsed to be a multicast address with mcast bits %d", sdp_p->debug_str, mcast_bits);
     }
     char *slash = strchr(addr, '/');
     if (c->addrtype != SDP_AT_EPN && slash != nullptr) {
         if (!c->is_multicast) {
-            buginf("%s Only multicast addresses allowed with slashes", sdp_p->debug_str);
+            sdp_buginf("%s Only multicast addresses allowed with slashes", sdp_p->debug_str);
             return sdp_fail_param(sdp_p);
         }
-        buginf("%s A multicast address with slash %s", sdp_p->debug_str, addr);
+        sdp_buginf("%s A multicast address with slash %s", sdp_p->debug_str, addr);
         c->conn_addr[slash - addr] = '\0';
         const char *p = slash + 1;
         char *second = strchr(slash + 1, '/');
         sdp_result_code_e r;
-        uint32_t ttl = sdp_getnextnumtok(p, &p, "/", &r);
-        if (r != SDP_SUCCESS || second == slash + 1) {
+        // A number that does not fit 32 bits is refused by the reader, so no TTL wraps into range.
+        uint32_t ttl = sdp_getnextnumtok(p, &p, SDP_DELIM_SLASH, &r);
+        if (r == SDP_FAILURE || second == slash + 1) {
             SDP_ERROR(sdp_p, "%s No ttl value specified for this multicast addr with a slash", sdp_p->debug_str);
             return sdp_fail_param(sdp_p);
         }
-        if (ttl > 255) {
+        if (r != SDP_SUCCESS || ttl > 255) {
             SDP_ERROR(sdp_p, "%s Invalid TTL: Value must be in the range 0-255 ", sdp_p->debug_str);
             return sdp_fail_param(sdp_p);
         }
         c->ttl = (uint16_t)ttl;
         if (second != nullptr) {
-            buginf("%s Found a num addr field for multicast addr %s ", sdp_p->debug_str, addr);
-            uint32_t n = sdp_getnextnumtok(second + 1, &p, "/", &r);
+            sdp_buginf("%s Found a num addr field for multicast addr %s ", sdp_p->debug_str, addr);
+            uint32_t n = sdp_getnextnumtok(second + 1, &p, SDP_DELIM_SLASH, &r);
             if (r != SDP_SUCCESS || n == 0 || n > 0xFFFF) {
                 SDP_ERROR(sdp_p, "%s Invalid Num of addresses: Value must be > 0 ", sdp_p->debug_str);
                 return sdp_fail_param(sdp_p);
@@ -404,7 +428,8 @@ static sdp_result_code_e sdp_parse_bandwidth(sdp_description_t *sdp_p, uint16_t 
     SDP_TRACE(sdp_p, "%s Parse bandwidth line", sdp_p->debug_str);
     char tmp[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e result;
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, ":", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "b= modifier", ptr, tmp, sizeof tmp, SDP_DELIM_COLON, &result);
+    if (sdp_refused(result)) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No bandwidth type specified for b= ", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
@@ -417,7 +442,9 @@ static sdp_result_code_e sdp_parse_bandwidth(sdp_description_t *sdp_p, uint16_t 
     int32_t value = 0;
     if (*ptr == ':') {
         ++ptr;
-        uint32_t v = sdp_getnextnumtok(ptr, &ptr, " \t", &result);
+        // The value is kept as a signed 32-bit number and written back with %d.
+        uint32_t v = sdp_getnextfieldnum(sdp_p, "b= value", ptr, &ptr, SDP_DELIM_BLANK, INT32_MAX, &result);
+        if (sdp_refused(result)) return sdp_fail_param(sdp_p);
         if (result != SDP_SUCCESS) {
             SDP_ERROR(sdp_p, "%s Error: No BW Value specified ", sdp_p->debug_str);
             return sdp_fail_param(sdp_p);
@@ -446,13 +473,21 @@ static sdp_result_code_e sdp_parse_timespec(sdp_description_t *sdp_p, uint16_t, 
         return SDP_NO_RESOURCE;
     }
     sdp_result_code_e result;
-    ptr = sdp_getnextstrtok(ptr, t->start_time, sizeof t->start_time, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "t= start time", ptr, t->start_time, sizeof t->start_time, SDP_DELIM_BLANK, &result);
+    if (sdp_refused(result)) {
+        zpr_free(t);
+        return sdp_fail_param(sdp_p);
+    }
     if (result != SDP_SUCCESS || !sdp_all_digits(t->start_time)) {
         SDP_ERROR(sdp_p, "%s Invalid timespec start time specified.", sdp_p->debug_str);
         zpr_free(t);
         return sdp_fail_param(sdp_p);
     }
-    ptr = sdp_getnextstrtok(ptr, t->stop_time, sizeof t->stop_time, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "t= stop time", ptr, t->stop_time, sizeof t->stop_time, SDP_DELIM_BLANK, &result);
+    if (sdp_refused(result)) {
+        zpr_free(t);
+        return sdp_fail_param(sdp_p);
+    }
     if (result != SDP_SUCCESS || !sdp_all_digits(t->stop_time)) {
         SDP_ERROR(sdp_p, "%s Invalid timespec stop time specified.", sdp_p->debug_str);
         zpr_free(t);
@@ -471,7 +506,8 @@ static sdp_result_code_e sdp_parse_encryption(sdp_description_t *sdp_p, uint16_t
     e->encrypt_key[0] = '\0';
     char tmp[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e result;
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, ":", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "k= method", ptr, tmp, sizeof tmp, SDP_DELIM_COLON, &result);
+    if (sdp_refused(result)) return sdp_fail_param(sdp_p);
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No encryption type specified for k=.", sdp_p->debug_str);
         return sdp_fail_param(sdp_p);
@@ -484,7 +520,8 @@ static sdp_result_code_e sdp_parse_encryption(sdp_description_t *sdp_p, uint16_t
     e->encrypt_type = (sdp_encrypt_type_e)t;
     if (*ptr == ':') ++ptr;
     if (e->encrypt_type != SDP_ENCRYPT_PROMPT) {
-        ptr = sdp_getnextstrtok(ptr, e->encrypt_key, sizeof e->encrypt_key, " \t", &result);
+        ptr = sdp_getnextfieldtok(sdp_p, "k= key", ptr, e->encrypt_key, sizeof e->encrypt_key, SDP_DELIM_BLANK, &result);
+        if (sdp_refused(result)) return sdp_fail_param(sdp_p);
         if (result != SDP_SUCCESS && e->encrypt_type != SDP_ENCRYPT_UNSUPPORTED) {
             SDP_ERROR(sdp_p, "%s Warning: No encryption key specified as required.", sdp_p->debug_str);
             return sdp_fail_param(sdp_p);
@@ -495,13 +532,36 @@ static sdp_result_code_e sdp_parse_encryption(sdp_description_t *sdp_p, uint16_t
     return SDP_SUCCESS;
 }
 
-// Reads the payload list of an m= (or X-cap/cdsc) line into the record.
+// The tokens left on the line at ptr.
+static unsigned sdp_count_tokens(const char *ptr, const sdp_delims &delim) {
+    unsigned n = 0;
+    for (;;) {
+        const char *start;
+        ptr = sdp_token_span(ptr, delim, &start);
+        if (ptr == start) return n;
+        ++n;
+    }
+}
+
+// Reads the payload list of an m= (or X-cap/cdsc) line into the record. The record holds 23
+// entries: the first ones are kept and the rest dropped with a warning; a number that does not
+// fit an entry, or a word too long for any, is refused and skipped.
 sdp_result_code_e sdp_parse_payload_types(sdp_description_t *sdp_p, sdp_mca_t *mca_p, const char *ptr) {
     char tmp[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e result;
-    while (mca_p->num_payloads < SDP_MAX_PAYLOAD_TYPES) {
-        ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    for (;;) {
+        if (mca_p->num_payloads >= SDP_MAX_PAYLOAD_TYPES) {
+            unsigned dropped = sdp_count_tokens(ptr, SDP_DELIM_BLANK);
+            if (dropped != 0) {
+                SDP_WARN(sdp_p, "%s Warning: Too many payload types found, kept the first %u and dropped %u.", sdp_p->debug_str,
+                         (unsigned)SDP_MAX_PAYLOAD_TYPES, dropped);
+            }
+            break;
+        }
+        ptr = sdp_getnextfieldtok(sdp_p, "payload type", ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
+        if (sdp_refused(result)) continue;
         if (result != SDP_SUCCESS) break;
+        const size_t n = strlen(tmp);
         bool numeric = sdp_all_digits(tmp);
         if (numeric) {
             if (mca_p->media == SDP_MEDIA_IMAGE && mca_p->transport == SDP_TRANSPORT_UDPTL) {
@@ -509,14 +569,17 @@ sdp_result_code_e sdp_parse_payload_types(sdp_description_t *sdp_p, sdp_mca_t *m
                          sdp_get_media_name(mca_p->media), sdp_get_transport_name(mca_p->transport));
                 continue;
             }
-            uint32_t v = 0;
-            for (const char *p = tmp; *p && v <= 0xFFFF; ++p) v = v * 10 + (uint32_t)(*p - '0');
+            uint32_t v;
+            if (!sdp_decimal_fits(tmp, n, 0xFFFF, &v)) {
+                sdp_log_refused_number(sdp_p, "payload type", tmp, n, 0xFFFF);
+                continue;
+            }
             mca_p->payload_indicator[mca_p->num_payloads] = SDP_PAYLOAD_NUMERIC;
             mca_p->payload_type[mca_p->num_payloads] = (uint16_t)v;
             mca_p->num_payloads++;
             continue;
         }
-        int named = sdp_name_lookup(tmp, sdp_payload, SDP_MAX_STRING_PAYLOAD_TYPES);
+        int named = sdp_name_lookup_n(tmp, n, sdp_payload, SDP_MAX_STRING_PAYLOAD_TYPES);
         if (named < 0) {
             SDP_WARN(sdp_p, "%s Warning: Payload type unsupported (%s).", sdp_p->debug_str, tmp);
             continue;
@@ -540,10 +603,6 @@ sdp_result_code_e sdp_parse_payload_types(sdp_description_t *sdp_p, sdp_mca_t *m
     return SDP_SUCCESS;
 }
 
-static bool sdp_is_aal2(sdp_transport_e t) {
-    return t == SDP_TRANSPORT_AAL2_ITU || t == SDP_TRANSPORT_AAL2_ATMF || t == SDP_TRANSPORT_AAL2_CUSTOM;
-}
-
 static sdp_result_code_e sdp_parse_multiple_profile_payload_types(sdp_description_t *sdp_p, sdp_mca_t *mca_p, const char *ptr) {
     auto *prof = static_cast<sdp_media_profiles_t *>(zpr_calloc(1, sizeof(sdp_media_profiles_t)));
     if (prof == nullptr) {
@@ -556,7 +615,8 @@ static sdp_result_code_e sdp_parse_multiple_profile_payload_types(sdp_descriptio
     char tmp[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e result;
     for (;;) {
-        ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+        ptr = sdp_getnextfieldtok(sdp_p, "payload type", ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
+        if (sdp_refused(result)) continue;
         if (result != SDP_SUCCESS) break;
         int t = sdp_name_lookup(tmp, sdp_transport, SDP_MAX_TRANSPORT_TYPES);
         if (t >= 0 && sdp_is_aal2((sdp_transport_e)t)) {
@@ -573,8 +633,12 @@ static sdp_result_code_e sdp_parse_multiple_profile_payload_types(sdp_descriptio
             continue;
         }
         if (sdp_all_digits(tmp)) {
-            uint32_t v = 0;
-            for (const char *p = tmp; *p && v <= 0xFFFF; ++p) v = v * 10 + (uint32_t)(*p - '0');
+            const size_t n = strlen(tmp);
+            uint32_t v;
+            if (!sdp_decimal_fits(tmp, n, 0xFFFF, &v)) {
+                sdp_log_refused_number(sdp_p, "payload type", tmp, n, 0xFFFF);
+                continue;
+            }
             prof->payload_indicator[idx][prof->num_payloads[idx]] = SDP_PAYLOAD_NUMERIC;
             prof->payload_type[idx][prof->num_payloads[idx]] = (uint16_t)v;
             prof->num_payloads[idx]++;
@@ -623,7 +687,7 @@ static void sdp_trace_media_line(sdp_description_t *sdp_p, const sdp_mca_t *m) {
             m->transport == SDP_TRANSPORT_UNSUPPORTED ? m->transport_name : sdp_get_transport_name(m->transport),
             (unsigned)m->num_payloads);
     }
-    buginf("%s", line);
+    sdp_buginf("%s", line);
 }
 
 static sdp_result_code_e sdp_parse_media(sdp_description_t *sdp_p, uint16_t, const char *ptr) {
@@ -640,7 +704,8 @@ static sdp_result_code_e sdp_parse_media(sdp_description_t *sdp_p, uint16_t, con
     };
     char tmp[SDP_MAX_STRING_LEN + 1];
     sdp_result_code_e result;
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "m= media type", ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
+    if (sdp_refused(result)) return fail(sdp_fail_param(sdp_p));
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No media type specified, parse failed.", sdp_p->debug_str);
         return fail(sdp_fail_param(sdp_p));
@@ -654,7 +719,8 @@ static sdp_result_code_e sdp_parse_media(sdp_description_t *sdp_p, uint16_t, con
     m->media = (sdp_media_e)media;
 
     char port_text[SDP_MAX_STRING_LEN + 1];
-    ptr = sdp_getnextstrtok(ptr, port_text, sizeof port_text, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "m= port", ptr, port_text, sizeof port_text, SDP_DELIM_BLANK, &result);
+    if (sdp_refused(result)) return fail(sdp_fail_param(sdp_p));
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No port specified in m= media line, parse failed.", sdp_p->debug_str);
         return fail(sdp_fail_param(sdp_p));
@@ -667,20 +733,24 @@ static sdp_result_code_e sdp_parse_media(sdp_description_t *sdp_p, uint16_t, con
         while (num_fields < 4 && *p != '\0') {
             sdp_result_code_e r;
             const char *after = p;
-            if (sdp_getchoosetok(p, &after, "/", &r)) {
+            if (sdp_getchoosetok(p, &after, SDP_DELIM_SLASH, &r)) {
                 fields[num_fields] = SDP_CHOOSE_PARAM;
                 is_choose[num_fields] = true;
                 ++num_fields;
                 p = after;
                 continue;
             }
-            uint32_t v = sdp_getnextnumtok(p, &after, "/", &r);
+            // Every port field is written back as a 16-bit number: a larger one would come back
+            // as another port, so it fails the line.
+            uint32_t v = sdp_getnextfieldnum(sdp_p, "m= port field", p, &after, SDP_DELIM_SLASH, 0xFFFF, &r);
+            if (sdp_refused(r)) return fail(sdp_fail_param(sdp_p));
             if (r != SDP_SUCCESS) break;
             fields[num_fields++] = (int32_t)v;
             p = after;
         }
     }
-    ptr = sdp_getnextstrtok(ptr, tmp, sizeof tmp, " \t", &result);
+    ptr = sdp_getnextfieldtok(sdp_p, "m= transport", ptr, tmp, sizeof tmp, SDP_DELIM_BLANK, &result);
+    if (sdp_refused(result)) return fail(sdp_fail_param(sdp_p));
     if (result != SDP_SUCCESS) {
         SDP_ERROR(sdp_p, "%s No transport protocol type specified, parse failed.", sdp_p->debug_str);
         return fail(sdp_fail_param(sdp_p));
@@ -758,213 +828,5 @@ static sdp_result_code_e sdp_parse_media(sdp_description_t *sdp_p, uint16_t, con
     *tail = m;
     sdp_p->mca_count++;
     if (sdp_p->debug_flag[SDP_DEBUG_TRACE]) sdp_trace_media_line(sdp_p, m);
-    return SDP_SUCCESS;
-}
-
-// --- build -----------------------------------------------------------------------------------
-
-sdp_result_code_e sdp_build(sdp_description_t *sdp_p, char **bufp, uint16_t len) {
-    if (!sdp_verify_sdp_ptr(sdp_p)) return SDP_INVALID_SDP_PTR;
-    if (bufp == nullptr || *bufp == nullptr) return SDP_NULL_BUF_PTR;
-    if (len == 0) return SDP_POTENTIAL_SDP_OVERFLOW;
-    SDP_TRACE(sdp_p, "%s Trace SDP Build:", sdp_p->debug_str);
-    sdp_p->conf_p->num_builds++;
-    sdp_p->build_overflow = false;
-    char *const start = *bufp;
-    char *const end = start + len;
-    *start = '\0';
-    sdp_result_code_e result = SDP_SUCCESS;
-    auto room = [&]() -> uint16_t { return *bufp < end ? (uint16_t)(end - *bufp) : 0; };
-    for (int i = SDP_TOKEN_V; i <= SDP_TOKEN_A && result == SDP_SUCCESS && room() > 0; ++i) {
-        result = sdp_token[i].build_func(sdp_p, SDP_SESSION_LEVEL, bufp, room());
-    }
-    for (uint16_t level = 1; level <= sdp_p->mca_count && result == SDP_SUCCESS && room() > 0; ++level) {
-        result = sdp_build_media(sdp_p, level, bufp, room());
-        static const int media_tokens[] = {SDP_TOKEN_I, SDP_TOKEN_C, SDP_TOKEN_B, SDP_TOKEN_K, SDP_TOKEN_A};
-        for (int t : media_tokens) {
-            if (result != SDP_SUCCESS || room() == 0) break;
-            result = sdp_token[t].build_func(sdp_p, level, bufp, room());
-        }
-    }
-    if (result != SDP_SUCCESS) return result;
-    // A text that did not fit whole is a failure, never a shorter text.
-    if (sdp_p->build_overflow || room() == 0) {
-        SDP_ERROR(sdp_p, "%s SDP text does not fit the %u byte buffer, build failed.", sdp_p->debug_str, (unsigned)len);
-        return SDP_POTENTIAL_SDP_OVERFLOW;
-    }
-    return SDP_SUCCESS;
-}
-
-static sdp_result_code_e sdp_build_nothing(sdp_description_t *, uint16_t, char **, uint16_t) { return SDP_SUCCESS; }
-
-static sdp_result_code_e sdp_build_version(sdp_description_t *sdp_p, uint16_t, char **bufp, uint16_t len) {
-    if (sdp_p->version == (uint32_t)SDP_INVALID_VALUE) {
-        if (sdp_p->conf_p->version_reqd) {
-            SDP_ERROR(sdp_p, "%s Invalid version for v= line, build failed.", sdp_p->debug_str);
-            return sdp_fail_param(sdp_p);
-        }
-        return SDP_SUCCESS;
-    }
-    if (sdp_append(sdp_p, bufp, *bufp + len, "v=%u\r\n", (unsigned)(uint16_t)sdp_p->version))
-        SDP_TRACE(sdp_p, "%s Built v= version line", sdp_p->debug_str);
-    return SDP_SUCCESS;
-}
-
-static sdp_result_code_e sdp_build_owner(sdp_description_t *sdp_p, uint16_t, char **bufp, uint16_t len) {
-    char *end = *bufp + len;
-    if (sdp_p->owner_name[0] != '\0' && sdp_p->owner_network_type == SDP_NT_ATM && sdp_p->owner_addr_type == SDP_AT_INVALID) {
-        sdp_append(sdp_p, bufp, end, "o=%s %s %s %s - -\r\n", sdp_p->owner_name, sdp_p->owner_sessid, sdp_p->owner_version,
-                   sdp_get_network_name(sdp_p->owner_network_type));
-    } else if (sdp_p->owner_name[0] != '\0' && (unsigned)sdp_p->owner_network_type < SDP_MAX_NETWORK_TYPES &&
-               ((unsigned)sdp_p->owner_addr_type < SDP_MAX_ADDR_TYPES) && sdp_p->owner_addr[0] != '\0') {
-        sdp_append(sdp_p, bufp, end, "o=%s %s %s %s %s %s\r\n", sdp_p->owner_name, sdp_p->owner_sessid, sdp_p->owner_version,
-                   sdp_get_network_name(sdp_p->owner_network_type), sdp_get_address_name(sdp_p->owner_addr_type), sdp_p->owner_addr);
-    } else {
-        if (sdp_p->conf_p->owner_reqd) {
-            SDP_ERROR(sdp_p, "%s Invalid params for o= owner line, build failed.", sdp_p->debug_str);
-            return sdp_fail_param(sdp_p);
-        }
-        return SDP_SUCCESS;
-    }
-    SDP_TRACE(sdp_p, "%s Built o= owner line", sdp_p->debug_str);
-    return SDP_SUCCESS;
-}
-
-static sdp_result_code_e sdp_build_sessname(sdp_description_t *sdp_p, uint16_t, char **bufp, uint16_t len) {
-    if (sdp_p->sessname[0] == '\0') {
-        if (sdp_p->conf_p->session_name_reqd) {
-            SDP_ERROR(sdp_p, "%s No param defined for s= session name line, build failed.", sdp_p->debug_str);
-            return sdp_fail_param(sdp_p);
-        }
-        return SDP_SUCCESS;
-    }
-    sdp_append(sdp_p, bufp, *bufp + len, "s=%s\r\n", sdp_p->sessname);
-    SDP_TRACE(sdp_p, "%s Built s= session name line", sdp_p->debug_str);
-    return SDP_SUCCESS;
-}
-
-static sdp_result_code_e sdp_build_connection(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len) {
-    sdp_conn_t *c = sdp_level_conn(sdp_p, level);
-    if (c == nullptr) return SDP_FAILURE;
-    char *end = *bufp + len;
-    if (c->nettype == SDP_NT_ATM && c->addrtype == SDP_AT_INVALID) {
-        sdp_append(sdp_p, bufp, end, "c=%s\r\n", sdp_get_network_name(c->nettype));
-    } else if ((unsigned)c->nettype < SDP_MAX_NETWORK_TYPES && (unsigned)c->addrtype < SDP_MAX_ADDR_TYPES && c->conn_addr[0] != '\0') {
-        const char *nt = sdp_get_network_name(c->nettype), *at = sdp_get_address_name(c->addrtype);
-        if (!c->is_multicast) {
-            sdp_append(sdp_p, bufp, end, "c=%s %s %s\r\n", nt, at, c->conn_addr);
-        } else if (c->num_of_addresses < 2) {
-            sdp_append(sdp_p, bufp, end, "c=%s %s %s/%d\r\n", nt, at, c->conn_addr, (int)c->ttl);
-        } else {
-            sdp_append(sdp_p, bufp, end, "c=%s %s %s/%d/%d\r\n", nt, at, c->conn_addr, (int)c->ttl, (int)c->num_of_addresses);
-        }
-    } else {
-        return SDP_SUCCESS;
-    }
-    SDP_TRACE(sdp_p, "%s Built c= connection line", sdp_p->debug_str);
-    return SDP_SUCCESS;
-}
-
-static sdp_result_code_e sdp_build_bandwidth(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len) {
-    sdp_bw_t *bw = sdp_level_bw(sdp_p, level);
-    if (bw == nullptr) return SDP_FAILURE;
-    char *end = *bufp + len;
-    for (sdp_bw_data_t *p = bw->bw_data_list; p != nullptr; p = p->next) {
-        sdp_append(sdp_p, bufp, end, "b=%s:%d\r\n", sdp_get_bw_modifier_name(p->bw_modifier), (int)p->bw_val);
-        SDP_TRACE(sdp_p, "%s Built b=%s:%d bandwidth line", sdp_p->debug_str, sdp_get_bw_modifier_name(p->bw_modifier), (int)p->bw_val);
-    }
-    return SDP_SUCCESS;
-}
-
-static sdp_result_code_e sdp_build_timespec(sdp_description_t *sdp_p, uint16_t, char **bufp, uint16_t len) {
-    if (sdp_p->timespec_p == nullptr) {
-        if (sdp_p->conf_p->timespec_reqd) {
-            SDP_ERROR(sdp_p, "%s Invalid params for t= time line, build failed.", sdp_p->debug_str);
-            return sdp_fail_param(sdp_p);
-        }
-        return SDP_SUCCESS;
-    }
-    sdp_append(sdp_p, bufp, *bufp + len, "t=%s %s\r\n", sdp_p->timespec_p->start_time, sdp_p->timespec_p->stop_time);
-    SDP_TRACE(sdp_p, "%s Built t= timespec line", sdp_p->debug_str);
-    return SDP_SUCCESS;
-}
-
-static sdp_result_code_e sdp_build_encryption(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len) {
-    sdp_encryptspec_t *e = sdp_level_encrypt(sdp_p, level);
-    if (e == nullptr) return SDP_FAILURE;
-    char *end = *bufp + len;
-    if (e->encrypt_type == SDP_ENCRYPT_PROMPT) {
-        sdp_append(sdp_p, bufp, end, "k=%s\r\n", sdp_get_encrypt_name(e->encrypt_type));
-    } else if ((e->encrypt_type == SDP_ENCRYPT_CLEAR || e->encrypt_type == SDP_ENCRYPT_BASE64 || e->encrypt_type == SDP_ENCRYPT_URI) &&
-               e->encrypt_key[0] != '\0') {
-        sdp_append(sdp_p, bufp, end, "k=%s:%s\r\n", sdp_get_encrypt_name(e->encrypt_type), e->encrypt_key);
-    } else {
-        return SDP_SUCCESS;
-    }
-    SDP_TRACE(sdp_p, "%s Built k= encryption line", sdp_p->debug_str);
-    return SDP_SUCCESS;
-}
-
-static sdp_result_code_e sdp_build_media(sdp_description_t *sdp_p, uint16_t level, char **bufp, uint16_t len) {
-    sdp_mca_t *m = sdp_find_media_level(sdp_p, level);
-    if (m == nullptr) return SDP_FAILURE;
-    bool unsupported_transport = m->transport == SDP_TRANSPORT_UNSUPPORTED && m->transport_name[0] != '\0';
-    bool unsupported_media = m->media == SDP_MEDIA_UNSUPPORTED && m->media_name[0] != '\0';
-    if (((unsigned)m->media >= SDP_MAX_MEDIA_TYPES && !unsupported_media) || (unsigned)m->port_format >= SDP_MAX_PORT_FORMAT_TYPES ||
-        ((unsigned)m->transport >= SDP_MAX_TRANSPORT_TYPES && !unsupported_transport)) {
-        SDP_ERROR(sdp_p, "%s Invalid params for m= media line, build failed.", sdp_p->debug_str);
-        return sdp_fail_param(sdp_p);
-    }
-    char *start = *bufp;
-    char *end = *bufp + len;
-    sdp_append(sdp_p, bufp, end, "m=%s ", unsupported_media ? m->media_name : sdp_get_media_name(m->media));
-    switch (m->port_format) {
-    case SDP_PORT_NUM_ONLY:
-        if (m->port == SDP_CHOOSE_PARAM) sdp_append(sdp_p, bufp, end, "$ ");
-        else sdp_append(sdp_p, bufp, end, "%u ", (unsigned)(uint16_t)m->port);
-        break;
-    case SDP_PORT_NUM_COUNT: sdp_append(sdp_p, bufp, end, "%u/%u ", (unsigned)(uint16_t)m->port, (unsigned)(uint16_t)m->num_ports); break;
-    case SDP_PORT_VPI_VCI: sdp_append(sdp_p, bufp, end, "%u/%u ", (unsigned)(uint16_t)m->vpi, (unsigned)(uint16_t)m->vci); break;
-    case SDP_PORT_VCCI: sdp_append(sdp_p, bufp, end, "%u ", (unsigned)(uint16_t)m->vcci); break;
-    case SDP_PORT_NUM_VPI_VCI:
-        sdp_append(sdp_p, bufp, end, "%u/%u/%u ", (unsigned)(uint16_t)m->port, (unsigned)(uint16_t)m->vpi, (unsigned)(uint16_t)m->vci);
-        break;
-    case SDP_PORT_VCCI_CID:
-        if (m->vcci == SDP_CHOOSE_PARAM && m->cid == SDP_CHOOSE_PARAM) {
-            sdp_append(sdp_p, bufp, end, "$/$ ");
-        } else if (m->vcci != SDP_CHOOSE_PARAM && m->cid != SDP_CHOOSE_PARAM) {
-            sdp_append(sdp_p, bufp, end, "%u/%u ", (unsigned)(uint16_t)m->vcci, (unsigned)(uint16_t)m->cid);
-        } else {
-            sdp_rewind(bufp, start);
-            SDP_ERROR(sdp_p, "%s Invalid params for m= port parameter, build failed.", sdp_p->debug_str);
-            return sdp_fail_param(sdp_p);
-        }
-        break;
-    default:
-        sdp_append(sdp_p, bufp, end, "%u/%u/%u/%u ", (unsigned)(uint16_t)m->port, (unsigned)(uint16_t)m->vpi,
-                   (unsigned)(uint16_t)m->vci, (unsigned)(uint16_t)m->cid);
-        break;
-    }
-    if (sdp_is_aal2(m->transport)) {
-        if (m->media_profiles_p != nullptr) {
-            const sdp_media_profiles_t *p = m->media_profiles_p;
-            for (uint16_t i = 0; i < p->num_profiles && i < SDP_MAX_PROFILES; ++i) {
-                sdp_append(sdp_p, bufp, end, "%s", sdp_get_transport_name(p->profile[i]));
-                for (uint16_t j = 0; j < p->num_payloads[i] && j < SDP_MAX_PAYLOAD_TYPES; ++j)
-                    sdp_append(sdp_p, bufp, end, " %u", (unsigned)p->payload_type[i][j]);
-                sdp_append(sdp_p, bufp, end, " ");
-            }
-        }
-    } else {
-        sdp_append(sdp_p, bufp, end, "%s", unsupported_transport ? m->transport_name : sdp_get_transport_name(m->transport));
-        for (uint16_t i = 0; i < m->num_payloads && i < SDP_MAX_PAYLOAD_TYPES; ++i) {
-            if (m->payload_indicator[i] == SDP_PAYLOAD_ENUM)
-                sdp_append(sdp_p, bufp, end, " %s", sdp_get_payload_name((sdp_payload_e)m->payload_type[i]));
-            else
-                sdp_append(sdp_p, bufp, end, " %u", (unsigned)m->payload_type[i]);
-        }
-    }
-    sdp_append(sdp_p, bufp, end, "\r\n");
-    SDP_TRACE(sdp_p, "%s Built m= media line", sdp_p->debug_str);
     return SDP_SUCCESS;
 }

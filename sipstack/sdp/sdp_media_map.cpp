@@ -2,7 +2,6 @@
 // codec code with the help of the level's rtpmap and fmtp attributes.
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "sipstack/sdp/sdp_private.h"
 
@@ -58,17 +57,17 @@ int32_t sdp_get_map_media_payload_type(sdp_description_t *sdp_p, uint16_t level,
         if (enc[0] == '\0') continue;
         const sdp_fmtp_params_t *f = fmtp_for_payload(sdp_p, level, pt);
         int code = -1;
-        if (strcasecmp(enc, "iLBC") == 0) {
+        if (sdp_streq_nocase(enc, "iLBC")) {
             code = CODEC_ILBC;
-        } else if (strcasecmp(enc, "L16") == 0) {
+        } else if (sdp_streq_nocase(enc, "L16")) {
             code = CODEC_L16;
-        } else if (strcasecmp(enc, "ISAC") == 0) {
+        } else if (sdp_streq_nocase(enc, "ISAC")) {
             code = CODEC_ISAC;
-        } else if (strcasecmp(enc, "G7221") == 0) {
+        } else if (sdp_streq_nocase(enc, "G7221")) {
             uint32_t bitrate = f ? f->bitrate : (uint32_t)SDP_INVALID_VALUE;
             if (bitrate == 24000) code = CODEC_G7221_24K;
             else if (bitrate == 32000) code = CODEC_G7221_32K;
-        } else if (strcasecmp(enc, "H264") == 0) {
+        } else if (sdp_streq_nocase(enc, "H264")) {
             // An fmtp without packetization-mode means mode 0 (RFC 6184); so does no fmtp.
             uint16_t mode = (f == nullptr || f->packetization_mode > 2) ? 0 : f->packetization_mode;
             if (mode == 0) {

@@ -10,6 +10,7 @@
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_thread.h"
 #include "sipstack/gsm/gsm_api.h"
+#include "sipstack/sipstack/sip_platform_task.h"
 #include "sipstack/sipstack/sip_task_api.h"
 #include "sipstack/src-common/config.h"
 #include "sipstack/src-common/sip_config.h"

@@ -307,7 +307,7 @@ void platform_apply_config(const char* cfg_ver, const char* dp_ver, const char* 
                            const char* log_server, boolean ppid) {
   static const char fname[] = "platform_apply_config";
   auto show = [](const char* text) { return text ? text : ""; };
-  buginf("TOVAK-%s: %s: \nconfigVersionStamp=%s\ndialplanVersionStamp=%s\nfcpVersionStamp=%s\ncucmResult=%s\n"
+  buginf("TOVAK-%s: %s: \nconfigVersionStamp=%s\ndialplanVersionStamp=%s\nfcpVersionStamp=%s\nserverResult=%s\n"
          "loadId=%s\ninactiveLoadId=%s\nloadServer=%s\nlogServer=%s\nppid=%s\n",
          "PLAT_API", fname, show(cfg_ver), show(dp_ver), show(fcp_ver), show(server_result), show(load_id),
          show(inactive_load_id), show(load_server), show(log_server), ppid ? "True" : "False");

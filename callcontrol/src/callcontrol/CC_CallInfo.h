@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "callcontrol/src/callcontrol/cc_stack_types.h"
-#include "callcontrol/src/callcontrol/enums/BandwidthReasonEnum.h"
 #include "callcontrol/src/callcontrol/enums/CC_CallCapabilityEnum.h"
 #include "callcontrol/src/callcontrol/enums/CC_CallStateEnum.h"
-#include "callcontrol/src/callcontrol/enums/VideoStreamTypeEnum.h"
+#include "media/src/media/contract/BandwidthReasonEnum.h"
+#include "media/src/media/contract/VideoStreamTypeEnum.h"
 
 namespace nuv {
 namespace ecc {
 
 class CC_Line;
 class CC_ParticipantInfo;
-class CC_StreamInfo;  // per-stream state and statistics, declared with the call media model
+class CC_StreamInfo;  // per-stream state and statistics (media/src/media/contract)
 
 class CC_CallInfo {
  public:

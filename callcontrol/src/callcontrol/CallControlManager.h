@@ -30,10 +30,10 @@
 #include "callcontrol/src/callcontrol/enums/FileRetrievalProtocolEnum.h"
 #include "callcontrol/src/callcontrol/enums/RoamdeskFailureCodeEnum.h"
 #include "callcontrol/src/callcontrol/enums/VideoPolicyEnum.h"
-#include "callcontrol/src/callcontrol/enums/VideoStreamTypeEnum.h"
 #include "media/src/media/contract/H264.h"
 #include "media/src/media/contract/MediaCodec.h"
 #include "media/src/media/contract/Resolution.h"
+#include "media/src/media/contract/VideoStreamTypeEnum.h"
 #include "sipstack/common/zpr_debug.h"
 
 namespace nuv {

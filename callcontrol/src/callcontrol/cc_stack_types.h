@@ -2,9 +2,9 @@
 #define SPROCALL_CC_STACK_TYPES_H
 /*
  * The SIP stack's API enumerations that the call model passes through (video direction,
- * hold reason, dialled key, call type, device service state). Their printable names are in
- * enums/ccapi_names.h. The stack's own API header includes this one, so that both sides
- * share one definition.
+ * hold reason, dialled key, call type, device service state, registration type). Their
+ * printable names are in enums/ccapi_names.h. The stack's own API header includes this one,
+ * so that both sides share one definition.
  */
 
 #ifdef __cplusplus
@@ -63,6 +63,14 @@ typedef enum {
   CC_STATE_OOS = 2,
   CC_STATE_PRO_BASE = 3
 } cc_service_state_t;
+
+/* How the stack registers its lines: a graceful registration refuses to take over a device
+   registered elsewhere; a duplicate one registers alongside it. */
+typedef enum {
+  CC_REG_TYPE_NORMAL = 0,
+  CC_REG_TYPE_GRACEFUL = 1,
+  CC_REG_TYPE_DUPLICATE = 2
+} cc_register_types_t;
 
 #ifdef __cplusplus
 }

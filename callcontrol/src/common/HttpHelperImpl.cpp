@@ -135,6 +135,9 @@ HttpResponseEnum::HttpResponse HttpHelperImpl::perform(Method method, const std:
     request->setOption(CURLOPT_NOSIGNAL, 1);
     request->setOption(CURLOPT_FOLLOWLOCATION, 1);
     request->setOption(CURLOPT_MAXREDIRS, CurlPP::kMaxRedirects);
+    // Plain RFC 1350 reads: libcurl refuses the transfer size 0 that a server announces for an
+    // empty file, which would turn "empty" into an unknown error.
+    if (CurlPP::extractSchemeFromUrl(url) == "tftp") request->setOption(CURLOPT_TFTP_NO_OPTIONS, 1L);
     if (method == Method::Post) {
       request->setOption(CURLOPT_HEADER, 0);
       request->setOption(CURLOPT_VERBOSE, 1);

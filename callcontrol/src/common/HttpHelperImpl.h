@@ -16,7 +16,7 @@
 
 #include "callcontrol/src/common/CertificateVerifier.h"
 #include "callcontrol/src/common/CurlPP.h"
-#include "callcontrol/src/common/HttpHelper.h"
+#include "callcontrol/src/common/ManagedHttpHelper.h"
 #include "platform/base/Condition.h"
 #include "platform/base/Mutex.h"
 #include "platform/base/ThreadPool.h"
@@ -24,7 +24,7 @@
 namespace nuv {
 namespace ecc {
 
-class HttpHelperImpl : public HttpHelper {
+class HttpHelperImpl : public ManagedHttpHelper {
  public:
   HttpHelperImpl();
   /// Cancels a request in progress and waits until its caller has returned, then ends the
@@ -41,11 +41,12 @@ class HttpHelperImpl : public HttpHelper {
                                         long& httpCode) override;
 
   /// Take effect from the next request.
-  void setAuthenticationPolicy(AuthenticationCertificateLevelType::AuthenticationCertificateLevel);
-  void setCertificateVerifier(CertificateVerifier* verifier);
+  void setAuthenticationPolicy(
+      AuthenticationCertificateLevelType::AuthenticationCertificateLevel) override;
+  void setCertificateVerifier(CertificateVerifier* verifier) override;
 
   /// Asks the request in progress, if any, to stop.
-  void cancelOutstandingRequests();
+  void cancelOutstandingRequests() override;
 
   static HttpResponseEnum::HttpResponse httpResponseFromCurlResult(CURLcode result);
 

@@ -170,7 +170,7 @@ class FakeCall : public CC_Call {
 class FakeDeviceInfo : public CC_DeviceInfo {
  public:
   explicit FakeDeviceInfo(cc_service_state_t state) : state_(state) {}
-  std::string getDeviceName() override { return "SEPFAKE"; }
+  std::string getDeviceName() override { return "QNTFAKE"; }
   bool getPrivacyState() override { return false; }
   bool getDNDState() override { return false; }
   int getDNDType() override { return 0; }

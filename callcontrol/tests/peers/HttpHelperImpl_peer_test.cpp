@@ -176,14 +176,14 @@ TEST_F(HttpPlainTest, CredentialsAreNeverSentOverPlainHttp) {
 }
 
 TEST_F(HttpPlainTest, HeadersApplyToOneRequestOnly) {
-  HttpHelper::Headers headers = {{"X-Device", "SEP001"}, {"", "dropped"}};
+  HttpHelper::Headers headers = {{"X-Device", "QNT001"}, {"", "dropped"}};
   ASSERT_EQ(HttpResponseEnum::eSuccess,
             http_.doGet(server_.url("/ok"), headers, "", "", body_, code_, redirects_));
   ASSERT_EQ(HttpResponseEnum::eSuccess,
             http_.doGet(server_.url("/ok"), kNoHeaders, "", "", body_, code_, redirects_));
   auto requests = server_.requests();
   ASSERT_EQ(2u, requests.size());
-  EXPECT_EQ("SEP001", requests[0].headers["x-device"]);
+  EXPECT_EQ("QNT001", requests[0].headers["x-device"]);
   EXPECT_EQ(0u, requests[1].headers.count("x-device"));
 }
 
@@ -455,8 +455,8 @@ TEST(HttpTftpTest, FilePresentAndMissing) {
   if (geteuid() != 0) GTEST_SKIP() << "in.tftpd serves a folder by chroot, which needs root";
   peers::TempDir dir, logs;
   ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
-  dir.write("SEP001122334455.cnf.xml", "<device><name>SEP001122334455</name></device>");
-  chmod((dir.path() + "/SEP001122334455.cnf.xml").c_str(), 0644);
+  dir.write("QNT001122334455.cnf.xml", "<device><name>QNT001122334455</name></device>");
+  chmod((dir.path() + "/QNT001122334455.cnf.xml").c_str(), 0644);
   unsigned short port = peers::freeUdpPort();
   peers::ChildProcess server;
   ASSERT_TRUE(server.start({tftpd, "-L", "-a", "127.0.0.1:" + std::to_string(port), "-u",
@@ -470,12 +470,20 @@ TEST(HttpTftpTest, FilePresentAndMissing) {
   HttpResponseEnum::HttpResponse r = HttpResponseEnum::eUnknownError;
   http.setTimeouts(1000, 2000);
   for (int i = 0; i < 10 && r != HttpResponseEnum::eSuccess; ++i)
-    r = http.doGet(base + "SEP001122334455.cnf.xml", kNoHeaders, "", "", body, code, redirects);
+    r = http.doGet(base + "QNT001122334455.cnf.xml", kNoHeaders, "", "", body, code, redirects);
   EXPECT_EQ(HttpResponseEnum::eSuccess, r);
-  EXPECT_EQ("<device><name>SEP001122334455</name></device>", body);
+  EXPECT_EQ("<device><name>QNT001122334455</name></device>", body);
 
   EXPECT_EQ(HttpResponseEnum::eNotFound,
             http.doGet(base + "missing.cnf.xml", kNoHeaders, "", "", body, code, redirects));
+  EXPECT_EQ("", body);
+
+  // An empty file is a completed transfer with an empty body.
+  dir.write("empty.xml", "");
+  chmod((dir.path() + "/empty.xml").c_str(), 0644);
+  body = "x";
+  EXPECT_EQ(HttpResponseEnum::eSuccess,
+            http.doGet(base + "empty.xml", kNoHeaders, "", "", body, code, redirects));
   EXPECT_EQ("", body);
 }
 

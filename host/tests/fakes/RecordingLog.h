@@ -13,7 +13,7 @@ namespace testing {
 
 class RecordingLog : public ILog {
  public:
-  void logInfo(const std::string& text) const override {
+  void logInfo(const std::string& text, const LogSite& site) const override {
     std::lock_guard<std::mutex> lock(mutex_);
     lines_.push_back(text);
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -182,6 +183,129 @@ TEST(FecDecoder, LongerMissingPacketRecoveredToFullLength) {
 }  // namespace
 
 namespace {
+
+TEST(FecDecoderSteps, MaskBitsCounted) {
+  const std::pair<uint16_t, int> cases[] = {{0, 0}, {0x8000, 1}, {0x0001, 1}, {0xF000, 4}, {0x0101, 2}, {0xFFFF, 16}};
+  for (const auto& c : cases) EXPECT_EQ(c.second, getNumberOfSetMaskBits(c.first)) << c.first;
+}
+
+TEST(FecDecoderSteps, SequenceTrackerAsItsOwnOperation) {
+  rxFecSequenceTracker t;
+  memset(&t, 0, sizeof t);
+  t.window = 500;
+  uint32_t lost = 0, late = 0;
+  for (uint16_t seq : {65530, 2}) rxFecCountMissingPackets(&t, seq, &lost, &late);
+  EXPECT_EQ(7u, lost);
+  EXPECT_EQ(65536u, t.cycles);
+  rxFecCountMissingPackets(&t, 2, &lost, &late);  // duplicate of the highest
+  EXPECT_EQ(1u, late);
+  EXPECT_EQ(6u, lost);
+}
+
+TEST(FecDecoderSteps, StoreCountsPacketsPushedOutAndCleanFreesThePresentOnes) {
+  rxFecContainer c;
+  rxFecInitContainer(&c);
+  EXPECT_EQ(-1, c.lastSlot);
+  uint32_t pushedOut = 0;
+  for (uint16_t seq = 0; seq < RXFEC_STORE_SLOTS + 2; ++seq) {
+    auto m = media(seq, 4);
+    ASSERT_TRUE(rxFecStorePacket(&c, m.data(), 4, &pushedOut));
+  }
+  EXPECT_EQ(2u, pushedOut);
+  EXPECT_EQ(RXFEC_STORE_SLOTS, c.count);
+  EXPECT_EQ(1, c.lastSlot);
+  fecPacketState ps;
+  rxFecPacketStateInit(&ps);
+  ps.present[0] = 5;
+  ps.present[1] = 7;
+  ps.presentCount = 2;
+  cleanContainer(&c, &ps);
+  EXPECT_EQ(RXFEC_STORE_SLOTS - 2, c.count);
+  EXPECT_EQ(nullptr, c.slots[5].packet);
+  EXPECT_EQ(nullptr, c.slots[7].packet);
+  emptyContainer(&c);
+  EXPECT_EQ(0, c.count);
+}
+
+TEST(FecDecoderSteps, PayloadRecoveryXorsTheFecPayloadWithThePresentPackets) {
+  std::vector<std::vector<uint8_t>> group = {media(1, 10), media(2, 30), media(3, 20)};
+  auto fec = fecOver(group);
+  rxFecContainer c;
+  rxFecInitContainer(&c);
+  rxFecStorePacket(&c, group[0].data(), 10, nullptr);
+  rxFecStorePacket(&c, group[2].data(), 20, nullptr);
+  fecPacketState ps;
+  rxFecPacketStateInit(&ps);
+  ps.fecPacket = fec.data();
+  ps.fecLength = uint32_t(fec.size());
+  ps.present[0] = 0;
+  ps.present[1] = 1;
+  ps.presentCount = 2;
+  ps.recoveredLength = 30;
+  std::vector<uint8_t> payload(30);
+  recoverRTPPacket(&c, &ps, 12, payload.data());
+  EXPECT_EQ(std::vector<uint8_t>(group[1].begin() + 12, group[1].end()), payload);
+  emptyContainer(&c);
+}
+
+TEST(FecDecoderSteps, DecoderOnFollowsStartAndStopAndDebugStateIsOff) {
+  fecDecoderState s;
+  rxFecInitDecoder(&s, 22);
+  EXPECT_FALSE(fecDecoderState_isDecoderOn(&s));
+  startFecDecoder(&s, false);
+  EXPECT_TRUE(fecDecoderState_isDecoderOn(&s));
+  EXPECT_FALSE(fecDecoderState_getDebugState(&s));
+  stopFecDecoder(&s);
+  EXPECT_FALSE(fecDecoderState_isDecoderOn(&s));
+}
+
+TEST(FecDecoderReport, DeltaKeepsOnlyReceivedLostAndRecovered) {
+  rxFecStatistics before, now, delta;
+  rxFecStatisticsInit(&before);
+  rxFecStatisticsInit(&now);
+  before.fecReceived = 10; before.fecLost = 1; before.mediaReceived = 100; before.mediaLost = 5; before.mediaRecovered = 2;
+  now.fecReceived = 15; now.fecLost = 2; now.mediaReceived = 180; now.mediaLost = 9; now.mediaRecovered = 5;
+  now.fecOutOfSequence = 3; now.mediaUncoveredReceived = 8; now.fecMissing[1] = 4;
+  computeDeltaStatistics(&delta, &now, &before);
+  EXPECT_EQ(5u, delta.fecReceived);
+  EXPECT_EQ(1u, delta.fecLost);
+  EXPECT_EQ(80u, delta.mediaReceived);
+  EXPECT_EQ(4u, delta.mediaLost);
+  EXPECT_EQ(3u, delta.mediaRecovered);
+  EXPECT_EQ(0u, delta.fecOutOfSequence);
+  EXPECT_EQ(0u, delta.mediaUncoveredReceived);
+  EXPECT_EQ(0u, delta.fecMissing[1]);
+  EXPECT_EQ(40, delta.fecTracker.window);
+  EXPECT_EQ(500, delta.mediaTracker.window);
+}
+
+TEST(FecDecoderReport, EstimatesAndTheirText) {
+  rxFecStatistics st;
+  rxFecStatisticsInit(&st);
+  st.mediaReceived = 90; st.mediaLost = 10; st.mediaRecovered = 4;
+  st.fecReceived = 45; st.fecLost = 5;
+  rxFecEstimations est;
+  computeStatistics(&st, &est);
+  EXPECT_EQ(100u, est.mediaExpected);
+  EXPECT_FLOAT_EQ(0.1f, est.mediaLoss);
+  EXPECT_EQ(50u, est.fecExpected);
+  EXPECT_FLOAT_EQ(0.1f, est.fecLoss);
+  EXPECT_EQ(150u, est.totalExpected);
+  EXPECT_FLOAT_EQ(0.1f, est.totalLoss);
+  EXPECT_FLOAT_EQ(40.0f, est.recoveredPercent);
+  EXPECT_FLOAT_EQ(0.06f, est.mediaLossAfterRecovery);
+  std::string text = rxFecEstimationsPrint(&est);
+  EXPECT_EQ(0u, text.find("FEC decoder packet loss statistics:\n"));
+  EXPECT_NE(std::string::npos, text.find("total packet loss:                  1.0e-01\n"));
+  EXPECT_NE(std::string::npos, text.find("fec   packet loss:                  1.0e-01\n"));
+  EXPECT_NE(std::string::npos, text.find("media packet loss after recovery:   6.0e-02\n"));
+  EXPECT_NE(std::string::npos, text.find("recovered:                         40.00 %\n"));
+  rxFecStatisticsInit(&st);  // nothing expected: every ratio 0
+  computeStatistics(&st, &est);
+  EXPECT_EQ(0.0f, est.mediaLoss);
+  EXPECT_EQ(0.0f, est.recoveredPercent);
+  EXPECT_EQ(0.0f, est.totalLoss);
+}
 
 TEST(FecDecoderReport, WholeReportFitsItsTextArea) {
   rxFecStatistics st;

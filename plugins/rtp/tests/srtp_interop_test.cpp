@@ -170,6 +170,28 @@ TEST_P(SrtpInterop, WeUnprotectWhatReferenceProtects) {
   }
 }
 
+TEST_P(SrtpInterop, ProtectedBytesEqualReference) {
+  bool mki = GetParam().mkiSize != 0;
+  for (bool rtcp : {false, true}) {
+    SCOPED_TRACE(rtcp ? "SRTCP" : "SRTP");
+    Ours ours(GetParam(), rtcp, key(), salt);
+    Reference reference(GetParam(), key(), salt, true);
+    // A stream that starts with a jump of more than half a cycle, then wraps.
+    std::vector<uint16_t> seqs = {100, 40000, 40001, 65534, 65535, 0, 1, 2};
+    for (size_t i = 0; i < seqs.size(); ++i) {
+      auto in = media(int(i), rtcp);
+      if (!rtcp) {
+        in[2] = uint8_t(seqs[i] >> 8);
+        in[3] = uint8_t(seqs[i]);
+      }
+      auto theirs = in;
+      ASSERT_TRUE(reference.protect(theirs, rtcp, mki));
+      auto mine = ours.protect(in, rtcp);
+      EXPECT_EQ(toHex(theirs.data(), theirs.size()), toHex(mine.data(), mine.size())) << "packet " << i;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Suites, SrtpInterop, ::testing::ValuesIn(kSuites),
                          [](const ::testing::TestParamInfo<Suite>& i) { return std::string(i.param.name); });
 

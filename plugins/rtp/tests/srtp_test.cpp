@@ -3,7 +3,10 @@
 #include "plugins/rtp/tests/srtp_test_util.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,8 +105,7 @@ TEST(SrtpAesCounter, Rfc3711AppendixB2Keystream) {
   memcpy(ctx.c.sessionKey, key.data(), 16);
   auto salt = hex("F0F1F2F3F4F5F6F7F8F9FAFBFCFD");
   memcpy(ctx.c.sessionSalt, salt.data(), 14);
-  srtpAesFree(&ctx.c.ctrCipher);
-  ctx.c.ctrCipher = srtpAesCtrNew(ctx.c.sessionKey, 128);
+  ASSERT_TRUE(srtpAesSetKey(&ctx.c.keySchedule, ctx.c.sessionKey, 128));
   ctx.c.roc = 0;
   ctx.c.seqno = 0;
   std::vector<uint8_t> zeros(16 * 0xFF02, 0);
@@ -120,16 +122,86 @@ TEST(SrtpAesCounter, Rfc3711AppendixB2Keystream) {
 TEST(SrtpAesF8, Rfc3711AppendixB2Vector) {
   auto key = hex("234829008467be186c3de14aae72d62c");
   auto salt = hex("32f2870d");
-  evp_cipher_ctx_st* ecb = srtpAesEcbNew(key.data(), 128);
-  evp_cipher_ctx_st* ivc = srtpAesF8IvCipherNew(key.data(), 128, salt.data(), salt.size());
+  SRTPAesKey ke{}, ivKey{};
+  ASSERT_TRUE(srtpAesSetKey(&ke, key.data(), 128));
+  ASSERT_TRUE(srtpAesF8SetIvKey(&ivKey, key.data(), 128, salt.data(), salt.size()));
   auto iv = hex("006e5cba50681de55c621599d462564a");
   auto plain = hex("70736575646f72616e646f6d6e65737320697320746865206e65787420626573742074686" "96e67");
   std::vector<uint8_t> out(plain.size());
-  srtpAesF8(ecb, ivc, iv.data(), plain.data(), plain.size(), out.data());
+  srtpAesF8(&ke, &ivKey, iv.data(), plain.data(), plain.size(), out.data());
   EXPECT_EQ("019ce7a26e7854014a6366aa95d4eefd1ad4172a14f9faf455b7f1d4b62bd08f562c0eef7c4802",
             toHex(out.data(), out.size()));
-  srtpAesFree(&ecb);
-  srtpAesFree(&ivc);
+  srtpAesClear(&ke);
+  srtpAesClear(&ivKey);
+}
+
+// The instruction kernels beside the libcrypto path on random data and edge sizes.
+std::vector<uint8_t> randomBytes(std::mt19937& rng, size_t n) {
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = uint8_t(rng());
+  return v;
+}
+
+TEST(SrtpKernels, AesInstructionsMatchLibcrypto) {
+  if (!srtpAesHasInstructions()) GTEST_SKIP() << "this processor has no AES instructions";
+  std::mt19937 rng(7);
+  for (uint32_t bits : {128u, 256u}) {
+    auto key = randomBytes(rng, bits / 8);
+    SRTPAesKey fast{}, portable{};
+    ASSERT_TRUE(srtpAesSetKey(&fast, key.data(), bits));
+    ASSERT_TRUE(srtpAesSetKeyPortable(&portable, key.data(), bits));
+    for (size_t len : {0, 1, 15, 16, 17, 100, 127, 128, 129, 143, 160, 255, 256, 1200, 1500, 70000}) {
+      SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(len) + " bytes");
+      auto iv = randomBytes(rng, 16);
+      iv[14] = 0xFF;  // the 16-bit block counter wraps inside the longer runs
+      iv[15] = uint8_t(0xF0 + len % 16);
+      auto in = randomBytes(rng, len);
+      std::vector<uint8_t> a(len), b(len);
+      srtpAesCtr(&fast, iv.data(), in.data(), len, a.data());
+      srtpAesCtr(&portable, iv.data(), in.data(), len, b.data());
+      EXPECT_EQ(b, a);
+      srtpAesCtr(&fast, iv.data(), in.data(), len, in.data());  // in place
+      EXPECT_EQ(b, in);
+    }
+    uint8_t block[16], one[16], two[16];
+    for (auto& x : block) x = uint8_t(rng());
+    srtpAesBlock(&fast, block, one);
+    srtpAesBlock(&portable, block, two);
+    EXPECT_EQ(0, memcmp(one, two, 16));
+    srtpAesClear(&fast);
+    srtpAesClear(&portable);
+  }
+}
+
+TEST(SrtpKernels, HmacSha1MatchesLibcryptoAndRfc2202) {
+  // RFC 2202 test case 1 on whichever path this processor takes.
+  std::vector<uint8_t> key1(20, 0x0b);
+  srtp_hmac_st* h = srtpHmacNew(key1.data(), key1.size());
+  uint8_t mac[20];
+  srtpHmacSha1(h, reinterpret_cast<const uint8_t*>("Hi "), 3, reinterpret_cast<const uint8_t*>("There"), 5, mac);
+  EXPECT_EQ("b617318655057264e28bc0b6fb378c8ef146be00", toHex(mac, 20));
+  srtpHmacFree(&h);
+  std::mt19937 rng(11);
+  for (size_t keyLen : {20, 64, 80}) {
+    auto key = randomBytes(rng, keyLen);
+    srtp_hmac_st* fast = srtpHmacNew(key.data(), key.size());
+    srtp_hmac_st* portable = srtpHmacNewPortable(key.data(), key.size());
+    for (size_t len = 0; len < 300; len += (len < 140 ? 1 : 37)) {
+      for (size_t suffix : {0, 4}) {
+        SCOPED_TRACE(std::to_string(keyLen) + "-byte key, " + std::to_string(len) + " + " + std::to_string(suffix));
+        auto data = randomBytes(rng, len + suffix);
+        uint8_t a[20], b[20], ref[20];
+        unsigned int refLen = 0;
+        srtpHmacSha1(fast, data.data(), len, data.data() + len, suffix, a);
+        srtpHmacSha1(portable, data.data(), len, data.data() + len, suffix, b);
+        HMAC(EVP_sha1(), key.data(), int(key.size()), data.data(), data.size(), ref, &refLen);
+        EXPECT_EQ(toHex(ref, 20), toHex(a, 20));
+        EXPECT_EQ(toHex(ref, 20), toHex(b, 20));
+      }
+    }
+    srtpHmacFree(&fast);
+    srtpHmacFree(&portable);
+  }
 }
 
 struct SuiteCase {
@@ -170,6 +242,35 @@ INSTANTIATE_TEST_SUITE_P(
                       SuiteCase{"rtcp_cm256", SRTP_TYPE_SRTCP, SRTP_CIPHER_AES_CM, 32, 10, 14},
                       SuiteCase{"rtcp_f8", SRTP_TYPE_SRTCP, SRTP_CIPHER_AES_F8, 16, 10, 14}),
     [](const ::testing::TestParamInfo<SuiteCase>& i) { return std::string(i.param.name); });
+
+TEST(SrtpSend, OnePassProtectEqualsTheTwoSteps) {
+  struct Case {
+    size_t keyLen;
+    uint32_t mkiSize;
+    uint32_t flags;
+  } cases[] = {{16, 0, 0}, {32, 0, 0}, {16, 4, 0}, {16, 0, SRTP_FLAG_UNENCRYPTED_SRTP}, {16, 0, SRTP_FLAG_UNAUTHENTICATED_SRTP}};
+  for (const auto& c : cases) {
+    SRTPParams p = params(SRTP_TYPE_SRTP, std::vector<uint8_t>(c.keyLen, 0x3C), kB3Salt);
+    p.iMkiSize = c.mkiSize;
+    p.iMkiIdx = 0x0A0B0C0D;
+    p.iFlags = c.flags;
+    Ctx steps(p), onePass(p), rx(p);
+    for (size_t payload : {0, 1, 15, 16, 51, 52, 53, 100, 160, 500, 1200, 1492, 1493, 1600}) {
+      SCOPED_TRACE(std::to_string(c.keyLen) + "-byte key, mki " + std::to_string(c.mkiSize) + ", flags " +
+                   std::to_string(c.flags) + ", payload " + std::to_string(payload));
+      auto in = rtpPacket(uint16_t(payload * 3), 0x77, payload, uint8_t(payload));
+      auto expected = protectPacket(&steps.c, in);
+      std::vector<uint8_t> buf(in);
+      uint32_t cap = SRTP_requiredSize(&onePass.c, buf.data(), uint32_t(buf.size()));
+      buf.resize(cap);
+      uint32_t n = SRTP_updateSeqnoSend(&onePass.c, buf.data(), uint32_t(in.size()), buf.data(), cap);
+      n = SRTP_encryptAndAddAuth(&onePass.c, buf.data(), n, cap);
+      buf.resize(n);
+      EXPECT_EQ(toHex(expected.data(), expected.size()), toHex(buf.data(), buf.size()));
+      EXPECT_EQ(in, unprotectPacket(&rx.c, buf));
+    }
+  }
+}
 
 TEST(SrtpSend, SrtcpIndexStartsAtOneAndSkipsZeroAfterWrap) {
   Ctx tx(params(SRTP_TYPE_SRTCP, kB3Key, kB3Salt));
@@ -269,7 +370,7 @@ struct RocCase {
 };
 
 TEST(SrtpReceive, RocEstimate) {
-  const RocCase cases[] = {{65000, 5, 10, 6}, {100, 5, 65500, 4}, {100, 5, 99, 5}, {100, 0, 65500, 4294967295u}};
+  const RocCase cases[] = {{65000, 5, 10, 6}, {100, 5, 65500, 4}, {100, 5, 99, 5}, {100, 0, 65500, 0}, {32768, 0, 65535, 0}, {32769, 0, 0, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seq);
     SRTPContext ctx;
@@ -278,6 +379,16 @@ TEST(SrtpReceive, RocEstimate) {
     ctx.lastRoc = c.lastRoc;
     EXPECT_EQ(c.expect, SRTP_estimateRoc(&ctx, c.seq));
   }
+}
+
+TEST(SrtpSend, RocStaysZeroWhenAStreamStartsWithABigJump) {
+  Ctx tx(params(SRTP_TYPE_SRTP, kB3Key, kB3Salt));
+  protectPacket(&tx.c, rtpPacket(100, 2, 4));
+  protectPacket(&tx.c, rtpPacket(40000, 2, 4));
+  EXPECT_EQ(0u, tx.c.roc);
+  protectPacket(&tx.c, rtpPacket(60000, 2, 4));
+  protectPacket(&tx.c, rtpPacket(3, 2, 4));  // wraps from high to low
+  EXPECT_EQ(1u, tx.c.roc);
 }
 
 TEST(SrtpReceive, ReplayWindow) {
@@ -298,6 +409,68 @@ TEST(SrtpReceive, ReplayWindow) {
   EXPECT_TRUE(lines.has("SRTP_checkReplay: Dropping too old packet, LastSeqno: 1000, Seqno :872"));
   EXPECT_FALSE(unprotectPacket(&rx.c, sent[1128]).empty());
   EXPECT_FALSE(unprotectPacket(&rx.c, sent[1127]).empty());
+}
+
+TEST(SrtpReceive, RecordedPacketHalfACycleBehindNeverReopensTheWindow) {
+  SRTPParams p = params(SRTP_TYPE_SRTP, kB3Key, kB3Salt);
+  Ctx tx(p), rx(p);
+  std::vector<std::vector<uint8_t>> sent;
+  auto record = [&](uint32_t seq) {
+    sent.push_back(protectPacket(&tx.c, rtpPacket(uint16_t(seq), 5, 8)));
+    return sent.back();
+  };
+  auto recorded = record(0);
+  ASSERT_FALSE(unprotectPacket(&rx.c, recorded).empty());
+  for (uint32_t seq = 32768 - 120; seq <= 32768; ++seq) ASSERT_FALSE(unprotectPacket(&rx.c, record(seq)).empty());
+  std::string stage;
+  EXPECT_TRUE(unprotectPacket(&rx.c, recorded, &stage).empty());
+  EXPECT_EQ("replay", stage);
+  for (size_t i = 1; i < sent.size(); ++i) EXPECT_TRUE(unprotectPacket(&rx.c, sent[i]).empty()) << i;
+  EXPECT_FALSE(unprotectPacket(&rx.c, protectPacket(&tx.c, rtpPacket(32769, 5, 8))).empty());
+}
+
+TEST(SrtpReceive, JumpAboveHalfACycleAtStreamStartKeepsRocZero) {
+  SRTPParams p = params(SRTP_TYPE_SRTP, kB3Key, kB3Salt);
+  Ctx tx(p), rx(p);
+  for (uint16_t seq : {100, 40000, 40001}) {
+    auto in = rtpPacket(seq, 5, 8);
+    EXPECT_EQ(in, unprotectPacket(&rx.c, protectPacket(&tx.c, in))) << seq;
+  }
+  EXPECT_EQ(0u, rx.c.lastRoc);
+}
+
+TEST(SrtpReceive, UnknownMkiFailsAuthenticationAndPacketStaysAsItArrived) {
+  SRTPParams p = params(SRTP_TYPE_SRTP, kB3Key, kB3Salt);
+  p.iMkiSize = 4;
+  p.iMkiIdx = 0x01020304;
+  SRTPParams other = p;
+  other.iMkiIdx = 0x01020305;
+  Ctx tx(p), stranger(other), rx(p);
+  Lines lines;
+  SRTP_setPrintFunc(&rx.c, &lines, Lines::hook);
+  auto foreign = protectPacket(&stranger.c, rtpPacket(7, 9, 20));
+  auto copy = foreign;
+  EXPECT_EQ(0u, SRTP_authenticate(&rx.c, foreign.data(), uint32_t(foreign.size())));
+  EXPECT_TRUE(lines.has("SRTP_authenticate: unknown MKI"));
+  EXPECT_EQ(copy, foreign);
+  auto good = protectPacket(&tx.c, rtpPacket(7, 9, 20));
+  copy = good;
+  EXPECT_EQ(good.size() - 10, SRTP_authenticate(&rx.c, good.data(), uint32_t(good.size())));
+  EXPECT_EQ(copy, good);  // MKI and tag untouched
+}
+
+TEST(SrtpReceive, UnauthenticatedContextStillChecksMki) {
+  SRTPParams p = params(SRTP_TYPE_SRTP, kB3Key, kB3Salt);
+  p.iFlags = SRTP_FLAG_UNAUTHENTICATED_SRTP;
+  p.iMkiSize = 2;
+  p.iMkiIdx = 0x0A0B;
+  Ctx rx(p);
+  auto pkt = rtpPacket(1, 2, 10);
+  pkt.push_back(0x0A);
+  pkt.push_back(0x0B);
+  EXPECT_EQ(pkt.size(), SRTP_authenticate(&rx.c, pkt.data(), uint32_t(pkt.size())));
+  pkt.back() = 0x0C;
+  EXPECT_EQ(0u, SRTP_authenticate(&rx.c, pkt.data(), uint32_t(pkt.size())));
 }
 
 TEST(SrtpReceive, SrtcpReplayUsesIndexFromPacket) {

@@ -89,6 +89,42 @@ TEST(SrtpSession, ReceiverEvictsLeastRecentlyUsed) {
   EXPECT_TRUE(rx.lines.has("SRTPSession_authenticate : removing old ssrc 1"));
 }
 
+TEST(SrtpSession, EvictedStreamKeepsItsReplayStateAndRoc) {
+  Session tx(kRtp), rx(kRtp);
+  std::vector<std::vector<uint8_t>> wrapped;  // stream 1 runs past its first wrap
+  for (uint32_t seq = 65530; seq <= 65536 + 5; ++seq) {
+    auto wire = send(&tx.s, 1, rtpPacket(uint16_t(seq), 1, 8));
+    ASSERT_FALSE(receive(&rx.s, 1, wire).empty()) << seq;
+    wrapped.push_back(wire);
+  }
+  for (uint32_t ssrc = 100; ssrc < 111; ++ssrc) {  // eleven more streams come and go
+    Session other(kRtp);
+    ASSERT_FALSE(receive(&rx.s, ssrc, send(&other.s, ssrc, rtpPacket(1, ssrc, 8))).empty());
+  }
+  EXPECT_TRUE(rx.lines.has("SRTPSession_authenticate : removing old ssrc 1"));
+  EXPECT_EQ(2u, SRTPSession_rememberedCount(&rx.s));  // stream 1 and stream 100
+  for (const auto& old : wrapped) EXPECT_TRUE(receive(&rx.s, 1, old).empty());
+  EXPECT_EQ(rtpPacket(6, 1, 8), receive(&rx.s, 1, send(&tx.s, 1, rtpPacket(6, 1, 8))));
+  EXPECT_TRUE(rx.lines.has("ssrc 1 resumes from its remembered sequence state"));
+  EXPECT_EQ(2u, SRTPSession_rememberedCount(&rx.s));  // 100 and now 101
+}
+
+TEST(SrtpSession, NewSsrcRefusedRatherThanForgettingAnEvictedStream) {
+  Session tx(kRtp, SRTP_SESSION_MAX_REMEMBERED + 2), rx(kRtp, 1);
+  std::vector<uint8_t> first;
+  for (uint32_t ssrc = 1; ssrc <= SRTP_SESSION_MAX_REMEMBERED + 1; ++ssrc) {
+    auto wire = send(&tx.s, ssrc, rtpPacket(1, ssrc, 8));
+    if (ssrc == 1) first = wire;
+    ASSERT_FALSE(receive(&rx.s, ssrc, wire).empty()) << ssrc;
+  }
+  EXPECT_EQ(SRTP_SESSION_MAX_REMEMBERED, SRTPSession_rememberedCount(&rx.s));
+  uint32_t extra = SRTP_SESSION_MAX_REMEMBERED + 2;
+  EXPECT_TRUE(receive(&rx.s, extra, send(&tx.s, extra, rtpPacket(1, extra, 8))).empty());
+  EXPECT_TRUE(rx.lines.has("refusing new ssrc"));
+  EXPECT_TRUE(receive(&rx.s, 1, first).empty());  // still a replay
+  EXPECT_FALSE(receive(&rx.s, 1, send(&tx.s, 1, rtpPacket(2, 1, 8))).empty());
+}
+
 TEST(SrtpSession, UpdateRekeysAllContextsKeepingSequenceState) {
   Session tx(kRtp), rx(kRtp);
   auto first = send(&tx.s, 7, rtpPacket(100, 7, 8));

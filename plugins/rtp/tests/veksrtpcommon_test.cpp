@@ -85,6 +85,29 @@ TEST(SrtpSettings, MalformedStringsLeaveParametersUnchanged) {
   EXPECT_FALSE(vek_srtp_crypt_params_init_from_string(&p, nullptr, 0));
 }
 
+TEST(SrtpSettings, MalformedStringsSayWhichFieldIsWrongWithoutQuotingTheKey) {
+  const struct {
+    std::string settings;
+    const char* reason;
+  } cases[] = {
+      {"AES_CM_128_HMAC_SHA1_80||MKI:0:0", "the string has 3 of its 4 fields"},
+      {settings("AES_CM_192_HMAC_SHA1_80"), "the method field names no known suite: \"AES_CM_192_HMAC_SHA1_80\""},
+      {settings("AES_CM_128_HMAC_SHA1_80", "", "MKI:0"), "the MKI field is not MKI:<length>:<value>"},
+      {settings("AES_CM_128_HMAC_SHA1_80", "", "MKI:0:0", "E1F97A0D3E018BE0D64FA32C06DE4139"),
+       "the key field holds 32 characters where key and salt need 60 hex digits"},
+      {settings("AES_CM_128_HMAC_SHA1_80", "", "MKI:0:0", "E1F97A0D3E018BE0D64FA32C06DE41 9" "0EC675AD498AFEEBB6960B3AABE6"),
+       "character 31 of the key field is not a hex digit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    SRTPParams p;
+    std::string why;
+    EXPECT_FALSE(vek_srtp_crypt_params_parse(&p, c.settings.c_str(), 0, &why));
+    EXPECT_EQ(0u, why.find(c.reason)) << why;
+    EXPECT_EQ(std::string::npos, why.find("E1F97A")) << why;
+  }
+}
+
 TEST(SrtpSettings, MaskedSettingsHideTheKey) {
   std::string masked = vek_srtp_masked_settings(settings("AES_CM_128_HMAC_SHA1_80").c_str());
   EXPECT_EQ(std::string::npos, masked.find("E1F97A"));

@@ -153,6 +153,42 @@ TEST(SrtpElements, ReplayIsDroppedWithMessageAndNotCountedAsFailure) {
   EXPECT_EQ(0u, dec.uint("authentication-failures"));
 }
 
+TEST(SrtpElements, RecordedPacketHalfACycleBehindIsRefusedAndWindowHolds) {
+  Element enc("veksrtpencoder", k80), dec("veksrtpdecoder", k80);
+  Bus bus(dec.h);
+  auto recorded = enc.pass(rtp(0, 0xB, 40));
+  ASSERT_FALSE(dec.pass(recorded).empty());
+  std::vector<std::vector<uint8_t>> recent;
+  for (uint32_t seq = 32768 - 120; seq <= 32768; ++seq) {
+    recent.push_back(enc.pass(rtp(uint16_t(seq), 0xB, 40)));
+    ASSERT_FALSE(dec.pass(recent.back()).empty()) << seq;
+  }
+  EXPECT_TRUE(dec.pass(recorded).empty());
+  for (const auto& wire : recent) EXPECT_TRUE(dec.pass(wire).empty());
+  EXPECT_EQ(int(recent.size()) + 1, bus.countElement("replay_detection"));
+}
+
+TEST(SrtpElements, ReplaysRefusedAndWrappedStreamLivesAfterSsrcChurn) {
+  Element enc("veksrtpencoder", k80), dec("veksrtpdecoder", k80);
+  Bus bus(dec.h);
+  std::vector<std::vector<uint8_t>> sent;
+  for (uint32_t seq = 65530; seq <= 65536 + 3; ++seq) {  // past the first wrap: ROC 1
+    auto in = rtp(uint16_t(seq), 0xA, 40);
+    auto wire = enc.pass(in);
+    ASSERT_EQ(in, dec.pass(wire)) << seq;
+    sent.push_back(wire);
+  }
+  for (uint32_t ssrc = 0x100; ssrc < 0x10B; ++ssrc) {  // eleven other streams come and go
+    Element other("veksrtpencoder", k80);
+    ASSERT_FALSE(dec.pass(other.pass(rtp(1, ssrc, 40))).empty()) << ssrc;
+  }
+  for (const auto& wire : sent) EXPECT_TRUE(dec.pass(wire).empty());
+  EXPECT_EQ(int(sent.size()), bus.countElement("replay_detection"));
+  EXPECT_EQ(0u, dec.uint("authentication-failures"));
+  auto next = rtp(4, 0xA, 40);
+  EXPECT_EQ(next, dec.pass(enc.pass(next)));
+}
+
 TEST(SrtpElements, FailureThresholdReportsOnceUntilReset) {
   Element enc("veksrtpencoder", k80), dec("veksrtpdecoder", k80);
   Bus bus(dec.h);
@@ -229,6 +265,102 @@ TEST(SrtpElements, CompatibilityModeAcceptsPlainRtcpUntilRealSrtcp) {
   EXPECT_EQ(rtcp(4), dec.pass(enc.pass(rtcp(4))));
   EXPECT_EQ((std::vector<int>{1, 0}), signals);
   EXPECT_TRUE(dec.pass(rtcp(4)).empty());
+  EXPECT_EQ(1u, dec.uint("authentication-failures"));
+}
+
+// WARNING lines of the SRTP elements' categories, while it lives.
+struct WarningLog {
+  std::vector<std::string> lines;
+  static void collect(GstDebugCategory* category, GstDebugLevel level, const gchar*, const gchar*, gint, GObject*,
+                      GstDebugMessage* message, gpointer data) {
+    if (level == GST_LEVEL_WARNING && g_str_has_prefix(gst_debug_category_get_name(category), "veksrtp"))
+      static_cast<WarningLog*>(data)->lines.push_back(gst_debug_message_get(message));
+  }
+  WarningLog() {
+    gst_debug_set_threshold_for_name("veksrtp*", GST_LEVEL_WARNING);
+    gst_debug_add_log_function(collect, this, nullptr);
+  }
+  ~WarningLog() {
+    gst_debug_remove_log_function_by_data(this);
+    gst_debug_unset_threshold_for_name("veksrtp*");
+  }
+};
+
+TEST(SrtpElements, BadSettingsWarnNamingTheWrongFieldNeverTheKey) {
+  const std::string key = kKey.substr(0, 32);
+  struct Case {
+    std::string settings;
+    const char* field;
+  } cases[] = {
+      {"AES_CM_128_HMAC_SHA1_80||" + kKey, "fields"},
+      {"AES_CM_192_HMAC_SHA1_80||MKI:0:0|" + kKey, "method field"},
+      {"AES_CM_128_HMAC_SHA1_80||MKI:0|" + kKey, "MKI field"},
+      {"AES_CM_128_HMAC_SHA1_80||MKI:0:0|" + key, "key field"},
+      {"AES_CM_128_HMAC_SHA1_80||MKI:0:0|" + key + "0EC675AD498AFEEBB6960B3AABEZ", "key field"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    for (const char* factory : {"veksrtpencoder", "veksrtpdecoder"}) {
+      Element e(factory, "");
+      Bus bus(e.h);
+      WarningLog log;
+      g_object_set(e.h->element, "crypto-settings", c.settings.c_str(), NULL);
+      GstMessage* m = bus.pop(GST_MESSAGE_WARNING);
+      ASSERT_NE(nullptr, m) << factory;
+      GError* error = nullptr;
+      gchar* debug = nullptr;
+      gst_message_parse_warning(m, &error, &debug);
+      std::string text = error->message;
+      EXPECT_NE(std::string::npos, text.find(c.field)) << text;
+      EXPECT_EQ(std::string::npos, text.find(key.substr(0, 8))) << text;
+      g_error_free(error);
+      g_free(debug);
+      gst_message_unref(m);
+      bool logged = false;
+      for (const auto& line : log.lines) {
+        EXPECT_EQ(std::string::npos, line.find(key.substr(0, 8))) << line;
+        logged |= line.find("crypto-settings not applied") != std::string::npos &&
+                  line.find(c.field) != std::string::npos;
+      }
+      EXPECT_TRUE(logged) << factory;
+      EXPECT_EQ("Unencrypted", e.str("crypto-method"));
+      gboolean enabled = TRUE;
+      g_object_get(e.h->element, "crypto-enabled", &enabled, NULL);
+      EXPECT_FALSE(enabled);
+    }
+  }
+}
+
+TEST(SrtpElements, BadSettingsWhileProtectingSwitchProtectionOffWithAWarning) {
+  Element enc("veksrtpencoder", k80);
+  Bus bus(enc.h);
+  g_object_set(enc.h->element, "crypto-settings", "AES_CM_128_HMAC_SHA1_80||MKI:0:0|00", NULL);
+  EXPECT_NE(nullptr, bus.pop(GST_MESSAGE_WARNING));
+  g_object_set(enc.h->element, "crypto-settings", "", NULL);  // switching off on purpose is quiet
+  EXPECT_EQ(nullptr, bus.pop(GST_MESSAGE_WARNING));
+}
+
+TEST(SrtpElements, EncoderEnabledWithoutKeysPostsAnErrorSayingSo) {
+  Element enc("veksrtpencoder", "");
+  Bus bus(enc.h);
+  g_object_set(enc.h->element, "crypto-enabled", TRUE, NULL);
+  EXPECT_TRUE(enc.pass(rtp(1, 2, 20), GST_FLOW_ERROR).empty());
+  GstMessage* m = bus.pop(GST_MESSAGE_ERROR);
+  ASSERT_NE(nullptr, m);
+  EXPECT_EQ(GST_OBJECT(enc.h->element), GST_MESSAGE_SRC(m));
+  GError* error = nullptr;
+  gst_message_parse_error(m, &error, nullptr);
+  EXPECT_NE(std::string::npos, std::string(error->message).find("no SRTP keys are set")) << error->message;
+  g_error_free(error);
+  gst_message_unref(m);
+  EXPECT_TRUE(enc.pass(rtp(2, 2, 20), GST_FLOW_ERROR).empty());
+  EXPECT_EQ(nullptr, bus.pop(GST_MESSAGE_ERROR));  // once per enabling
+}
+
+TEST(SrtpElements, UnknownMkiIsCountedAsAuthenticationFailure) {
+  Element enc("veksrtpencoder", "AES_CM_128_HMAC_SHA1_80||MKI:4:AC|" + kKey);
+  Element dec("veksrtpdecoder", "AES_CM_128_HMAC_SHA1_80||MKI:4:AB|" + kKey);
+  EXPECT_TRUE(dec.pass(enc.pass(rtp(3, 3, 40))).empty());
   EXPECT_EQ(1u, dec.uint("authentication-failures"));
 }
 

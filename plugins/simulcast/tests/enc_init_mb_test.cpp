@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
+
+#include "plugins/simulcast/tests/enc_harness.h"
 
 namespace {
 
@@ -76,5 +80,65 @@ TEST(EarlySkip, Sse2FormEqualsPlainFormOnRandomAndExtremeData)
         ASSERT_EQ(vek_h264_check_early_skip_c(src, src_c, qp, pred, pred_c),
                   vek_h264_check_early_skip_sse2(src, src_c, qp, pred, pred_c))
             << "round " << round << " qp " << qp;
+    }
+}
+
+namespace {
+
+// Still, smooth luma under moving, detailed colour: the luma of every macroblock matches its
+// skip prediction within the quantisation noise while its chroma does not.
+std::vector<uint8_t> colour_over_still_luma(int w, int h, int index)
+{
+    std::vector<uint8_t> pic((size_t)w * h * 3 / 2);
+    uint8_t *Y = pic.data(), *U = Y + w * h, *V = U + w * h / 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            Y[y * w + x] = (uint8_t)(64 + x / 2 + y / 4);
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x) {
+            U[y * w / 2 + x] = (uint8_t)(128 + 90 * std::sin((x + 3 * index) * 0.45) * std::cos(y * 0.3));
+            V[y * w / 2 + x] = (uint8_t)(128 + 90 * std::cos((y + 2 * index) * 0.5 + x * 0.2));
+        }
+    return pic;
+}
+
+double psnr(const uint8_t *a, const uint8_t *b, size_t n)
+{
+    double se = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        se += (double)(a[i] - b[i]) * (a[i] - b[i]);
+    return se == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * (double)n / se);
+}
+
+// Mean chroma PSNR of the P pictures of a fixed-QP encode.
+double chroma_psnr(int32_t fast_flags)
+{
+    const int w = 176, h = 144, pictures = 8;
+    enc_test::EncoderHarness enc(w, h);
+    vek_h264_enc_exec_params p;
+    vek_h264_enc_default_exec_params(&p);
+    p.qp = 26;
+    p.fast_flags = fast_flags;
+    double sum = 0.0;
+    for (int i = 0; i < pictures; ++i) {
+        const auto pic = colour_over_still_luma(w, h, i);
+        EXPECT_EQ(1, enc.encode(pic, p));
+        std::vector<uint8_t> y, u, v;
+        EXPECT_TRUE(enc.reconstruction(y, u, v));
+        if (i > 0)
+            sum += (psnr(u.data(), pic.data() + w * h, u.size()) +
+                    psnr(v.data(), pic.data() + w * h * 5 / 4, v.size())) / 2;
+    }
+    return sum / (pictures - 1);
+}
+
+} // namespace
+
+TEST(ModeDecision, SkipAfterMotionSearchKeepsChromaDetail)
+{
+    const double reference = chroma_psnr(0);
+    for (int32_t fast_flags : {4, 8, 12}) {
+        SCOPED_TRACE(fast_flags);
+        EXPECT_GT(chroma_psnr(fast_flags), reference - 0.5);
     }
 }

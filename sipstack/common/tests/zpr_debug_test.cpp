@@ -34,6 +34,17 @@ TEST(ZprDebug, ErrorLinesUseErrorLevelAndNoticeDebugLevel) {
   EXPECT_EQ(lines[1].level, NUVLogLevel_Debug);
 }
 
+TEST(ZprDebug, NoticeReturnsWhatTheLogRecorded) {
+  LogCapture log;
+  EXPECT_EQ(notice_msg("note %d\n", 8), 7);
+  EXPECT_EQ(notice_msg("%s", std::string(2000, 'n').c_str()), 1023);
+  EXPECT_EQ(notice_msg("%s", ""), 0);
+  nuvlog::setLevel(ZPR_STACK_LOGGER_NAME, NUVLogLevel_Info);
+  EXPECT_EQ(notice_msg("note %d\n", 9), 0) << "debug lines are off: nothing recorded";
+  nuvlog::setLevel(ZPR_STACK_LOGGER_NAME, NUVLogLevel_Debug);
+  EXPECT_EQ(log.lines().size(), 2u);
+}
+
 TEST(ZprDebug, LongMessageIsLoggedInPiecesOf1024) {
   LogCapture log;
   std::string text(2500, 'b');

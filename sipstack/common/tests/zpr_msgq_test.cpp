@@ -83,10 +83,14 @@ TEST_F(ZprMsgq, PollingTakeOnEmptyQueueReturnsNothingAndClearsHeader) {
   EXPECT_EQ(header, nullptr);
 }
 
-TEST_F(ZprMsgq, PollingTakeReturnsAQueuedMessage) {
+// The poll's pause is part of its contract (it paces the SIP task's loop), so the test checks
+// that the pause happened, a lower bound that holds however slow the machine is.
+TEST_F(ZprMsgq, PollingTakeWaitsItsPauseEvenWithAMessageQueuedThenReturnsIt) {
   send(7, 42);
   zpr_msg_header_rec_t* header = nullptr;
+  const auto start = std::chrono::steady_clock::now();
   auto* buffer = static_cast<uint32_t*>(zprGetMessage(queue_, 0, &header));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::microseconds(25));
   ASSERT_NE(buffer, nullptr);
   EXPECT_EQ(*buffer, 42u);
   zprReleaseSysHeader(header);

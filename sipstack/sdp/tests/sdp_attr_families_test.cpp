@@ -49,6 +49,46 @@ TEST(SdpAttrMap, Lines) {
   SDP_CHECK_CASES(cases);
 }
 
+// A number that does not fit its field, or a word longer than the 80 characters a text field
+// holds, refuses the line: it is never wrapped or cut into something else.
+TEST(SdpAttrMap, TokensThatDoNotFitTheirFieldRefuseTheLine) {
+  const std::string name80(80, 'e'), name81(81, 'e'), name10k(10000, 'e'), id81(81, 'i'), addr81(81, 'h');
+  const std::string lines[][2] = {
+      {"a=rtpmap:96 " + name80 + "/8000", "kept"},
+      {"a=rtpmap:96 " + name81 + "/8000", ""},
+      {"a=rtpmap:96 " + name10k + "/8000", ""},
+      {"a=rtpmap:65535 PCMU/8000", "kept"},
+      {"a=rtpmap:65536 PCMU/8000", ""},
+      {"a=rtpmap:0 PCMU/4294967295", "kept"},
+      {"a=rtpmap:0 PCMU/4294967296", ""},
+      {"a=rtpmap:96 opus/48000/65536", ""},
+      {"a=sprtmap:96 " + name81 + "/8000", ""},
+      {"a=group:ANAT 1 65536", ""},
+      {"a=X-sidin:" + id81, ""},
+      {"a=X-sidout:" + id81, ""},
+      {"a=source-filter: incl IN IP4 " + addr81 + " 192.0.2.10", ""},
+      {"a=source-filter: incl IN IP4 232.3.4.5 " + addr81, ""},
+      {"a=mptime:20 65536", ""},
+      {"a=ptime:4294967295", "kept"},
+      {"a=ptime:4294967296", ""},
+      {"a=T38FaxFillBitRemoval:4294967296", ""},
+      {"a=label:" + id81, ""},
+      {"a=maxprate:" + std::string(81, '1'), ""},
+      {"a=subnet:IN IP4 " + addr81, ""},
+      {"a=subnet:IN IP4 10.0.0.0/4294967296", ""},
+      {"a=direction:active IN IP4 " + addr81 + " 5000", ""},
+      {"a=X-pc-codec:0 65536", ""},
+  };
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l[0].substr(0, 40));
+    AttrLineResult r = sdp_attr_line(l[0]);
+    EXPECT_EQ(r.count, l[1].empty() ? 0 : 1);
+    if (!l[1].empty()) {
+      EXPECT_EQ(r.rebuilt, l[0] + "\r\n");
+    }
+  }
+}
+
 TEST(SdpAttrMap, MaxprateSyntax) {
   const char* good[] = {"15", "12.5", ".5", "15.", "."};
   const char* bad[] = {"", "-1", "1,5", "1e3", "1.2.3"};

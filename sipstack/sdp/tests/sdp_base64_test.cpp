@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
-#include "sipstack/sdp/sdp.h"
+#include "sipstack/sdp/sdp_private.h"
 
 namespace {
 struct Vector {
@@ -113,4 +114,36 @@ TEST(SdpBase64, EncodeSizeEstimateCountsEveryLineFeed) {
 TEST(SdpBase64, ResultNames) {
   EXPECT_STREQ(BASE64_RESULT_TO_STRING(BASE64_BAD_PADDING), "Base64 Bad Padding");
   EXPECT_STREQ(BASE64_RESULT_TO_STRING((base64_result_t)9), "UNKNOWN Result Code");
+}
+
+// The decoder takes plain four-character groups at once; on every input, and with every amount
+// of room, it answers exactly as the one-character-at-a-time reference does.
+TEST(SdpBase64, DecoderMatchesTheReference) {
+  std::mt19937 rng(5);
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const char odd[] = {' ', '\n', '=', '!', '\x80', '\xFF', '\t'};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    if (round % 2) {
+      // A real encoding, as a peer sends it.
+      std::string raw(rng() % 40, '\0');
+      for (char& c : raw) c = (char)rng();
+      base64_result_t rc;
+      text = encode(raw, &rc);
+    } else {
+      const size_t n = rng() % 60;
+      for (size_t i = 0; i < n; ++i) text += rng() % 16 ? alphabet[rng() % 64] : odd[rng() % sizeof odd];
+      if (rng() % 3 == 0) text += rng() % 2 ? "=" : "==";
+    }
+    const int room = (int)(rng() % 50);
+    unsigned char fast[64], plain[64];
+    memset(fast, 0xAA, sizeof fast);
+    memset(plain, 0xAA, sizeof plain);
+    int fast_len = room, plain_len = room;
+    SCOPED_TRACE(text + " room " + std::to_string(room));
+    EXPECT_EQ(base64_decode((const unsigned char*)text.data(), (int)text.size(), fast, &fast_len),
+              base64_decode_reference((const unsigned char*)text.data(), (int)text.size(), plain, &plain_len));
+    EXPECT_EQ(fast_len, plain_len);
+    EXPECT_EQ(memcmp(fast, plain, sizeof fast), 0);
+  }
 }

@@ -2,6 +2,7 @@
 // and the builder's overflow failure.
 #include <cstring>
 
+#include "sipstack/sdp/tests/fakes/sdp_log_capture.h"
 #include "sipstack/sdp/tests/sdp_test_util.h"
 
 namespace {
@@ -42,6 +43,41 @@ TEST(SdpParse, ResultCodesOfWholeTexts) {
       {"port $ not allowed", std::string(kHead) + "m=audio $ RTP/AVP 0\r\n", SDP_INVALID_PARAMETER},
       {"bandwidth modifier X-YZ", std::string(kHead) + "b=X-YZ:5\r\n", SDP_INVALID_PARAMETER},
       {"a= with blanks only", std::string(kHead) + "a=   \r\n", SDP_INVALID_PARAMETER},
+      // Numbers that do not fit their field are refused, never wrapped into range.
+      {"version 65536", "v=65536\r\n", SDP_INVALID_PARAMETER},
+      {"version beyond 32 bits", "v=4294967296\r\n", SDP_INVALID_PARAMETER},
+      {"port 65535", std::string(kHead) + "m=audio 65535 RTP/AVP 0\r\n", SDP_SUCCESS},
+      {"port 65536", std::string(kHead) + "m=audio 65536 RTP/AVP 0\r\n", SDP_INVALID_PARAMETER},
+      {"port beyond 32 bits", std::string(kHead) + "m=audio 99999999999 RTP/AVP 0\r\n", SDP_INVALID_PARAMETER},
+      {"port count 65536", std::string(kHead) + "m=audio 5000/65536 RTP/AVP 0\r\n", SDP_INVALID_PARAMETER},
+      {"ttl beyond 32 bits", "v=0\r\no=- 1 1 IN IP4 1.1.1.1\r\nc=IN IP4 224.2.1.1/4294967297\r\nt=0 0\r\n", SDP_INVALID_PARAMETER},
+      {"address count beyond 32 bits", "v=0\r\no=- 1 1 IN IP4 1.1.1.1\r\nc=IN IP4 224.2.1.1/127/4294967298\r\nt=0 0\r\n",
+       SDP_INVALID_PARAMETER},
+      {"bandwidth 2147483647", std::string(kHead) + "b=AS:2147483647\r\n", SDP_SUCCESS},
+      {"bandwidth 2147483648", std::string(kHead) + "b=AS:2147483648\r\n", SDP_INVALID_PARAMETER},
+      {"bandwidth beyond 32 bits", std::string(kHead) + "b=TIAS:4294967296\r\n", SDP_INVALID_PARAMETER},
+      // Words longer than the 80 characters a field holds are refused, never cut short.
+      {"o= name of 80 characters", "v=0\r\no=" + std::string(80, 'n') + " 1 1 IN IP4 10.0.0.1\r\nc=IN IP4 10.0.0.1\r\nt=0 0\r\n",
+       SDP_SUCCESS},
+      {"o= name of 81 characters", "v=0\r\no=" + std::string(81, 'n') + " 1 1 IN IP4 10.0.0.1\r\nc=IN IP4 10.0.0.1\r\nt=0 0\r\n",
+       SDP_INVALID_PARAMETER},
+      {"o= session id of 81 digits", "v=0\r\no=- " + std::string(81, '1') + " 1 IN IP4 10.0.0.1\r\n", SDP_INVALID_PARAMETER},
+      {"o= address of 81 characters", "v=0\r\no=- 1 1 IN IP4 " + std::string(81, 'h') + "\r\n", SDP_INVALID_PARAMETER},
+      {"c= address of 81 characters", "v=0\r\no=- 1 1 IN IP4 1.1.1.1\r\nc=IN IP4 " + std::string(81, 'h') + "\r\nt=0 0\r\n",
+       SDP_INVALID_PARAMETER},
+      {"c= network type of 81 characters", "v=0\r\no=- 1 1 IN IP4 1.1.1.1\r\nc=" + std::string(81, 'N') + " IP4 1.1.1.1\r\nt=0 0\r\n",
+       SDP_INVALID_PARAMETER},
+      {"t= start of 81 digits", "v=0\r\no=- 1 1 IN IP4 1.1.1.1\r\nc=IN IP4 1.1.1.1\r\nt=" + std::string(81, '1') + " 0\r\n",
+       SDP_INVALID_PARAMETER},
+      {"b= modifier of 81 characters", std::string(kHead) + "b=" + std::string(81, 'A') + ":5\r\n", SDP_INVALID_PARAMETER},
+      {"k= key of 81 characters", std::string(kHead) + "k=clear:" + std::string(81, 'k') + "\r\n", SDP_INVALID_PARAMETER},
+      {"m= media word of 81 characters", std::string(kHead) + "m=" + std::string(81, 'a') + " 5000 RTP/AVP 0\r\n",
+       SDP_INVALID_PARAMETER},
+      {"m= port word of 81 characters", std::string(kHead) + "m=audio " + std::string(81, '$') + " RTP/AVP 0\r\n",
+       SDP_INVALID_PARAMETER},
+      {"m= transport of 81 characters", std::string(kHead) + "m=audio 5000 " + std::string(81, 'T') + " 0\r\n",
+       SDP_INVALID_PARAMETER},
+      {"a= name of 81 characters is dropped", std::string(kHead) + "a=" + std::string(81, 'x') + ":1\r\n", SDP_SUCCESS},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,6 +150,13 @@ TEST(SdpParse, MediaLineCases) {
       {"m=image 5000 udptl 0", SDP_SUCCESS, 0, 5000},
       {"m=audio 5000 RTP/AVP 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29", SDP_SUCCESS, 23, 5000},
       {"m=application 5000 UDP/BFCP *", SDP_SUCCESS, 1, 5000},
+      {"m=audio 65535 RTP/AVP 0", SDP_SUCCESS, 1, 65535},
+      // A payload type that does not fit an entry is refused; the rest of the list stays.
+      {"m=audio 5000 RTP/AVP 0 65536 8", SDP_SUCCESS, 2, 5000},
+      {"m=audio 5000 RTP/AVP 0 99999999999 8", SDP_SUCCESS, 2, 5000},
+      {"m=audio 5000 RTP/AVP 0 123456789012345678901234567890123456789012345678901234567890123456789012345678901 8", SDP_SUCCESS, 2,
+       5000},
+      {"m=audio 99999999999 RTP/AVP 0", SDP_INVALID_PARAMETER, 0, SDP_INVALID_VALUE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -220,4 +263,42 @@ TEST(SdpParse, Aal2ProfilesAndAtmPortFormats) {
   std::string built = sdp_build_text(sdp.get(), &rc);
   EXPECT_EQ(rc, SDP_SUCCESS);
   EXPECT_NE(built.find("m=audio 5000 AAL2/ITU 0 8 AAL2/ATMF 18 \r\nm=audio 7/8 ces10 0\r\n"), std::string::npos) << built;
+}
+
+TEST(SdpParse, FieldsOfEightyCharactersAreKeptWhole) {
+  const std::string name(80, 'n'), addr(80, 'h');
+  const std::string text = "v=0\r\no=" + name + " 1 1 IN IP4 10.0.0.1\r\ns=-\r\nc=IN IP4 " + addr + "\r\nt=0 0\r\n";
+  sdp_result_code_e rc;
+  SdpPtr sdp = sdp_parse_text(text, &rc);
+  ASSERT_EQ(rc, SDP_SUCCESS);
+  EXPECT_EQ(sdp_get_owner_username(sdp.get()), name);
+  EXPECT_EQ(sdp_get_conn_address(sdp.get(), SDP_SESSION_LEVEL), addr);
+  EXPECT_EQ(sdp_build_text(sdp.get(), &rc), text);
+}
+
+// Every refusal says what was refused and why; a long number shows its start only.
+TEST(SdpParse, RefusedTokensAndDroppedPayloadsAreLogged) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* logged;
+  } cases[] = {
+      {"port", std::string(kHead) + "m=audio 99999999999 RTP/AVP 0\r\n",
+       " Error: m= port field 99999999999 is larger than 65535, the most its field holds, refused."},
+      {"long number", std::string(kHead) + "m=audio 5000 RTP/AVP 0 " + std::string(30, '9') + "\r\n",
+       " Error: payload type 999999999999999999999999... is larger than 65535, the most its field holds, refused."},
+      {"encoding name", std::string(kHead) + "m=audio 5000 RTP/AVP 96\r\na=rtpmap:96 " + std::string(10000, 'e') + "/8000\r\n",
+       " Error: encoding name of 10000 characters is longer than the 80 its field holds, refused."},
+      {"owner name", "v=0\r\no=" + std::string(81, 'n') + " 1 1 IN IP4 10.0.0.1\r\n",
+       " Error: o= user name of 81 characters is longer than the 80 its field holds, refused."},
+      {"payload list", std::string(kHead) + "m=audio 5000 RTP/AVP 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29\r\n",
+       " Warning: Too many payload types found, kept the first 23 and dropped 7."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SdpLogCapture log;
+    sdp_result_code_e rc;
+    SdpPtr sdp = sdp_parse_text(c.text, &rc);
+    EXPECT_TRUE(log.contains(c.logged)) << log.text();
+  }
 }

@@ -141,6 +141,23 @@ TEST_F(PlatFunctions, ConfigurationVersionsTravelAsStrings) {
   strlib_free(record.data.cfg_versions.softkey_ver);
 }
 
+TEST_F(PlatFunctions, ApplyConfigNamesEveryValueInItsDebugLine) {
+  LogCapture log;
+  platform_apply_config("cfg-1", "dp-2", "fcp-3", "ok", "load-4", "load-5", "srv-6", "log-7", TRUE);
+  EXPECT_TRUE(log.contains("TOVAK-PLAT_API: platform_apply_config: \nconfigVersionStamp=cfg-1\n"
+                           "dialplanVersionStamp=dp-2\nfcpVersionStamp=fcp-3\nserverResult=ok\n"
+                           "loadId=load-4\ninactiveLoadId=load-5\nloadServer=srv-6\n"
+                           "logServer=log-7\nppid=True\n"));
+  auto messages = queue_.take_all();
+  ASSERT_EQ(messages.size(), 1u);
+  const auto record = messages[0].as<session_mgmt_t>();
+  const auto& data = record.data.apply_config;
+  EXPECT_STREQ(data.server_result, "ok");
+  for (string_t text : {data.cfg_ver, data.dp_ver, data.fcp_ver, data.server_result, data.load_id,
+                        data.inactive_load_id, data.load_server, data.log_server})
+    strlib_free(text);
+}
+
 TEST_F(PlatFunctions, KpmlUpdateStoresTheKeyAndTellsTheApplication) {
   update_kpmlconfig(2);
   int32_t kpml = 0;

@@ -4,7 +4,6 @@
 #include "callcontrol/src/callcontrol/enums/AuthenticationCertificateLevelType.h"
 #include "callcontrol/src/callcontrol/enums/AuthenticationFailureCodeType.h"
 #include "callcontrol/src/callcontrol/enums/AuthenticationStatusEnum.h"
-#include "callcontrol/src/callcontrol/enums/BandwidthReasonEnum.h"
 #include "callcontrol/src/callcontrol/enums/CC_CallCapabilityEnum.h"
 #include "callcontrol/src/callcontrol/enums/CC_CallEventEnum.h"
 #include "callcontrol/src/callcontrol/enums/CC_CallStateEnum.h"
@@ -29,4 +28,3 @@
 #include "callcontrol/src/callcontrol/enums/ServiceStateType.h"
 #include "callcontrol/src/callcontrol/enums/SsoModeEnum.h"
 #include "callcontrol/src/callcontrol/enums/VideoPolicyEnum.h"
-#include "callcontrol/src/callcontrol/enums/VideoStreamTypeEnum.h"

@@ -12,9 +12,7 @@ namespace nuv {
 namespace ecc {
 
 struct H264 {
-  // Fixed to int: a level read from a peer (any byte of profile-level-id, or worse) is a
-  // valid LevelType, which the look-ups then refuse, instead of undefined behaviour.
-  enum LevelType : int {
+  enum LevelType : int {  // fixed type: levels from the far end may be any number
     Level_1_0 = 10,
     Level_1_1 = 11,
     Level_1_2 = 12,

@@ -3,14 +3,13 @@
 // provider's thread from a snapshot of the registered observers. Bandwidths in kbit/s, -1 for
 // none.
 
-#include "callcontrol/src/callcontrol/enums/BandwidthReasonEnum.h"
+#include "media/src/media/contract/BandwidthReasonEnum.h"
+#include "media/src/media/contract/CC_CallStreamStatistics.h"
 #include "media/src/media/contract/MediaError.h"
 #include "media/src/media/contract/MediaState.h"
 
 namespace nuv {
 namespace ecc {
-
-class CC_CallStreamStatistics;
 
 class MediaTerminationObserver {
  public:

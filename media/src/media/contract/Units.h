@@ -3,6 +3,7 @@
 // Units<int, -1>: a bandwidth in bit/s where -1 means "not set". Written to a stream it prints
 // the plain integer, so an unset value prints as -1.
 
+#include <climits>
 #include <ostream>
 
 namespace nuv {
@@ -26,6 +27,15 @@ class Units {
 template <typename T, T Unset>
 std::ostream& operator<<(std::ostream& out, const Units<T, Unset>& units) {
   return out << units.value();
+}
+
+/// A bandwidth in kbit/s as bit/s: -1 (none) stays -1, and figures too large for an int saturate
+/// at INT_MAX (INT_MIN below) instead of wrapping into a different, possibly negative, limit.
+inline Units<int, -1> kbpsToBps(long long kbps) {
+  if (kbps == -1) return Units<int, -1>();
+  if (kbps > INT_MAX / 1000) return INT_MAX;
+  if (kbps < INT_MIN / 1000) return INT_MIN;
+  return static_cast<int>(kbps * 1000);
 }
 
 }  // namespace ecc

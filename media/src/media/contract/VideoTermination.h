@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "callcontrol/src/callcontrol/enums/VideoStreamTypeEnum.h"
+#include "media/src/media/contract/VideoStreamTypeEnum.h"
 #include "media/src/media/contract/MediaTermination.h"
 
 namespace nuv {

@@ -41,16 +41,32 @@ int hexValue(char c) {
   return -1;
 }
 
-// Reads `count` bytes of hex pairs; FALSE on a short field or a non-hex character.
-bool readHex(const char*& p, guint8* out, size_t count) {
+// Reads `count` bytes of hex pairs; FALSE on a short field or a non-hex character, with
+// the reason (positions and counts only: the field is key material).
+bool readHex(const char*& p, const char* field, guint8* out, size_t count, std::string* why) {
   for (size_t i = 0; i < count; ++i) {
-    int hi = p[0] ? hexValue(p[0]) : -1;
-    int lo = (p[0] && p[1]) ? hexValue(p[1]) : -1;
-    if (hi < 0 || lo < 0) return false;
-    out[i] = guint8(hi * 16 + lo);
+    for (int half = 0; half < 2; ++half) {
+      if (!p[half]) {
+        if (why) *why = "the key field holds " + std::to_string(strlen(field)) + " characters where key and salt need " +
+                        std::to_string(2 * (size_t(p - field) / 2 + count - i)) + " hex digits";
+        return false;
+      }
+      if (hexValue(p[half]) < 0) {
+        if (why) *why = "character " + std::to_string(size_t(p - field) + half + 1) + " of the key field is not a hex digit";
+        return false;
+      }
+    }
+    out[i] = guint8(hexValue(p[0]) * 16 + hexValue(p[1]));
     p += 2;
   }
   return true;
+}
+
+// The method name for a log line: it is not secret, but it came from outside.
+std::string shownMethod(const char* method) {
+  std::string shown;
+  for (const char* c = method; *c && shown.size() < 40; ++c) shown += g_ascii_isprint(*c) ? *c : '?';
+  return shown;
 }
 
 constexpr guint64 kMaxMkiSize = 128;
@@ -82,13 +98,19 @@ void vek_srtp_crypt_params_init(SRTPParams* params) {
   params->iMkiSize = 0;
 }
 
-gboolean vek_srtp_crypt_params_init_from_string(SRTPParams* params, const gchar* settings, guint packetType) {
-  if (!settings || !*settings) return FALSE;
+gboolean vek_srtp_crypt_params_parse(SRTPParams* params, const gchar* settings, guint packetType, std::string* why) {
+  if (!settings || !*settings) {
+    if (why) *why = "the string is empty";
+    return FALSE;
+  }
   SRTPParams scratch;
   vek_srtp_crypt_params_init(&scratch);
   scratch.iType = packetType == 0 ? SRTP_TYPE_SRTP : SRTP_TYPE_SRTCP;
   gchar** fields = g_strsplit(settings, "|", 4);
-  gboolean ok = g_strv_length(fields) == 4;
+  guint count = g_strv_length(fields);
+  gboolean ok = count == 4;
+  if (!ok && why)
+    *why = "the string has " + std::to_string(count) + " of its 4 fields (method|flags|MKI:length:value|key)";
   if (ok) {
     const Suite* suite = nullptr;
     for (const Suite& s : kSuites)
@@ -99,6 +121,8 @@ gboolean vek_srtp_crypt_params_init_from_string(SRTPParams* params, const gchar*
       scratch.iAuth = SRTP_AUTH_HMAC_SHA1;
       scratch.iAuthLen = packetType == 1 ? suite->rtcpTag : suite->rtpTag;
       scratch.iKeySize = suite->keySize;
+    } else if (why) {
+      *why = "the method field names no known suite: \"" + shownMethod(fields[0]) + "\"";
     }
   }
   if (ok) {
@@ -108,15 +132,23 @@ gboolean vek_srtp_crypt_params_init_from_string(SRTPParams* params, const gchar*
         if (strcmp(*f, flag.name) == 0) scratch.iFlags |= flag.bit;
     g_strfreev(flags);
     ok = readMki(fields[2], &scratch.iMkiSize, &scratch.iMkiIdx);
+    if (!ok && why)
+      *why = "the MKI field is not MKI:<length>:<value> in hex with a length of at most " + std::to_string(kMaxMkiSize) +
+             " bytes";
   }
   if (ok) {
     const char* p = fields[3];
-    ok = readHex(p, scratch.masterKey, scratch.iKeySize / 8) && readHex(p, scratch.masterSalt, 14);
+    ok = readHex(p, fields[3], scratch.masterKey, scratch.iKeySize / 8, why) &&
+         readHex(p, fields[3], scratch.masterSalt, 14, why);
   }
   g_strfreev(fields);
   if (ok) memcpy(params, &scratch, sizeof scratch);
   OPENSSL_cleanse(&scratch, sizeof scratch);
   return ok;
+}
+
+gboolean vek_srtp_crypt_params_init_from_string(SRTPParams* params, const gchar* settings, guint packetType) {
+  return vek_srtp_crypt_params_parse(params, settings, packetType, nullptr);
 }
 
 gboolean vek_srtp_crypt_params_is_equal(const SRTPParams* a, const SRTPParams* b) {
@@ -165,11 +197,14 @@ gboolean vek_srtp_answer_overhead_query(GstQuery* query, guint overhead) {
   return TRUE;
 }
 
-void vek_srtp_apply_settings(SRTPSession* session, SRTPParams* params, gboolean* cryptoEnabled, const gchar* settings,
-                             guint packetType, SRTPPrintFunc print, gpointer printData) {
+gboolean vek_srtp_apply_settings(SRTPSession* session, SRTPParams* params, gboolean* cryptoEnabled,
+                                 const gchar* settings, guint packetType, SRTPPrintFunc print, gpointer printData,
+                                 std::string* why) {
+  const bool empty = !settings || !*settings;
   if (*cryptoEnabled && session->ctxList) {
     SRTPParams scratch;
-    if (vek_srtp_crypt_params_init_from_string(&scratch, settings, packetType)) {
+    gboolean ok = vek_srtp_crypt_params_parse(&scratch, settings, packetType, why);
+    if (ok) {
       if (!vek_srtp_crypt_params_is_equal(&scratch, params)) {
         SRTPSession_updateSession(session, &scratch);
         memcpy(params, &scratch, sizeof scratch);
@@ -179,14 +214,32 @@ void vek_srtp_apply_settings(SRTPSession* session, SRTPParams* params, gboolean*
       *cryptoEnabled = FALSE;
     }
     OPENSSL_cleanse(&scratch, sizeof scratch);
-    return;
+    return ok || empty;
   }
-  if (vek_srtp_crypt_params_init_from_string(params, settings, packetType)) {
+  if (vek_srtp_crypt_params_parse(params, settings, packetType, why)) {
     SRTPSession_initSession(session, 10, params);
     SRTPSession_setPrintFunc(session, printData, print);
     *cryptoEnabled = TRUE;
+    return TRUE;
   }
+  return empty;
 }
+
+// The element macros log through GST_CAT_DEFAULT: here, the calling element's category.
+#define GST_CAT_DEFAULT category
+
+void vek_srtp_report_bad_settings(GstElement* element, GstDebugCategory* category, const std::string& why) {
+  GST_WARNING_OBJECT(element, "crypto-settings not applied, SRTP protection is off: %s", why.c_str());
+  GST_ELEMENT_WARNING(element, RESOURCE, SETTINGS, ("Invalid SRTP crypto settings: %s", why.c_str()),
+                      ("SRTP protection is off until valid crypto-settings are set"));
+}
+
+void vek_srtp_report_no_keys(GstElement* element, GstDebugCategory* category) {
+  GST_ELEMENT_ERROR(element, RESOURCE, SETTINGS,
+                    ("SRTP protection is enabled but no SRTP keys are set: set crypto-settings first"), (NULL));
+}
+
+#undef GST_CAT_DEFAULT
 
 void vek_srtp_install_common_properties(GObjectClass* klass, const VekSrtpPropertyIds& ids) {
   const GParamFlags rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);

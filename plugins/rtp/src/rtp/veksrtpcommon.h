@@ -18,6 +18,9 @@ void vek_srtp_crypt_params_init(SRTPParams* params);
 /// null, empty or malformed string, including any non-hex character in key or salt and an
 /// MKI length above 128 bytes.
 gboolean vek_srtp_crypt_params_init_from_string(SRTPParams* params, const gchar* settings, guint packetType);
+/// The same, telling in `why` (when not null) which field is wrong and how, on failure. The
+/// reason never quotes the key field, only positions and counts.
+gboolean vek_srtp_crypt_params_parse(SRTPParams* params, const gchar* settings, guint packetType, std::string* why);
 gboolean vek_srtp_crypt_params_is_equal(const SRTPParams* a, const SRTPParams* b);
 gboolean vek_srtp_crypt_params_has_same_method(const SRTPParams* a, const SRTPParams* b);
 const gchar* vek_srtp_crypto_method_string(const SRTPParams* params);
@@ -28,9 +31,16 @@ std::string vek_srtp_masked_settings(const gchar* settings);
 /// Answers the "packet-payload-overhead" custom query; FALSE for every other query.
 gboolean vek_srtp_answer_overhead_query(GstQuery* query, guint overhead);
 /// Applies a written "crypto-settings" value: starts, re-keys or (on an invalid or empty
-/// string while enabled) ends the session. Call under the element's lock.
-void vek_srtp_apply_settings(SRTPSession* session, SRTPParams* params, gboolean* cryptoEnabled, const gchar* settings,
-                             guint packetType, SRTPPrintFunc print, gpointer printData);
+/// string while enabled) ends the session. Call under the element's lock. FALSE when a
+/// non-empty string did not parse (protection is then off), with the reason in `why`.
+gboolean vek_srtp_apply_settings(SRTPSession* session, SRTPParams* params, gboolean* cryptoEnabled,
+                                 const gchar* settings, guint packetType, SRTPPrintFunc print, gpointer printData,
+                                 std::string* why);
+/// Logs at WARNING and posts an element warning that the settings were not applied and
+/// protection is off, naming the wrong field. Call without the element's lock.
+void vek_srtp_report_bad_settings(GstElement* element, GstDebugCategory* category, const std::string& why);
+/// Posts the element error of protection switched on with no keys to protect with.
+void vek_srtp_report_no_keys(GstElement* element, GstDebugCategory* category);
 
 /// Property ids under which an SRTP element carries the settings both elements share.
 struct VekSrtpPropertyIds {

@@ -24,6 +24,7 @@ struct _VekSRTPDecoder {
   SRTPSession session;
   SRTPParams params;
   gboolean cryptoEnabled;
+  gboolean noKeysReported;  // the missing keys of this enabling have been reported
   gboolean vekCompatibleUnencryptedSrtcp;
   gboolean compatSrtcpDetected;
   gboolean compatSignalPending;
@@ -90,11 +91,12 @@ static gboolean vek_srtp_is_stunkeepalive(GstBuffer* buffer) {
   return first == 0;
 }
 
-// Replay check, sequence step and decryption of an authenticated packet, in place. Returns
-// the packet's size without MKI, index word and tag; 0 when it is dropped.
-static guint32 unprotect_authenticated(VekSRTPDecoder* self, guint32 ssrc, guint8* data, guint32 size, gboolean rtcp,
-                                       guint16 seq) {
-  if (!SRTPSession_checkReplay(&self->session, ssrc, data, size)) {
+// Replay check, sequence step and decryption of an authenticated packet, in place, on the
+// context that authenticated it. Returns the packet's size without MKI, index word and tag;
+// 0 when it is dropped.
+static guint32 unprotect_authenticated(VekSRTPDecoder* self, SRTPContext* ctx, guint32 ssrc, guint8* data,
+                                       guint32 size, gboolean rtcp, guint16 seq) {
+  if (!SRTP_checkReplay(ctx, data, size)) {
     if (rtcp)
       GST_WARNING_OBJECT(self, "SRTCP replay detected, ssrc: %x", ssrc);
     else
@@ -103,8 +105,8 @@ static guint32 unprotect_authenticated(VekSRTPDecoder* self, guint32 ssrc, guint
     return 0;
   }
   int encrypted = 0;
-  size = SRTPSession_updateSeqnoReceive(&self->session, ssrc, data, size, &encrypted);
-  if (size && encrypted) size = SRTPSession_decryptBuffer(&self->session, ssrc, data, size);
+  size = SRTP_updateSeqnoReceive(ctx, data, size, &encrypted);
+  if (size && encrypted) size = SRTP_decryptBuffer(ctx, data, size);
   if (!size) GST_WARNING_OBJECT(self, "%s decryption failed", rtcp ? "SRTCP" : "SRTP");
   return size;
 }
@@ -135,13 +137,14 @@ static GstBuffer* receive_rtp(VekSRTPDecoder* self, GstBuffer* buffer) {
   buffer = gst_buffer_make_writable(buffer);
   GstMapInfo map;
   gst_buffer_map(buffer, &map, GST_MAP_READWRITE);
-  guint32 size = SRTPSession_authenticate(&self->session, ssrc, map.data, guint32(map.size));
+  SRTPContext* ctx = nullptr;
+  guint32 size = SRTPSession_authenticateCtx(&self->session, ssrc, map.data, guint32(map.size), &ctx);
   if (!size) {
     GST_WARNING_OBJECT(self, "SRTP authenticate failed, ssrc: %x, seq: %d", ssrc, seq);
     count_failure(self);
   } else {
     reset_failures_after_good_packet(self);
-    size = unprotect_authenticated(self, ssrc, map.data, size, FALSE, seq);
+    size = unprotect_authenticated(self, ctx, ssrc, map.data, size, FALSE, seq);
   }
   gst_buffer_unmap(buffer, &map);
   return sized_or_dropped(self, buffer, size);
@@ -158,7 +161,8 @@ static GstBuffer* receive_rtcp(VekSRTPDecoder* self, GstBuffer* buffer) {
   buffer = gst_buffer_make_writable(buffer);
   GstMapInfo map;
   gst_buffer_map(buffer, &map, GST_MAP_READWRITE);
-  guint32 size = SRTPSession_authenticate(&self->session, ssrc, map.data, guint32(map.size));
+  SRTPContext* ctx = nullptr;
+  guint32 size = SRTPSession_authenticateCtx(&self->session, ssrc, map.data, guint32(map.size), &ctx);
   if (size) {
     reset_failures_after_good_packet(self);
     if (self->vekCompatibleUnencryptedSrtcp) {
@@ -167,7 +171,7 @@ static GstBuffer* receive_rtcp(VekSRTPDecoder* self, GstBuffer* buffer) {
       self->compatSrtcpDetected = FALSE;
       self->compatSignalPending = TRUE;
     }
-    size = unprotect_authenticated(self, ssrc, map.data, size, TRUE, 0);
+    size = unprotect_authenticated(self, ctx, ssrc, map.data, size, TRUE, 0);
     gst_buffer_unmap(buffer, &map);
     return sized_or_dropped(self, buffer, size);
   }
@@ -198,13 +202,20 @@ static GstFlowReturn vek_srtp_decoder_chain(GstPad* pad, GstObject* parent, GstB
   } else if (vek_srtp_is_stunkeepalive(buffer)) {
     keepAlive = TRUE;
     gst_buffer_unref(buffer);
-  } else if (self->packetType == 0) {
-    out = receive_rtp(self, buffer);
-  } else if (self->packetType == 1) {
-    out = receive_rtcp(self, buffer);
   } else {
-    gst_buffer_unref(buffer);
-    result = GST_FLOW_ERROR;
+    if (!self->session.ctxList && !self->noKeysReported) {
+      // Every packet will fail authentication and count towards the threshold report.
+      GST_WARNING_OBJECT(self, "SRTP decryption is enabled but no SRTP keys are set");
+      self->noKeysReported = TRUE;
+    }
+    if (self->packetType == 0) {
+      out = receive_rtp(self, buffer);
+    } else if (self->packetType == 1) {
+      out = receive_rtcp(self, buffer);
+    } else {
+      gst_buffer_unref(buffer);
+      result = GST_FLOW_ERROR;
+    }
   }
   gboolean signal = self->compatSignalPending;
   gboolean detected = self->compatSrtcpDetected;
@@ -223,7 +234,10 @@ static void reset_authentication_failures(VekSRTPDecoder* self) {
   g_mutex_unlock(&self->lock);
 }
 
-static void set_crypto_enabled(VekSRTPDecoder* self, gboolean enabled) { self->cryptoEnabled = enabled; }
+static void set_crypto_enabled(VekSRTPDecoder* self, gboolean enabled) {
+  self->cryptoEnabled = enabled;
+  self->noKeysReported = FALSE;
+}
 
 static GstStateChangeReturn vek_srtp_decoder_change_state(GstElement* element, GstStateChange transition) {
   VekSRTPDecoder* self = VEK_SRTP_DECODER(element);
@@ -242,11 +256,14 @@ static void vek_srtp_decoder_set_property(GObject* object, guint id, const GValu
   switch (id) {
     case PROP_CRYPTO_SETTINGS: {
       const gchar* settings = g_value_get_string(value);
+      std::string why;
       g_mutex_lock(&self->lock);
-      vek_srtp_apply_settings(&self->session, &self->params, &self->cryptoEnabled, settings, self->packetType,
-                              vek_srtp_decoder_print, self);
+      gboolean applied = vek_srtp_apply_settings(&self->session, &self->params, &self->cryptoEnabled, settings,
+                                                 self->packetType, vek_srtp_decoder_print, self, &why);
+      self->noKeysReported = FALSE;
       g_mutex_unlock(&self->lock);
       GST_DEBUG_OBJECT(self, "setting crypto key to %s", vek_srtp_masked_settings(settings).c_str());
+      if (!applied) vek_srtp_report_bad_settings(GST_ELEMENT(self), vek_srtp_decoder_debug, why);
       break;
     }
     case PROP_AUTH_FAILURE_THRESHOLD:
@@ -258,7 +275,10 @@ static void vek_srtp_decoder_set_property(GObject* object, guint id, const GValu
       break;
     case PROP_PACKET_TYPE: self->packetType = g_value_get_uint(value); break;
     case PROP_SSRC: self->ssrc = g_value_get_uint(value); break;
-    case PROP_CRYPTO_ENABLED: self->cryptoEnabled = g_value_get_boolean(value); break;
+    case PROP_CRYPTO_ENABLED:
+      self->cryptoEnabled = g_value_get_boolean(value);
+      self->noKeysReported = FALSE;
+      break;
     case PROP_VEK_COMPATIBLE_UNENCRYPTED_SRTCP: self->vekCompatibleUnencryptedSrtcp = g_value_get_boolean(value); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }

@@ -18,6 +18,7 @@ struct _VekSRTPEncoder {
   SRTPSession session;
   SRTPParams params;
   gboolean cryptoEnabled;
+  gboolean noKeysReported;  // the missing keys of this enabling have been reported
   gboolean vekCompatibleUnencryptedSrtcp;
 };
 
@@ -54,7 +55,9 @@ static GstBuffer* protect(VekSRTPEncoder* self, GstBuffer* input, gboolean rtcp)
     guint32 ssrc = rtcp ? vek_srtp_rtcp_buffer_get_first_ssrc(in.data)
                         : (guint32(in.data[8]) << 24) | (guint32(in.data[9]) << 16) | (guint32(in.data[10]) << 8) |
                               in.data[11];
-    guint32 required = SRTPSession_requiredSize(&self->session, ssrc, in.data, guint32(in.size));
+    // One look-up per packet: every step below runs on the SSRC's context.
+    SRTPContext* ctx = SRTPSession_getCtxFromSession(&self->session, ssrc);
+    guint32 required = ctx ? SRTP_requiredSize(ctx, in.data, guint32(in.size)) : 0;
     if (required) {
       out = gst_buffer_new_allocate(nullptr, required, nullptr);
       gst_buffer_copy_into(out, input, GstBufferCopyFlags(GST_BUFFER_COPY_FLAGS | GST_BUFFER_COPY_TIMESTAMPS), 0, -1);
@@ -62,14 +65,19 @@ static GstBuffer* protect(VekSRTPEncoder* self, GstBuffer* input, gboolean rtcp)
       gst_buffer_map(out, &o, GST_MAP_WRITE);
       if (rtcp) memset(o.data, 0, required);
       memcpy(o.data, in.data, in.size);
-      guint32 size = SRTPSession_updateSeqnoSend(&self->session, ssrc, o.data, guint32(in.size), required);
-      if (size) {
-        size = SRTPSession_encryptBuffer(&self->session, ssrc, o.data, size);
+      guint32 size = SRTP_updateSeqnoSend(ctx, o.data, guint32(in.size), o.data, required);
+      if (size && !rtcp) {
+        // Encryption and tag in one pass; the separate steps below say which one failed.
+        guint32 protectedSize = SRTP_encryptAndAddAuth(ctx, o.data, size, required);
+        if (!protectedSize) GST_ERROR_OBJECT(self, ctx->rekeyNeeded ? "Encryption failed" : "Adding auth failed");
+        size = protectedSize;
+      } else if (size) {
+        size = SRTP_encryptBuffer(ctx, o.data, size, o.data, size);
         if (!size) GST_ERROR_OBJECT(self, "Encryption failed");
-      }
-      if (size) {
-        size = SRTPSession_addAuth(&self->session, ssrc, o.data, size, required);
-        if (!size) GST_ERROR_OBJECT(self, "Adding auth failed");
+        if (size) {
+          size = SRTP_addAuth(ctx, o.data, size, required);
+          if (!size) GST_ERROR_OBJECT(self, "Adding auth failed");
+        }
       }
       gst_buffer_unmap(out, &o);
       if (size) {
@@ -87,9 +95,15 @@ static GstBuffer* protect(VekSRTPEncoder* self, GstBuffer* input, gboolean rtcp)
 static GstFlowReturn vek_srtp_encoder_chain(GstPad* pad, GstObject* parent, GstBuffer* buffer) {
   VekSRTPEncoder* self = VEK_SRTP_ENCODER(parent);
   GstBuffer* out = nullptr;
+  gboolean reportNoKeys = FALSE;
   g_mutex_lock(&self->lock);
   if (!self->cryptoEnabled) {
     out = buffer;
+  } else if (!self->session.ctxList) {
+    // Enabled by hand before any settings: say so once, rather than a bare flow error.
+    reportNoKeys = !self->noKeysReported;
+    self->noKeysReported = TRUE;
+    gst_buffer_unref(buffer);
   } else if (self->packetType == 0) {
     out = protect(self, buffer, FALSE);
     gst_buffer_unref(buffer);
@@ -104,6 +118,7 @@ static GstFlowReturn vek_srtp_encoder_chain(GstPad* pad, GstObject* parent, GstB
     gst_buffer_unref(buffer);
   }
   g_mutex_unlock(&self->lock);
+  if (reportNoKeys) vek_srtp_report_no_keys(GST_ELEMENT(self), vek_srtp_encoder_debug);
   if (!out) {
     GST_WARNING_OBJECT(self, "SRTP dropping packet");
     return GST_FLOW_ERROR;
@@ -133,16 +148,22 @@ static void vek_srtp_encoder_set_property(GObject* object, guint id, const GValu
   switch (id) {
     case PROP_CRYPTO_SETTINGS: {
       const gchar* settings = g_value_get_string(value);
+      std::string why;
       g_mutex_lock(&self->lock);
-      vek_srtp_apply_settings(&self->session, &self->params, &self->cryptoEnabled, settings, self->packetType,
-                              vek_srtp_encoder_print, self);
+      gboolean applied = vek_srtp_apply_settings(&self->session, &self->params, &self->cryptoEnabled, settings,
+                                                 self->packetType, vek_srtp_encoder_print, self, &why);
+      self->noKeysReported = FALSE;
       g_mutex_unlock(&self->lock);
       GST_DEBUG_OBJECT(self, "setting crypto key to %s", vek_srtp_masked_settings(settings).c_str());
+      if (!applied) vek_srtp_report_bad_settings(GST_ELEMENT(self), vek_srtp_encoder_debug, why);
       break;
     }
     case PROP_PACKET_TYPE: self->packetType = g_value_get_uint(value); break;
     case PROP_SSRC: self->ssrc = g_value_get_uint(value); break;
-    case PROP_CRYPTO_ENABLED: self->cryptoEnabled = g_value_get_boolean(value); break;
+    case PROP_CRYPTO_ENABLED:
+      self->cryptoEnabled = g_value_get_boolean(value);
+      self->noKeysReported = FALSE;
+      break;
     case PROP_VEK_COMPATIBLE_UNENCRYPTED_SRTCP: self->vekCompatibleUnencryptedSrtcp = g_value_get_boolean(value); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }

@@ -33,6 +33,30 @@ inline bool mv_eq(const vek_h264_mv &a, const vek_h264_mv &b)
     return a.mvx == b.mvx && a.mvy == b.mvy;
 }
 
+bool chroma_passes(const uint8_t *src_c, const uint8_t *pred_c, int tc)
+{
+    for (int c = 0; c < 2; ++c) {
+        int d[4] = {0, 0, 0, 0};
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int i = y * 16 + 8 * c + x;
+                d[(y >> 2) * 2 + (x >> 2)] += src_c[i] - pred_c[i];
+            }
+        const int v[4] = {d[0] + d[1] + d[2] + d[3], d[0] - d[1] + d[2] - d[3], d[0] + d[1] - d[2] - d[3],
+                          d[0] - d[1] - d[2] + d[3]};
+        for (int k = 0; k < 4; ++k)
+            if (std::abs(v[k]) > tc)
+                return false;
+    }
+    return true;
+}
+
+// Chroma half of the early-skip test on the record's current prediction.
+bool chroma_quantises_to_zero(const vek_h264_mb *mb)
+{
+    return chroma_passes(mb->src_c, mb->pred_c, early_threshold(vek_h264_qp_scale_chroma[mb->qp]));
+}
+
 void load_intra_neighbours(vek_h264_enc_context *ctx, vek_h264_mb *mb, int x, int y)
 {
     const vek_h264_framebuf &fb = ctx->frame.cur_picture;
@@ -170,8 +194,10 @@ void vek_h264_mb_mode_decision(vek_h264_enc_context *ctx, vek_h264_mb *mb, int l
                     mb->code4x4[qblk[q][k]] = 0;
                 --left;
             }
+        // The luma cost alone cannot see chroma: a skip must also leave no chroma level
+        // behind, or textured colour freezes whenever the early test did not run.
         if (part == 0 && mv_eq(mb->mv[0], mb->skip_mv) && left == 0 &&
-            c < (uint32_t)((151 * mb->thr + 8) >> 4)) {
+            c < (uint32_t)((151 * mb->thr + 8) >> 4) && chroma_quantises_to_zero(mb)) {
             mb->mbtype = VEK_H264_MB_P_SKIP;
             mb->mv[0] = mb->mv[1] = mb->skip_mv;
             finish_motion(mb, cur);
@@ -240,24 +266,6 @@ bool luma_passes_c(const uint8_t *src, const uint8_t *pred, int tl)
                           (q[0] + q[3]) - (q[1] + q[2])};
         for (int k = 0; k < 4; ++k)
             if (std::abs(v[k]) > tl)
-                return false;
-    }
-    return true;
-}
-
-bool chroma_passes(const uint8_t *src_c, const uint8_t *pred_c, int tc)
-{
-    for (int c = 0; c < 2; ++c) {
-        int d[4] = {0, 0, 0, 0};
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const int i = y * 16 + 8 * c + x;
-                d[(y >> 2) * 2 + (x >> 2)] += src_c[i] - pred_c[i];
-            }
-        const int v[4] = {d[0] + d[1] + d[2] + d[3], d[0] - d[1] + d[2] - d[3], d[0] + d[1] - d[2] - d[3],
-                          d[0] - d[1] - d[2] + d[3]};
-        for (int k = 0; k < 4; ++k)
-            if (std::abs(v[k]) > tc)
                 return false;
     }
     return true;

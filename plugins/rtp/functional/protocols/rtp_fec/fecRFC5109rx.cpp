@@ -17,35 +17,6 @@ void trackerInit(rxFecSequenceTracker* t, uint16_t window) {
   t->window = window;
 }
 
-void trackerUpdate(rxFecSequenceTracker* t, uint16_t seq, uint32_t* lost, uint32_t* outOfSequence) {
-  if (!t->started) {
-    t->highest = t->first = seq;
-    t->started = true;
-    return;
-  }
-  // "Above" and "below" compare the plain 16-bit values; a wrap shows as a large step down.
-  if (seq > t->highest) {
-    uint16_t d = uint16_t(seq - t->highest);
-    if (d <= t->window) {
-      *lost += d - 1u;
-      t->highest = seq;
-    } else {
-      *lost -= 1;
-      *outOfSequence += 1;
-    }
-    return;
-  }
-  uint16_t d = uint16_t(t->highest - seq);
-  if (d <= t->window) {
-    *lost -= 1;
-    *outOfSequence += 1;
-  } else {
-    *lost += 65535u - d;
-    t->highest = seq;
-    t->cycles += 65536;
-  }
-}
-
 void freeSlot(rxFecContainer* c, int slot) {
   free(c->slots[slot].packet);
   c->slots[slot].packet = nullptr;
@@ -54,32 +25,20 @@ void freeSlot(rxFecContainer* c, int slot) {
 }
 
 void storeMedia(fecDecoderState* s, const uint8_t* packet, uint16_t length) {
-  rxFecContainer* c = &s->store;
-  uint8_t* copy = static_cast<uint8_t*>(malloc(12u + length));
-  if (!copy) return;
-  memcpy(copy, packet, 12u + length);
-  if (c->slots[c->nextSlot].packet) {
-    freeSlot(c, c->nextSlot);
-    s->decoderStats.mediaUncoveredReceived++;
-  }
-  c->slots[c->nextSlot].packet = copy;
-  c->slots[c->nextSlot].length = length;
-  c->lastSlot = c->nextSlot;
-  c->nextSlot = uint16_t((c->nextSlot + 1) % RXFEC_STORE_SLOTS);
-  c->count++;
+  if (!rxFecStorePacket(&s->store, packet, length, &s->decoderStats.mediaUncoveredReceived)) return;
   s->decoderStats.mediaReceived++;
-  trackerUpdate(&s->decoderStats.mediaTracker, getSequencNumber(packet), &s->decoderStats.mediaLost,
-                &s->decoderStats.mediaOutOfSequence);
+  rxFecCountMissingPackets(&s->decoderStats.mediaTracker, getSequencNumber(packet), &s->decoderStats.mediaLost,
+                           &s->decoderStats.mediaOutOfSequence);
 }
 
 void addFec(fecDecoderState* s, fecPacketState* ps, uint8_t* fec, uint32_t fecLength, uint32_t h) {
-  memset(ps, 0, sizeof *ps);
+  rxFecPacketStateInit(ps);
   ps->fecPacket = fec;
   ps->fecLength = fecLength;
   uint16_t snBase = get16(fec + h + 2);
   uint16_t mask = get16(fec + h + 12);
   uint16_t work = mask;
-  for (uint16_t m = mask; m; m &= uint16_t(m - 1)) ps->coveredCount++;
+  ps->coveredCount = getNumberOfSetMaskBits(mask);
   for (int slot = 0; slot < RXFEC_STORE_SLOTS && ps->presentCount < 16; ++slot) {
     const uint8_t* p = s->store.slots[slot].packet;
     if (!p) continue;
@@ -124,20 +83,6 @@ bool recoveryFits(const fecPacketState* ps, uint32_t h) {
   return h + 14u + ps->recoveredLength <= ps->fecLength;
 }
 
-// XORs the present packets into `payload` (R bytes, already holding the FEC payload).
-void foldPresent(const fecDecoderState* s, const fecPacketState* ps, uint8_t* payload) {
-  uint16_t r = ps->recoveredLength;
-  for (int i = 0; i < ps->presentCount; ++i) {
-    const rxFecSlot& slot = s->store.slots[ps->present[i]];
-    uint16_t n = slot.length < r ? slot.length : r;
-    for (uint16_t j = 0; j < n; ++j) payload[j] ^= slot.packet[12 + j];
-  }
-}
-
-void releasePresent(fecDecoderState* s, const fecPacketState* ps) {
-  for (int i = 0; i < ps->presentCount; ++i)
-    if (s->store.slots[ps->present[i]].packet) freeSlot(&s->store, ps->present[i]);
-}
 
 bool dryRunCheck(const fecDecoderState* s, const fecPacketState* original, uint32_t h) {
   if (original->coveredCount < 2 || original->coveredCount > 16 || original->presentCount < 2) return false;
@@ -150,8 +95,7 @@ bool dryRunCheck(const fecDecoderState* s, const fecPacketState* original, uint3
   if (ps.recoveredLength != pretended.length || !recoveryFits(&ps, h)) return false;
   uint8_t* payload = static_cast<uint8_t*>(malloc(ps.recoveredLength ? ps.recoveredLength : 1));
   if (!payload) return false;
-  memcpy(payload, ps.fecPacket + h + 14, ps.recoveredLength);
-  foldPresent(s, &ps, payload);
+  recoverRTPPacket(&s->store, &ps, h, payload);
   bool same = memcmp(ps.recoveredHeader, pretended.packet, 12) == 0 &&
               memcmp(payload, pretended.packet + 12, ps.recoveredLength) == 0;
   free(payload);
@@ -162,7 +106,7 @@ void countFec(fecDecoderState* s, const uint8_t* fec) {
   rxFecStatistics& st = s->decoderStats;
   const fecPacketState& ps = s->packetState;
   st.fecReceived++;
-  trackerUpdate(&st.fecTracker, getSequencNumber(fec), &st.fecLost, &st.fecOutOfSequence);
+  rxFecCountMissingPackets(&st.fecTracker, getSequencNumber(fec), &st.fecLost, &st.fecOutOfSequence);
   st.fecMissing[ps.missingCount > 4 ? 5 : ps.missingCount]++;
   if (ps.missingCount == 1) st.mediaRecovered++;
   st.mediaCoveredByLastFec = ps.coveredCount;
@@ -173,12 +117,125 @@ void restartDecoder(fecDecoderState* s, bool on) {
   s->decoderOn = on;
   s->ignoreFec = false;
   s->recoveredLength = 0;
-  memset(&s->packetState, 0, sizeof s->packetState);
-  for (int i = 0; i < RXFEC_STORE_SLOTS; ++i)
-    if (s->store.slots[i].packet) freeSlot(&s->store, i);
+  rxFecPacketStateInit(&s->packetState);
+  emptyContainer(&s->store);
 }
 
+// Ratio for the loss report: 0 when nothing was expected.
+float ratio(double part, double whole) { return whole > 0 ? float(part / whole) : 0.0f; }
+
 }  // namespace
+
+void rxFecInitContainer(rxFecContainer* c) {
+  memset(c, 0, sizeof *c);
+  c->lastSlot = -1;
+}
+
+bool rxFecStorePacket(rxFecContainer* c, const uint8_t* packet, uint16_t length, uint32_t* pushedOut) {
+  uint8_t* copy = static_cast<uint8_t*>(malloc(12u + length));
+  if (!copy) return false;
+  memcpy(copy, packet, 12u + length);
+  if (c->slots[c->nextSlot].packet) {
+    freeSlot(c, c->nextSlot);
+    if (pushedOut) ++*pushedOut;
+  }
+  c->slots[c->nextSlot].packet = copy;
+  c->slots[c->nextSlot].length = length;
+  c->lastSlot = c->nextSlot;
+  c->nextSlot = uint16_t((c->nextSlot + 1) % RXFEC_STORE_SLOTS);
+  c->count++;
+  return true;
+}
+
+void cleanContainer(rxFecContainer* c, const fecPacketState* ps) {
+  for (int i = 0; i < ps->presentCount; ++i)
+    if (c->slots[ps->present[i]].packet) freeSlot(c, ps->present[i]);
+}
+
+void rxFecPacketStateInit(fecPacketState* ps) { memset(ps, 0, sizeof *ps); }
+
+uint8_t getNumberOfSetMaskBits(uint16_t mask) {
+  uint8_t n = 0;
+  for (; mask; mask &= uint16_t(mask - 1)) ++n;
+  return n;
+}
+
+void recoverRTPPacket(const rxFecContainer* c, const fecPacketState* ps, uint32_t h, uint8_t* payload) {
+  uint16_t r = ps->recoveredLength;
+  memmove(payload, ps->fecPacket + h + 14, r);  // may move towards the start of the FEC packet itself
+  for (int i = 0; i < ps->presentCount; ++i) {
+    const rxFecSlot& slot = c->slots[ps->present[i]];
+    uint16_t n = slot.length < r ? slot.length : r;
+    for (uint16_t j = 0; j < n; ++j) payload[j] ^= slot.packet[12 + j];
+  }
+}
+
+void rxFecCountMissingPackets(rxFecSequenceTracker* t, uint16_t seq, uint32_t* lost, uint32_t* outOfSequence) {
+  if (!t->started) {
+    t->highest = t->first = seq;
+    t->started = true;
+    return;
+  }
+  // "Above" and "below" compare the plain 16-bit values; a wrap shows as a large step down.
+  if (seq > t->highest) {
+    uint16_t d = uint16_t(seq - t->highest);
+    if (d <= t->window) {
+      *lost += d - 1u;
+      t->highest = seq;
+    } else {
+      *lost -= 1;
+      *outOfSequence += 1;
+    }
+    return;
+  }
+  uint16_t d = uint16_t(t->highest - seq);
+  if (d <= t->window) {
+    *lost -= 1;
+    *outOfSequence += 1;
+  } else {
+    *lost += 65535u - d;
+    t->highest = seq;
+    t->cycles += 65536;
+  }
+}
+
+bool fecDecoderState_isDecoderOn(const fecDecoderState* s) { return s->decoderOn; }
+
+bool fecDecoderState_getDebugState(const fecDecoderState*) { return false; }
+
+void computeDeltaStatistics(rxFecStatistics* delta, const rxFecStatistics* current, const rxFecStatistics* previous) {
+  rxFecStatisticsInit(delta);
+  delta->fecReceived = current->fecReceived - previous->fecReceived;
+  delta->fecLost = current->fecLost - previous->fecLost;
+  delta->mediaReceived = current->mediaReceived - previous->mediaReceived;
+  delta->mediaLost = current->mediaLost - previous->mediaLost;
+  delta->mediaRecovered = current->mediaRecovered - previous->mediaRecovered;
+}
+
+void computeStatistics(const rxFecStatistics* st, rxFecEstimations* est) {
+  memset(est, 0, sizeof *est);
+  est->mediaExpected = st->mediaLost + st->mediaReceived;
+  est->mediaLoss = ratio(st->mediaLost, est->mediaExpected);
+  est->fecExpected = st->fecLost + st->fecReceived + st->fecReceivedDropped;
+  est->fecLoss = ratio(st->fecLost, est->fecExpected);
+  est->totalExpected = est->mediaExpected + est->fecExpected;
+  est->totalLoss = ratio(double(st->mediaLost) + st->fecLost, est->totalExpected);
+  est->recoveredPercent = ratio(st->mediaRecovered, st->mediaLost) * 100.0f;
+  est->mediaLossAfterRecovery = ratio(double(st->mediaLost) - st->mediaRecovered, est->mediaExpected);
+}
+
+const char* rxFecEstimationsPrint(rxFecEstimations* est) {
+  snprintf(est->printText, sizeof est->printText,
+           "FEC decoder packet loss statistics:\n"
+           "  total packet loss:                %9.1e\n"
+           "  fec   packet loss:                %9.1e\n"
+           "  media packet loss:                %9.1e\n"
+           "  media packet loss after recovery: %9.1e\n"
+           "  recovered:                        %6.2f %%\n",
+           double(est->totalLoss), double(est->fecLoss), double(est->mediaLoss), double(est->mediaLossAfterRecovery),
+           double(est->recoveredPercent));
+  return est->printText;
+}
 
 void rxFecStatisticsInit(rxFecStatistics* st) {
   memset(st, 0, sizeof *st);
@@ -194,7 +251,8 @@ void emptyContainer(rxFecContainer* c) {
 void rxFecInitDecoder(fecDecoderState* s, uint16_t fecPayloadType) {
   memset(s, 0, sizeof *s);
   s->fecPayloadType = fecPayloadType;
-  s->store.lastSlot = -1;
+  rxFecInitContainer(&s->store);
+  rxFecPacketStateInit(&s->packetState);
   rxFecStatisticsInit(&s->decoderStats);
 }
 
@@ -242,17 +300,15 @@ void fecReceiveRtp(fecDecoderState* s, uint8_t* packet, uint16_t length, rxFecRe
     }
   }
   if (!recover) {
-    if (ps->missingCount != 1 || s->dryRunDone) releasePresent(s, ps);
-    memset(ps, 0, sizeof *ps);
+    if (ps->missingCount != 1 || s->dryRunDone) cleanContainer(&s->store, ps);
+    rxFecPacketStateInit(ps);
     return;
   }
-  uint16_t r = ps->recoveredLength;
-  memmove(packet + 12, packet + h + 14, r);
+  recoverRTPPacket(&s->store, ps, h, packet + 12);
   memcpy(packet, ps->recoveredHeader, 12);
-  foldPresent(s, ps, packet + 12);
-  s->recoveredLength = r;
-  releasePresent(s, ps);
-  memset(ps, 0, sizeof *ps);
+  s->recoveredLength = ps->recoveredLength;
+  cleanContainer(&s->store, ps);
+  rxFecPacketStateInit(ps);
   result->isFec = false;
   result->recovered = true;
 }

@@ -70,6 +70,20 @@ struct fecDecoderState {
   fecPacketState packetState;
 };
 
+// Loss estimates of one statistics record (computeStatistics); ratios are 0 when nothing
+// was expected.
+struct rxFecEstimations {
+  uint32_t totalExpected;
+  float totalLoss;
+  uint32_t mediaExpected;
+  float mediaLoss;
+  uint32_t fecExpected;
+  float fecLoss;
+  float recoveredPercent;
+  float mediaLossAfterRecovery;
+  char printText[400];
+};
+
 struct rxFecResult {
   bool isFec;            // a FEC packet, used up: drop it
   bool rejected;         // FEC refused (ignored or failed the dry run): drop, mark corrupt
@@ -90,4 +104,34 @@ uint32_t fecDecoderState_getNumMediaLost(const fecDecoderState* s);
 uint32_t fecDecoderState_getNumMediaRecovered(const fecDecoderState* s);
 void rxFecStatisticsInit(rxFecStatistics* st);
 const char* rxFecStatisticsPrint(rxFecStatistics* st);
+bool fecDecoderState_isDecoderOn(const fecDecoderState* s);
+/// The decoder keeps no debug state: always false.
+bool fecDecoderState_getDebugState(const fecDecoderState* s);
+
+// The steps fecReceiveRtp is made of.
+/// An empty store (nothing to free: for a store that holds no packets yet).
+void rxFecInitContainer(rxFecContainer* c);
+/// Stores a copy of a media packet (12 + `length` bytes) in the next slot; a packet still
+/// in that slot is freed and counted in `pushedOut` (may be null). False when no copy could
+/// be made.
+bool rxFecStorePacket(rxFecContainer* c, const uint8_t* packet, uint16_t length, uint32_t* pushedOut);
+/// Frees every stored packet.
 void emptyContainer(rxFecContainer* c);
+/// Frees the stored packets that the packet state found present.
+void cleanContainer(rxFecContainer* c, const fecPacketState* ps);
+void rxFecPacketStateInit(fecPacketState* ps);
+uint8_t getNumberOfSetMaskBits(uint16_t mask);
+/// The payload part of recovery: the packet state's recoveredLength bytes of the FEC
+/// payload (at `h` + 14 of its FEC packet) XORed with the present packets, into `payload`
+/// (which may be the FEC packet's own bytes at 12).
+void recoverRTPPacket(const rxFecContainer* c, const fecPacketState* ps, uint32_t h, uint8_t* payload);
+/// One sequence number into a tracker and its lost and out-of-sequence counters.
+void rxFecCountMissingPackets(rxFecSequenceTracker* t, uint16_t seq, uint32_t* lost, uint32_t* outOfSequence);
+
+// Reports.
+/// `delta` holds the differences of the received, lost and recovered counters (FEC and
+/// media) between `current` and `previous`; every other counter is 0.
+void computeDeltaStatistics(rxFecStatistics* delta, const rxFecStatistics* current, const rxFecStatistics* previous);
+void computeStatistics(const rxFecStatistics* st, rxFecEstimations* est);
+/// "FEC decoder packet loss statistics:" and the estimates, into the record's text.
+const char* rxFecEstimationsPrint(rxFecEstimations* est);

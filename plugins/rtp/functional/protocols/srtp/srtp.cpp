@@ -4,9 +4,7 @@
 
 #include "platform/logging/NUVLog.h"
 
-#include <openssl/core_names.h>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -15,11 +13,6 @@
 namespace {
 
 constexpr uint32_t kReplayWindowBits = 128;
-
-EVP_MAC* hmacAlgorithm() {
-  static EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-  return mac;
-}
 
 void vprintTo(SRTPPrintFunc func, void* data, int level, const char* format, va_list args) {
   char text[512] = {0};
@@ -57,27 +50,55 @@ uint32_t rtpHeaderLength(const uint8_t* p, uint32_t limit) {
   return len <= limit ? len : 0;
 }
 
-// Writes the MKI in network byte order over `size` bytes.
-void writeMki(uint8_t* at, uint32_t size, uint32_t value) {
-  for (uint32_t i = 0; i < size; ++i) {
-    uint32_t shift = 8 * (size - 1 - i);
-    at[i] = shift < 32 ? uint8_t(value >> shift) : 0;
-  }
+// Byte i of the MKI field as sent: the value in network byte order in the field's last
+// (at most four) bytes, zeros before. libsrtp2 and SDES peers read the MKI as plain bytes.
+uint8_t mkiByte(const SRTPContext* ctx, uint32_t i) {
+  uint32_t shift = 8 * (ctx->MKISize - 1 - i);
+  return shift < 32 ? uint8_t(ctx->mkiValue >> shift) : 0;
+}
+
+void writeMki(const SRTPContext* ctx, uint8_t* at) {
+  for (uint32_t i = 0; i < ctx->MKISize; ++i) at[i] = mkiByte(ctx, i);
+}
+
+// The MKI selects the master key (RFC 3711 3.3): only the configured one is known.
+bool mkiMatches(const SRTPContext* ctx, const uint8_t* at) {
+  uint8_t diff = 0;
+  for (uint32_t i = 0; i < ctx->MKISize; ++i) diff |= uint8_t(at[i] ^ mkiByte(ctx, i));
+  return diff == 0;
 }
 
 uint32_t mkiSize(const SRTPContext* ctx) { return ctx->hasMki ? ctx->MKISize : 0; }
 
-bool hmacOver(SRTPContext* ctx, const uint8_t* data, size_t len, uint8_t out[20]) {
-  size_t outLen = 0;
-  return EVP_MAC_init(ctx->hmac, nullptr, 0, nullptr) == 1 &&
-         EVP_MAC_update(ctx->hmac, data, len) == 1 &&
-         EVP_MAC_final(ctx->hmac, out, &outLen, 20) == 1 && outLen == 20;
+void xorInto(uint8_t* data, const uint8_t* keystream, size_t len) {
+  size_t i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t a, b;
+    memcpy(&a, data + i, 8);
+    memcpy(&b, keystream + i, 8);
+    a ^= b;
+    memcpy(data + i, &a, 8);
+  }
+  for (; i < len; ++i) data[i] ^= keystream[i];
 }
 
 void freeCiphers(SRTPContext* ctx) {
-  srtpAesFree(&ctx->ctrCipher);
-  srtpAesFree(&ctx->ecbCipher);
-  srtpAesFree(&ctx->f8IvCipher);
+  srtpAesClear(&ctx->keySchedule);
+  srtpAesClear(&ctx->f8IvKey);
+}
+
+// Packet index of an SRTP packet: ROC and SEQ as one 48-bit number (RFC 3711 3.3.1).
+uint64_t rtpIndex(uint32_t roc, uint16_t seq) { return (uint64_t(roc) << 16) | seq; }
+
+// Highest index accepted so far, in the index space of the context's packet type.
+uint64_t highestIndex(const SRTPContext* ctx) {
+  if (ctx->type == SRTP_TYPE_SRTP) return rtpIndex(ctx->lastRoc, ctx->lastSeqno);
+  return (uint64_t(ctx->lastRoc & 0x7FFF) << 16) | ctx->lastSeqno;
+}
+
+// ROC under which a received SRTP packet was protected, as far as the receiver can tell.
+uint32_t receivedRoc(const SRTPContext* ctx, uint16_t seq) {
+  return ctx->initialised ? SRTP_estimateRoc(ctx, seq) : ctx->lastRoc;
 }
 
 // AES-f8 IV of the packet in hand (RFC 3711 4.1.2.2 and 4.1.2.3).
@@ -101,7 +122,7 @@ void transformPart(SRTPContext* ctx, uint8_t* packet, uint32_t start, uint32_t e
   } else if (ctx->cipher == SRTP_CIPHER_AES_F8) {
     uint8_t iv[16];
     f8Iv(ctx, packet, iv);
-    srtpAesF8(ctx->ecbCipher, ctx->f8IvCipher, iv, packet + start, end - start, packet + start);
+    srtpAesF8(&ctx->keySchedule, &ctx->f8IvKey, iv, packet + start, end - start, packet + start);
   }
 }
 
@@ -141,14 +162,12 @@ void SRTP_initCtx(SRTPContext* ctx, const SRTPParams* params) {
 }
 
 void SRTP_updateCtx(SRTPContext* ctx, const SRTPParams* params) {
-  if (ctx->hmac) EVP_MAC_CTX_free(ctx->hmac);
-  ctx->hmac = nullptr;
+  srtpHmacFree(&ctx->hmac);
   ctx->type = params->iType;
   ctx->flags = params->iFlags;
   ctx->authAlgo = params->iAuth;
   if (ctx->authAlgo == SRTP_AUTH_HMAC_SHA1) {
     ctx->authHashLen = params->iAuthLen ? params->iAuthLen : 10;
-    if (hmacAlgorithm()) ctx->hmac = EVP_MAC_CTX_new(hmacAlgorithm());
   } else {
     ctx->authHashLen = 0;
     srtpPrint(ctx, 1, "SRTP_addAuth: UNKNOWN auth method %d!!\n", int(params->iAuth));
@@ -179,7 +198,7 @@ void SRTP_updateCtx(SRTPContext* ctx, const SRTPParams* params) {
 }
 
 void SRTP_resetCtx(SRTPContext* ctx) {
-  if (ctx->hmac) EVP_MAC_CTX_free(ctx->hmac);
+  srtpHmacFree(&ctx->hmac);
   freeCiphers(ctx);
   OPENSSL_cleanse(ctx, sizeof *ctx);
 }
@@ -211,13 +230,14 @@ void SRTP_deriveKeys(SRTPContext* ctx) {
   if ((ctx->kdrRoc || ctx->kdrSeqno) && (ctx->lastSeqno || ctx->lastRoc))
     srtpPrint(ctx, 1, "SRTP_deriveKeys: WARNING!! - key derivation rate not supported!\n");
   const uint8_t base = ctx->type == SRTP_TYPE_SRTCP ? 3 : 0;
-  evp_cipher_ctx_st* prf = srtpAesEcbNew(ctx->masterKey, ctx->keyBits);
+  SRTPAesKey prf{};
+  bool prfReady = srtpAesSetKey(&prf, ctx->masterKey, ctx->keyBits);
   auto derive = [&](uint8_t label, uint8_t* out, int blocks) {
     uint8_t x[16];
     memcpy(x, ctx->masterSalt, 16);
     x[7] ^= label;
     for (int b = 0; b < blocks; ++b) {
-      if (prf) srtpAesBlock(prf, x, out + 16 * b);
+      if (prfReady) srtpAesBlock(&prf, x, out + 16 * b);
       x[15]++;
     }
   };
@@ -225,42 +245,41 @@ void SRTP_deriveKeys(SRTPContext* ctx) {
   derive(base + 1, ctx->sessionAuthKey, 2);
   derive(base + 2, ctx->sessionSalt, 1);
   ctx->sessionSalt[14] = ctx->sessionSalt[15] = 0;
-  srtpAesFree(&prf);
+  srtpAesClear(&prf);
 
   freeCiphers(ctx);
-  ctx->ctrCipher = srtpAesCtrNew(ctx->sessionKey, ctx->keyBits);
-  if (ctx->cipher == SRTP_CIPHER_AES_F8) {
-    ctx->ecbCipher = srtpAesEcbNew(ctx->sessionKey, ctx->keyBits);
-    ctx->f8IvCipher = srtpAesF8IvCipherNew(ctx->sessionKey, ctx->keyBits, ctx->sessionSalt, 14);
-  }
-  if (ctx->hmac) {
-    OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>("SHA1"), 0),
-        OSSL_PARAM_construct_end()};
-    if (EVP_MAC_init(ctx->hmac, ctx->sessionAuthKey, 20, params) != 1) {
-      EVP_MAC_CTX_free(ctx->hmac);
-      ctx->hmac = nullptr;
-    }
-  }
+  ctx->keystreamLen = 0;
+  srtpAesSetKey(&ctx->keySchedule, ctx->sessionKey, ctx->keyBits);
+  if (ctx->cipher == SRTP_CIPHER_AES_F8)
+    srtpAesF8SetIvKey(&ctx->f8IvKey, ctx->sessionKey, ctx->keyBits, ctx->sessionSalt, 14);
+  srtpHmacFree(&ctx->hmac);
+  if (ctx->authAlgo == SRTP_AUTH_HMAC_SHA1) ctx->hmac = srtpHmacNew(ctx->sessionAuthKey, 20);
+}
+
+void counterIv(const SRTPContext* ctx, uint32_t ssrc, uint32_t roc, uint16_t seqno, uint8_t iv[16]) {
+  memcpy(iv, ctx->sessionSalt, 14);
+  iv[14] = iv[15] = 0;
+  iv[4] ^= uint8_t(ssrc >> 24); iv[5] ^= uint8_t(ssrc >> 16); iv[6] ^= uint8_t(ssrc >> 8); iv[7] ^= uint8_t(ssrc);
+  iv[8] ^= uint8_t(roc >> 24); iv[9] ^= uint8_t(roc >> 16); iv[10] ^= uint8_t(roc >> 8); iv[11] ^= uint8_t(roc);
+  iv[12] ^= uint8_t(seqno >> 8); iv[13] ^= uint8_t(seqno);
 }
 
 uint32_t SRTP_transformAESCounter(SRTPContext* ctx, uint32_t ssrc, const uint8_t* in, uint32_t len,
                                   uint8_t* out) {
   uint8_t iv[16];
-  memcpy(iv, ctx->sessionSalt, 14);
-  iv[14] = iv[15] = 0;
-  iv[4] ^= uint8_t(ssrc >> 24); iv[5] ^= uint8_t(ssrc >> 16); iv[6] ^= uint8_t(ssrc >> 8); iv[7] ^= uint8_t(ssrc);
-  iv[8] ^= uint8_t(ctx->roc >> 24); iv[9] ^= uint8_t(ctx->roc >> 16);
-  iv[10] ^= uint8_t(ctx->roc >> 8); iv[11] ^= uint8_t(ctx->roc);
-  iv[12] ^= uint8_t(ctx->seqno >> 8); iv[13] ^= uint8_t(ctx->seqno);
-  if (ctx->ctrCipher) srtpAesCtr(ctx->ctrCipher, iv, in, len, out);
+  counterIv(ctx, ssrc, ctx->roc, ctx->seqno, iv);
+  srtpAesCtr(&ctx->keySchedule, iv, in, len, out);
   return len;
 }
 
 uint32_t SRTP_estimateRoc(const SRTPContext* ctx, uint16_t seq) {
   int32_t sl = ctx->lastSeqno;
   int32_t s = seq;
-  if (sl < 32768) return s - sl > 32768 ? ctx->lastRoc - 1 : ctx->lastRoc;
+  if (sl < 32768) {
+    // A packet from before the last wrap; at ROC 0 there was none, so it belongs to ROC 0.
+    if (s - sl > 32768) return ctx->lastRoc ? ctx->lastRoc - 1 : 0;
+    return ctx->lastRoc;
+  }
   return sl - 32768 > s ? ctx->lastRoc + 1 : ctx->lastRoc;
 }
 
@@ -318,30 +337,32 @@ uint32_t SRTP_updateSeqnoSend(SRTPContext* ctx, const uint8_t* packet, uint32_t 
   }
   if (ctx->hasMki) {
     if (spare < ctx->MKISize) return 0;
-    writeMki(buffer + size, ctx->MKISize, ctx->mkiValue);
+    writeMki(ctx, buffer + size);
     size += ctx->MKISize;
   }
   SRTP_updateLastSeqno(ctx);
   return size;
 }
 
-uint32_t SRTP_encryptBuffer(SRTPContext* ctx, const uint8_t* input, uint32_t size, uint8_t* output,
-                            uint32_t capacity) {
-  if (ctx->rekeyNeeded || capacity < size) return 0;
-  if (output != input) memmove(output, input, size);
-  if (payloadInClear(ctx)) return size;
-  uint32_t start, end;
+namespace {
+
+enum class Encrypt { Fail, Clear, Part };
+
+// Everything SRTP_encryptBuffer does before the cipher runs: checks, the span to encrypt
+// and the packet count with its limit.
+Encrypt encryptPrologue(SRTPContext* ctx, const uint8_t* packet, uint32_t size, uint32_t* start, uint32_t* end) {
+  if (payloadInClear(ctx)) return Encrypt::Clear;
   if (ctx->type == SRTP_TYPE_SRTP) {
-    if (size < mkiSize(ctx)) return 0;
-    end = size - mkiSize(ctx);
-    start = rtpHeaderLength(output, end);
-    if (!start) return 0;
+    if (size < mkiSize(ctx)) return Encrypt::Fail;
+    *end = size - mkiSize(ctx);
+    *start = rtpHeaderLength(packet, *end);
+    if (!*start) return Encrypt::Fail;
   } else {
-    if (size < mkiSize(ctx) + 4 + 8) return 0;
-    end = size - mkiSize(ctx) - 4;
-    start = 8;
+    if (size < mkiSize(ctx) + 4 + 8) return Encrypt::Fail;
+    *end = size - mkiSize(ctx) - 4;
+    *start = 8;
   }
-  if (!cipherEncrypts(ctx)) return size;  // NULL cipher: sent in the clear, E stays 0
+  if (!cipherEncrypts(ctx)) return Encrypt::Clear;  // NULL cipher: sent in the clear, E stays 0
   if (ctx->packetCountLow == 65535) {
     ctx->packetCountHigh++;
     ctx->packetCountLow = 1;
@@ -354,11 +375,48 @@ uint32_t SRTP_encryptBuffer(SRTPContext* ctx, const uint8_t* input, uint32_t siz
   if (ctx->packetCountHigh == highLimit && ctx->packetCountLow == 65535) {
     srtpPrint(ctx, 1, "SRTP_encryptBuffer: rekeying NEEDED\n");
     ctx->rekeyNeeded = 1;
-    return 0;
+    return Encrypt::Fail;
+  }
+  return Encrypt::Part;
+}
+
+}  // namespace
+
+uint32_t SRTP_encryptBuffer(SRTPContext* ctx, const uint8_t* input, uint32_t size, uint8_t* output,
+                            uint32_t capacity) {
+  if (ctx->rekeyNeeded || capacity < size) return 0;
+  if (output != input) memmove(output, input, size);
+  uint32_t start = 0, end = 0;
+  switch (encryptPrologue(ctx, output, size, &start, &end)) {
+    case Encrypt::Fail: return 0;
+    case Encrypt::Clear: return size;
+    case Encrypt::Part: break;
   }
   transformPart(ctx, output, start, end);
   if (ctx->type == SRTP_TYPE_SRTCP) output[end] |= 0x80;
   return size;
+}
+
+uint32_t SRTP_encryptAndAddAuth(SRTPContext* ctx, uint8_t* buffer, uint32_t size, uint32_t capacity) {
+  const bool onePass = ctx->type == SRTP_TYPE_SRTP && ctx->cipher == SRTP_CIPHER_AES_CM && !tagless(ctx) &&
+                       srtpCanStitch(&ctx->keySchedule, ctx->hmac);
+  if (!onePass) {
+    uint32_t n = SRTP_encryptBuffer(ctx, buffer, size, buffer, size);
+    return n ? SRTP_addAuth(ctx, buffer, n, capacity) : 0;
+  }
+  if (ctx->rekeyNeeded || capacity < size || capacity - size < ctx->authHashLen) return 0;
+  uint32_t start = 0, end = 0;
+  switch (encryptPrologue(ctx, buffer, size, &start, &end)) {
+    case Encrypt::Fail: return 0;
+    case Encrypt::Clear: return SRTP_addAuth(ctx, buffer, size, capacity);
+    case Encrypt::Part: break;
+  }
+  uint8_t iv[16], roc[4], mac[20];
+  counterIv(ctx, srtpGet32(buffer + 8), ctx->roc, ctx->seqno, iv);
+  srtpPut32(roc, ctx->roc);  // M = portion || ROC, the portion ending where the MKI starts
+  srtpEncryptThenMac(&ctx->keySchedule, iv, ctx->hmac, buffer, start, end, end, roc, sizeof roc, mac);
+  memcpy(buffer + size, mac, ctx->authHashLen);
+  return size + ctx->authHashLen;
 }
 
 uint32_t SRTP_addAuth(SRTPContext* ctx, uint8_t* buffer, uint32_t size, uint32_t capacity) {
@@ -370,105 +428,134 @@ uint32_t SRTP_addAuth(SRTPContext* ctx, uint8_t* buffer, uint32_t size, uint32_t
     return 0;
   }
   uint8_t mac[20];
-  uint32_t macLen = portion;
   if (ctx->type == SRTP_TYPE_SRTP) {
-    if (portion + 4 > capacity) return 0;
-    srtpPut32(buffer + portion, ctx->roc);  // M = portion || ROC
-    macLen += 4;
+    uint8_t roc[4];  // M = portion || ROC
+    srtpPut32(roc, ctx->roc);
+    srtpHmacSha1(ctx->hmac, buffer, portion, roc, sizeof roc, mac);
+  } else {
+    srtpHmacSha1(ctx->hmac, buffer, portion, nullptr, 0, mac);
   }
-  if (!hmacOver(ctx, buffer, macLen, mac)) return 0;
-  if (ctx->type == SRTP_TYPE_SRTP && ctx->hasMki) writeMki(buffer + portion, ctx->MKISize, ctx->mkiValue);
   memcpy(buffer + size, mac, ctx->authHashLen);
   return size + ctx->authHashLen;
 }
 
 uint32_t SRTP_authenticate(SRTPContext* ctx, uint8_t* packet, uint32_t size) {
-  if (tagless(ctx)) return size;
-  if (ctx->authHashLen > size) return 0;
+  const uint32_t tagLen = tagless(ctx) ? 0 : ctx->authHashLen;
+  if (tagLen > size) return 0;
+  if (ctx->hasMki) {
+    if (size - tagLen < ctx->MKISize) return 0;
+    if (!mkiMatches(ctx, packet + size - tagLen - ctx->MKISize)) {
+      srtpPrint(ctx, 1, "SRTP_authenticate: unknown MKI, packet refused\n");
+      return 0;
+    }
+  }
+  if (!tagLen) return size;
   if (!ctx->hmac) {
     srtpPrint(ctx, 1, "SRTP_authenticate: could not get ctx for %d!\n", int(ctx->authAlgo));
     return 0;
   }
-  if (size - ctx->authHashLen < mkiSize(ctx)) return 0;
-  uint32_t portion = size - ctx->authHashLen - mkiSize(ctx);
-  if (portion < (ctx->type == SRTP_TYPE_SRTP ? 12u : 12u)) return 0;
-  uint8_t received[20];
-  memcpy(received, packet + size - ctx->authHashLen, ctx->authHashLen);
+  if (size - tagLen < mkiSize(ctx)) return 0;
+  uint32_t portion = size - tagLen - mkiSize(ctx);
+  if (portion < 12) return 0;
+  const uint8_t* received = packet + size - tagLen;
   uint8_t mac[20];
+  uint32_t keystreamLen = 0;
+  ctx->keystreamLen = 0;
   if (ctx->type == SRTP_TYPE_SRTP) {
-    if (ctx->authHashLen < 4) {
+    if (tagLen < 4) {
       srtpPrint(ctx, 1,
                 "SRTP_authenticate: sizeof temporary RolloverCounter(%d) is biggerthan the "
                 "authentication hash length(%d) - aborting!\n",
-                4, int(ctx->authHashLen));
+                4, int(tagLen));
       return 0;
     }
-    uint32_t roc = ctx->initialised ? SRTP_estimateRoc(ctx, srtpGet16(packet + 2)) : ctx->lastRoc;
-    srtpPut32(packet + portion, roc);
-    bool ok = hmacOver(ctx, packet, portion + 4, mac);
-    memcpy(packet + size - ctx->authHashLen, received, ctx->authHashLen);
-    if (!ok) return 0;
-  } else if (!hmacOver(ctx, packet, portion, mac)) {
-    return 0;
+    // The ROC is hashed from a copy: the caller's bytes (MKI, tag) stay as they arrived.
+    uint8_t roc[4];
+    const uint32_t packetRoc = receivedRoc(ctx, srtpGet16(packet + 2));
+    srtpPut32(roc, packetRoc);
+    uint32_t header = 0;
+    if (ctx->cipher == SRTP_CIPHER_AES_CM && !payloadInClear(ctx) && srtpCanStitch(&ctx->keySchedule, ctx->hmac) &&
+        (header = rtpHeaderLength(packet, portion)) != 0 && portion - header <= SRTP_KEYSTREAM_MAX) {
+      // The payload's keystream comes alongside the tag; decryption then only XORs it.
+      uint8_t iv[16];
+      counterIv(ctx, srtpGet32(packet + 8), packetRoc, srtpGet16(packet + 2), iv);
+      srtpMacAndKeystream(&ctx->keySchedule, iv, ctx->keystream, portion - header, ctx->hmac, packet, portion, roc,
+                          sizeof roc, mac);
+      keystreamLen = portion - header;
+    } else {
+      srtpHmacSha1(ctx->hmac, packet, portion, roc, sizeof roc, mac);
+    }
+  } else {
+    srtpHmacSha1(ctx->hmac, packet, portion, nullptr, 0, mac);
   }
-  if (CRYPTO_memcmp(mac, received, ctx->authHashLen) == 0) return size - ctx->authHashLen;
+  if (CRYPTO_memcmp(mac, received, tagLen) == 0) {
+    if (keystreamLen) {
+      ctx->keystreamLen = keystreamLen;
+      ctx->keystreamSsrc = srtpGet32(packet + 8);
+      ctx->keystreamIndex = rtpIndex(receivedRoc(ctx, srtpGet16(packet + 2)), srtpGet16(packet + 2));
+    }
+    return size - tagLen;
+  }
   if (ctx->verbose) {
+    uint8_t remote[10] = {0};
+    memcpy(remote, received, tagLen < 10 ? tagLen : 10);
     srtpPrint(ctx, 1,
               "SRTP_authenticate: Comparision FAILED! (len:%d/roc:%d/seq:%d) "
               "Local[%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x] "
               "Remote[%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x]\n",
               int(size), int(ctx->lastRoc), int(ctx->lastSeqno), mac[0], mac[1], mac[2], mac[3], mac[4],
-              mac[5], mac[6], mac[7], mac[8], mac[9], received[0], received[1], received[2],
-              received[3], ctx->authHashLen > 4 ? received[4] : 0, ctx->authHashLen > 5 ? received[5] : 0,
-              ctx->authHashLen > 6 ? received[6] : 0, ctx->authHashLen > 7 ? received[7] : 0,
-              ctx->authHashLen > 8 ? received[8] : 0, ctx->authHashLen > 9 ? received[9] : 0);
+              mac[5], mac[6], mac[7], mac[8], mac[9], remote[0], remote[1], remote[2], remote[3], remote[4],
+              remote[5], remote[6], remote[7], remote[8], remote[9]);
   }
   return 0;
 }
 
 int SRTP_checkReplay(SRTPContext* ctx, const uint8_t* packet, uint32_t size) {
-  uint32_t value;
-  int32_t delta;
+  uint64_t index;
+  uint32_t shown;  // what the log lines call the packet's number
   if (ctx->type == SRTP_TYPE_SRTP) {
     if (size < 4) return 0;
-    value = srtpGet16(packet + 2);
-    delta = int16_t(uint16_t(ctx->lastSeqno - value));
+    uint16_t seq = srtpGet16(packet + 2);
+    index = rtpIndex(ctx->initialised ? SRTP_estimateRoc(ctx, seq) : 0, seq);
+    shown = seq;
   } else {
     if (size < mkiSize(ctx) + 4 + 8) return 0;
-    value = srtpGet32(packet + size - mkiSize(ctx) - 4) & 0x7FFFFFFF;
-    uint32_t highest = ctx->lastRoc * 65536u + ctx->lastSeqno;
-    delta = int32_t(highest - value);
+    index = srtpGet32(packet + size - mkiSize(ctx) - 4) & 0x7FFFFFFF;
+    shown = uint32_t(index);
   }
   if (!ctx->initialised) {
     restartReplayWindow(ctx);
     return 1;
   }
-  if (delta == 0) {
-    srtpPrint(ctx, 1, "SRTP_checkReplay: Dropping replayed packet, Seqno: %d", int(value));
+  // Whole indices: a packet 2^15 or more behind is old even when its SEQ looks newer.
+  const uint64_t highest = highestIndex(ctx);
+  if (index == highest) {
+    srtpPrint(ctx, 1, "SRTP_checkReplay: Dropping replayed packet, Seqno: %d", int(shown));
     return 0;
   }
-  if (delta > 0) {
-    if (uint32_t(delta) >= kReplayWindowBits) {
-      uint32_t highest = ctx->type == SRTP_TYPE_SRTP ? ctx->lastSeqno : ctx->lastRoc * 65536u + ctx->lastSeqno;
-      srtpPrint(ctx, 1, "SRTP_checkReplay: Dropping too old packet, LastSeqno: %d, Seqno :%d", int(highest),
-                int(value));
+  if (index < highest) {
+    uint64_t behind = highest - index;
+    if (behind >= kReplayWindowBits) {
+      uint32_t shownHighest = ctx->type == SRTP_TYPE_SRTP ? ctx->lastSeqno : uint32_t(highest);
+      srtpPrint(ctx, 1, "SRTP_checkReplay: Dropping too old packet, LastSeqno: %d, Seqno :%d", int(shownHighest),
+                int(shown));
       return 0;
     }
-    uint32_t p = (ctx->replayPos + kReplayWindowBits - uint32_t(delta)) % kReplayWindowBits;
+    uint32_t p = (ctx->replayPos + kReplayWindowBits - uint32_t(behind)) % kReplayWindowBits;
     if (replayBit(ctx, p)) {
-      srtpPrint(ctx, 1, "SRTP_checkReplay: Dropping replayed packet, Seqno: %d", int(value));
+      srtpPrint(ctx, 1, "SRTP_checkReplay: Dropping replayed packet, Seqno: %d", int(shown));
       return 0;
     }
     setReplayBit(ctx, p);
     return 1;
   }
-  uint32_t d = uint32_t(-int64_t(delta));
-  if (d >= kReplayWindowBits) {
+  uint64_t ahead = index - highest;
+  if (ahead >= kReplayWindowBits) {
     restartReplayWindow(ctx);
     return 1;
   }
-  for (uint32_t i = 1; i <= d; ++i) clearReplayBit(ctx, (ctx->replayPos + i) % kReplayWindowBits);
-  ctx->replayPos = uint16_t((ctx->replayPos + d) % kReplayWindowBits);
+  for (uint32_t i = 1; i <= ahead; ++i) clearReplayBit(ctx, (ctx->replayPos + i) % kReplayWindowBits);
+  ctx->replayPos = uint16_t((ctx->replayPos + ahead) % kReplayWindowBits);
   setReplayBit(ctx, ctx->replayPos);
   return 1;
 }
@@ -506,6 +593,12 @@ uint32_t SRTP_decryptBuffer(SRTPContext* ctx, uint8_t* packet, uint32_t size) {
     start = 8;
   }
   if (start == size || !cipherEncrypts(ctx)) return size;
+  if (ctx->type == SRTP_TYPE_SRTP && ctx->keystreamLen == size - start && ctx->keystreamSsrc == srtpGet32(packet + 8) &&
+      ctx->keystreamIndex == rtpIndex(ctx->roc, ctx->seqno) && ctx->cipher == SRTP_CIPHER_AES_CM) {
+    xorInto(packet + start, ctx->keystream, size - start);
+    ctx->keystreamLen = 0;
+    return size;
+  }
   transformPart(ctx, packet, start, size);
   return size;
 }

@@ -12,13 +12,17 @@
 //           SRTP_decryptBuffer (only when `encrypted` was set).
 // Each step takes the size returned by the step before.
 //
+// Replay protection compares whole packet indices: 48 bits (estimated ROC and SEQ, RFC 3711
+// 3.3.1) for SRTP, the 31-bit index for SRTCP. A packet moves the window only once its tag
+// has been checked, so an old packet whose ROC the tag does not confirm never resets it.
+//
 // Packets, network byte order:
 //   SRTP : RTP header (12 + 4*CC [+ 4 + 4*extlen]) | encrypted payload | MKI | tag
 //   SRTCP: first 8 bytes clear | encrypted rest | E(1) + index(31) | MKI | tag
 #include <cstdint>
 
 struct evp_cipher_ctx_st;
-struct evp_mac_ctx_st;
+struct srtp_hmac_st;  // HMAC-SHA1 inner and outer states prepared for one key
 
 enum SRTPType { SRTP_TYPE_SRTP = 0, SRTP_TYPE_SRTCP = 1 };
 
@@ -48,6 +52,18 @@ struct SRTPParams {
   uint32_t iMkiSize;      // MKI length in bytes; 0 = no MKI
 };
 
+// An expanded AES encryption key. Where the processor has AES instructions the round keys
+// are used directly; elsewhere `portable` is a libcrypto ECB context keyed once.
+struct SRTPAesKey {
+  uint8_t roundKeys[15 * 16];
+  uint32_t rounds;               // 10 or 14; 0 before a key is set
+  evp_cipher_ctx_st* portable;   // owned; null on the AES-instruction path
+};
+
+// Largest SRTP payload whose keystream is made while its tag is checked (a full-size
+// Ethernet packet's).
+constexpr uint32_t SRTP_KEYSTREAM_MAX = 1504;
+
 // Print hook: level 0 information, 1 warning.
 typedef void (*SRTPPrintFunc)(void* data, int level, const char* text);
 
@@ -65,7 +81,7 @@ struct SRTPContext {
   uint16_t deriveSeqno;
   uint32_t authAlgo;
   uint16_t authHashLen;      // 0 exactly when authAlgo is not HMAC-SHA1
-  evp_mac_ctx_st* hmac;      // keyed with sessionAuthKey; re-initialised per packet
+  srtp_hmac_st* hmac;        // owned; prepared from sessionAuthKey once per key derivation
   uint8_t rekeyNeeded;
   uint8_t hasMki;
   uint32_t MKISize;
@@ -79,13 +95,18 @@ struct SRTPContext {
   uint32_t cipher;
   uint8_t sessionKey[32];
   uint32_t keyBits;
-  evp_cipher_ctx_st* ctrCipher;  // AES-CTR keyed with sessionKey (AES-CM)
-  evp_cipher_ctx_st* ecbCipher;  // AES-ECB keyed with sessionKey (AES-f8)
-  evp_cipher_ctx_st* f8IvCipher; // AES-ECB keyed with sessionKey XOR (salt || 0x55..) (AES-f8)
+  SRTPAesKey keySchedule;        // sessionKey expanded once per key derivation
+  SRTPAesKey f8IvKey;            // AES-f8 only: sessionKey XOR (salt || 0x55..)
   uint8_t sessionAuthKey[32];    // 20 bytes used
   uint32_t authKeyBits;
   uint8_t sessionSalt[16];       // 14 bytes used
   uint32_t saltBits;
+  // Keystream of the packet whose tag was checked last, made beside the tag (SRTP with
+  // AES-CM, payloads up to SRTP_KEYSTREAM_MAX bytes); decryption of that packet uses it.
+  uint8_t keystream[SRTP_KEYSTREAM_MAX + 16];
+  uint32_t keystreamLen;         // 0: none kept
+  uint32_t keystreamSsrc;
+  uint64_t keystreamIndex;       // ROC << 16 | SEQ
   uint8_t verbose;
   SRTPPrintFunc printFunc;       // null: the "srtp" logger
   void* printData;
@@ -111,7 +132,11 @@ uint32_t SRTP_encryptBuffer(SRTPContext* ctx, const uint8_t* input, uint32_t siz
                             uint32_t capacity);
 /// Sender step 3: appends the tag. size + authHashLen or 0.
 uint32_t SRTP_addAuth(SRTPContext* ctx, uint8_t* buffer, uint32_t size, uint32_t capacity);
-/// Receiver step 1: checks the tag. size - authHashLen, or 0 when wrong.
+/// Sender steps 2 and 3 on `buffer` in place (capacity as for SRTP_addAuth), in one pass
+/// over the packet where the processor allows; the same bytes as the two steps.
+uint32_t SRTP_encryptAndAddAuth(SRTPContext* ctx, uint8_t* buffer, uint32_t size, uint32_t capacity);
+/// Receiver step 1: checks the MKI (when configured) and the tag. size - authHashLen, or 0
+/// when either is wrong. The packet is only read.
 uint32_t SRTP_authenticate(SRTPContext* ctx, uint8_t* packet, uint32_t size);
 /// Receiver step 2: 1 = accept and record, 0 = replayed or too old.
 int SRTP_checkReplay(SRTPContext* ctx, const uint8_t* packet, uint32_t size);

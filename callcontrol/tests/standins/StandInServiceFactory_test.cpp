@@ -1,0 +1,69 @@
+// The program's stand-ins until the services and the media providers are built: connecting
+// ends with a failure that says which service is missing, and the manager runs without media.
+
+#include "callcontrol/standins/StandInServiceFactory.h"
+
+#include <gtest/gtest.h>
+
+#include "callcontrol/src/callcontrol/CallControlManager.h"
+#include "callcontrol/src/callcontrol/CallControlServiceFactory.h"
+#include "callcontrol/src/callcontrol/ConnectionStatusObserver.h"
+#include "callcontrol/tests/fakes/LogCapture.h"
+#include "callcontrol/tests/fakes/ScriptedHttpHelper.h"
+#include "callcontrol/tests/manager/ManagerTestSupport.h"
+#include "media/src/media/contract/DefaultMediaProvider.h"
+
+namespace {
+
+using namespace nuv::ecc;
+using fakes::HttpScript;
+
+class StandInsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    script = std::make_shared<HttpScript>();
+    fakes::ScriptedHttpHelper::install(script);
+    CallControlServiceFactory::install(std::make_shared<StandInServiceFactory>());
+    manager = CallControlManager::create(nullptr);
+    ASSERT_TRUE(manager);
+    manager->setLocalIpAddressAndGateway("10.1.2.3", "10.1.2.1");
+  }
+  void TearDown() override {
+    manager->disconnect();
+    manager.reset();
+    CallControlServiceFactory::install(nullptr);
+    HttpHelperFactory::setMaker(nullptr);
+  }
+
+  LogCapture log;
+  std::shared_ptr<HttpScript> script;
+  std::shared_ptr<CallControlManager> manager;
+};
+
+TEST_F(StandInsTest, ThereIsNoMediaProviderYet) {
+  EXPECT_EQ(nullptr, manager->getAudioControl());
+  EXPECT_TRUE(manager->getSupportedMediaCodecs().empty());
+  EXPECT_EQ(nullptr, DefaultMediaProvider::create(nullptr));
+}
+
+TEST_F(StandInsTest, SoftphoneConnectSaysTheServiceIsNotBuiltYet) {
+  manager->setTFTPServers("tftp-a");
+  script->reply(managertest::configUrl("tftp-a", "QNTX"), HttpScript::ok(managertest::softphoneConfig()));
+  EXPECT_EQ(ConnectionFailureCodeEnum::eUnknownFailure,
+            manager->connect(CallControlModeEnum::eSoftPhone, "QNTX", "", false, nullptr));
+  EXPECT_TRUE(log.contains("start() failed - the softphone service is not built yet", NUVLogLevel_Error));
+  EXPECT_EQ(CallControlModeEnum::eNoMode, manager->getCallControlMode());
+  EXPECT_EQ(ConnectionStatusEnum::eIdle, manager->getConnectionStatus());
+}
+
+TEST_F(StandInsTest, DeskphoneConnectSaysTheServiceIsNotBuiltYet) {
+  manager->setCTIServers("cti-a");
+  manager->setAuthenticationCredentials("alice", "pw-1");
+  EXPECT_EQ(ConnectionFailureCodeEnum::eUnknownFailure,
+            manager->connect(CallControlModeEnum::eDeskPhone, "SEPX", "", false, nullptr));
+  EXPECT_TRUE(log.contains("start() failed - the desk-phone service is not built yet", NUVLogLevel_Error));
+  EXPECT_TRUE(log.contains("doConnect() returnCode : UnknownFailure", NUVLogLevel_Error));
+  EXPECT_EQ(CallControlModeEnum::eNoMode, manager->getCallControlMode());
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+#include "cti/quozpdu/Heartbeat.h"
+
+Heartbeat::Heartbeat() { pduNum = quoz::HEARTBEAT; }
+
+void Heartbeat::fields(FieldVisitor&) {}

@@ -1,0 +1,12 @@
+#pragma once
+// Every log line of the configuration layer is built at trace level, as in a debugging
+// session, but written nowhere: the log folder points into /proc, where it cannot be made.
+
+#include <cstdlib>
+
+#include "platform/logging/NUVLog.h"
+
+inline void buildLogLinesWithoutWritingThem() {
+  setenv("SPROCALL_LOG_DIR", "/proc/sprocall-fuzz-no-log", 1);
+  nuvlog::setDefaultLevel(NUVLogLevel_Trace);
+}

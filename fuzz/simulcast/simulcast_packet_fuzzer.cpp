@@ -1,0 +1,103 @@
+// The simulcast elements' handling of outside input, in one target:
+//  - the temporal splitter's reading of a unit's start code and NAL header;
+//  - the temporal funnel's packet checks (RTP validation, payload kinds) and depayloading;
+//  - the funnel's merge by RTP timestamp, driven by a sequence of packets read from the
+//    input (pad, timestamp) with releases, pad changes and end of stream in between.
+// The first byte chooses how the rest is read, so the corpus can hold each kind of input.
+#include <gst/gst.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "plugins/simulcast/src/simulcast/h264nal.h"
+#include "plugins/simulcast/src/simulcast/rtpnaldepay.h"
+#include "plugins/simulcast/src/simulcast/temporalsync.h"
+
+namespace {
+
+void unitAtTheSplitter(const uint8_t* data, size_t size) {
+  const vek_simulcast::NalHeader h = vek_simulcast::readNalHeader(data, size);
+  if (h.result == vek_simulcast::NalHeaderResult::kOk) {
+    if (size_t(h.startCode) >= size || h.temporalId() < 0 || h.temporalId() > 3) abort();
+  }
+}
+
+void packetAtTheFunnel(const uint8_t* data, size_t size) {
+  GstBuffer* packet = size ? gst_buffer_new_memdup(data, size) : gst_buffer_new();
+  GST_BUFFER_PTS(packet) = GST_SECOND;
+  vek_simulcast::RtpPacketInfo info;
+  const bool valid = vek_simulcast::readRtpPacket(packet, &info);
+  vek_simulcast::PayloadKind kind;
+  GstBuffer* nal = vek_simulcast::depayloadNal(packet, &kind);
+  if (nal) {
+    // A single NAL unit: the payload behind a start code, never more.
+    if (!valid || gst_buffer_get_size(nal) < 5 || gst_buffer_get_size(nal) > size + 4) abort();
+    uint8_t head[5];
+    gst_buffer_extract(nal, 0, head, sizeof head);
+    if (head[0] || head[1] || head[2] || head[3] != 1 || (head[4] & 0x80)) abort();
+    gst_buffer_unref(nal);
+  } else if (kind == vek_simulcast::PayloadKind::kSingleNal) {
+    abort();
+  }
+  gst_buffer_unref(packet);
+}
+
+void mergeSequence(const uint8_t* data, size_t size) {
+  static const int kPads[4] = {};
+  vek_simulcast::TemporalSync<int> sync(16);
+  bool present[4] = {};
+  size_t released = 0, queued = 0;
+  auto active = [](const void*) { return true; };
+  for (size_t at = 0; at + 2 <= size; at += 2) {
+    const uint8_t op = data[at], arg = data[at + 1];
+    const void* pad = &kPads[op & 3];
+    switch ((op >> 2) & 7) {
+      case 0:
+        if (!present[op & 3]) sync.addPad(pad);
+        present[op & 3] = true;
+        break;
+      case 1:
+        sync.removePad(pad);
+        present[op & 3] = false;
+        break;
+      case 2:
+        sync.setEos(pad);
+        break;
+      case 3:
+        released += sync.release(active).size();
+        break;
+      case 4:
+        sync.flush();
+        break;
+      default: {
+        // A packet; timestamps near the wrap make the serial order matter.
+        const uint32_t ts = 0xFFFFFF00u + uint32_t(arg) * 3u;
+        if (sync.push(pad, ts, int(arg)) != vek_simulcast::TemporalSync<int>::PushResult::kLate) ++queued;
+        break;
+      }
+    }
+  }
+  (void)released;
+  (void)queued;
+}
+
+}  // namespace
+
+// GLib keeps a few allocations until exit: run with LSAN_OPTIONS=suppressions=cmake/lsan.supp.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  gst_init(nullptr, nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t* rest = data + 1;
+  const size_t n = size - 1;
+  switch (data[0] % 3) {
+    case 0: unitAtTheSplitter(rest, n); break;
+    case 1: packetAtTheFunnel(rest, n); break;
+    default: mergeSequence(rest, n); break;
+  }
+  return 0;
+}

@@ -1,0 +1,399 @@
+// End to end on loopback: the engine's calls against stock gst-launch-1.0 pipelines.
+//
+// Audio both ways (the tone's frequency found by FFT), H.264 both ways, RTCP statistics against
+// the far end's reports, key-frame requests under loss at most once a second, an IDR picture on
+// request, and the test engine's deterministic transmit loss.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "media/mavo/src/main/EngineImpl.h"
+#include "media/mavo/src/main/SessionGroupImpl.h"
+#include "media/mavo/src/main/SessionImpl.h"
+#include "platform/mediaengine/Devices.h"
+#include "platform/testsupport/PeerProcess.h"
+
+using namespace NUV::media::rtp;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+/// Peak frequency of a mono signal (radix-2 FFT over the first power-of-two samples, Hann window).
+double peakFrequency(const std::vector<int16_t>& samples, int rate) {
+  size_t n = 1;
+  while (n * 2 <= samples.size() && n < 16384) n *= 2;
+  std::vector<std::complex<double>> a(n);
+  for (size_t i = 0; i < n; ++i) a[i] = samples[i] * (0.5 - 0.5 * std::cos(2 * M_PI * i / (n - 1)));
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    std::complex<double> w(std::cos(-2 * M_PI / len), std::sin(-2 * M_PI / len));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> wn(1);
+      for (size_t k = 0; k < len / 2; ++k, wn *= w) {
+        auto u = a[i + k], v = a[i + k + len / 2] * wn;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+      }
+    }
+  }
+  size_t best = 1;
+  for (size_t i = 1; i < n / 2; ++i)
+    if (std::abs(a[i]) > std::abs(a[best])) best = i;
+  return static_cast<double>(best) * rate / n;
+}
+
+std::vector<int16_t> readRaw(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<int16_t> out(bytes.size() / 2);
+  memcpy(out.data(), bytes.data(), out.size() * 2);
+  return out;
+}
+
+/// Waits until something has bound a UDP port on loopback (a far end that has started).
+bool waitUdpBound(unsigned short port) {
+  for (int i = 0; i < 100; ++i) {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    if (!free) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+template <class Pred>
+bool waitFor(Pred pred, int ms) {
+  auto end = Clock::now() + std::chrono::milliseconds(ms);
+  while (Clock::now() < end) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return pred();
+}
+
+struct FrameSink : RenderSink {
+  void render(MediaFormat* format, const void*, unsigned size) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++frames;
+    width = format->width;
+    height = format->height;
+    bytes = size;
+    layout = format->layout;
+  }
+  std::mutex mutex;
+  int frames = 0;
+  unsigned width = 0, height = 0, bytes = 0;
+  VideoLayout layout = VIDEO_LAYOUT_NONE;
+};
+
+struct KeyFrameObserver : SessionGroupObserver {
+  void onSessionCreated(SharedPtr<SessionGroup>, SharedPtr<Session>) override {}
+  void onSessionDestroyed(SharedPtr<SessionGroup>, SharedPtr<Session>) override {}
+  void onKeyFrameRequest(SharedPtr<SessionGroup>) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    times.push_back(Clock::now());
+  }
+  void onBitrateAdaptationChange(SharedPtr<SessionGroup>, BitrateChange) override {}
+  std::mutex mutex;
+  std::vector<Clock::time_point> times;
+};
+
+class Loopback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gst = peers::findProgram("gst-launch-1.0");
+    if (gst.empty()) GTEST_SKIP() << "gst-launch-1.0 is not installed";
+    engine = EngineTest::create(true);
+    ASSERT_TRUE(engine != SharedPtr<EngineTest>());
+    // The test devices: a 1000 Hz microphone, speakers the test reads, a moving test picture.
+    engine->setUseDevices(DEVICE_TYPE_MICROPHONE, false);
+    engine->setUseDevices(DEVICE_TYPE_SPEAKERS, false);
+    Zel::TestDevices::setMicrophoneFrequency(1000);
+    group = engine->createSessionGroup(nullptr, nullptr);
+    ASSERT_TRUE(group != SharedPtr<SessionGroup>());
+    Zel::TestDevices::setSpeakerTap([this](const int16_t* s, size_t n, int rate) {
+      std::lock_guard<std::mutex> lock(speakerMutex);
+      speaker.insert(speaker.end(), s, s + n);
+      speakerRate = rate;
+    });
+  }
+  void TearDown() override {
+    Zel::TestDevices::setSpeakerTap(nullptr);
+    far.stop();
+    far2.stop();
+    if (engine != SharedPtr<EngineTest>()) {
+      if (group != SharedPtr<SessionGroup>()) engine->destroySessionGroup(group, nullptr);
+      group = SharedPtr<SessionGroup>();
+      EngineTest::destroy(engine);
+      engine = SharedPtr<EngineTest>();
+    }
+  }
+  bool startFar(peers::ChildProcess& p, const std::string& pipeline) {
+    std::vector<std::string> argv{gst, "-q"};
+    std::istringstream words(pipeline);
+    for (std::string w; words >> w;) argv.push_back(w);
+    return p.start(argv, dir.path() + "/far" + std::to_string(++farCount) + ".log");
+  }
+  SharedPtr<SessionImpl> session(const SessionType& type, SharedPtr<Codec> codec) {
+    MAVOError error(MAVO_NO_ERROR);
+    SharedPtr<SessionImpl> s = SharedPtr<SessionImpl>::cast_dynamic(group->addSession(type, &error));
+    EXPECT_EQ(MAVO_NO_ERROR, error.getCode()) << error.getString();
+    if (s == SharedPtr<SessionImpl>()) return s;
+    EXPECT_TRUE(s->addReceiveCodec(codec, nullptr));
+    EXPECT_TRUE(s->addTransmitCodec(codec, nullptr));
+    return s;
+  }
+  size_t speakerSamples() {
+    std::lock_guard<std::mutex> lock(speakerMutex);
+    return speaker.size();
+  }
+
+  std::string gst;
+  peers::TempDir dir;
+  peers::ChildProcess far, far2;
+  int farCount = 0;
+  std::string farLog(int n) {
+    std::ifstream f(dir.path() + "/far" + std::to_string(n) + ".log");
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
+  SharedPtr<EngineTest> engine;
+  SharedPtr<SessionGroup> group;
+  std::mutex speakerMutex;
+  std::vector<int16_t> speaker;
+  int speakerRate = 0;
+};
+
+struct AudioCase {
+  const char* name;
+  std::function<SharedPtr<Codec>()> codec;
+  const char* encode;  // far end's encoder and payloader
+  const char* decode;  // far end's depayloader and decoder
+  const char* caps;
+  int rate;
+};
+
+TEST_F(Loopback, AudioBothWaysCarriesTheTone) {
+  AudioCase cases[] = {
+      {"PCMU", [] { return SharedPtr<Codec>(PCMUCodec::create(nullptr)); }, "mulawenc ! rtppcmupay pt=0",
+       "rtppcmudepay ! mulawdec", "application/x-rtp,media=audio,clock-rate=8000,encoding-name=PCMU,payload=0", 8000},
+      {"G722", [] { return SharedPtr<Codec>(G722Codec::create(nullptr)); }, "avenc_g722 ! rtpg722pay pt=9",
+       "rtpg722depay ! avdec_g722", "application/x-rtp,media=audio,clock-rate=8000,encoding-name=G722,payload=9",
+       16000},
+  };
+  for (const AudioCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedPtr<SessionImpl> audio = session(SessionType::Audio, c.codec());
+    ASSERT_TRUE(audio != SharedPtr<SessionImpl>());
+    unsigned short farPort = peers::freeUdpPort();
+    std::string raw = dir.path() + "/" + c.name + ".raw";
+    // Far end: plays 440 Hz to us and records what we send.
+    ASSERT_TRUE(startFar(far, "audiotestsrc is-live=true freq=440 wave=sine ! audio/x-raw,rate=" +
+                                  std::to_string(c.rate) + ",channels=1 ! " + c.encode +
+                                  " ! udpsink host=127.0.0.1 port=" + std::to_string(audio->getLocalRTPPort()) +
+                                  " udpsrc port=" + std::to_string(farPort) + " caps=" + c.caps +
+                                  " ! rtpjitterbuffer latency=50 ! " + c.decode +
+                                  " ! audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=8000"
+                                  " ! filesink buffer-mode=unbuffered location=" + raw));
+    {
+      std::lock_guard<std::mutex> lock(speakerMutex);
+      speaker.clear();
+    }
+    ASSERT_TRUE(waitUdpBound(farPort));
+    ASSERT_TRUE(audio->startMediaReceive(nullptr, nullptr));
+    MAVOError error(MAVO_NO_ERROR);
+    ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", farPort, nullptr, &error)) << error.getString();
+    ASSERT_TRUE(waitFor([&] { return speakerSamples() > 24000 && readRaw(raw).size() > 16000; }, 15000))
+        << "speaker " << speakerSamples() << " far " << readRaw(raw).size();
+    std::vector<int16_t> heard;
+    int rate;
+    {
+      std::lock_guard<std::mutex> lock(speakerMutex);
+      heard.assign(speaker.end() - 16384, speaker.end());
+      rate = speakerRate;
+    }
+    EXPECT_NEAR(440.0, peakFrequency(heard, rate), 5.0);
+    std::vector<int16_t> sent = readRaw(raw);
+    sent.erase(sent.begin(), sent.end() - 8192);
+    EXPECT_NEAR(1000.0, peakFrequency(sent, 8000), 5.0);
+    far.stop();
+    EXPECT_TRUE(group->removeSession(SharedPtr<Session>(audio), nullptr));
+  }
+}
+
+TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
+  SharedPtr<SessionImpl> video = session(SessionType::Video, SharedPtr<Codec>(H264AVCCodec::create(96, 31, nullptr)));
+  ASSERT_TRUE(video != SharedPtr<SessionImpl>());
+  FrameSink sink;
+  MediaFormat rgb{MEDIA_TYPE_VIDEO, VIDEO_LAYOUT_RGB24, 0, 0};
+  ASSERT_TRUE(video->setRenderSink(&sink, &rgb, nullptr, false));
+  unsigned short farPort = peers::freeUdpPort(), farPort2 = peers::freeUdpPort();
+  std::string decoded = dir.path() + "/decoded.yuv", stream = dir.path() + "/stream.h264";
+  ASSERT_TRUE(startFar(far, "videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=15/1"
+                            " ! openh264enc ! rtph264pay pt=96 config-interval=-1 ! udpsink host=127.0.0.1 port=" +
+                                std::to_string(video->getLocalRTPPort())));
+  // The far end decodes ours with avdec_h264 and keeps the bitstream to count IDR pictures.
+  ASSERT_TRUE(startFar(far2, "udpsrc port=" + std::to_string(farPort) +
+                                 " caps=application/x-rtp,media=video,clock-rate=90000,encoding-name=H264,payload=96"
+                                 " ! rtph264depay ! h264parse config-interval=0 ! video/x-h264,stream-format=byte-stream,alignment=au"
+                                 " ! tee name=t ! queue ! filesink buffer-mode=unbuffered location=" + stream +
+                                 " t. ! queue ! avdec_h264 ! videoconvert ! video/x-raw,format=I420"
+                                 " ! filesink buffer-mode=unbuffered location=" + decoded));
+  (void)farPort2;
+  // Our only unrequested IDR picture goes out at the start: the far end must be listening.
+  ASSERT_TRUE(waitUdpBound(farPort));
+  ASSERT_TRUE(video->startMediaReceive(nullptr, nullptr));
+  MAVOError error(MAVO_NO_ERROR);
+  ASSERT_TRUE(video->startMediaTransmit("127.0.0.1", farPort, nullptr, &error)) << error.getString();
+  ASSERT_TRUE(waitFor([&] {
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    return sink.frames >= 5;
+  }, 15000));
+  {
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    EXPECT_EQ(320u, sink.width);
+    EXPECT_EQ(240u, sink.height);
+    EXPECT_EQ(320u * 240 * 3, sink.bytes);
+  }
+  // Whole pictures of our size (the largest the level allows: 1280x720 at level 3.1) arrive decoded.
+  unsigned w = 0, h = 0;
+  ASSERT_TRUE(SharedPtr<SessionGroupImpl>::cast_dynamic(group)->getSessionManager()->get_transmitting_video_format(
+      "main", w, h));
+  EXPECT_EQ(1280u, w);
+  EXPECT_EQ(720u, h);
+  EXPECT_TRUE(waitFor([&] { return readRaw(decoded).size() * 2 >= 2u * w * h * 3 / 2; }, 15000))
+      << "decoded bytes " << readRaw(decoded).size() * 2 << "; far end: " << farLog(2);
+  auto idrCount = [&] {
+    std::ifstream f(stream, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    int idr = 0;
+    for (size_t i = 0; i + 3 < b.size(); ++i)
+      if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1 && (b[i + 3] & 0x1f) == 5) {
+        ++idr;
+        i += 3;
+      }
+    return idr;
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int before = idrCount();
+  ASSERT_GE(before, 1);
+  ASSERT_TRUE(group->sendKeyFrames(&error)) << error.getString();
+  EXPECT_TRUE(waitFor([&] { return idrCount() > before; }, 5000)) << "IDR pictures: " << before;
+  EXPECT_GE(SharedPtr<SessionGroupImpl>::cast_dynamic(group)->getNumKeyFramesSent(SessionType::Video), 2);
+  // A pipeline dump shows the call's pipeline.
+  std::string dot = dir.path() + "/dump.dot";
+  engine->dumpPipeline(dot.c_str());
+  std::ifstream f(dot);
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(std::string::npos, text.find("rtpbin"));
+  EXPECT_NE(std::string::npos, text.find("GstOpenh264Enc"));
+}
+
+TEST_F(Loopback, LossOnReceivedVideoAsksForKeyFramesAtMostOnceASecond) {
+  KeyFrameObserver observer;
+  ASSERT_TRUE(group->addObserver(&observer, nullptr));
+  SharedPtr<SessionImpl> video = session(SessionType::Video, SharedPtr<Codec>(H264AVCCodec::create(96, 31, nullptr)));
+  ASSERT_TRUE(video != SharedPtr<SessionImpl>());
+  ASSERT_TRUE(startFar(far, "videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=30/1"
+                            " ! openh264enc ! rtph264pay pt=96 mtu=600 ! identity drop-probability=0.05"
+                            " ! udpsink host=127.0.0.1 port=" + std::to_string(video->getLocalRTPPort())));
+  ASSERT_TRUE(video->startMediaReceive(nullptr, nullptr));
+  auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  std::lock_guard<std::mutex> lock(observer.mutex);
+  EXPECT_GE(observer.times.size(), 1u);
+  EXPECT_LE(observer.times.size(), static_cast<size_t>(elapsed) + 1);
+  for (size_t i = 1; i < observer.times.size(); ++i)
+    EXPECT_GE(std::chrono::duration<double>(observer.times[i] - observer.times[i - 1]).count(), 0.95);
+  group->removeObserver(&observer, nullptr);
+}
+
+TEST_F(Loopback, RtcpStatisticsAgreeWithTheFarEnd) {
+  SharedPtr<SessionImpl> audio = session(SessionType::Audio, SharedPtr<Codec>(PCMUCodec::create(nullptr)));
+  ASSERT_TRUE(audio != SharedPtr<SessionImpl>());
+  unsigned short farRtp = peers::freeUdpPort();
+  unsigned short farRtcp = farRtp + 1;
+  std::string ours = std::to_string(audio->getLocalRTPPort()), oursRtcp = std::to_string(audio->getLocalRTCPPort());
+  // The far end speaks RTP with RTCP through rtpbin: sender reports about its stream, receiver
+  // reports about ours.
+  ASSERT_TRUE(startFar(
+      far, "rtpbin name=b audiotestsrc is-live=true ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! rtppcmupay pt=0"
+           " ! b.send_rtp_sink_0 b.send_rtp_src_0 ! udpsink host=127.0.0.1 port=" + ours +
+           " b.send_rtcp_src_0 ! udpsink host=127.0.0.1 sync=false async=false port=" + oursRtcp +
+           " udpsrc port=" + std::to_string(farRtp) +
+           " caps=application/x-rtp,media=audio,clock-rate=8000,encoding-name=PCMU,payload=0 ! b.recv_rtp_sink_0"
+           " udpsrc port=" + std::to_string(farRtcp) + " ! b.recv_rtcp_sink_0 b. ! rtppcmudepay ! fakesink"));
+  ASSERT_TRUE(waitUdpBound(farRtp));
+  ASSERT_TRUE(audio->startMediaReceive(nullptr, nullptr));
+  ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", farRtp, nullptr, nullptr));
+  SharedPtr<SessionGroupImpl> impl = SharedPtr<SessionGroupImpl>::cast_dynamic(group);
+  SharedPtr<MediaStatistics> stats;
+  ASSERT_TRUE(waitFor([&] {
+    impl->updateLocalStats(nullptr);
+    stats = audio->getMediaStatistics(nullptr);
+    return stats->haveRemoteSenderReport && stats->remoteExtHighestSeq > 0 && stats->packetsReceived > 100;
+  }, 20000));
+  // What we received matches what the far end says it sent (loopback loses nothing), up to the
+  // packets sent since its last report.
+  // (a few may still sit in our jitter buffer when the report is read).
+  EXPECT_GE(stats->packetsReceived + 10, stats->remotePacketsSent);
+  EXPECT_LE(stats->packetsReceived, stats->remotePacketsSent + 50 * 8);
+  EXPECT_LE(stats->packetsLost, 0);
+  // The far end's receiver report on our stream: nothing lost, and the highest sequence it saw
+  // is within what we sent.
+  EXPECT_LE(stats->remotePacketsLost, 0);
+  EXPECT_EQ(0, stats->remoteFractionLost);
+  EXPECT_GT(stats->packetsSent, 0u);
+  EXPECT_TRUE(impl->getOnDispatchRRCall());
+}
+
+TEST_F(Loopback, TransmitLossOfAQuarterDropsEveryFourthPacketFromTheThird) {
+  SharedPtr<SessionImpl> audio = session(SessionType::Audio, SharedPtr<Codec>(PCMUCodec::create(nullptr)));
+  ASSERT_TRUE(audio != SharedPtr<SessionImpl>());
+  int rx = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, bind(rx, reinterpret_cast<sockaddr*>(&a), sizeof a));
+  socklen_t len = sizeof a;
+  getsockname(rx, reinterpret_cast<sockaddr*>(&a), &len);
+  timeval tv{5, 0};
+  setsockopt(rx, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  engine->setTransmitLossProbability(0.25f);
+  ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", ntohs(a.sin_port), nullptr, nullptr));
+  std::vector<int> seqs;
+  unsigned char packet[2048];
+  while (seqs.size() < 15) {
+    ssize_t n = recv(rx, packet, sizeof packet, 0);
+    ASSERT_GT(n, 12) << "no RTP from the engine";
+    seqs.push_back((packet[2] << 8) | packet[3]);
+  }
+  close(rx);
+  engine->setTransmitLossProbability(0);
+  // Packets 3, 7, 11, 15, 19 (sequence offsets 2, 6, 10, 14, 18) never arrive.
+  std::vector<int> offsets;
+  for (int s : seqs) offsets.push_back((s - seqs.front()) & 0xffff);
+  EXPECT_EQ((std::vector<int>{0, 1, 3, 4, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17, 19}), offsets);
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#include "media/src/media/model/millisecondClock.h"
+
+#include <time.h>
+
+namespace nuv {
+namespace ecc {
+
+uint32_t millisecondClock() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u +
+                      static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ms);  // wraps by design
+}
+
+}  // namespace ecc
+}  // namespace nuv

@@ -1,0 +1,49 @@
+#pragma once
+// Call-backs from the media layer to the program, per call: key-frame needs of our decoders,
+// receiver reports, FEC and adaptation changes. The resilience control keeps the call's FEC and
+// Flux state.
+//
+// Threading: the call-backs arrive on the layer's threads (GStreamer streaming threads and the
+// connection thread); receivers guard their state themselves.
+
+#include <string>
+
+#include "platform/mediaengine/Stats.h"
+
+namespace Zel {
+
+class MediaResilienceControl;
+
+class ConferenceInterfaceTodo : public virtual vry::ObjectBase {
+ public:
+  /// Our decoder lost data and wants a key frame from the far end.
+  virtual void send_fur() = 0;
+  virtual bool get_flux_enabled_without_locking() = 0;
+  virtual RefPtr<MediaResilienceControl> get_mrc() = 0;
+  virtual void on_media_session_decryption_failure(const std::string&, const std::string&) = 0;
+  virtual void on_media_session_farend_mute(const std::string&, const std::string&, bool) = 0;
+  virtual void dispatch_rr(RefPtr<AccumulatedSendStats> stats, RefPtr<MediaSessionType> type) = 0;
+  virtual void fec_mode_changed() = 0;
+  virtual void flux_set_adaption_strategy(bool use_sender_side) = 0;
+};
+
+class ConferenceInterfaceTodoBase : public ConferenceInterfaceTodo {};
+
+class MediaFlowListener : public vry::ObjectBase {};
+
+class MainPipeline;
+
+/// FEC modes are per media type: -1 off, n > 0 one repair packet per n media packets. FEC is not
+/// produced yet, so every mode is -1 unless a test sets one; Flux signalling costs nothing then.
+class MediaResilienceControl : public vry::ObjectBase {
+ public:
+  MediaResilienceControl(RefPtr<ConferenceInterfaceTodo> todo, RefPtr<MainPipeline> pipeline);
+  virtual ~MediaResilienceControl() = default;
+  virtual int get_flux_signaling_bitrate_overhead();
+  virtual int get_fec_mode(const std::string& mediaType, const std::string& label);
+
+ protected:
+  MediaResilienceControl() = default;
+};
+
+}  // namespace Zel

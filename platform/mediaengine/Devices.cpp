@@ -1,0 +1,253 @@
+#include "platform/mediaengine/Devices.h"
+
+#include <gst/app/gstappsink.h>
+
+#include <atomic>
+
+namespace Zel {
+namespace {
+
+const char* className(DeviceClass cls) {
+  switch (cls) {
+    case DeviceClass::AudioSource: return "Audio/Source";
+    case DeviceClass::AudioSink: return "Audio/Sink";
+    case DeviceClass::VideoSource: return "Video/Source";
+  }
+  return "";
+}
+
+std::mutex gTestMutex;
+double gMicHz = 1000.0;
+std::function<void(const int16_t*, size_t, int)> gSpeakerTap;
+std::string gCameraCaps = "video/x-raw,width=640,height=480,framerate=30/1";
+
+GstFlowReturn onSpeakerSample(GstAppSink* sink, gpointer) {
+  GstSample* sample = gst_app_sink_pull_sample(sink);
+  if (!sample) return GST_FLOW_EOS;
+  std::function<void(const int16_t*, size_t, int)> tap;
+  {
+    std::lock_guard<std::mutex> lock(gTestMutex);
+    tap = gSpeakerTap;
+  }
+  if (tap) {
+    int rate = 0;
+    GstStructure* s = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
+    gst_structure_get_int(s, "rate", &rate);
+    GstMapInfo map;
+    GstBuffer* b = gst_sample_get_buffer(sample);
+    if (gst_buffer_map(b, &map, GST_MAP_READ)) {
+      tap(reinterpret_cast<const int16_t*>(map.data), map.size / 2, rate);
+      gst_buffer_unmap(b, &map);
+    }
+  }
+  gst_sample_unref(sample);
+  return GST_FLOW_OK;
+}
+
+// ---- GObject boilerplate of the test devices and their provider ----
+
+struct SprocallTestDevice {
+  GstDevice parent;
+  DeviceClass cls;
+};
+struct SprocallTestDeviceClass {
+  GstDeviceClass parent_class;
+};
+G_DEFINE_TYPE(SprocallTestDevice, sprocall_test_device, GST_TYPE_DEVICE)
+
+GstElement* testDeviceCreateElement(GstDevice* device, const gchar* name) {
+  auto* self = reinterpret_cast<SprocallTestDevice*>(device);
+  GstElement* e = devices::create_test_element(self->cls);
+  if (e && name) gst_object_set_name(GST_OBJECT(e), name);
+  return e;
+}
+
+void sprocall_test_device_class_init(SprocallTestDeviceClass* klass) {
+  GST_DEVICE_CLASS(klass)->create_element = testDeviceCreateElement;
+}
+void sprocall_test_device_init(SprocallTestDevice*) {}
+
+GstDevice* newTestDevice(DeviceClass cls, const char* displayName, const char* caps) {
+  GstCaps* c = gst_caps_from_string(caps);
+  auto* d = static_cast<SprocallTestDevice*>(g_object_new(sprocall_test_device_get_type(),
+                                                          "display-name", displayName, "caps", c,
+                                                          "device-class", className(cls), nullptr));
+  gst_caps_unref(c);
+  d->cls = cls;
+  return GST_DEVICE(d);
+}
+
+struct SprocallTestDeviceProvider {
+  GstDeviceProvider parent;
+};
+struct SprocallTestDeviceProviderClass {
+  GstDeviceProviderClass parent_class;
+};
+G_DEFINE_TYPE(SprocallTestDeviceProvider, sprocall_test_device_provider, GST_TYPE_DEVICE_PROVIDER)
+
+GList* testProviderProbe(GstDeviceProvider*) {
+  GList* list = nullptr;
+  list = g_list_append(list, gst_object_ref_sink(newTestDevice(DeviceClass::AudioSource,
+                                                               "Test microphone", "audio/x-raw")));
+  list = g_list_append(list, gst_object_ref_sink(newTestDevice(DeviceClass::AudioSink,
+                                                               "Test speakers", "audio/x-raw")));
+  list = g_list_append(list, gst_object_ref_sink(newTestDevice(DeviceClass::VideoSource,
+                                                               "Test camera", "video/x-raw")));
+  return list;
+}
+
+void sprocall_test_device_provider_class_init(SprocallTestDeviceProviderClass* klass) {
+  GST_DEVICE_PROVIDER_CLASS(klass)->probe = testProviderProbe;
+  gst_device_provider_class_set_static_metadata(GST_DEVICE_PROVIDER_CLASS(klass),
+                                                "Sprocall test devices", "Source/Sink/Audio/Video",
+                                                "Devices for machines without sound or video cards",
+                                                "Sprocall");
+}
+void sprocall_test_device_provider_init(SprocallTestDeviceProvider*) {}
+
+std::once_flag gRegisterOnce;
+
+std::string deviceName(GstDevice* d) {
+  gchar* n = gst_device_get_display_name(d);
+  std::string s = n ? n : "";
+  g_free(n);
+  return s;
+}
+
+GList* monitorDevices(DeviceClass cls) {
+  devices::register_test_provider();
+  GstDeviceMonitor* monitor = gst_device_monitor_new();
+  gst_device_monitor_add_filter(monitor, className(cls), nullptr);
+  GList* list = gst_device_monitor_get_devices(monitor);
+  gst_object_unref(monitor);
+  // The monitor lists higher-ranked providers first; ours is marginal, so real devices lead.
+  return list;
+}
+
+}  // namespace
+
+namespace devices {
+
+void register_test_provider() {
+  std::call_once(gRegisterOnce, [] {
+    if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+    gst_device_provider_register(nullptr, "sprocalltestdevices", GST_RANK_MARGINAL,
+                                 sprocall_test_device_provider_get_type());
+  });
+}
+
+std::vector<std::string> list(DeviceClass cls) {
+  std::vector<std::string> names;
+  GList* devs = monitorDevices(cls);
+  for (GList* l = devs; l; l = l->next) names.push_back(deviceName(GST_DEVICE(l->data)));
+  g_list_free_full(devs, gst_object_unref);
+  return names;
+}
+
+GstElement* create_element(DeviceClass cls, const std::string& name) {
+  GList* devs = monitorDevices(cls);
+  GstElement* e = nullptr;
+  for (GList* l = devs; l && !e; l = l->next) {
+    GstDevice* d = GST_DEVICE(l->data);
+    if (name.empty() || deviceName(d) == name) e = gst_device_create_element(d, nullptr);
+  }
+  g_list_free_full(devs, gst_object_unref);
+  return e;
+}
+
+GstElement* create_test_element(DeviceClass cls) {
+  switch (cls) {
+    case DeviceClass::AudioSource: {
+      GstElement* e = gst_element_factory_make("audiotestsrc", nullptr);
+      g_object_set(e, "is-live", TRUE, "freq", TestDevices::microphoneFrequency(), "volume", 0.5,
+                   nullptr);
+      gst_util_set_object_arg(G_OBJECT(e), "wave", "sine");
+      return e;
+    }
+    case DeviceClass::AudioSink: {
+      GstElement* e = gst_element_factory_make("appsink", nullptr);
+      GstCaps* caps = gst_caps_from_string("audio/x-raw,format=S16LE,channels=1,layout=interleaved");
+      g_object_set(e, "caps", caps, "sync", FALSE, "async", FALSE, nullptr);
+      gst_caps_unref(caps);
+      GstAppSinkCallbacks callbacks{};
+      callbacks.new_sample = onSpeakerSample;
+      gst_app_sink_set_callbacks(GST_APP_SINK(e), &callbacks, nullptr, nullptr);
+      return e;
+    }
+    case DeviceClass::VideoSource: {
+      GstElement* e = gst_element_factory_make("videotestsrc", nullptr);
+      g_object_set(e, "is-live", TRUE, nullptr);
+      gst_util_set_object_arg(G_OBJECT(e), "pattern", "ball");
+      return e;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace devices
+
+namespace TestDevices {
+void setMicrophoneFrequency(double hz) {
+  std::lock_guard<std::mutex> lock(gTestMutex);
+  gMicHz = hz;
+}
+double microphoneFrequency() {
+  std::lock_guard<std::mutex> lock(gTestMutex);
+  return gMicHz;
+}
+void setSpeakerTap(std::function<void(const int16_t*, size_t, int)> tap) {
+  std::lock_guard<std::mutex> lock(gTestMutex);
+  gSpeakerTap = std::move(tap);
+}
+void setCameraCaps(const std::string& caps) {
+  std::lock_guard<std::mutex> lock(gTestMutex);
+  gCameraCaps = caps;
+}
+std::string cameraCaps() {
+  std::lock_guard<std::mutex> lock(gTestMutex);
+  return gCameraCaps;
+}
+}  // namespace TestDevices
+
+DeviceSelection& DeviceSelection::the() {
+  static DeviceSelection* selection = new DeviceSelection();
+  return *selection;
+}
+
+void DeviceSelection::set(DeviceClass cls, const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  names_[static_cast<int>(cls)] = name;
+}
+
+std::string DeviceSelection::get(DeviceClass cls) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return names_[static_cast<int>(cls)];
+}
+
+void DeviceSelection::set_mic_muted(bool muted) {
+  std::vector<std::function<void(bool)>> listeners;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    micMuted_ = muted;
+    for (auto& l : muteListeners_) listeners.push_back(l.second);
+  }
+  for (auto& fn : listeners) fn(muted);
+}
+
+bool DeviceSelection::mic_muted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return micMuted_;
+}
+
+void DeviceSelection::add_mute_listener(void* key, std::function<void(bool)> fn) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  muteListeners_.emplace_back(key, std::move(fn));
+}
+
+void DeviceSelection::remove_mute_listener(void* key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = muteListeners_.begin(); it != muteListeners_.end();)
+    it = it->first == key ? muteListeners_.erase(it) : it + 1;
+}
+
+}  // namespace Zel

@@ -1,0 +1,177 @@
+#pragma once
+// Entry points of the parts of the SIP stack that sit on top of the transport and are built
+// later: the incoming-message dispatch, the call machine, the registration machine and its
+// manager, the shared-line dialog manager, Call-Info and INFO packages, and the subscription
+// manager with PUBLISH. Each section names the module that will own it. Until then,
+// ccsip_standins.cpp holds weak stand-ins that do the least the transport needs (take a
+// received message and drop it, keep the active server on the primary, report nothing).
+
+#include <sys/socket.h>
+
+#include <cstdint>
+
+#include "sipstack/common/zpr_ipaddr.h"
+#include "sipstack/common/zpr_types.h"
+#include "sipstack/sipstack/ccsip_ccb.h"
+#include "sipstack/sipstack/httpish.h"
+
+struct sip_server_rec_t;
+
+// ---- incoming message dispatch (ccsip_task dispatch) ----
+/// A received datagram: the buffer (from SIPTaskGetBuffer) becomes the SIP task's.
+void SIPTaskProcessUDPMessage(void* buffer, uint16_t length, const struct sockaddr_storage* source);
+/// A message read from a TCP/TLS connection; the message becomes the SIP task's.
+void SIPTaskProcessTCPMessage(sip_message_rec_t* message, const struct sockaddr_storage* source);
+
+// ---- call machine (ccsip_core) ----
+/// Events of the call machine that the SIP task raises itself.
+typedef enum {
+  E_SIP_INV_EXPIRES_TIMER = 28,
+  E_SIP_INV_LOCALEXPIRES_TIMER = 29,
+  E_SIP_SUPERVISION_DISCONNECT_TIMER = 30,
+  E_SIP_TIMER = 31,
+  E_SIP_GLARE_AVOIDANCE_TIMER = 32,
+  E_SIP_ICMP_UNREACHABLE = 34,
+} sip_sm_event_t;
+
+/// Events of the registration machine that the SIP task raises.
+typedef enum {
+  E_SIP_REG_REG_REQ = 0,
+  E_SIP_REG_CANCEL,
+  E_SIP_REG_TMR_ACK,
+  E_SIP_REG_TMR_EXPIRE,
+  E_SIP_REG_TMR_WAIT,
+  E_SIP_REG_TMR_RETRY,
+  E_SIP_REG_CLEANUP,
+} sip_reg_sm_event_t;
+
+typedef struct {
+  int32_t type;
+  sip_ccb_rec_t* ccb;
+  sip_message_rec_t* message;  // null for timer events
+  zpr_ip_addr_t address;       // the unreachable destination, or invalid
+} sip_sm_event_rec_t;
+
+int sip_sm_process_event(sip_sm_event_rec_t* event);
+int sip_sm_process_cc_event(void* cc_message);
+int sip_sm_init();
+void sip_restart();
+void sip_shutdown_phase1(int action);
+void sip_shutdown_phase2(int action);
+void sip_sm_call_cleanup(sip_ccb_rec_t* ccb);
+/// The reason phrase of a status code.
+const char* get_sip_error_string(int code);
+/// The dialled string as a called URL again (after a move to the backup proxy).
+void sip_sm_util_normalize_name(sip_ccb_rec_t* ccb, const char* dialled);
+
+// ---- Call-Info header and INFO packages (ccsip_callinfo, ccsip_info) ----
+int sippmh_add_call_info(sip_message_rec_t* message, const void* call_info);
+void ccsip_free_call_info(void* call_info);
+#define MAX_INFO_PACKAGES 32
+/// Names of the registered INFO packages (empty entries unused).
+const char* ccsip_registered_info_package(int index);
+
+// ---- registration machine (ccsip_register) ----
+int sip_reg_sm_process_event(sip_sm_event_rec_t* event);
+void ccsip_register_cancel(boolean cancel_all, boolean backup);
+void ccsip_register_reset_proxy();
+void ccsip_register_all_lines();
+int ccsip_register_send_msg(uint32_t command, uint16_t ccb_index);
+void ccsip_register_cleanup(sip_ccb_rec_t* ccb, boolean start_timer);
+void ccsip_register_timeout_retry(void* data);
+void ccsip_register_commit();
+void ccsip_backup_register_commit();
+int ccsip_get_last_line_button_present();
+
+/// One contact record of the bulk registration (ccsip_register bulk).
+typedef struct {
+  uint32_t line;
+  uint32_t low;
+  uint32_t high;
+  uint8_t all;
+  char register_marker[8];    // empty: write <register>
+  char unregister_marker[8];  // empty (and register set): write <unregister>
+} sip_bulk_reg_contact_t;
+
+#define MAX_BULK_REG_CONTACTS 8
+typedef struct {
+  uint32_t num_contacts;
+  uint32_t next_contact;
+  sip_bulk_reg_contact_t contacts[MAX_BULK_REG_CONTACTS];
+  uint32_t bulk_reg_resp_code;
+  uint8_t reg_update_pending;
+} sip_bulk_reg_info_t;
+extern sip_bulk_reg_info_t sip_bulk_reg_info;
+#define BULK_REG_INITIATED 2
+void ccsip_set_bulk_reg_status(int status);
+
+// ---- registration manager (sip_regmgr) ----
+int sip_regmgr_init();
+void sip_regmgr_destroy_cc_conns();
+void sip_regmgr_get_config_addr(int index, char* buffer);
+sip_ccb_rec_t* sip_regmgr_find_fallback_ccb_by_addr_port(const zpr_ip_addr_t* ip, uint16_t port,
+                                                         struct sip_server_rec_t** server);
+sip_ccb_rec_t* sip_regmgr_get_fallback_ccb_by_index(int index);
+void sip_regmgr_rsp(int response_id, int response_type, boolean waited);
+void sip_regmgr_wait_timeout_expire(void* data);
+void sip_regmgr_retry_timeout_expire(void* data);
+void sip_regmgr_regallfail_timer_callback();
+void sip_regmgr_notify_timer_callback();
+void sip_regmgr_passthrough_timer_callback();
+boolean sip_regmgr_check_config_change();
+void sip_regmgr_process_config_change();
+/// Signalling security level of the active server (0, 1, 2).
+int sip_regmgr_get_sec_level();
+void regmgr_handle_register_update(uint16_t ccb_index);
+
+// ---- shared-line dialog manager (ccsip_dialogmgr) ----
+void sip_dm_shr_scb_timer_expires(void* data);
+void sip_dm_shr_dm_upd_timer_expires();
+void sip_dm_config_update();
+/// The remote dialog of a call on a shared line: Call-ID, local and remote tag (or null).
+boolean sip_dm_get_remote_dialog(uint16_t call_id, const char** call_id_text, const char** local_tag,
+                                 const char** remote_tag);
+
+// ---- subscription manager and PUBLISH (subsystem 14) ----
+int subsmanager_handle_ev_app_subscribe_register(void* record);
+int subsmanager_handle_ev_app_subscribe(void* record);
+int subsmanager_handle_ev_app_subscribe_response(void* record);
+int subsmanager_handle_ev_app_notify(void* record);
+int subsmanager_handle_ev_app_notify_response(void* record);
+int subsmanager_handle_ev_app_subscription_terminated(void* record);
+int publish_handle_ev_app_publish(void* record);
+int subsmanager_handle_retry_timer_expire(void* data);
+int subsmanager_handle_periodic_timer_expire();
+int subsmanager_unsolicited_notify_timeout(void* data);
+int publish_handle_retry_timer_expire(void* data);
+int publish_handle_periodic_timer_expire();
+
+/// Records the subscription layer hands to the send path: each starts with its kind and the
+/// sent flag; the send path reads the fields below.
+typedef struct {
+  int32_t kind;  // 0 subscription, 1 publication, other unsolicited NOTIFY transaction
+  uint8_t sent;
+  int32_t subscription_index;         // kind 0: index into sipPlatformUISMSubNotTimers
+  void* retry_timer_record;           // kind 1: the embedded retransmission record
+  void* publication_handle;           // kind 1
+  void* transaction_timer;            // other kinds: zprTimer_t of the time-out
+  void* transaction_timer_data;
+} sip_subs_record_head_t;
+
+/// Result callback and request of an alarm subscription (event package 9).
+typedef struct {
+  int32_t request_id;
+  int32_t status;
+} sip_sub_result_t;
+typedef void (*sip_sub_result_cb)(const sip_sub_result_t* result);
+typedef struct {
+  int32_t event_package;
+  int32_t subscription_id;
+  int32_t request_id;
+  int32_t duration;
+  sip_sub_result_cb result_cb;
+  void* event_body;  // sip_event_body_rec_t*, the subscription manager's once posted
+  uint8_t body_attached;
+} sip_sub_request_t;
+/// Copies and posts a subscription request to the subscription manager: 0 posted, 1 not.
+int sub_int_subscribe(const sip_sub_request_t* request);

@@ -1,0 +1,143 @@
+// Peer test: kamailio in the foreground on 127.0.0.1, with digest authentication against a
+// plain-text password, takes the line's REGISTER over UDP and over TCP. The test answers
+// the 401 with the Authorization our digest code builds; the 200 lists our Contact with its
+// +sip.instance. tshark finds nothing malformed in what went over the wire.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/testsupport/PeerProcess.h"
+#include "sipstack/sipstack/ccsip_authorization.h"
+#include "sipstack/sipstack/ccsip_register_send.h"
+#include "sipstack/sipstack/ccsip_trx.h"
+#include "sipstack/sipstack/sip_digest.h"
+#include "sipstack/sipstack/tests/sip_peer_support.h"
+#include "sipstack/sipstack/tests/sip_stack_harness.h"
+
+namespace {
+
+std::string kamailio_config(unsigned short port) {
+  std::string p = std::to_string(port);
+  return "#!KAMAILIO\n"
+         "debug=2\nlog_stderror=yes\nchildren=1\ntcp_children=1\nauto_aliases=no\n"
+         "listen=udp:127.0.0.1:" + p + "\nlisten=tcp:127.0.0.1:" + p + "\n"
+         "mpath=\"/usr/lib/x86_64-linux-gnu/kamailio/modules/\"\n"
+         "loadmodule \"tm.so\"\nloadmodule \"sl.so\"\nloadmodule \"pv.so\"\nloadmodule \"maxfwd.so\"\n"
+         "loadmodule \"textops.so\"\nloadmodule \"siputils.so\"\nloadmodule \"xlog.so\"\n"
+         "loadmodule \"usrloc.so\"\nloadmodule \"registrar.so\"\nloadmodule \"auth.so\"\n"
+         "modparam(\"usrloc\", \"db_mode\", 0)\n"
+         "modparam(\"auth\", \"secret\", \"kamailio-test-nonce-secret\")\n"
+         "request_route {\n"
+         "  if (!mf_process_maxfwd_header(\"10\")) { sl_send_reply(\"483\", \"Too Many Hops\"); exit; }\n"
+         "  if (is_method(\"REGISTER\")) {\n"
+         "    if (!pv_www_authenticate(\"$td\", \"secret-1001\", \"0\")) {\n"
+         "      www_challenge(\"$td\", \"0\");\n"
+         "      exit;\n"
+         "    }\n"
+         "    if (!save(\"location\")) { sl_reply_error(); }\n"
+         "    exit;\n"
+         "  }\n"
+         "  sl_send_reply(\"405\", \"Method Not Allowed\");\n"
+         "}\n";
+}
+
+struct TransportCase {
+  const char* name;
+  int transport;  // the stack's transport setting: 1 TCP, 2 UDP
+};
+
+class KamailioRegister : public ::testing::TestWithParam<TransportCase> {};
+
+TEST_P(KamailioRegister, DigestChallengeIsAnsweredAndTheContactRegistered) {
+  std::string kamailio = peers::findProgram("kamailio");
+  if (kamailio.empty()) GTEST_SKIP() << "kamailio is not installed (scripts/install-deps installs it)";
+  peers::TempDir dir;
+  unsigned short port = peers::freeTcpPort();
+  dir.write("kamailio.cfg", kamailio_config(port));
+  peers::ChildProcess server;
+  std::string name = std::string("kamailio-") + GetParam().name;
+  ASSERT_TRUE(server.start({kamailio, "-DD", "-E", "-f", dir.path() + "/kamailio.cfg", "-Y", dir.path(), "-w", dir.path()},
+                           siptest::log_dir() + "/" + name + ".log"));
+  ASSERT_TRUE(peers::waitForTcpPort(port, 10000)) << "kamailio did not start; see " << name << ".log";
+
+  siptest::Harness harness(GetParam().transport, port);
+  siptest::WireCheck wire(name);
+  harness.start();
+  ASSERT_NE(BRIXA_Active_Standby_Table.active, nullptr);
+  ASSERT_NE(BRIXA_Active_Standby_Table.active->handle, -1);
+
+  sip_ccb_rec_t* ccb = harness.ccb(51);
+  sip_sm_ccb_init(ccb, 51, 1, 1);
+  ccb->cc_server = BRIXA_Active_Standby_Table.active;
+  sstrncpy(ccb->proxy_name, "127.0.0.1", sizeof(ccb->proxy_name));
+  ccb->reg_port = port;
+  sip_util_get_new_call_id(ccb);
+
+  auto wait_response = [&](int code) -> sip_message_rec_t* {
+    bool got = harness.run_until(
+        [] { return !sipfake::received().empty(); }, 400);
+    if (!got) return nullptr;
+    sip_message_rec_t* message = sipfake::last_message();
+    sip_resp_line_t* line = httpish_msg_get_respline(message);
+    int status = line ? line->status_code : 0;
+    if (line) {
+      httpish_msg_free_respline(line);
+      zpr_free(line);
+    }
+    EXPECT_EQ(status, code) << sipfake::received().back().text;
+    wire.add(sipfake::received().back().wire);
+    return status == code ? message : nullptr;
+  };
+
+  ASSERT_EQ(sipSPISendRegister(ccb, FALSE, "1001", 600), 1);
+  sip_message_rec_t* challenge = wait_response(401);
+  ASSERT_NE(challenge, nullptr);
+  EXPECT_EQ(sipfake::received().back().stream, GetParam().transport == 1);
+  const char* authenticate = httpish_msg_get_header_val(challenge, "WWW-Authenticate", nullptr);
+  ASSERT_NE(authenticate, nullptr);
+  ccb->authen = sippmh_parse_authenticate(authenticate);
+  ASSERT_NE(ccb->authen, nullptr);
+  ccb->auth_code = 401;
+  char user[129];
+  char password[32];
+  cred_get_line_credentials(1, user, sizeof(user), password, sizeof(password));
+  char* value = nullptr;
+  ASSERT_EQ(sipSPIGenerateAuthorizationResponse(ccb->authen, ccb->req_uri, "REGISTER", user, password, &value,
+                                                &ccb->nonce_count, ccb),
+            1);
+  ccb->authorization = value;
+  clean_method_request_trx(ccb, sipMethodRegister, TRUE);
+  sipfake::clear();
+
+  ASSERT_EQ(sipSPISendRegister(ccb, FALSE, "1001", 600), 1);
+  sip_message_rec_t* ok = wait_response(200);
+  ASSERT_NE(ok, nullptr) << wire.all();
+  const std::string& text = sipfake::received().back().text;
+  EXPECT_NE(text.find("+sip.instance=\"<urn:uuid:00000000-0000-0000-0000-001b2c3d4e"), std::string::npos) << wire.all();
+  EXPECT_NE(text.find("expires=600"), std::string::npos) << text;
+
+  // A wrong password is refused again.
+  clean_method_request_trx(ccb, sipMethodRegister, TRUE);
+  zpr_free(ccb->authorization);
+  ccb->authorization = nullptr;
+  ASSERT_EQ(sipSPIGenerateAuthorizationResponse(ccb->authen, ccb->req_uri, "REGISTER", user, "wrong", &value,
+                                                &ccb->nonce_count, ccb),
+            1);
+  ccb->authorization = value;
+  sipfake::clear();
+  ASSERT_EQ(sipSPISendRegister(ccb, FALSE, "1001", 600), 1);
+  EXPECT_NE(wait_response(401), nullptr);
+
+  int frames = 0;
+  int malformed = 0;
+  ASSERT_TRUE(wire.check(&frames, &malformed)) << "tshark and text2pcap are installed by scripts/install-deps";
+  EXPECT_EQ(frames, 6) << "three REGISTERs and their answers";
+  EXPECT_EQ(malformed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, KamailioRegister,
+                         ::testing::Values(TransportCase{"udp", 2}, TransportCase{"tcp", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

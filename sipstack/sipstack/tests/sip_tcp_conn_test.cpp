@@ -1,0 +1,265 @@
+// TCP and TLS connections: stream framing, lost framing, the send queue toward a peer that
+// stops reading, the connection table, failure reasons and the TLS handshake queue.
+
+#include "sipstack/sipstack/sip_tcp_conn.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "sipstack/ccapp/ccapp_api.h"
+#include "sipstack/common/tests/fakes/log_capture.h"
+#include "sipstack/sipstack/tests/fakes/fake_secure_sockets.h"
+#include "sipstack/sipstack/tests/sip_stack_harness.h"
+
+namespace {
+
+std::string message(const std::string& method, int cseq, const std::string& body = "",
+                    const char* content_type = "text/plain") {
+  std::string text = method + " sip:1001@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/TCP 127.0.0.1:5999;branch=z9hG4bK" +
+                     std::to_string(cseq) + "\r\nFrom: <sip:peer@127.0.0.1>;tag=1\r\nTo: <sip:1001@127.0.0.1>\r\n"
+                     "Call-ID: stream-1\r\nCSeq: " + std::to_string(cseq) + " " + method + "\r\n";
+  if (!body.empty() && content_type) text += std::string("Content-Type: ") + content_type + "\r\n";
+  text += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  return text;
+}
+
+// A message of exactly `total` bytes (a body fills it up).
+std::string message_of_size(size_t total) {
+  std::string head = message("MESSAGE", 9, "x");
+  std::string body(total - head.size() + 1, 'b');
+  std::string text = message("MESSAGE", 9, body);
+  // The length digits may have grown the head by one.
+  while (text.size() > total) {
+    body.pop_back();
+    text = message("MESSAGE", 9, body);
+  }
+  return text;
+}
+
+class SipTcpStream : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener_ = siptest::tcp_listener();
+    harness_ = std::make_unique<siptest::Harness>(1, siptest::bound_port(listener_));
+    harness_->start();
+    peer_ = accept(listener_, nullptr, nullptr);
+    ASSERT_GE(peer_, 0);
+    ASSERT_NE(BRIXA_Active_Standby_Table.active, nullptr);
+    fd_ = BRIXA_Active_Standby_Table.active->handle;
+    ASSERT_NE(fd_, -1);
+    connid_ = sip_tcp_fd_to_connid(fd_);
+    harness_->cycles(2);  // the connect probe
+  }
+  void TearDown() override {
+    harness_.reset();
+    close(peer_);
+    close(listener_);
+  }
+  void peer_send(const std::string& bytes) {
+    ASSERT_EQ(send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+  bool closed_by_stack() { return sip_tcp_conn_tab[connid_].fd != fd_; }
+
+  int listener_ = -1;
+  int peer_ = -1;
+  int fd_ = -1;
+  int connid_ = -1;
+  std::unique_ptr<siptest::Harness> harness_;
+};
+
+TEST_F(SipTcpStream, TwoMessagesInOneSegmentAreHandedOverInOrder) {
+  peer_send(message("OPTIONS", 1) + message("INFO", 2, "abc"));
+  ASSERT_TRUE(harness_->run_until([] { return sipfake::received().size() == 2; }));
+  EXPECT_EQ(sipfake::received()[0].start_line.substr(0, 7), "OPTIONS");
+  EXPECT_EQ(sipfake::received()[1].start_line.substr(0, 4), "INFO");
+  EXPECT_TRUE(sipfake::received()[1].stream);
+  EXPECT_NE(sipfake::received()[1].text.find("\r\n\r\nabc"), std::string::npos);
+}
+
+TEST_F(SipTcpStream, OneMessageOverThreeSegmentsIsHandedOverOnce) {
+  std::string text = message("INFO", 3, "0123456789");
+  peer_send(text.substr(0, 40));
+  harness_->cycles(3);
+  peer_send(text.substr(40, 60));
+  harness_->cycles(3);
+  EXPECT_TRUE(sipfake::received().empty());
+  EXPECT_GT(sip_tcp_conn_tab[connid_].partial_len, 0) << "the kept bytes survive a read that would block";
+  peer_send(text.substr(100));
+  ASSERT_TRUE(harness_->run_until([] { return !sipfake::received().empty(); }));
+  EXPECT_EQ(sipfake::received().size(), 1u);
+  EXPECT_EQ(sip_tcp_conn_tab[connid_].partial_len, 0);
+}
+
+TEST_F(SipTcpStream, MessageOf49153BytesIsParsed) {
+  std::string text = message_of_size(49153);
+  ASSERT_EQ(text.size(), 49153u);
+  peer_send(text);
+  ASSERT_TRUE(harness_->run_until([] { return !sipfake::received().empty(); }, 400));
+  EXPECT_FALSE(closed_by_stack());
+}
+
+TEST_F(SipTcpStream, MessageOf49154BytesClosesTheConnectionLikeAPeerClose) {
+  LogCapture log;
+  std::string text = message_of_size(49154);
+  ASSERT_EQ(text.size(), 49154u);
+  peer_send(text);
+  ASSERT_TRUE(harness_->run_until([this] { return closed_by_stack(); }, 400));
+  EXPECT_TRUE(sipfake::received().empty());
+  EXPECT_TRUE(log.contains("Total SIP message size of 49154 bytes exceeds maximum of 49153 bytes"));
+  ASSERT_FALSE(sipfake::unreg_reasons().empty());
+  EXPECT_EQ(sipfake::unreg_reasons().back(), CC_UNREG_REASON_CM_RESET_TCP);
+  EXPECT_EQ(siptest::recv_stream(peer_, 500), "") << "the peer sees the close";
+}
+
+TEST_F(SipTcpStream, LostFramingClosesTheConnectionInsteadOfParsingFromTheMiddle) {
+  uint32_t lost_before = sip_tcp_framing_lost;
+  std::string unreadable_length = message("INFO", 2);
+  unreadable_length.replace(unreadable_length.find("Content-Length: 0"), 17, "Content-Length: x0");
+  peer_send(message("OPTIONS", 1) + unreadable_length + message("INFO", 3));
+  ASSERT_TRUE(harness_->run_until([this] { return closed_by_stack(); }));
+  EXPECT_EQ(sipfake::received().size(), 1u) << "nothing behind the unparsable message is taken";
+  EXPECT_EQ(sip_tcp_framing_lost, lost_before + 1);
+}
+
+TEST_F(SipTcpStream, BodyWithoutContentTypeClosesTheConnection) {
+  peer_send(message("INFO", 4, "hello", nullptr) + message("OPTIONS", 5));
+  ASSERT_TRUE(harness_->run_until([this] { return closed_by_stack(); }));
+  EXPECT_TRUE(sipfake::received().empty());
+}
+
+TEST_F(SipTcpStream, PeerCloseReportsReasonTwelveAndPurges) {
+  close(peer_);
+  peer_ = -1;
+  ASSERT_TRUE(harness_->run_until([this] { return closed_by_stack(); }));
+  ASSERT_FALSE(sipfake::unreg_reasons().empty());
+  EXPECT_EQ(sipfake::unreg_reasons().back(), CC_UNREG_REASON_CM_RESET_TCP);
+  EXPECT_EQ(BRIXA_Device_Specific_Config_Table[0].handle, -1);
+}
+
+TEST_F(SipTcpStream, ResendToAPeerThatStopsReadingKeepsEveryByteInOrder) {
+  int small = 4096;
+  setsockopt(peer_, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+  setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
+  std::string sent;
+  int queued_at = -1;
+  for (int i = 0; i < 400 && queued_at < 0; ++i) {
+    std::string text = message("INFO", 100 + i, std::string(1000, static_cast<char>('a' + i % 26)));
+    ASSERT_EQ(sip_tcp_channel_send(fd_, text.data(), static_cast<uint16_t>(text.size())), SIP_TCP_SEND_OK);
+    sent += text;
+    if (sipTcpQueuedBytes(connid_) > 0) queued_at = i;
+  }
+  ASSERT_GE(queued_at, 0) << "the socket never filled up";
+  // Given while bytes wait, a message goes behind them even if the socket could take it.
+  std::string marker = message("INFO", 999, "marker");
+  int before = sipTcpQueuedBytes(connid_);
+  ASSERT_EQ(sip_tcp_channel_send(fd_, marker.data(), static_cast<uint16_t>(marker.size())), SIP_TCP_SEND_OK);
+  EXPECT_EQ(sipTcpQueuedBytes(connid_), before + static_cast<int>(marker.size()));
+  sent += marker;
+  std::string got;
+  for (int round = 0; round < 2000 && got.size() < sent.size(); ++round) {
+    harness_->cycles(1);
+    char buffer[65536];
+    ssize_t n = recv(peer_, buffer, sizeof(buffer), MSG_DONTWAIT);
+    if (n > 0) got.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(got.size(), sent.size());
+  EXPECT_TRUE(got == sent) << "bytes arrive complete and in order";
+  EXPECT_EQ(sipTcpQueuedBytes(connid_), 0);
+  EXPECT_EQ(sip_tcp_conn_tab[connid_].send_queue, nullptr) << "an empty queue stops the write watch";
+}
+
+TEST_F(SipTcpStream, MessageOf49152BytesIsRefusedAnd49151Sent) {
+  std::string big(49152, 'z');
+  EXPECT_EQ(sip_tcp_channel_send(fd_, big.data(), 49152), SIP_TCP_SEND_TOO_BIG);
+  EXPECT_EQ(sip_tcp_channel_send(fd_, big.data(), 49151), SIP_TCP_SEND_OK);
+}
+
+TEST_F(SipTcpStream, SixthConnectionIsRefusedWithTheTableFullLog) {
+  LogCapture log;
+  sip_tcp_conn_req_rec_t request = {siptest::loopback(), siptest::bound_port(listener_), 0};
+  int opened = 0;
+  for (int i = 0; i < 4; ++i) opened += sip_tcp_create_connection(&request) >= 0 ? 1 : 0;
+  EXPECT_EQ(opened, 4) << "one record is the server connection";
+  EXPECT_EQ(sip_tcp_create_connection(&request), -1);
+  EXPECT_TRUE(log.contains("TCP Connection table full"));
+  EXPECT_TRUE(log.contains("No Free connection entry"));
+}
+
+struct ReasonCase {
+  const char* name;
+  int error;
+  bool peer_closed;
+  int reason;
+};
+
+TEST_F(SipTcpStream, FailureOfTheActiveServerRecordsTheReasonOfItsCause) {
+  const ReasonCase cases[] = {
+      {"time-out", ETIMEDOUT, false, CC_UNREG_REASON_TCP_TIMEOUT},
+      {"aborted", ECONNABORTED, false, CC_UNREG_REASON_CM_ABORTED_TCP},
+      {"reset", ECONNRESET, false, CC_UNREG_REASON_CM_RESET_TCP},
+      {"peer close", EPIPE, true, CC_UNREG_REASON_CM_RESET_TCP},
+      {"timeout wins over a peer close", ETIMEDOUT, true, CC_UNREG_REASON_TCP_TIMEOUT},
+      {"closed by the server", EPIPE, false, CC_UNREG_REASON_CM_CLOSED_TCP},
+  };
+  sip_server_rec_t* active = BRIXA_Active_Standby_Table.active;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sip_tcp_conn_req_rec_t request = {siptest::loopback(), siptest::bound_port(listener_), 0};
+    int fd = sip_tcp_create_connection(&request);
+    ASSERT_GE(fd, 0);
+    int connid = sip_tcp_fd_to_connid(fd);
+    active->handle = fd;
+    if (c.peer_closed) sip_tcp_conn_tab[connid].closed_by = SIP_TCP_CLOSED_BY_PEER;
+    sipfake::unreg_reasons().clear();
+    errno = c.error;
+    sip_tcp_createconnfailed_to_spi(&active->ip, active->port, connid);
+    ASSERT_EQ(sipfake::unreg_reasons().size(), 1u);
+    EXPECT_EQ(sipfake::unreg_reasons()[0], c.reason);
+    EXPECT_EQ(sip_tcp_conn_tab[connid].fd, -1) << "purged";
+    EXPECT_EQ(active->handle, -1);
+  }
+}
+
+TEST_F(SipTcpStream, FailureOfAnUnknownAddressPurgesNothing) {
+  zpr_ip_addr_t elsewhere = siptest::loopback();
+  elsewhere.u.ip4 = 0x7F000063;
+  sip_tcp_createconnfailed_to_spi(&elsewhere, 5099, connid_);
+  EXPECT_EQ(sip_tcp_conn_tab[connid_].fd, fd_);
+  EXPECT_TRUE(sipfake::unreg_reasons().empty());
+}
+
+TEST(SipTlsConnection, DataGivenDuringTheHandshakeIsQueuedAndSentOnceConnected) {
+  int listener = siptest::tcp_listener();
+  siptest::Harness harness(1, siptest::bound_port(listener));
+  fakesec::set_server_secure(true);
+  fakesec::set_handshake_state(1);
+  sip_tcp_conn_req_rec_t request = {siptest::loopback(), siptest::bound_port(listener), 0};
+  int fd = sip_tls_create_connection(&request, FALSE, 2, 1);
+  ASSERT_GE(fd, 0);
+  int peer = accept(listener, nullptr, nullptr);
+  int connid = sip_tcp_fd_to_connid(fd);
+  EXPECT_EQ(sip_tcp_conn_tab[connid].state, SOCKET_CONNECT_PENDING);
+  std::string text = message("OPTIONS", 7);
+  EXPECT_EQ(sip_tcp_channel_send(fd, text.data(), static_cast<uint16_t>(text.size())), SIP_TCP_SEND_OK);
+  harness.cycles(3);
+  EXPECT_EQ(siptest::recv_stream(peer, 100), "") << "nothing goes out before the handshake";
+  EXPECT_EQ(sipTcpQueuedBytes(connid), static_cast<int>(text.size()));
+  fakesec::set_handshake_state(0);
+  harness.cycles(2);
+  EXPECT_EQ(siptest::recv_stream(peer), text);
+  EXPECT_EQ(sip_tcp_conn_tab[connid].state, SOCKET_CONNECTED);
+  close(peer);
+  close(listener);
+}
+
+TEST(SipTlsConnection, RefusedWithoutASecureServer) {
+  siptest::Harness harness(1);
+  fakesec::set_server_secure(false);
+  sip_tcp_conn_req_rec_t request = {siptest::loopback(), 5061, 0};
+  EXPECT_EQ(sip_tls_create_connection(&request, TRUE, 2, 1), -1);
+  fakesec::set_server_secure(true);
+}
+
+}  // namespace
