@@ -1,6 +1,6 @@
 #include "host/CCWCmdClient.h"
 
-#include "host/standins/CallControlWrapper.h"
+#include "host/callcontrol/CallControlWrapper.h"
 #include "platform/base/ScopedLock.h"
 
 namespace rivez {

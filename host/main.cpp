@@ -17,6 +17,7 @@
 #include "platform/base/Thread.h"
 #include "platform/logging/NUVLog.h"
 #include "platform/mainloop/MainLoop.h"
+#include "platform/qdm/GstCommunicationsDeviceManager.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ void macmain_run() { nuv::MainLoop::instance().run(); }
 // can create the call-control manager.
 void installCallControlServices() {
   nuv::ecc::CallControlServiceFactory::install(std::make_shared<nuv::ecc::StandInServiceFactory>());
+  // Devices and the PCM player come from GStreamer's device monitor.
+  nuv::qdm::installGstDeviceManager();
 }
 
 }  // namespace

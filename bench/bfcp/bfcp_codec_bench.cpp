@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 #include "bench/bfcp/libre_codec.h"
@@ -61,16 +62,26 @@ void BM_Libre_FloorRequestStatus(benchmark::State& state) {
 }
 BENCHMARK(BM_Libre_FloorRequestStatus);
 
-// Keeps the mean time of each run, to print the comparison at the end.
+// Keeps the time per iteration of each benchmark, to print the comparison at the end: the mean
+// over the repetitions when --benchmark_repetitions asks for several, else the single run.
 class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration && means_.count(run.run_name.str()) == 0)
         nanoseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+      else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
+        means_.insert(run.run_name.str());
+        nanoseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> nanoseconds;
+
+ private:
+  std::set<std::string> means_;
 };
 
 }  // namespace

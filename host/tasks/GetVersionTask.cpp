@@ -6,7 +6,7 @@
 #include "host/PtreeUtil.h"
 #include "host/SDKClientMessage.h"
 #include "host/TaskImplUtil.h"
-#include "host/standins/ICallControlWrapper.h"
+#include "host/callcontrol/ICallControlWrapper.h"
 
 namespace rivez {
 

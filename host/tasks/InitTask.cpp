@@ -10,7 +10,7 @@
 #include "host/StringUtil.h"
 #include "host/TaskImplUtil.h"
 #include "host/standins/ClientManager.h"
-#include "host/standins/ICallControlWrapper.h"
+#include "host/callcontrol/ICallControlWrapper.h"
 
 namespace rivez {
 

@@ -7,7 +7,7 @@
 #include "host/SDKClientMessage.h"
 #include "host/TaskContext.h"
 #include "host/TaskQueue.h"
-#include "host/standins/CallControlWrapper.h"
+#include "host/callcontrol/CallControlWrapper.h"
 #include "host/tasks/SendChannelTextTask.h"
 #include "host/tests/fakes/RecordingLog.h"
 #include "host/tests/fakes/Trees.h"

@@ -21,7 +21,10 @@ class LogPathTest : public ::testing::Test {
   void SetUp() override {
     nuvlog::setObserver([this](const nuvlog::Record& r) {
       std::lock_guard<std::mutex> lock(observed_.mutex);
-      if (r.logger == "rivez") observed_.records.push_back(r);
+      // The host's lines; the wrapper's own lines (its sources live under callcontrol/) are
+      // not what this test follows.
+      if (r.logger == "rivez" && r.file.find("callcontrol/") == std::string::npos)
+        observed_.records.push_back(r);
     });
   }
   void TearDown() override { nuvlog::setObserver({}); }

@@ -10,7 +10,7 @@
 #include "host/TaskQueue.h"
 #include "host/TaskRegistrar.h"
 #include "host/TaskRegistry.h"
-#include "host/standins/CallControlWrapper.h"
+#include "host/callcontrol/CallControlWrapper.h"
 #include "host/standins/ClientManager.h"
 #include "host/tasks/SendChannelTextTask.h"
 #include "host/tests/fakes/RecordingLog.h"

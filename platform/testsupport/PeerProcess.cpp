@@ -49,6 +49,13 @@ std::vector<char*> cArgs(const std::vector<std::string>& argv) {
 
 }  // namespace
 
+// A peer dies with the test that started it: a test killed at its time-out must not leave a
+// server or a media sender running that later tests would meet on their ports.
+static void dieWithParent(pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+}
+
 int runTool(const std::vector<std::string>& argv, const std::string& input, std::string& output,
             std::string* errors) {
   output.clear();
@@ -56,9 +63,11 @@ int runTool(const std::vector<std::string>& argv, const std::string& input, std:
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
     return -1;
   std::vector<char*> args = cArgs(argv);
+  pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
+    dieWithParent(parent);
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
@@ -120,15 +129,12 @@ ChildProcess::~ChildProcess() { stop(); }
 bool ChildProcess::start(const std::vector<std::string>& argv, const std::string& logFile) {
   stop();
   std::vector<char*> args = cArgs(argv);
-  const pid_t parent = getpid();
+  pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
+    dieWithParent(parent);
     setpgid(0, 0);
-    // In a group of its own, the peer escapes the kill of a test that ctest times out: without
-    // this it would outlive the test (a far end writing decoded video filled the disk so).
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
     int devnull = open("/dev/null", O_RDONLY);
     int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(devnull, 0);

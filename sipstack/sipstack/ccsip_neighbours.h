@@ -24,14 +24,44 @@ void SIPTaskProcessUDPMessage(void* buffer, uint16_t length, const struct sockad
 void SIPTaskProcessTCPMessage(sip_message_rec_t* message, const struct sockaddr_storage* source);
 
 // ---- call machine (ccsip_core) ----
-/// Events of the call machine that the SIP task raises itself.
+/// Events of the call machine (received messages, CC messages, timers).
 typedef enum {
+  E_SIP_INVITE = 0,
+  E_SIP_ACK = 1,
+  E_SIP_BYE = 2,
+  E_SIP_CANCEL = 3,
+  E_SIP_1xx = 4,
+  E_SIP_2xx = 5,
+  E_SIP_3xx = 6,
+  E_SIP_NOTIFY = 7,
+  E_SIP_FAILURE_RESPONSE = 8,
+  E_SIP_REFER = 9,
+  E_SIP_OPTIONS = 10,
+  E_SIP_SUBSCRIBE = 11,
+  E_SIP_UPDATE = 12,
+  E_CC_SETUP = 13,
+  E_CC_SETUP_ACK = 14,
+  E_CC_PROCEEDING = 15,
+  E_CC_ALERTING = 16,
+  E_CC_CONNECTED = 17,
+  E_CC_CONNECTED_ACK = 18,
+  E_CC_RELEASE = 19,
+  E_CC_RELEASE_COMPLETE = 20,
+  E_CC_FEATURE = 21,
+  E_CC_FEATURE_ACK = 22,
+  E_CC_CAPABILITIES = 23,
+  E_CC_CAPABILITIES_ACK = 24,
+  E_CC_SUBSCRIBE = 25,
+  E_CC_NOTIFY = 26,
+  E_CC_INFO = 27,
   E_SIP_INV_EXPIRES_TIMER = 28,
   E_SIP_INV_LOCALEXPIRES_TIMER = 29,
   E_SIP_SUPERVISION_DISCONNECT_TIMER = 30,
   E_SIP_TIMER = 31,
   E_SIP_GLARE_AVOIDANCE_TIMER = 32,
+  E_SIP_UPDATE_RESPONSE = 33,
   E_SIP_ICMP_UNREACHABLE = 34,
+  SIPSPI_EV_END = 34,
 } sip_sm_event_t;
 
 /// Events of the registration machine that the SIP task raises.
@@ -48,7 +78,8 @@ typedef enum {
 typedef struct {
   int32_t type;
   sip_ccb_rec_t* ccb;
-  sip_message_rec_t* message;  // null for timer events
+  sip_message_rec_t* message;  // received SIP events; null for timer and CC events
+  void* cc_msg;                // CC events: the cc_msg_t (ccsip_core.h), freed by the dispatcher
   zpr_ip_addr_t address;       // the unreachable destination, or invalid
 } sip_sm_event_rec_t;
 
@@ -173,5 +204,23 @@ typedef struct {
   void* event_body;  // sip_event_body_rec_t*, the subscription manager's once posted
   uint8_t body_attached;
 } sip_sub_request_t;
+// What the dispatch hands the subscription manager, PUBLISH and remote call control (they
+// borrow the message; 0 handled, -1 not).
+int subsmanager_handle_ev_sip_subscribe(sip_message_rec_t* message, int method, int in_dialog);
+int subsmanager_handle_ev_sip_subscribe_notify(sip_message_rec_t* message);
+int subsmanager_handle_ev_sip_response(sip_message_rec_t* message);
+int subsmanager_handle_ev_sip_unsolicited_notify_response(sip_message_rec_t* message, void* transaction);
+int publish_handle_ev_sip_response(sip_message_rec_t* message);
+int SIPTaskProcessRemoteCC(sip_message_rec_t* message, int in_dialog, int method);
+/// The subscription with this Call-ID (and its index), or null.
+void* find_scb_by_callid(const char* call_id, int* index);
+/// The unsolicited-NOTIFY transaction with this Call-ID, or null.
+void* find_tcb_by_sip_callid(const char* call_id);
+
+// ---- transfer records of the call state machines ----
+void* fsmxfr_get_xcb_by_call_id(uint16_t call_id);
+/// The transfer type of the call's transfer record (2 when there is none).
+int fsmxfr_get_xfr_type(uint16_t call_id);
+
 /// Copies and posts a subscription request to the subscription manager: 0 posted, 1 not.
 int sub_int_subscribe(const sip_sub_request_t* request);

@@ -15,6 +15,7 @@
 #include "sipstack/sipstack/ccsip_alarm.h"
 #include "sipstack/sipstack/ccsip_ccb.h"
 #include "sipstack/sipstack/ccsip_neighbours.h"
+#include "sipstack/sipstack/ccsip_response_senders.h"
 #include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/sipstack/sip_platform_task.h"
 #include "sipstack/sipstack/sip_platform_timers.h"
@@ -28,115 +29,11 @@
 
 #define ZPR_WEAK __attribute__((weak))
 
-// ---- incoming message dispatch ----
-ZPR_WEAK void SIPTaskProcessUDPMessage(void* buffer, uint16_t, const struct sockaddr_storage*) {
-  if (buffer) zprReleaseBuffer(buffer);
-}
-ZPR_WEAK void SIPTaskProcessTCPMessage(sip_message_rec_t* message, const struct sockaddr_storage*) {
-  if (message) httpish_msg_free(message);
-}
-
-// ---- call machine ----
-ZPR_WEAK int sip_sm_process_event(sip_sm_event_rec_t*) { return 0; }
-ZPR_WEAK int sip_sm_process_cc_event(void* cc_message) {
-  if (cc_message) zprReleaseBuffer(cc_message);
-  return 0;
-}
-
-ZPR_WEAK int sip_sm_init() {
-  // Timers of a previous start are replaced, not leaked.
-  if (sipPlatformUISMTimers[0].timer) sip_platform_timers_shutdown();
-  if (sip_platform_timers_init() != 0) {
-    err_msg("SIP : %s : timer initialization failed\n", "sip_sm_init");
-    return -1;
-  }
-  if (sipTransportInit() != 0) {
-    err_msg("SIP : %s : SIP_REG_FAILURE_CANNOT_ESTABLISH_CONNECTION_WITH_ZPX\n", "sip_sm_init");
-    return -1;
-  }
-  zpr_ip_addr_t server = ip_addr_invalid;
-  sipTransportGetServerAddress(&server, 1, 0);
-  uint16_t port = sipTransportGetPrimServerPort(1);
-  for (uint16_t i = 0; i < MAX_CCBS; ++i) {
-    sip_sm_ccb_init(&gGlobInfo.ccbs[i], i, 1, SIP_STATE_IDLE);
-    gGlobInfo.ccbs[i].dest_sip_addr = server;
-    gGlobInfo.ccbs[i].dest_sip_port = port;
-  }
-  sip_platform_msg_timers_init();
-  return 0;
-}
-
-ZPR_WEAK void sip_shutdown() {
-  if (!sip.taskInited.load()) return;
-  sip.taskInited.store(false);
-  int state = PHNGetState();
-  if (state == STATE_CONNECTED || state == 15 || state == 4) {
-    sip_platform_timers_shutdown();
-    sipTransportShutdown();
-    sip_tcp_purge_all();
-    int none = -1;
-    sip_platform_udp_channel_close(&none);
-    ccsip_remove_wlan_classifiers();
-    for (auto& ccb : gGlobInfo.ccbs) sip_sm_ccb_free_contents(&ccb);
-  }
-}
-
-ZPR_WEAK void sip_restart() {
-  if (sip_sm_init() == 0) sip_platform_init();
-  sip.taskInited.store(true);
-  sip_mode_quiet = FALSE;
-}
-
-ZPR_WEAK void sip_shutdown_phase1(int action) {
-  ccsip_register_cancel(TRUE, TRUE);
-  if (sip_platform_unregistration_timer_start(SIP_UNREGISTRATION_MS, static_cast<uint8_t>(action)) != 0) {
-    sip_shutdown_phase2(action);
-  }
-}
-
-ZPR_WEAK void sip_shutdown_phase2(int action) {
-  sip.taskInited.store(true);
-  sip_shutdown();
-  if (action == 1 || action == 2) shutdownCCAck();
-  else if (action == 0) sip_restart();
-}
-
-ZPR_WEAK void sip_sm_call_cleanup(sip_ccb_rec_t* ccb) {
-  if (!ccb) return;
-  sip_sm_ccb_free_contents(ccb);
-  sip_sm_ccb_init(ccb, ccb->index, ccb->index >= REG_CCB_START ? ccb->dn_line : 1, SIP_STATE_IDLE);
-}
-
-ZPR_WEAK const char* get_sip_error_string(int code) {
-  switch (code) {
-    case 100:
-      return "Trying";
-    case 180:
-      return "Ringing";
-    case 183:
-      return "Session Progress";
-    case 200:
-      return "OK";
-    case 202:
-      return "Accepted";
-    case 404:
-      return "Not Found";
-    case 486:
-      return "Busy Here";
-    case 487:
-      return "Request Terminated";
-    case 503:
-      return "Service Unavailable";
-    default:
-      return code < 300 ? "OK" : "Error";
-  }
-}
-ZPR_WEAK void sip_sm_util_normalize_name(sip_ccb_rec_t*, const char*) {}
+// ---- incoming message dispatch, call machine: ccsip_task_recv, ccsip_dispatch, ccsip_core ----
 
 // ---- Call-Info and INFO packages ----
 ZPR_WEAK int sippmh_add_call_info(sip_message_rec_t*, const void*) { return 0; }
 ZPR_WEAK void ccsip_free_call_info(void* call_info) { zpr_free(call_info); }
-ZPR_WEAK const char* ccsip_registered_info_package(int) { return nullptr; }
 
 // ---- registration machine ----
 ZPR_WEAK sip_bulk_reg_info_t sip_bulk_reg_info;
@@ -264,54 +161,7 @@ ZPR_WEAK int publish_handle_periodic_timer_expire() { return 0; }
 ZPR_WEAK int sub_int_subscribe(const sip_sub_request_t*) { return 1; }
 
 // ---- call state machines and media capabilities ----
-ZPR_WEAK int cc_cp_msg_body_parts(cc_msg_body_info_t* destination, const cc_msg_body_info_t* source) {
-  if (!destination || !source) return 1;
-  memset(destination, 0, sizeof(*destination));
-  for (uint32_t i = 0; i < source->num_parts && i < CC_MAX_BODY_PARTS; ++i) {
-    const cc_msg_body_t& from = source->parts[i];
-    cc_msg_body_t& to = destination->parts[i];
-    to = from;
-    to.body = nullptr;
-    to.content_id = nullptr;
-    if (from.body) {
-      to.body = static_cast<char*>(zpr_malloc(from.body_length + 1));
-      if (!to.body) {
-        cc_free_msg_body_parts(destination);
-        return 1;
-      }
-      memcpy(to.body, from.body, from.body_length);
-      to.body[from.body_length] = '\0';
-    }
-    if (from.content_id) to.content_id = zpr_strdup(from.content_id);
-    destination->num_parts = i + 1;
-  }
-  return 0;
-}
-ZPR_WEAK void cc_free_msg_body_parts(cc_msg_body_info_t* list) {
-  if (!list) return;
-  for (auto& part : list->parts) {
-    zpr_free(part.body);
-    zpr_free(part.content_id);
-    part.body = nullptr;
-    part.content_id = nullptr;
-    part.body_length = 0;
-  }
-  list->num_parts = 0;
-}
-ZPR_WEAK void cc_mv_msg_body_parts(cc_msg_body_info_t* destination, cc_msg_body_info_t* source) {
-  if (!destination || !source) return;
-  cc_free_msg_body_parts(destination);
-  *destination = *source;
-  memset(source, 0, sizeof(*source));
-}
-ZPR_WEAK void cc_int_fail_fallback(int, int, int, int, boolean) {}
-ZPR_WEAK uint16_t cc_get_new_call_id() {
-  static uint16_t counter = 0;
-  if (++counter == 0) ++counter;
-  return counter;
-}
 ZPR_WEAK boolean gsm_is_idle() { return TRUE; }
-ZPR_WEAK const char* cc_feature_name(int) { return "FEATURE"; }
 ZPR_WEAK boolean cc_media_isCapableOfReceivingVideo() { return FALSE; }
 ZPR_WEAK boolean cc_media_isPresentationSupported() { return FALSE; }
 ZPR_WEAK void cc_media_updatePresentationCapTbl() {}
@@ -322,3 +172,25 @@ ZPR_WEAK void setRegStatus(int) {}
 ZPR_WEAK void CCAPI_Service_stop() {}
 ZPR_WEAK void ccappInitDWXCapOpt() {}
 ZPR_WEAK void ccappSetDWXB2Bconf(boolean) {}
+
+// ---- what the dispatch hands the subscription layer, and call control's transfer records ----
+ZPR_WEAK int subsmanager_handle_ev_sip_subscribe(sip_message_rec_t* message, int, int) {
+  // No subscription manager: the request is refused as not supported.
+  if (message) sipSPISendErrorResponse(message, 489, "Bad Event", 0, nullptr, nullptr);
+  return -1;
+}
+ZPR_WEAK int subsmanager_handle_ev_sip_subscribe_notify(sip_message_rec_t* message) {
+  if (message) sipSPISendErrorResponse(message, 481, "Call Leg/Transaction Does Not Exist", 0, nullptr, nullptr);
+  return -1;
+}
+ZPR_WEAK int subsmanager_handle_ev_sip_response(sip_message_rec_t*) { return -1; }
+ZPR_WEAK int subsmanager_handle_ev_sip_unsolicited_notify_response(sip_message_rec_t*, void*) { return -1; }
+ZPR_WEAK int publish_handle_ev_sip_response(sip_message_rec_t*) { return -1; }
+ZPR_WEAK int SIPTaskProcessRemoteCC(sip_message_rec_t*, int, int) { return -1; }
+ZPR_WEAK void* find_scb_by_callid(const char*, int* index) {
+  if (index) *index = -1;
+  return nullptr;
+}
+ZPR_WEAK void* find_tcb_by_sip_callid(const char*) { return nullptr; }
+ZPR_WEAK void* fsmxfr_get_xcb_by_call_id(uint16_t) { return nullptr; }
+ZPR_WEAK int fsmxfr_get_xfr_type(uint16_t) { return 2; }

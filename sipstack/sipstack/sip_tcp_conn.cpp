@@ -414,7 +414,10 @@ int sip_tcp_channel_send(int fd, const char* data, uint16_t length) {
   const char* cursor = data;
   while (rest > 0) {
     ssize_t sent = sipSocketSend(fd, cursor, rest, 0, is_tls(entry));
-    if (sent < 0) {
+    // A TLS connection reports a peer that closed or reset it as 0 bytes sent: a broken
+    // connection, not a reason to try again forever.
+    if (sent == 0 && (errno == 0 || errno == EAGAIN || errno == EWOULDBLOCK)) errno = ECONNRESET;
+    if (sent <= 0) {
       int code = zprTranslateErrno();
       if (code == ZPR_EWOULDBLOCK) {
         sipTcpQueueSendData(connid, rest, cursor);

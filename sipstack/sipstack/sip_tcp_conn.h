@@ -36,7 +36,8 @@ typedef enum {
 
 typedef struct {
   int32_t fd;  // -1 free
-  uint8_t addr[128];  // struct sockaddr_storage of the peer (AF_INET)
+  // struct sockaddr_storage of the peer (AF_INET), aligned so that it can be read as one.
+  alignas(8) uint8_t addr[128];
   zpr_ip_addr_t ipaddr;
   uint16_t port;
   int32_t state;

@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "media/mavo/src/main/MAVOLogger.h"
 #include "platform/logging/NUVLog.h"
 
 class LogCapture {
  public:
   LogCapture() {
+    // The bridge's start-up lines are written by the first test that logs; started here, they
+    // never land in a capture, so a test reads the same records alone or after others.
+    NUV::media::rtp::InitializeMAVOLogger();
     nuvlog::setLevel("mavo", 6);
     nuvlog::setObserver([this](const nuvlog::Record& r) {
       if (r.logger != "mavo") return;

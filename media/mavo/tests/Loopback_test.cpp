@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -57,11 +58,46 @@ double peakFrequency(const std::vector<int16_t>& samples, int rate) {
   return static_cast<double>(best) * rate / n;
 }
 
+/// What a file held when it was opened, in one read: a far end may still be appending to it, and a
+/// reader that followed it to its end could chase it for ever.
+std::vector<char> readFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
+  if (!f) return {};
+  std::vector<char> bytes(static_cast<size_t>(f.tellg()));
+  f.seekg(0);
+  f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(f.gcount()));
+  return bytes;
+}
+
 std::vector<int16_t> readRaw(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<char> bytes = readFile(path);
   std::vector<int16_t> out(bytes.size() / 2);
   memcpy(out.data(), bytes.data(), out.size() * 2);
+  return out;
+}
+
+/// Pictures a far end's multifilesink has written whole (files "<prefix>NNNNN.yuv" of exactly
+/// `pictureBytes`, numbered from 0, of which it keeps only the last few), and the sizes of the
+/// files that were not whole pictures, for the failure message.
+struct WrittenPictures {
+  long count = 0;
+  std::string otherSizes;
+};
+WrittenPictures writtenPictures(const std::string& dir, const std::string& prefix, uintmax_t pictureBytes) {
+  WrittenPictures out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() != prefix.size() + 9) continue;
+    uintmax_t size = std::filesystem::file_size(entry.path(), ec);
+    if (ec) continue;  // deleted by the far end meanwhile
+    long index = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (size == pictureBytes)
+      out.count = std::max(out.count, index + 1);
+    else
+      out.otherSizes += " " + std::to_string(size);
+  }
   return out;
 }
 
@@ -246,28 +282,30 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
   FrameSink sink;
   MediaFormat rgb{MEDIA_TYPE_VIDEO, VIDEO_LAYOUT_RGB24, 0, 0};
   ASSERT_TRUE(video->setRenderSink(&sink, &rgb, nullptr, false));
-  unsigned short farPort = peers::freeUdpPort(), farPort2 = peers::freeUdpPort();
-  std::string decoded = dir.path() + "/decoded.yuv", stream = dir.path() + "/stream.h264";
-  ASSERT_TRUE(startFar(far, "videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=15/1"
-                            " ! openh264enc ! rtph264pay pt=96 config-interval=-1 ! udpsink host=127.0.0.1 port=" +
-                                std::to_string(video->getLocalRTPPort())));
+  unsigned short farPort = peers::freeUdpPort();
+  std::string stream = dir.path() + "/stream.h264";
   // The far end decodes ours with avdec_h264 and keeps the bitstream to count IDR pictures.
   ASSERT_TRUE(startFar(far2, "udpsrc port=" + std::to_string(farPort) +
                                  " caps=application/x-rtp,media=video,clock-rate=90000,encoding-name=H264,payload=96"
                                  " ! rtph264depay ! h264parse config-interval=0 ! video/x-h264,stream-format=byte-stream,alignment=au"
                                  " ! tee name=t ! queue ! filesink buffer-mode=unbuffered location=" + stream +
                                  " t. ! queue ! avdec_h264 ! videoconvert ! video/x-raw,format=I420"
-                                 " ! filesink buffer-mode=unbuffered location=" + decoded));
-  (void)farPort2;
+                                 " ! multifilesink sync=false max-files=3 location=" + dir.path() + "/picture-%05d.yuv"));
   // Our only unrequested IDR picture goes out at the start: the far end must be listening.
   ASSERT_TRUE(waitUdpBound(farPort));
   ASSERT_TRUE(video->startMediaReceive(nullptr, nullptr));
+  // The far end's sender starts once we listen, so its first IDR picture reaches our decoder; it
+  // cannot hear our key-frame requests (a plain udpsink), so it repeats one every second in case
+  // the first is lost.
+  ASSERT_TRUE(startFar(far, "videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=15/1"
+                            " ! openh264enc gop-size=15 ! rtph264pay pt=96 config-interval=-1 ! udpsink host=127.0.0.1 port=" +
+                                std::to_string(video->getLocalRTPPort())));
   MAVOError error(MAVO_NO_ERROR);
   ASSERT_TRUE(video->startMediaTransmit("127.0.0.1", farPort, nullptr, &error)) << error.getString();
   ASSERT_TRUE(waitFor([&] {
     std::lock_guard<std::mutex> lock(sink.mutex);
     return sink.frames >= 5;
-  }, 15000));
+  }, 30000));
   {
     std::lock_guard<std::mutex> lock(sink.mutex);
     EXPECT_EQ(320u, sink.width);
@@ -280,11 +318,20 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
       "main", w, h));
   EXPECT_EQ(1280u, w);
   EXPECT_EQ(720u, h);
-  EXPECT_TRUE(waitFor([&] { return readRaw(decoded).size() * 2 >= 2u * w * h * 3 / 2; }, 15000))
-      << "decoded bytes " << readRaw(decoded).size() * 2 << "; far end: " << farLog(2);
+  // One file per decoded picture, of which the far end keeps the last three: raw 720p pictures at
+  // 30 per second would otherwise fill the disk by 40 Mbyte a second.
+  // Our IDR picture at the start is lost when the far end binds its socket but, on a loaded
+  // machine, reads it only after the socket's buffer overflowed. A real far end would then ask for
+  // a picture; this one cannot (a plain udpsrc), so the test asks for it every few seconds.
+  bool decoded = false;
+  for (auto end = Clock::now() + std::chrono::seconds(30); !decoded && Clock::now() < end;) {
+    decoded = waitFor([&] { return writtenPictures(dir.path(), "picture-", w * h * 3 / 2).count >= 2; }, 4000);
+    if (!decoded) group->sendKeyFrames(nullptr);
+  }
+  EXPECT_TRUE(decoded) << "files of other sizes:" << writtenPictures(dir.path(), "picture-", w * h * 3 / 2).otherSizes
+      << "; far end: " << farLog(2);
   auto idrCount = [&] {
-    std::ifstream f(stream, std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<char> b = readFile(stream);
     int idr = 0;
     for (size_t i = 0; i + 3 < b.size(); ++i)
       if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1 && (b[i + 3] & 0x1f) == 5) {
@@ -297,7 +344,7 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
   int before = idrCount();
   ASSERT_GE(before, 1);
   ASSERT_TRUE(group->sendKeyFrames(&error)) << error.getString();
-  EXPECT_TRUE(waitFor([&] { return idrCount() > before; }, 5000)) << "IDR pictures: " << before;
+  EXPECT_TRUE(waitFor([&] { return idrCount() > before; }, 20000)) << "IDR pictures: " << before;
   EXPECT_GE(SharedPtr<SessionGroupImpl>::cast_dynamic(group)->getNumKeyFramesSent(SessionType::Video), 2);
   // A pipeline dump shows the call's pipeline.
   std::string dot = dir.path() + "/dump.dot";

@@ -183,6 +183,19 @@ TEST_F(ManagerTest, Port0Opens5070OrTheSystemsPort) {
   EXPECT_TRUE(log.contains("Allocated UDP port: " + std::to_string(port)));
 }
 
+TEST_F(ManagerTest, Port0TakesTheSystemsPortWhile5070IsBusy) {
+  LogCapture log({"nuv.ecc.bfcp", "nuv.udp"});
+  // Held here, or (when this fails) already taken by another process: busy either way.
+  HeldPort busy(BfcpManager::kDefaultPort);
+  int port = 0;
+  ASSERT_TRUE(manager_->alloc(kCall, "127.0.0.1", 0, port));
+  EXPECT_NE(BfcpManager::kDefaultPort, port);
+  EXPECT_GT(port, 0);
+  EXPECT_TRUE(log.contains("Could not open requested UDP port %u, using OS allocated port 5070",
+                           NUVLogLevel_Warning));
+  EXPECT_TRUE(log.contains("Allocated UDP port: " + std::to_string(port)));
+}
+
 TEST_F(ManagerTest, BusyPortFallsBackToTheSystemsPort) {
   HeldPort busy(0);
   ASSERT_GT(busy.port(), 0);

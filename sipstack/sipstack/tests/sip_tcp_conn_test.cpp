@@ -254,6 +254,24 @@ TEST(SipTlsConnection, DataGivenDuringTheHandshakeIsQueuedAndSentOnceConnected) 
   close(listener);
 }
 
+TEST(SipTlsConnection, ASendToAPeerThatClosedIsAFailureNotARetry) {
+  int listener = siptest::tcp_listener();
+  siptest::Harness harness(1, siptest::bound_port(listener));
+  fakesec::set_server_secure(true);
+  fakesec::set_handshake_state(0);
+  sip_tcp_conn_req_rec_t request = {siptest::loopback(), siptest::bound_port(listener), 0};
+  int fd = sip_tls_create_connection(&request, TRUE, 2, 1);
+  ASSERT_GE(fd, 0);
+  int peer = accept(listener, nullptr, nullptr);
+  fakesec::set_peer_closed(true);
+  errno = 0;
+  std::string text = message("OPTIONS", 7);
+  EXPECT_EQ(sip_tcp_channel_send(fd, text.data(), static_cast<uint16_t>(text.size())), SIP_TCP_SEND_FAILED);
+  fakesec::set_peer_closed(false);
+  close(peer);
+  close(listener);
+}
+
 TEST(SipTlsConnection, RefusedWithoutASecureServer) {
   siptest::Harness harness(1);
   fakesec::set_server_secure(false);

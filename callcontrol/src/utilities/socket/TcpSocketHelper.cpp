@@ -94,10 +94,19 @@ unsigned long TcpSocketHelper::read(char* buf, unsigned long size) {
   return static_cast<unsigned long>(got);
 }
 
+bool TcpSocketHelper::shutdown() {
+  std::lock_guard<std::mutex> lock(d_->mutex);
+  int fd = d_->fd.load();
+  if (fd < 0) return false;
+  return ::shutdown(fd, SHUT_RDWR) == 0;
+}
+
 bool TcpSocketHelper::disconnect() {
   std::lock_guard<std::mutex> lock(d_->mutex);
   int fd = d_->fd.load();
   if (!d_->connected.load() && fd < 0) return false;
+  // shutdown first: close alone does not wake a thread blocked in recv on this descriptor.
+  if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
   bool closed = fd >= 0 && ::close(fd) == 0;
   d_->connected.store(false);
   d_->fd.store(-1);

@@ -32,6 +32,9 @@ class TcpSocketHelper {
 
   /// Closes the socket; true when one was open and closed successfully.
   bool disconnect();
+  /// Shuts the connection down without closing the descriptor: a thread blocked in read
+  /// returns 0 (and closes the socket itself). False when no socket is open.
+  bool shutdown();
 
   /// The descriptor, -1 when none (for tests and callers that poll).
   int getSocket() const;

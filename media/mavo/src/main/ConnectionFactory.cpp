@@ -209,7 +209,11 @@ SharedPtr<ConnectionGroup> ConnectionFactoryImpl::createConnectionGroup(unsigned
     }
     MAVO_DEBUG("Trying range %d-%d.", first, last);
     SharedPtr<ConnectionGroupImpl> group = portAllocator_->allocateConnectionGroup(portsNeeded, first, last);
-    if (group->waitForReady(budgetMs - elapsedMs)) return SharedPtr<ConnectionGroup>(group);
+    bool ready = group->waitForReady(budgetMs - elapsedMs);
+    // The completing notification wakes us while the allocator's thread still holds the group;
+    // a caller that gives the ports up must be the one that frees them, before it returns.
+    portAllocator_->waitForNotificationInFlight();
+    if (ready) return SharedPtr<ConnectionGroup>(group);
     int previous = static_cast<int>(first) - 1;
     int failedPort = -1;
     for (auto& c : group->getConnections()) {

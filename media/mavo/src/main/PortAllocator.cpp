@@ -141,6 +141,8 @@ void PortAllocator::on_port_allocated(int allocationId, int port, int connId, co
   // Dropping `group` here, under the lock, gives a given-up request's ports back at once.
 }
 
+void PortAllocator::waitForNotificationInFlight() { ScopedLock lock(mutex_); }
+
 void PortAllocator::waitForNoPendingConnections() {
   ScopedLock lock(mutex_);
   for (int waits = 0; !pendingAllocations_.empty() && waits < 10; ++waits) allocationDone_.wait(mutex_, 300);

@@ -74,6 +74,10 @@ class PortAllocator : public Zel::ConnectionListenerBase {
   void on_port_allocated(int allocationId, int port, int connId, const std::string& localAddress,
                          const std::string& relayAddress, const std::string& reflexiveAddress, bool complete) override;
   void waitForNoPendingConnections();
+  /// Returns once a notification being delivered has finished: the notifying thread holds a
+  /// reference to the group until then, so a caller that drops the group afterwards gives its
+  /// ports back at once.
+  void waitForNotificationInFlight();
   static bool IsPortAvailable(unsigned short port);
   size_t pendingCount();
 

@@ -15,10 +15,12 @@ namespace {
 std::atomic<int> handshake_state{0};
 std::atomic<bool> server_secure{true};
 std::atomic<int> connect_count{0};
+std::atomic<bool> peer_closed{false};
 }  // namespace
 void set_handshake_state(int state) { handshake_state = state; }
 void set_server_secure(bool secure) { server_secure = secure; }
 int connects() { return connect_count; }
+void set_peer_closed(bool closed) { peer_closed = closed; }
 }  // namespace fakesec
 
 int platSecIsServerSecure() { return fakesec::server_secure ? 0 : 1; }
@@ -44,6 +46,7 @@ int platSecSocConnect(const char* server, int port, void*, boolean, int, int, in
 
 int platSecSockIsConnected(int) { return fakesec::handshake_state; }
 int platSecSocSend(int socket, const void* data, size_t length) {
+  if (fakesec::peer_closed) return 0;
   return static_cast<int>(send(socket, data, length, MSG_NOSIGNAL));
 }
 int platSecSocRecv(int socket, void* buffer, size_t size) { return static_cast<int>(recv(socket, buffer, size, 0)); }

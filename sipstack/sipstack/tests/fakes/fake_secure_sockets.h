@@ -8,4 +8,6 @@ void set_handshake_state(int state);
 /// Whether platSecIsServerSecure reports a secure server.
 void set_server_secure(bool secure);
 int connects();
+/// Sends report 0 bytes, as the security library does for a peer that closed.
+void set_peer_closed(bool closed);
 }  // namespace fakesec

@@ -1,0 +1,96 @@
+// One direction of the software test device: a timer thread on the pipeline clock that, like
+// a sound card, delivers (capture: an 800 Hz tone at 0.7, or a raw float file) or consumes
+// (playout) 480 samples every 10 ms through the direction's ring buffer. What it produced and
+// consumed is kept - at most a bounded number of the newest blocks - so that a harness can
+// measure the quality of the whole chain.
+//
+// A capture name is opened as a raw float file only when it lies inside the folder named by
+// VEKAUDIO_TEST_DEVICE_DIR; any other name plays the tone.
+#pragma once
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plugins/audio/platform/audio/code/audioio/AudioRingbuffer.h"
+
+enum TestHelpersType { TEST_HELPER_CAPTURE = 0, TEST_HELPER_PLAYOUT = 1 };
+
+// The quality figures of the playout helper's recording.
+struct AudioMetrics {
+  int samples_received = 0;
+  uint64_t received_ns = 0;
+  uint64_t first_sample_ns = 0;
+  int samples_lost = 0;
+  int discontinuities = 0;
+  int gaps = 0;
+  int total_gap_length = 0;
+};
+
+class TestHelpers {
+ public:
+  static constexpr const char* kFolderVariable = "VEKAUDIO_TEST_DEVICE_DIR";
+  // 60 s of 10 ms blocks per direction; older blocks are dropped.
+  static constexpr size_t kDefaultRecordLimit = 6000;
+
+  TestHelpers(TestHelpersType type, AudioRingbuffer* ringbuffer);
+  ~TestHelpers();
+  TestHelpers(const TestHelpers&) = delete;
+  TestHelpers& operator=(const TestHelpers&) = delete;
+
+  bool Open(const char* path);
+  void Close();
+  void Start(bool manual);
+  void Stop();
+  int Read(int n);
+  int WriteSine(int rate, int n);
+  int WriteFileData(int n);
+  int WriteSpike(int period, int n);
+  int Pull(unsigned char* data, int bytes, int extra);
+  int Push(unsigned char* data, int bytes, int extra);
+  void SetDriverBehavior(unsigned long long periodNs, int samplesPerPeriod);
+  // The quality report of a running playout helper (all zero otherwise); also logged at 500.
+  AudioMetrics PrintAudioMetrics();
+  // Computes the report over any recording; `period_ns` per `samples_per_period` samples.
+  static AudioMetrics ComputeMetrics(const std::vector<float>& samples, uint64_t period_ns, int samples_per_period);
+
+  void SetRecordLimit(size_t blocks) { mRecordLimit = blocks; }
+  std::vector<float> ReadSamples() const;     // every kept block read, in order
+  std::vector<float> WrittenSamples() const;  // every kept block written, in order
+  bool FileMode() const { return mFileMode; }
+  bool FileHasData() const { return mFileHasData; }
+  uint64_t BlocksDone() const { return mBlocksDone; }
+
+ private:
+  void Record(std::deque<std::vector<float>>& queue, std::vector<float>&& block);
+  void WorkerThread();
+  void Round();
+
+  std::atomic<uint64_t> mPeriod{10000000};
+  std::atomic<int> mSamplesPerPeriod{480};
+  TestHelpersType mType;
+  AudioRingbuffer* mRing;
+  int mTonePosition = 0;
+  int mSpikePosition = 0;
+  mutable std::mutex mRecordLock;
+  std::deque<std::vector<float>> mReadBlocks;
+  std::deque<std::vector<float>> mWrittenBlocks;
+  size_t mRecordLimit = kDefaultRecordLimit;
+  std::atomic<bool> mRunning{false};
+  bool mManual = true;
+  std::thread mThread;
+  GstClock* mClock = nullptr;
+  GstClockID mPending = nullptr;
+  std::mutex mLock;
+  FILE* mFile = nullptr;
+  bool mFileMode = false;
+  bool mFileHasData = false;
+  std::atomic<uint64_t> mBlocksDone{0};
+};

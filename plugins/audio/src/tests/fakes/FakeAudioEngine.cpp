@@ -1,0 +1,85 @@
+#include "plugins/audio/src/tests/fakes/FakeAudioEngine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fakeengine {
+
+namespace {
+
+struct Instance {
+  int dummy;
+};
+
+audio_instance create(GstClock*, int, int use_test_device) {
+  std::lock_guard<std::mutex> guard(state().lock);
+  ++state().creates;
+  state().last_use_test_device = use_test_device;
+  return reinterpret_cast<audio_instance>(new Instance{0});
+}
+
+void destroy(audio_instance instance) {
+  std::lock_guard<std::mutex> guard(state().lock);
+  ++state().destroys;
+  delete reinterpret_cast<Instance*>(instance);
+}
+
+int initIo(audio_instance, AudioIO_Settings*) { return 1; }
+void deinitIo(audio_instance) {}
+
+void process(audio_instance, float* in, float* out, int n, int channels, int rows, AudioIO_Settings* settings) {
+  std::lock_guard<std::mutex> guard(state().lock);
+  Cycle c;
+  c.channels = channels;
+  c.rows = rows;
+  c.in.assign(in, in + size_t(n + rows) * size_t(channels));
+  c.settings = *settings;
+  state().cycles.push_back(std::move(c));
+  std::fill(out, out + n, state().capture_value);
+  settings->speaker_delay = state().speaker_delay;
+  settings->mic_delay = state().mic_delay;
+}
+
+void defaults(AudioIO_Settings* s) {
+  std::memset(s, 0, sizeof *s);
+  s->speaker_gain = s->mic_gain = 1.0f;
+  s->speaker_delay = s->mic_delay = 20.0f;
+  s->use_aec = s->use_agc = s->use_acc = s->use_noisered = 1;
+}
+
+void enumerate(audio_device_callback cb, void* user) {
+  cb("fake_device_1", 0, user);
+  cb("fake_default", 1, user);
+  cb("fake_device_2", 0, user);
+}
+
+const GstDuplexAudioEngine kFake = {create, destroy, initIo, deinitIo, process, defaults, enumerate, enumerate};
+
+}  // namespace
+
+State& state() {
+  static State s;
+  return s;
+}
+
+void install() {
+  {
+    std::lock_guard<std::mutex> guard(state().lock);
+    state().creates = state().destroys = 0;
+    state().cycles.clear();
+    state().speaker_delay = state().mic_delay = 20.0f;
+  }
+  gst_duplex_audio_ctrl_set_engine(&kFake);
+}
+
+int processCount() {
+  std::lock_guard<std::mutex> guard(state().lock);
+  return int(state().cycles.size());
+}
+
+Cycle lastCycle() {
+  std::lock_guard<std::mutex> guard(state().lock);
+  return state().cycles.empty() ? Cycle() : state().cycles.back();
+}
+
+}  // namespace fakeengine

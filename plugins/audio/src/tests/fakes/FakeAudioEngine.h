@@ -1,0 +1,37 @@
+// A scriptable stand-in for the audio engine behind the duplex controller: records every call
+// and answers each cycle with a constant capture and chosen delays.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "plugins/audio/src/audio/duplexaudio/gstduplexaudioctrl.h"
+
+namespace fakeengine {
+
+struct Cycle {
+  int channels = 0;
+  int rows = 0;
+  std::vector<float> in;  // (rows + 480) x channels
+  AudioIO_Settings settings{};
+};
+
+struct State {
+  std::mutex lock;
+  int creates = 0;
+  int destroys = 0;
+  int last_use_test_device = -1;
+  std::vector<Cycle> cycles;
+  float capture_value = 0.5f;
+  float speaker_delay = 20.0f;
+  float mic_delay = 20.0f;
+};
+
+State& state();
+// Installs the fake (and clears its records); call before the first element exists.
+void install();
+int processCount();
+Cycle lastCycle();
+
+}  // namespace fakeengine

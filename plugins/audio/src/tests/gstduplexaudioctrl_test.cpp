@@ -1,0 +1,236 @@
+// The duplex controller with a fake engine on a GstTestClock: every cycle is released by the
+// test, so the cases count cycles instead of waiting for time.
+#include "plugins/audio/src/audio/duplexaudio/gstduplexaudioctrl.h"
+
+#include <gst/check/gstharness.h>
+#include <gst/check/gsttestclock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "plugins/audio/src/tests/fakes/FakeAudioEngine.h"
+#include "plugins/audio/src/tests/vekaudio_test_env.h"
+
+namespace {
+
+const char* kF32 = "audio/x-raw, format=F32LE, layout=interleaved, rate=48000, channels=1";
+
+GstBuffer* constant(float v) {
+  std::vector<float> s(480, v);
+  return gst_buffer_new_memdup(s.data(), s.size() * 4);
+}
+
+class Duplex : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vekaudiotest::initOnce();
+    fakeengine::install();
+    clock_ = GST_TEST_CLOCK(gst_test_clock_new());
+  }
+  void TearDown() override {
+    for (GstHarness* h : harnesses_) gst_harness_teardown(h);
+    gst_object_unref(clock_);
+    unsetenv("ZEL_AUDIO_SKIP_PROCESS_WHEN_LATE_NANOSECONDS");
+  }
+  GstHarness* sink(float x, float y, float z, float value) {
+    GstHarness* h = gst_harness_new("duplexaudiosink");
+    g_object_set(h->element, "sync", FALSE, "x", x, "y", y, "z", z, nullptr);
+    gst_element_set_clock(h->element, GST_CLOCK(clock_));
+    gst_harness_set_src_caps_str(h, kF32);
+    gst_harness_play(h);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(gst_harness_push(h, constant(value)), GST_FLOW_OK);
+    harnesses_.push_back(h);
+    return h;
+  }
+  GstHarness* source() {
+    GstHarness* h = gst_harness_new("duplexaudiosrc");
+    gst_element_set_clock(h->element, GST_CLOCK(clock_));
+    gst_harness_play(h);
+    harnesses_.push_back(h);
+    return h;
+  }
+  // Releases `n` cycles of the controller.
+  void cycles(int n) {
+    for (int i = 0; i < n; ++i) {
+      GstClockID id = nullptr;
+      gst_test_clock_wait_for_next_pending_id(clock_, &id);
+      gst_test_clock_set_time(clock_, gst_clock_id_get_time(id));
+      gst_clock_id_unref(id);
+      GstClockID done = gst_test_clock_process_next_clock_id(clock_);
+      if (done) gst_clock_id_unref(done);
+    }
+    // The cycle just released runs on the controller thread: wait until it reached the engine
+    // or the next wait.
+    GstClockID id = nullptr;
+    gst_test_clock_wait_for_next_pending_id(clock_, &id);
+    if (id) gst_clock_id_unref(id);
+  }
+  // Releases cycles until the worker's engine exists and has run one (it is built on the
+  // worker thread beside the first cycles).
+  void engineReady() {
+    for (int i = 0; i < 500 && fakeengine::processCount() == 0; ++i) cycles(1);
+    ASSERT_GT(fakeengine::processCount(), 0);
+  }
+  // Releases cycles until the source's streaming thread has read a buffer (its ring buffer
+  // runs from then on).
+  void sourceRunning(GstHarness* src) {
+    for (int i = 0; i < 500 && gst_harness_buffers_in_queue(src) == 0; ++i) cycles(1);
+    ASSERT_GT(gst_harness_buffers_in_queue(src), 0u);
+  }
+  GstTestClock* clock_ = nullptr;
+  std::vector<GstHarness*> harnesses_;
+};
+
+TEST_F(Duplex, TwoSinksAndOneSourceGiveTwoColumnsWithPositions) {
+  GstHarness* a = sink(1, 2, 3, 0.25f);
+  GstHarness* b = sink(4, 5, 6, 0.125f);
+  GstHarness* src = source();
+  engineReady();
+  sourceRunning(src);
+  // Fresh samples after the start-up cycles, which may have used up the first ones.
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(gst_harness_push(a, constant(0.25f)), GST_FLOW_OK);
+    ASSERT_EQ(gst_harness_push(b, constant(0.125f)), GST_FLOW_OK);
+  }
+  cycles(3);
+  const fakeengine::Cycle c = fakeengine::lastCycle();
+  ASSERT_EQ(c.channels, 2);
+  EXPECT_EQ(c.rows, 3);
+  EXPECT_EQ(c.in[0], 1.0f);
+  EXPECT_EQ(c.in[1], 4.0f);
+  EXPECT_EQ(c.in[2 * 2 + 0], 3.0f);
+  EXPECT_EQ(c.in[2 * 2 + 1], 6.0f);
+  EXPECT_EQ(c.in[(3 + 100) * 2 + 0], 0.25f);
+  EXPECT_EQ(c.in[(3 + 100) * 2 + 1], 0.125f);
+  // The first cycles may come before the engine is ready (silence); later ones carry its capture.
+  bool captured = false;
+  while (gst_harness_buffers_in_queue(src) > 0) {
+    GstBuffer* b = gst_harness_pull(src);
+    float first = 0;
+    gst_buffer_extract(b, 0, &first, 4);
+    captured |= first == 0.5f;
+    gst_buffer_unref(b);
+  }
+  EXPECT_TRUE(captured);
+}
+
+TEST_F(Duplex, OnlyASourceGetsOneSilentChannel) {
+  GstHarness* src = source();
+  engineReady();
+  sourceRunning(src);
+  cycles(5);
+  const fakeengine::Cycle c = fakeengine::lastCycle();
+  EXPECT_EQ(c.channels, 1);
+  for (size_t i = 0; i < c.in.size(); ++i) ASSERT_EQ(c.in[i], 0.0f);
+}
+
+TEST_F(Duplex, LateCyclesBeyondTheThresholdSkipTheEngine) {
+  for (const char* threshold : {static_cast<const char*>(nullptr), "0"}) {
+    SCOPED_TRACE(threshold ? threshold : "default");
+    if (threshold) setenv("ZEL_AUDIO_SKIP_PROCESS_WHEN_LATE_NANOSECONDS", threshold, 1);
+    fakeengine::install();
+    GstHarness* h = sink(0, 0, 0, 0.25f);
+    engineReady();
+    cycles(3);
+    const int before = fakeengine::processCount();
+    // The clock jumps 35 ms past the pending cycle: the next cycle starts 25 ms late.
+    GstClockID id = nullptr;
+    gst_test_clock_wait_for_next_pending_id(clock_, &id);
+    gst_test_clock_set_time(clock_, gst_clock_id_get_time(id) + 35 * GST_MSECOND);
+    gst_clock_id_unref(id);
+    gst_test_clock_process_next_clock_id(clock_);
+    cycles(1);
+    const int processed = fakeengine::processCount() - before;
+    // Cycles k (waited), k+1 (25 ms late), k+2 (15 ms), k+3 (5 ms) and k+4 (released by
+    // cycles(1)) ran; the 25 ms one is skipped unless skipping is off.
+    EXPECT_EQ(processed, threshold ? 5 : 4);
+    gst_harness_teardown(h);
+    harnesses_.clear();
+  }
+}
+
+TEST_F(Duplex, RenderDelayFollowsOnlyChangesAboveTenMilliseconds) {
+  GstElement* e = gst_element_factory_make("duplexaudiosink", nullptr);
+  struct Step {
+    float set;
+    GstClockTime delay;
+  } steps[] = {{25.0f, 20 * GST_MSECOND}, {35.0f, 35 * GST_MSECOND}, {40.0f, 35 * GST_MSECOND}, {10.0f, 10 * GST_MSECOND}};
+  EXPECT_EQ(gst_base_sink_get_render_delay(GST_BASE_SINK(e)), 20 * GST_MSECOND);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.set);
+    g_object_set(e, "speakerdelay", s.set, nullptr);
+    EXPECT_EQ(gst_base_sink_get_render_delay(GST_BASE_SINK(e)), s.delay);
+  }
+  gboolean running = TRUE;
+  g_object_get(e, "is-thread-running", &running, nullptr);
+  EXPECT_FALSE(running);
+  gst_object_unref(e);
+}
+
+TEST_F(Duplex, MeasuredDelaysReturnToTheElements) {
+  fakeengine::state().speaker_delay = 55.0f;
+  fakeengine::state().mic_delay = 33.0f;
+  GstHarness* s = sink(0, 0, 0, 0.25f);
+  GstHarness* src = source();
+  engineReady();
+  sourceRunning(src);
+  cycles(5);
+  gfloat speaker = 0, mic = 0;
+  g_object_get(s->element, "speakerdelay", &speaker, nullptr);
+  g_object_get(src->element, "micdelay", &mic, nullptr);
+  EXPECT_EQ(speaker, 55.0f);
+  EXPECT_EQ(mic, 33.0f);
+  EXPECT_EQ(gst_base_sink_get_render_delay(GST_BASE_SINK(s->element)), 55 * GST_MSECOND);
+}
+
+TEST_F(Duplex, SwitchesAndNamesAreGatheredEveryCycle) {
+  GstHarness* s = sink(0, 0, 0, 0.25f);
+  g_object_set(s->element, "converse-device-name", "capture_from_sink", "device-name", "out_1", nullptr);
+  GstHarness* src = source();
+  g_object_set(src->element, "device-name", nullptr, "enable-aec", FALSE, nullptr);
+  engineReady();
+  sourceRunning(src);
+  cycles(4);
+  fakeengine::Cycle c = fakeengine::lastCycle();
+  EXPECT_EQ(c.settings.use_aec, 0);
+  EXPECT_EQ(c.settings.use_agc, 1);
+  EXPECT_STREQ(c.settings.input_device, "capture_from_sink");
+  EXPECT_STREQ(c.settings.output_device, "out_1");
+  g_object_set(src->element, "enable-aec", TRUE, "use-test-device", TRUE, nullptr);
+  cycles(3);
+  c = fakeengine::lastCycle();
+  EXPECT_EQ(c.settings.use_aec, 1);  // turned back on: the engine's default again
+  EXPECT_EQ(c.settings.use_test_device, 1);
+}
+
+TEST_F(Duplex, RestartBeginsAgainFromCycleZero) {
+  GstHarness* h = sink(0, 0, 0, 0.25f);
+  engineReady();
+  cycles(6);
+  GstDuplexAudioCtrl* ctrl = gst_duplex_audio_ctrl_get();
+  EXPECT_GE(gst_duplex_audio_ctrl_cycle_count(ctrl), 6u);
+  gst_element_set_state(h->element, GST_STATE_NULL);
+  EXPECT_FALSE(gst_duplex_audio_ctrl_is_thread_running(ctrl));
+  EXPECT_EQ(fakeengine::state().destroys, 1);
+  fakeengine::state().cycles.clear();
+  gst_harness_play(h);
+  for (int i = 0; i < 5; ++i) gst_harness_push(h, constant(0.25f));
+  cycles(2);
+  EXPECT_TRUE(gst_duplex_audio_ctrl_is_thread_running(ctrl));
+  EXPECT_LE(gst_duplex_audio_ctrl_cycle_count(ctrl), 4u);
+  // The new worker builds its engine on its own thread, next to the first cycles.
+  for (int i = 0; i < 100 && fakeengine::processCount() == 0; ++i) cycles(1);
+  EXPECT_EQ(fakeengine::state().creates, 2);
+  gst_duplex_audio_ctrl_unref(ctrl);
+}
+
+TEST_F(Duplex, DeviceProbeListsTheDefaultFirst) {
+  GList* names = gst_duplex_audio_ctrl_list_input_devices(nullptr);
+  ASSERT_EQ(g_list_length(names), 3u);
+  EXPECT_STREQ(static_cast<char*>(names->data), "fake_default");
+  EXPECT_STREQ(static_cast<char*>(names->next->data), "fake_device_1");
+  g_list_free_full(names, g_free);
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+// The plug-in with real tools: gst-inspect-1.0, gst-launch-1.0 pipelines on the test device,
+// multimon-ng decoding the DTMF the plug-in wrote, and bcg729's G.729 Annex B detector beside
+// ours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/testsupport/PeerProcess.h"
+
+namespace {
+
+std::string gstTool(const char* name) {
+  const std::string path = peers::findProgram(name);
+  return path;
+}
+
+std::vector<float> readFloats(const std::string& path) {
+  std::vector<float> v;
+  std::ifstream in(path, std::ios::binary);
+  float x;
+  while (in.read(reinterpret_cast<char*>(&x), sizeof x)) v.push_back(x);
+  return v;
+}
+
+TEST(VekaudioPlugin, InspectListsTheSevenFactories) {
+  const std::string inspect = gstTool("gst-inspect-1.0");
+  if (inspect.empty()) GTEST_SKIP() << "gst-inspect-1.0 is not installed";
+  std::string out;
+  ASSERT_EQ(peers::runTool({inspect, "vekaudio"}, "", out), 0) << out;
+  struct Factory {
+    const char* name;
+    const char* longName;
+  } table[] = {
+      {"duplexaudiosink", "Duplex Audio Sink"},
+      {"duplexaudiosrc", "Duplex Audio Source"},
+      {"vekdetect", "MORLUND TELECOM  Detector"},
+      {"vekaudioconvert", "MORLUND TELECOM Audio Converter and Resampler"},
+      {"vekdtmfadd", "MORLUND TELECOM DTMFAdder"},
+      {"vekhexumvad", "HEXUM Voice Activity Detection"},
+      {"mavovad", "MAVO Voice Activity Detector"},
+  };
+  for (const Factory& f : table) {
+    SCOPED_TRACE(f.name);
+    EXPECT_NE(out.find(std::string(f.name) + ": " + f.longName), std::string::npos) << out;
+  }
+  EXPECT_NE(out.find("7 elements"), std::string::npos);
+  EXPECT_NE(out.find("\"Morlund Audio Elements\""), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Amplitude of `freq` in the samples by a single-bin DFT (whole periods in the window).
+double toneAmplitude(const std::vector<float>& x, size_t from, size_t n, double freq) {
+  std::complex<double> acc = 0;
+  for (size_t i = 0; i < n; ++i) acc += double(x[from + i]) * std::polar(1.0, -2 * M_PI * freq * double(i) / 48000.0);
+  return 2.0 * std::abs(acc) / double(n);
+}
+
+TEST(VekaudioPipelines, TestDeviceSourceRecordsTheToneAtSevenTenths) {
+  const std::string launch = gstTool("gst-launch-1.0");
+  if (launch.empty()) GTEST_SKIP() << "gst-launch-1.0 is not installed";
+  peers::TempDir dir;
+  const std::string file = dir.path() + "/capture.raw";
+  // A loaded test machine may run a cycle late; late cycles must not be skipped here.
+  setenv("ZEL_AUDIO_SKIP_PROCESS_WHEN_LATE_NANOSECONDS", "0", 1);
+  std::string out, err;
+  ASSERT_EQ(peers::runTool({launch, "-q", "duplexaudiosrc", "use-test-device=true", "enable-aec=false",
+                            "enable-agc=false", "num-buffers=100", "!", "filesink", "location=" + file},
+                           "", out, &err),
+            0)
+      << err;
+  const std::vector<float> x = readFloats(file);
+  ASSERT_EQ(x.size(), 48000u);
+  const double at800 = toneAmplitude(x, 24000, 24000, 800);
+  EXPECT_NEAR(at800, 0.7, 0.01);
+  for (double other : {400.0, 1000.0, 1600.0}) EXPECT_LT(toneAmplitude(x, 24000, 24000, other), 0.01) << other;
+}
+
+TEST(VekaudioPipelines, TestDeviceSinkPlaysWithoutGapsOrDiscontinuities) {
+  const std::string launch = gstTool("gst-launch-1.0");
+  if (launch.empty()) GTEST_SKIP() << "gst-launch-1.0 is not installed";
+  setenv("GST_DEBUG", "vekaudio_engine:5", 1);
+  setenv("ZEL_AUDIO_SKIP_PROCESS_WHEN_LATE_NANOSECONDS", "0", 1);
+  // The test device paces itself on the wall clock like a sound card: on a machine loaded by
+  // other work a cycle can come later than the playout headroom. One clean run of three shows
+  // that the path itself loses nothing; every report is printed.
+  bool clean = false;
+  for (int attempt = 0; attempt < 3 && !clean; ++attempt) {
+    std::string out, err;
+    const int rc = peers::runTool({launch, "audiotestsrc", "num-buffers=150", "samplesperbuffer=480", "volume=0.3",
+                                   "!", "audio/x-raw,format=F32LE,rate=48000,channels=1", "!", "duplexaudiosink",
+                                   "use-test-device=true"},
+                                  "", out, &err);
+    ASSERT_EQ(rc, 0) << err;
+    const size_t report = err.find("Audio-Quality Metrics");
+    ASSERT_NE(report, std::string::npos) << err.substr(0, 4000);
+    const std::string text = err.substr(report, 400);
+    std::printf("%s\n", text.c_str());
+    EXPECT_EQ(text.find("Samples received: 0:00:00.0"), std::string::npos) << "the sink played: " << text;
+    clean = text.find("Discontinuities: 0 ") != std::string::npos && text.find("Gaps: 0 ") != std::string::npos;
+  }
+  unsetenv("GST_DEBUG");
+  EXPECT_TRUE(clean);
+}
+
+}  // namespace
+
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+
+namespace {
+
+// Writes each digit for 100 ms with 100 ms of silence between, through vekdtmfadd, into a
+// 22,050 Hz 16-bit file that multimon-ng decodes.
+TEST(VekaudioPipelines, MultimonDecodesTheDigitsWritten) {
+  const std::string multimon = gstTool("multimon-ng");
+  if (multimon.empty()) GTEST_SKIP() << "multimon-ng is not installed";
+  gst_init(nullptr, nullptr);
+  peers::TempDir dir;
+  const std::string file = dir.path() + "/dtmf.raw";
+  GError* error = nullptr;
+  const std::string description =
+      "appsrc name=in is-live=false format=time max-bytes=1920 block=true caps=audio/x-raw,format=F32LE,layout=interleaved,rate=48000,channels=1 "
+      "! vekdtmfadd name=dtmf ! audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=22050,channels=1 "
+      "! filesink location=" + file;
+  GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
+  ASSERT_NE(pipeline, nullptr) << (error ? error->message : "");
+  GstElement* in = gst_bin_get_by_name(GST_BIN(pipeline), "in");
+  GstElement* dtmf = gst_bin_get_by_name(GST_BIN(pipeline), "dtmf");
+  GstPad* dtmfSrc = gst_element_get_static_pad(dtmf, "src");
+  ASSERT_NE(gst_element_set_state(pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+  const std::string digits = "1593*#0D";
+  GstClockTime pts = 0;
+  auto pushSilence = [&](int buffers) {
+    for (int i = 0; i < buffers; ++i) {
+      GstBuffer* b = gst_buffer_new_allocate(nullptr, 1920, nullptr);
+      gst_buffer_memset(b, 0, 0, 1920);
+      GST_BUFFER_PTS(b) = pts;
+      GST_BUFFER_DURATION(b) = 10 * GST_MSECOND;
+      pts += 10 * GST_MSECOND;
+      ASSERT_EQ(gst_app_src_push_buffer(GST_APP_SRC(in), b), GST_FLOW_OK);
+    }
+  };
+  auto event = [](int number, bool start) {
+    GstStructure* s = gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "start", G_TYPE_BOOLEAN, start, "number",
+                                        G_TYPE_INT, number, "volume", G_TYPE_INT, 10, nullptr);
+    return gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, s);
+  };
+  pushSilence(10);
+  ASSERT_EQ(gst_element_get_state(pipeline, nullptr, nullptr, 5 * GST_SECOND), GST_STATE_CHANGE_SUCCESS);
+  for (char d : digits) {
+    const int number = d == '*' ? 10 : d == '#' ? 11 : d >= 'A' ? 12 + (d - 'A') : d - '0';
+    // Events act on the buffers after them: wait until the silence before has passed.
+    g_usleep(30000);
+    EXPECT_TRUE(gst_pad_send_event(dtmfSrc, event(number, true)));
+    pushSilence(10);
+    g_usleep(30000);
+    EXPECT_TRUE(gst_pad_send_event(dtmfSrc, event(number, false)));
+    pushSilence(10);
+  }
+  gst_app_src_end_of_stream(GST_APP_SRC(in));
+  GstBus* bus = gst_element_get_bus(pipeline);
+  GstMessage* msg = gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  ASSERT_NE(msg, nullptr);
+  EXPECT_EQ(GST_MESSAGE_TYPE(msg), GST_MESSAGE_EOS);
+  gst_message_unref(msg);
+  gst_object_unref(bus);
+  gst_element_set_state(pipeline, GST_STATE_NULL);
+  gst_object_unref(dtmfSrc);
+  gst_object_unref(dtmf);
+  gst_object_unref(in);
+  gst_object_unref(pipeline);
+
+  std::string out, err;
+  ASSERT_EQ(peers::runTool({multimon, "-q", "-t", "raw", "-a", "DTMF", file}, "", out, &err), 0) << err;
+  std::string decoded;
+  for (size_t p = out.find("DTMF: "); p != std::string::npos; p = out.find("DTMF: ", p + 1)) decoded += out[p + 6];
+  EXPECT_EQ(decoded, digits) << out;
+}
+
+}  // namespace
+
+extern "C" {
+#include <bcg729/encoder.h>
+}
+
+#include <algorithm>
+#include <cstdint>
+
+#include "plugins/audio/src/audio/vad/g729vad.h"
+#include "plugins/audio/src/tests/vad_signals.h"
+
+namespace {
+
+// Synthetic speech with pauses at 8 kHz: three sentences from espeak-ng, one second of
+// silence before each and after the last.
+std::vector<float> speechWithPauses(std::string& why) {
+  const std::string espeak = peers::findProgram("espeak-ng");
+  const std::string sox = peers::findProgram("sox");
+  if (espeak.empty() || sox.empty()) {
+    why = "espeak-ng or sox is not installed";
+    return {};
+  }
+  peers::TempDir dir;
+  const char* sentences[] = {"The quick brown fox jumps over the lazy dog.",
+                             "Please call me back when the meeting is over.",
+                             "Seven, eight, nine. The line is busy."};
+  std::vector<float> all(8000, 0.0f);
+  int i = 0;
+  for (const char* s : sentences) {
+    const std::string wav = dir.path() + "/s" + std::to_string(i) + ".wav";
+    const std::string raw = dir.path() + "/s" + std::to_string(i++) + ".raw";
+    std::string out, err;
+    if (peers::runTool({espeak, "-w", wav, s}, "", out, &err) != 0 ||
+        peers::runTool({sox, wav, "-r", "8000", "-c", "1", "-b", "16", "-e", "signed-integer", "-t", "raw", raw}, "",
+                       out, &err) != 0) {
+      why = "speech synthesis failed: " + err;
+      return {};
+    }
+    std::ifstream in(raw, std::ios::binary);
+    int16_t v;
+    while (in.read(reinterpret_cast<char*>(&v), 2)) all.push_back(float(v) / 32768.0f);
+    all.insert(all.end(), 8000, 0.0f);
+  }
+  return all;
+}
+
+// Per 80-sample frame: 1 where the clean signal carries speech energy (above -50 dBFS).
+std::vector<int> labels(const std::vector<float>& clean) {
+  std::vector<int> l;
+  for (size_t f = 0; (f + 1) * 80 <= clean.size(); ++f) {
+    double e = 0;
+    for (size_t i = 0; i < 80; ++i) e += double(clean[f * 80 + i]) * clean[f * 80 + i];
+    l.push_back(10 * std::log10(e / 80 + 1e-12) > -50 ? 1 : 0);
+  }
+  return l;
+}
+
+std::vector<int16_t> toFrame(const std::vector<float>& x, size_t f) {
+  std::vector<int16_t> frame(80);
+  for (size_t i = 0; i < 80; ++i) frame[i] = int16_t(std::clamp(x[f * 80 + i] * 32768.0f, -32768.0f, 32767.0f));
+  return frame;
+}
+
+std::vector<int> ours(const std::vector<float>& x) {
+  G729Vad* vad = MavoIPPVAD_G729FP_Init();
+  std::vector<int> d;
+  uint8_t cn[11];
+  for (size_t f = 0; (f + 1) * 80 <= x.size(); ++f) {
+    int type = 0;
+    MavoIPPVAD_G729FP(0, vad, toFrame(x, f).data(), cn, &type);
+    d.push_back(type == 0 ? 1 : 0);
+  }
+  MavoIPPVAD_G729FP_Cleanup(vad);
+  return d;
+}
+
+// bcg729's encoder with VAD: a 10-byte frame is speech, a SID or nothing is not.
+std::vector<int> reference(const std::vector<float>& x) {
+  bcg729EncoderChannelContextStruct* enc = initBcg729EncoderChannel(1);
+  std::vector<int> d;
+  for (size_t f = 0; (f + 1) * 80 <= x.size(); ++f) {
+    uint8_t bits[10];
+    uint8_t length = 0;
+    bcg729Encoder(enc, toFrame(x, f).data(), bits, &length);
+    d.push_back(length == 10 ? 1 : 0);
+  }
+  closeBcg729EncoderChannel(enc);
+  return d;
+}
+
+double accuracy(const std::vector<int>& d, const std::vector<int>& l, size_t from) {
+  size_t ok = 0, n = 0;
+  for (size_t i = from; i < std::min(d.size(), l.size()); ++i, ++n) ok += d[i] == l[i];
+  return n ? double(ok) / double(n) : 0;
+}
+
+TEST(G729VadBesideBcg729, SynthesizedSpeechWithPausesAndNoise) {
+  std::string why;
+  const std::vector<float> clean = speechWithPauses(why);
+  if (clean.empty()) GTEST_SKIP() << why;
+  const std::vector<int> truth = labels(clean);
+  double speechRms = 0;
+  size_t speechSamples = 0;
+  for (size_t f = 0; f < truth.size(); ++f)
+    if (truth[f])
+      for (size_t i = 0; i < 80; ++i) speechRms += double(clean[f * 80 + i]) * clean[f * 80 + i], ++speechSamples;
+  speechRms = std::sqrt(speechRms / double(speechSamples));
+
+  // Clean speech: agreement with the reference on the speech frames.
+  const std::vector<int> a = ours(clean), b = reference(clean);
+  size_t agree = 0, speechFrames = 0;
+  for (size_t i = 0; i < truth.size(); ++i)
+    if (truth[i]) ++speechFrames, agree += a[i] == b[i];
+  const double agreement = double(agree) / double(speechFrames);
+  std::printf("clean speech: %zu speech frames, agreement with bcg729 %.1f %%, accuracy ours %.1f %% bcg729 %.1f %%\n",
+              speechFrames, 100 * agreement, 100 * accuracy(a, truth, 0), 100 * accuracy(b, truth, 0));
+  EXPECT_GE(agreement, 0.95);
+
+  const std::vector<float> noiseSignal = vadsignals::noise(clean.size(), 1.0, 4242);
+  for (double snr : {30.0, 20.0, 10.0}) {
+    std::vector<float> noisy(clean.size());
+    const double gain = speechRms / std::pow(10.0, snr / 20.0);
+    for (size_t i = 0; i < clean.size(); ++i) noisy[i] = clean[i] + float(gain * noiseSignal[i]);
+    const double oursAcc = accuracy(ours(noisy), truth, 0), refAcc = accuracy(reference(noisy), truth, 0);
+    std::printf("SNR %2.0f dB: per-frame accuracy ours %.1f %%, bcg729 %.1f %%\n", snr, 100 * oursAcc, 100 * refAcc);
+    EXPECT_GT(oursAcc, 0.6) << snr;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,467 @@
+#pragma once
+// CC messages: the call-control messages that the SIP, GSM, CCApp and MiscApp tasks exchange.
+//
+// A message is one zero-filled buffer of the portability layer, filled by one of the cc_int_
+// builders and queued to its destination (GSM: command 172, SIP: command 84). From then on the
+// receiver owns it: it frees what the message owns (cc_free_msg_data), then the buffer.
+// Body parts and caller-identity strings in a message belong to the message.
+//
+// Builders return 0 when the message was queued, non-zero otherwise (the message is then
+// already freed). Any task may call them; the call-id counter is atomic and the held
+// preemption slot is guarded by a mutex.
+
+#include <cstdint>
+
+#include "sipstack/common/strlib.h"
+#include "sipstack/common/zpr_types.h"
+#include "sipstack/gsm/gsm_api.h"
+#include "sipstack/src-common/ccinit.h"
+
+/// Queue commands that carry CC messages.
+#define GSM_CC_MSG 172
+#define SIP_CC_MSG_COMMAND 84
+#define FAIL_FALLBACK_RSP 112
+/// Largest message buffer cc_get_msg_buf hands out.
+#define CC_MAX_MSG_BUF 4096
+#define CC_MAX_DIALSTRING_LEN 512
+#define CC_GCID_LEN 129
+#define CC_RTP_STATS_LEN 256
+
+typedef enum {
+  CC_MSG_SETUP = 0,
+  CC_MSG_SETUP_ACK,
+  CC_MSG_PROCEEDING,
+  CC_MSG_ALERTING,
+  CC_MSG_CONNECTED,
+  CC_MSG_CONNECTED_ACK,
+  CC_MSG_RELEASE,
+  CC_MSG_RELEASE_COMPLETE,
+  CC_MSG_FEATURE,
+  CC_MSG_FEATURE_ACK,
+  CC_MSG_OFFHOOK,
+  CC_MSG_ONHOOK,
+  CC_MSG_LINE,
+  CC_MSG_DIGIT_BEGIN,
+  CC_MSG_DIGIT_END,
+  CC_MSG_DIALSTRING,
+  CC_MSG_MWI,
+  CC_MSG_AUDIT,
+  CC_MSG_AUDIT_ACK,
+  CC_MSG_OPTIONS,
+  CC_MSG_OPTIONS_ACK,
+  CC_MSG_SUBSCRIBE,
+  CC_MSG_NOTIFY,
+  CC_MSG_FAILOVER_FALLBACK,
+  CC_MSG_INFO,
+  CC_MSG_MAX
+} cc_msgs_t;
+
+typedef enum {
+  CC_CAUSE_OK = 0,
+  CC_CAUSE_ERROR = 1,
+  CC_CAUSE_UNASSIGNED_NUM = 2,
+  CC_CAUSE_NO_RESOURCE = 3,
+  CC_CAUSE_NO_ROUTE = 4,
+  CC_CAUSE_NORMAL = 5,
+  CC_CAUSE_BUSY = 6,
+  CC_CAUSE_NO_USER_RESP = 7,
+  CC_CAUSE_NO_USER_ANS = 8,
+  CC_CAUSE_REJECT = 9,
+  CC_CAUSE_INVALID_NUMBER = 10,
+  CC_CAUSE_FACILITY_REJECTED = 11,
+  CC_CAUSE_CALL_ID_IN_USE = 12,
+  CC_CAUSE_XFER_LOCAL = 13,
+  CC_CAUSE_XFER_REMOTE = 14,
+  CC_CAUSE_XFER_BY_REMOTE = 15,
+  CC_CAUSE_XFER_CNF = 16,
+  CC_CAUSE_CONGESTION = 17,
+  CC_CAUSE_DND = 18,
+  CC_CAUSE_ANONYMOUS = 19,
+  CC_CAUSE_REDIRECT = 20,
+  CC_CAUSE_PAYLOAD_MISMATCH = 21,
+  CC_CAUSE_CONF = 22,
+  CC_CAUSE_REPLACE = 23,
+  CC_CAUSE_NO_REPLACE_CALL = 24,
+  CC_CAUSE_NO_RESUME = 25,
+  CC_CAUSE_NO_MEDIA = 26,
+  CC_CAUSE_REQUEST_PENDING = 27,
+  CC_CAUSE_TEMP_NOT_AVAILABLE = 32,
+  CC_CAUSE_REMOTE_SERVER_ERROR = 33,
+  CC_CAUSE_NOT_FOUND = 36,
+  CC_CAUSE_RCC_SUCCESS = 37,
+  CC_CAUSE_RCC_FAILED = 38,
+  CC_CAUSE_UI_STATE_BUSY = 42,
+  CC_SIP_CAUSE_ANSWERED_ELSEWHERE = 43,
+  CC_CAUSE_RESP_TIMEOUT = 50,
+  CC_CAUSE_SERV_ERR_UNAVAIL = 51,
+  CC_CAUSE_REMOTE_DISCONN_REQ_PLAYTONE = 52,
+  CC_CAUSE_CALL_PREMPTED_BY_UA = 55,
+  CC_CAUSE_CALL_PREMPTED_BY_NETWORK = 56,
+  CC_CAUSE_MAX = 57
+} cc_causes_t;
+
+typedef enum {
+  CC_FEATURE_NONE = 0,
+  CC_FEATURE_HOLD = 1,
+  CC_FEATURE_RESUME = 2,
+  CC_FEATURE_NEW_CALL = 4,
+  CC_FEATURE_XFER = 9,
+  CC_FEATURE_END_CALL = 11,
+  CC_FEATURE_INFO = 13,
+  CC_FEATURE_CONF = 14,
+  CC_FEATURE_SELECT = 28,
+  CC_FEATURE_CANCEL = 49,
+  CC_FEATURE_AUTH_INFO = 62,
+  CC_FEATURE_NEW_MEDIA = 65,
+  CC_FEATURE_UPDATE = 66,
+  CC_FEATURE_CALLINFO = 67,
+  CC_FEATURE_BLIND_XFER = 68,
+  CC_FEATURE_NOTIFY = 70,
+  CC_FEATURE_B2BJOIN = 73,
+  CC_FEATURE_FAST_PIC_UPD = 98,
+  CC_FEATURE_UNDEFINED = 99,
+  CC_FEATURE_MAX = 100
+} cc_features_t;
+
+typedef struct {
+  uint32_t msg_id;
+  uint32_t src_id;
+  uint16_t call_id;
+  uint16_t line;
+} cc_msg_hdr_t;
+
+typedef struct {
+  char network_domain[32];
+  char precedence_domain[8];
+  char precedence[4];  // first byte 0xFE: not yet determined
+} cc_mlpp_info_t;
+
+/// Caller identity. Built from an identity, no string is null; built without, all are.
+typedef struct {
+  string_t calling_name;
+  string_t calling_number;
+  string_t calling_uri;
+  string_t alt_calling_number;
+  uint8_t display_calling_number;
+  string_t called_name;
+  string_t called_number;
+  string_t called_uri;
+  uint8_t display_called_number;
+  string_t orig_called_name;
+  string_t orig_called_number;
+  string_t orig_called_uri;
+  string_t last_redirect_name;
+  string_t last_redirect_number;
+  string_t last_redirect_uri;
+  string_t call_info_name;
+  string_t call_info_number;
+  string_t spare_string_1;
+  string_t spare_string_2;
+  string_t orig_called_rpid_name;
+  string_t orig_called_rpid_number;
+  string_t orig_called_rpid_privacy;
+  uint32_t party_info;
+  uint32_t called_number_type;
+  uint16_t call_instance_id;
+  cc_mlpp_info_t mlpp;
+} cc_caller_id_t;
+
+typedef struct {
+  char rx_stats[CC_RTP_STATS_LEN];
+  char tx_stats[CC_RTP_STATS_LEN];
+} cc_rtp_stats_t;
+
+/// Call information kept with a call (plain data, copied byte for byte).
+typedef struct {
+  uint32_t flags;  // presence bits (received "callinfo"), purpose, or the hold/resume reason
+  uint32_t security;
+  uint32_t policy;
+  uint32_t orientation;
+  uint32_t ui_state;
+  char hunt_pilot_name[64];
+  char hunt_pilot_user[64];
+  uint16_t call_instance;
+  uint8_t priority;
+  uint32_t record_invoker;
+  char global_call_id[CC_GCID_LEN];
+  uint8_t dusting;
+  uint8_t swap;
+  uint8_t protect;
+  uint32_t dialog_ref;  // kinds 3, 4, 6: the dialog to join or replace
+  uint32_t kind;        // 0 none, 1 hold, 3/4 join, 6 replace, 7 Call-Info data
+} cc_call_info_t;
+
+typedef struct {
+  char dialstring[CC_MAX_DIALSTRING_LEN];
+  uint32_t cause;
+  char referred_by[CC_MAX_DIALSTRING_LEN];
+  uint16_t replace_call_id;
+  uint16_t join_target_call_id;
+  char global_call_id[CC_GCID_LEN];
+  uint16_t prim_call_id;
+  uint32_t hold_resume_reason;
+} cc_feature_data_newcall_t;
+
+typedef struct {
+  cc_msg_body_info_t msg_body;
+  cc_call_info_t call_info;
+} cc_feature_data_hold_t;
+
+typedef struct {
+  uint32_t cause;
+  cc_msg_body_info_t msg_body;
+  cc_call_info_t call_info;
+} cc_feature_data_resume_t;
+
+typedef struct {
+  uint32_t cause;
+  char dialstring[CC_MAX_DIALSTRING_LEN];
+  char referred_by[CC_MAX_DIALSTRING_LEN];
+  uint32_t method;  // 1 BYE with Also, 2 REFER
+  uint16_t target_call_id;
+  char global_call_id[CC_GCID_LEN];
+} cc_feature_data_xfer_t;
+
+typedef struct {
+  uint32_t subscription;
+  uint32_t method;
+  uint32_t failed;  // 0 success, 1 failure or end
+  uint32_t response_code;
+  uint16_t related_call_id;
+  uint8_t final;
+  uint32_t notified_feature;
+} cc_feature_data_notify_t;
+
+typedef struct {
+  uint32_t cause;
+  uint16_t call_id;
+  uint16_t target_call_id;
+} cc_feature_data_cnf_t;
+
+typedef union {
+  cc_feature_data_newcall_t newcall;
+  cc_feature_data_hold_t hold;      // HOLD, UPDATE
+  cc_feature_data_resume_t resume;  // RESUME, NEW_MEDIA
+  cc_feature_data_xfer_t xfer;      // XFER, BLIND_XFER
+  cc_feature_data_notify_t notify;  // NOTIFY
+  cc_feature_data_cnf_t cnf;        // CONF, CANCEL
+  cc_call_info_t call_info;         // CALLINFO
+} cc_feature_data_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  uint32_t alert_info;
+  uint32_t alerting_ring;
+  uint32_t alerting_tone;
+  cc_caller_id_t caller_id;
+  uint32_t redirect[4];  // passed through; the last word is the transfer kind (4: INVITE with Replaces)
+  cc_call_info_t call_info;
+  uint8_t replaces;
+  string_t recv_info_list;
+  cc_msg_body_info_t msg_body;
+} cc_setup_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  cc_caller_id_t caller_id;
+  cc_msg_body_info_t msg_body;
+} cc_setup_ack_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  cc_caller_id_t caller_id;
+} cc_proceeding_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  cc_caller_id_t caller_id;
+  cc_msg_body_info_t msg_body;
+  uint8_t inband;
+  uint32_t cause;
+} cc_alerting_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  cc_caller_id_t caller_id;
+  string_t recv_info_list;
+  cc_msg_body_info_t msg_body;
+} cc_connected_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  cc_caller_id_t caller_id;
+  cc_msg_body_info_t msg_body;
+} cc_connected_ack_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  uint32_t cause;
+  char dialstring[CC_MAX_DIALSTRING_LEN];
+  cc_rtp_stats_t rtp_stats;
+} cc_release_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  uint32_t cause;
+  cc_rtp_stats_t rtp_stats;
+} cc_release_complete_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  uint32_t feature_id;
+  cc_feature_data_t data;
+  uint8_t data_valid;
+} cc_feature_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  uint32_t feature_id;
+  cc_feature_data_t data;
+  uint8_t data_valid;
+  uint32_t cause;
+} cc_feature_ack_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  char global_call_id[CC_GCID_LEN];
+  uint16_t prim_call_id;
+  uint32_t hold_resume_reason;
+  uint32_t monitor_mode;
+  int32_t cfwdall_mode;
+} cc_offhook_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  uint8_t softkey;
+  uint16_t prim_call_id;
+  uint32_t hold_resume_reason;
+  uint32_t active_list;
+} cc_onhook_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  uint8_t status;
+  uint32_t type;
+  uint32_t new_count;
+  uint32_t old_count;
+  uint32_t prio_new_count;
+  uint32_t prio_old_count;
+} cc_mwi_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  uint8_t apply_ringout;
+} cc_audit_sdp_req_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  cc_msg_body_info_t msg_body;
+} cc_audit_sdp_ack_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  void* pending_request;  // the SIP request waiting for the answer (owned by the message)
+} cc_options_sdp_req_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  void* pending_request;
+  cc_msg_body_info_t msg_body;
+} cc_options_sdp_ack_t;
+
+typedef struct {
+  cc_msg_hdr_t h;
+  string_t info_package;
+  string_t content_type;
+  string_t message_body;
+} cc_info_t;
+
+typedef struct {
+  uint32_t msg_id;
+  uint32_t src_id;
+  uint32_t rsp_type;
+  uint32_t rsp_id;
+  uint8_t waited_for_reg;
+} cc_failover_fallback_t;
+
+/// Any message: read the header, then the record its msg_id names.
+typedef union {
+  cc_msg_hdr_t h;
+  cc_setup_t setup;
+  cc_setup_ack_t setup_ack;
+  cc_proceeding_t proceeding;
+  cc_alerting_t alerting;
+  cc_connected_t connected;
+  cc_connected_ack_t connected_ack;
+  cc_release_t release;
+  cc_release_complete_t release_complete;
+  cc_feature_t feature;
+  cc_feature_ack_t feature_ack;
+  cc_offhook_t offhook;
+  cc_onhook_t onhook;
+  cc_mwi_t mwi;
+  cc_audit_sdp_req_t audit;
+  cc_audit_sdp_ack_t audit_ack;
+  cc_options_sdp_req_t options;
+  cc_options_sdp_ack_t options_ack;
+  cc_info_t info;
+} cc_msg_t;
+
+/// Frees what an OPTIONS message's pending request owns; set by the SIP layer, which owns
+/// the message type (null: the request is not freed).
+extern void (*cc_free_pending_request)(void* request);
+
+// ---- builders ----
+int cc_int_setup(int src, int dst, uint16_t call_id, uint16_t line, const cc_caller_id_t* caller_id,
+                 uint32_t alert_info, uint32_t alerting_ring, uint32_t alerting_tone, const uint32_t* redirect,
+                 const cc_call_info_t* call_info, boolean replaces, const char* recv_info_list,
+                 cc_msg_body_info_t* msg_body, boolean hold_for_preemption);
+int cc_int_setup_ack(int src, int dst, uint16_t call_id, uint16_t line, const cc_caller_id_t* caller_id,
+                     cc_msg_body_info_t* msg_body);
+int cc_int_proceeding(int src, int dst, uint16_t call_id, uint16_t line, const cc_caller_id_t* caller_id);
+int cc_int_alerting(int src, int dst, uint16_t call_id, uint16_t line, const cc_caller_id_t* caller_id,
+                    cc_msg_body_info_t* msg_body, boolean inband, uint32_t cause);
+int cc_int_connected(int src, int dst, uint16_t call_id, uint16_t line, const cc_caller_id_t* caller_id,
+                     const char* recv_info_list, cc_msg_body_info_t* msg_body);
+int cc_int_connected_ack(int src, int dst, uint16_t call_id, uint16_t line, const cc_caller_id_t* caller_id,
+                         cc_msg_body_info_t* msg_body);
+int cc_int_release(int src, int dst, uint16_t call_id, uint16_t line, uint32_t cause, const char* dialstring,
+                   const cc_rtp_stats_t* stats);
+int cc_int_release_complete(int src, int dst, uint16_t call_id, uint16_t line, uint32_t cause,
+                            const cc_rtp_stats_t* stats);
+/// Feature data is copied; body parts of HOLD/UPDATE/RESUME/NEW_MEDIA data move into the message.
+int cc_int_feature(int src, int dst, uint16_t call_id, uint16_t line, uint32_t feature_id, cc_feature_data_t* data);
+int cc_int_feature_ack(int src, int dst, uint16_t call_id, uint16_t line, uint32_t feature_id,
+                       cc_feature_data_t* data, uint32_t cause);
+int cc_int_offhook(int src, int dst, uint16_t prim_call_id, uint32_t hold_resume_reason, uint16_t call_id,
+                   uint16_t line, const char* global_call_id, uint32_t monitor_mode, int32_t cfwdall_mode);
+int cc_int_onhook(int src, int dst, uint16_t prim_call_id, uint32_t hold_resume_reason, uint16_t call_id,
+                  uint16_t line, boolean softkey, uint32_t active_list);
+int cc_int_line(int src, int dst, uint16_t call_id, uint16_t line);
+int cc_int_mwi(int src, int dst, uint16_t call_id, uint16_t line, boolean status, uint32_t type, uint32_t new_count,
+               uint32_t old_count, uint32_t prio_new_count, uint32_t prio_old_count);
+int cc_int_audit_sdp_req(int src, int dst, uint16_t call_id, uint16_t line, boolean apply_ringout);
+int cc_int_audit_sdp_ack(int src, int dst, uint16_t call_id, uint16_t line, cc_msg_body_info_t* msg_body);
+int cc_int_options_sdp_req(int src, int dst, uint16_t call_id, uint16_t line, void* pending_request);
+int cc_int_options_sdp_ack(int src, int dst, uint16_t call_id, uint16_t line, void* pending_request,
+                           cc_msg_body_info_t* msg_body);
+int cc_int_info(int src, int dst, uint16_t call_id, uint16_t line, const char* info_package, const char* content_type,
+                const char* message_body);
+
+// ---- operations ----
+void* cc_get_msg_buf(int length);
+/// Queues a built message: 0 queued, 1 failed (the message is then freed).
+int cc_send_msg(cc_msg_t* msg, uint16_t length, int dst);
+void cc_free_msg_data(cc_msg_t* msg);
+/// Frees members and buffer.
+void cc_free_msg(cc_msg_t* msg);
+void cc_send_held_preempt_msg();
+void cc_free_held_preempt_msg();
+void cc_cp_caller(const cc_caller_id_t* src, cc_caller_id_t* dst);
+void cc_mv_caller_id(cc_caller_id_t* dst, cc_caller_id_t* src);
+void cc_free_caller_id(cc_caller_id_t* caller_id);
+cc_msg_body_info_t* cc_initialize_msg_body_parts_info(cc_msg_body_info_t* list);
+const char* cc_msg_name(int id);
+const char* cc_src_name(int id);
+const char* cc_cause_name(int id);
+void cc_init();

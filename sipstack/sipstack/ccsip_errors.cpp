@@ -1,0 +1,290 @@
+// Proxy choice after unanswered INVITEs, redirection over the Contacts of a 3xx, and the
+// translation of failure responses into causes for call control.
+
+#include <cstring>
+#include <string>
+
+#include "sipstack/common/zpr_debug.h"
+#include "sipstack/common/zpr_memory.h"
+#include "sipstack/common/zpr_string.h"
+#include "sipstack/sipstack/ccsip_core.h"
+#include "sipstack/sipstack/ccsip_messaging.h"
+#include "sipstack/sipstack/ccsip_request_senders.h"
+#include "sipstack/sipstack/ccsip_transport.h"
+#include "sipstack/sipstack/ccsip_trx.h"
+#include "sipstack/sipstack/sip_platform_timers.h"
+#include "sipstack/src-common/config.h"
+#include "sipstack/common/zpr_ipaddr.h"
+
+namespace {
+
+// Contacts of one redirection that are tried at most.
+constexpr int kMaxRedirectContacts = 6;
+
+struct Phrase {
+  int code;
+  const char* text;
+};
+
+const Phrase kPhrases[] = {
+    {100, "Trying"}, {180, "Ringing"}, {183, "Session Progress"}, {200, "OK"}, {202, "Accepted"},
+    {300, "Multiple Choices"}, {301, "Moved Permanently"}, {302, "Moved Temporarily"}, {303, "See Other"},
+    {305, "Use Proxy"}, {380, "Alternative Service"}, {400, "Bad Request"}, {401, "Unauthorized"},
+    {402, "Payment Required"}, {403, "Forbidden"}, {404, "Not Found"}, {405, "Method Not Allowed"},
+    {406, "Not Acceptable"}, {407, "Proxy Authentication Required"}, {408, "Request Timeout"}, {409, "Conflict"},
+    {410, "Gone"}, {411, "Length Required"}, {413, "Request Message Body Too Large"},
+    {414, "Request-URI Too Large"}, {415, "Unsupported Media Type"}, {420, "Bad Extension"},
+    {433, "Anonymity Disallowed"}, {480, "Temporarily Not Available"},
+    {481, "Call Leg/Transaction Does Not Exist"}, {482, "Loop Detected"}, {483, "Too Many Hops"},
+    {484, "Address Incomplete"}, {485, "Ambiguous"}, {486, "Busy here"}, {487, "Request Cancelled"},
+    {489, "Bad Event"}, {491, "Request Pending"}, {500, "Internal Server Error"}, {501, "Not Implemented"},
+    {502, "Bad Gateway"}, {503, "Service Unavailable"}, {504, "Gateway Timeout"},
+    {505, "SIP Version not supported"}, {580, "Precondition Failed"}, {600, "Busy"}, {603, "Decline"},
+    {604, "Does not exist anywhere"}, {606, "Not Acceptable"},
+};
+
+void give_up(sip_ccb_rec_t* ccb) {
+  sip_cc_release(ccb->gsm_id, ccb->dn_line, CC_CAUSE_ERROR, nullptr);
+  sip_sm_change_state(ccb, SIP_STATE_RELEASE);
+}
+
+uint32_t midcall_cause(int status) {
+  switch (status) {
+    case 486:
+      return CC_CAUSE_BUSY;
+    case 415:
+    case 488:
+    case 606:
+      return CC_CAUSE_PAYLOAD_MISMATCH;
+    case 503:
+      return CC_CAUSE_SERV_ERR_UNAVAIL;
+    case 491:
+      return CC_CAUSE_REQUEST_PENDING;
+    default:
+      return CC_CAUSE_ERROR;
+  }
+}
+
+}  // namespace
+
+const char* get_sip_error_string(int code) {
+  for (const Phrase& phrase : kPhrases) {
+    if (phrase.code == code) return phrase.text;
+  }
+  return "Unknown";
+}
+
+uint32_t ccsip_status_to_cause(int status) {
+  switch (status) {
+    case 404:
+      return CC_CAUSE_NOT_FOUND;
+    case 415:
+    case 488:
+    case 606:
+      return CC_CAUSE_PAYLOAD_MISMATCH;
+    case 480:
+      return CC_CAUSE_TEMP_NOT_AVAILABLE;
+    case 486:
+      return CC_CAUSE_BUSY;
+    case 487:
+      return CC_CAUSE_NO_USER_ANS;
+    case 500:
+      return CC_CAUSE_REMOTE_SERVER_ERROR;
+    case 503:
+      return CC_CAUSE_CONGESTION;
+    default:
+      return CC_CAUSE_ERROR;
+  }
+}
+
+void sip_decrement_backup_active_count(sip_ccb_rec_t* ccb) {
+  if (ccb && ccb->proxy_selection != 1 && gGlobInfo.backup_active_count > 0) --gGlobInfo.backup_active_count;
+}
+
+boolean ccsip_attempt_backup_proxy(sip_ccb_rec_t* ccb) {
+  zpr_ip_addr_t address = ip_addr_invalid;
+  char text[MAX_IPADDR_STR_LEN] = "";
+  sipTransportGetBkupServerAddress(&address, ccb->dn_line, text);
+  if (address.type == ZPR_IP_ADDR_INVALID) return FALSE;
+  ccb->dest_sip_addr = address;
+  uint16_t port = sipTransportGetBkupServerPort(ccb->dn_line);
+  ccb->dest_sip_port = port ? port : sipTransportGetPrimServerPort(ccb->dn_line);
+  ccb->proxy_selection = 1;
+  gGlobInfo.backup_active_count = 12;
+  return TRUE;
+}
+
+int ccsip_pick_a_proxy(sip_ccb_rec_t* ccb) {
+  int method = sip_platform_msg_timer_messageType_get(ccb->index);
+  if (method != sipMethodInvite) {
+    uint32_t retx = ccsip_config_int(CFGID_sipRetx);
+    return static_cast<int>(retx > 10 ? 10 : retx);
+  }
+  uint32_t retx = ccsip_config_int(CFGID_sipInviteRetx);
+  int limit = static_cast<int>(retx > 6 ? 6 : retx);
+  if (gGlobInfo.backup_active_count != 0 && ccb->proxy_selection != 1 && ccb->retx_counter > 2) {
+    ccb->retx_counter = static_cast<uint32_t>(limit);
+  }
+  if (ccb->retx_counter < static_cast<uint32_t>(limit) || ccb->proxy_selection == 1 || ccb->proxy_selection == 2) {
+    return limit;
+  }
+  // Only a dialled call can move; a BYE or final answer keeps its destination.
+  if (ccb->state != SIP_STATE_SENT_INVITE) return limit;
+  if (SipDebugState) buginf("TOVAK-%s: %s: Unable to reach proxy, attempting backup.\n", "SIP_PROXY", "ccsip_pick_a_proxy");
+  if (!ccsip_attempt_backup_proxy(ccb)) {
+    if (SipDebugState) buginf("TOVAK-%s: %s: Attempt to reach backup proxy failed.\n", "SIP_PROXY", "ccsip_pick_a_proxy");
+    return 1;
+  }
+  ccb->backup_invite_sent = 1;
+  clean_method_request_trx(ccb, sipMethodInvite, TRUE);
+  sippmh_free_contact(ccb->contact_info);
+  ccb->contact_info = nullptr;
+  sippmh_free_record_route(ccb->record_route_info);
+  ccb->record_route_info = nullptr;
+  sip_platform_msg_timer_stop(ccb->index);
+  // The call goes to the backup: the dialled target is rebuilt for its host.
+  if (ccb->called_name) {
+    std::string dialled = ccb->called_name;
+    sip_sm_util_normalize_name(ccb, dialled.c_str());
+  }
+  if (!sipSPISendInvite(ccb, ccb->replaces_call ? SIP_INVITE_TYPE_REPLACES : 1, TRUE)) {
+    sip_sm_call_cleanup(ccb);
+    return 0;
+  }
+  ccb->retx_counter = 0;
+  return 0;
+}
+
+void sip_redirect(sip_ccb_rec_t* ccb, int status) {
+  static const char fname[] = "sip_redirect";
+  sip_message_rec_t* response = ccb->last_recv_request;
+  sippmh_free_record_route(ccb->record_route_info);
+  ccb->record_route_info = nullptr;
+  for (;;) {
+    if (status >= 300 && status <= 305 && ccb->redirect_allowed) {
+      ccb->redirect_allowed = 0;
+      const char* contact = response ? httpish_msg_get_cached_header_val(response, CACHED_CONTACT) : nullptr;
+      sip_contact_hdr_rec_t* parsed = contact ? sippmh_parse_contact(contact) : nullptr;
+      if (!parsed || parsed->num_locations == 0) {
+        sippmh_free_contact(parsed);
+        err_msg("SIP : %s : Error: %s returned error.\n", fname, "sippmh_parse_contact()");
+        give_up(ccb);
+        return;
+      }
+      sippmh_free_contact(ccb->redirect_contacts);
+      ccb->redirect_contacts = parsed;
+      ccb->redirect_kind = 1;
+      ccb->refer_to = STRLIB_UPDATE(ccb->refer_to, contact);
+    } else {
+      // The next Contact of the list; the parsed list shares its text, so it stays whole.
+      sip_contact_hdr_rec_t* list = ccb->redirect_contacts;
+      if (!list || ccb->redirect_kind >= list->num_locations || ccb->redirect_kind >= kMaxRedirectContacts) {
+        err_msg("SIP : %s : Exhausted all Contacts\n", fname);
+        give_up(ccb);
+        return;
+      }
+      ++ccb->redirect_kind;
+    }
+    status = 0;
+    const sip_location_hdr_rec_t* target = ccb->redirect_contacts->locations[ccb->redirect_kind - 1];
+    if (!target || !target->genUrl || target->genUrl->schema != URL_TYPE_SIP || !target->genUrl->u.sip.host) {
+      continue;
+    }
+    const sip_sipurl_rec_t& url = target->genUrl->u.sip;
+    zpr_ip_addr_t address = ip_addr_invalid;
+    uint16_t port = url.port;
+    bool literal = str2ip(url.host, &address) == 0 && address.type != ZPR_IP_ADDR_INVALID;
+    if (!literal && (sipTransportGetServerAddrPort(url.host, &address, &port, nullptr) != 0 ||
+                     address.type == ZPR_IP_ADDR_INVALID)) {
+      err_msg("SIP : %s : Error: %s returned error.\n", fname, "sipTransportGetServerAddrPort or dnsGetHostByName()");
+      continue;
+    }
+    // Both look-ups give network order; the CCB keeps host order.
+    util_ntohl(&address, &address);
+    ccb->dest_sip_addr = address;
+    ccb->dest_sip_port = url.port_given && url.port ? url.port : (port ? port : SIP_DEFAULT_PORT);
+    ccb->proxy_selection = 1;
+    ccb->route_mode = 1;
+    clean_method_request_trx(ccb, sipMethodInvite, TRUE);
+    if (ccb->to) {
+      std::string to = ccb->to;
+      size_t tag = to.find(";tag");
+      if (tag != std::string::npos) to.resize(tag);
+      if (to.size() > 511) to.resize(511);
+      ccb->to = STRLIB_UPDATE(ccb->to, to.c_str());
+    }
+    std::string uri = "sip:";
+    if (url.user) uri += std::string(url.user) + "@";
+    uri += url.host;
+    uri += ":" + std::to_string(ccb->dest_sip_port);
+    if (url.is_phone) uri += ";user=phone";
+    sstrncpy(ccb->req_uri, uri.c_str(), MAX_SIP_URL_LENGTH);
+    ccb->sent_req_uri = STRLIB_UPDATE(ccb->sent_req_uri, uri.c_str());
+    std::string called = "<" + uri + ">";
+    ccb->called_number = STRLIB_UPDATE(ccb->called_number, called.c_str());
+    strlib_free(ccb->to_tag);
+    ccb->to_tag = nullptr;
+    ccb->auth_state = 0;
+    ccb->last_recv_cseq = 0;
+    ccb->last_recv_method = 0;
+    ccb->flags &= ~FLAGS_PROVISIONAL_RECEIVED;
+    if (sipSPISendInvite(ccb, 1, TRUE)) return;
+  }
+}
+
+void handle_error_for_state(sip_ccb_rec_t* ccb, int status) {
+  uint32_t notify_cause = static_cast<uint32_t>(-1);
+  switch (ccb->state) {
+    case SIP_STATE_SENT_MIDCALL_INVITE: {
+      uint32_t cause = midcall_cause(status);
+      notify_cause = cause;
+      ccb->midcall_pending = 0;
+      sip_cc_feature_ack(ccb->gsm_id, ccb->dn_line, ccb->pending_feature, nullptr, cause);
+      if (status == 408) {
+        sip_cc_release(ccb->gsm_id, ccb->dn_line, CC_CAUSE_ERROR, nullptr);
+        sip_sm_change_state(ccb, SIP_STATE_RELEASE);
+      } else {
+        sip_sm_change_state(ccb, SIP_STATE_ACTIVE);
+      }
+      break;
+    }
+    case SIP_STATE_ACTIVE:
+      sip_cc_feature_ack(ccb->gsm_id, ccb->dn_line, CC_FEATURE_NONE, nullptr, CC_CAUSE_ERROR);
+      break;
+    case SIP_STATE_SENT_INVITE: {
+      if ((status == 400 || status == 481) && ccb->replaces_call) {
+        sip_cc_release(ccb->gsm_id, ccb->dn_line, CC_CAUSE_NORMAL, nullptr);
+        sip_sm_call_cleanup(ccb);
+        return;
+      }
+      sip_cc_release(ccb->gsm_id, ccb->dn_line, ccsip_status_to_cause(status), nullptr);
+      sip_sm_change_state(ccb, SIP_STATE_RELEASE);
+      if (ccb->referred_by_set) {
+        cc_feature_data_t data = {};
+        data.notify.subscription = 1;
+        data.notify.method = 2;
+        data.notify.failed = 1;
+        data.notify.response_code = static_cast<uint32_t>(status);
+        data.notify.related_call_id = sip_sm_get_blind_xfereror_ccb_by_gsm_id(ccb->gsm_id);
+        sip_cc_feature(ccb->gsm_id, ccb->dn_line, CC_FEATURE_NOTIFY, &data);
+      }
+      break;
+    }
+    case SIP_STATE_BLIND_XFER_PENDING:
+      if (status == 408) {
+        sip_cc_release(ccb->gsm_id, ccb->dn_line, CC_CAUSE_ERROR, nullptr);
+        sip_sm_change_state(ccb, SIP_STATE_RELEASE);
+      }
+      break;
+    default:
+      break;
+  }
+  if (ccb->replaces_call) {
+    cc_feature_data_t data = {};
+    data.notify.subscription = 1;
+    data.notify.method = 2;
+    data.notify.failed = notify_cause;
+    data.notify.response_code = static_cast<uint32_t>(status);
+    sip_cc_feature(ccb->gsm_id, ccb->dn_line, CC_FEATURE_NOTIFY, &data);
+  }
+}

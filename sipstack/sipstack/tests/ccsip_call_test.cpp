@@ -1,0 +1,594 @@
+// The call machine through its two ends: SIP messages of a far user agent on a UDP socket and
+// the scriptable call control on the GSM queue. Each case checks what went on the wire, what
+// call control heard and the state the CCB reached.
+
+#include <gtest/gtest.h>
+
+#include "sipstack/sipstack/ccsip_core.h"
+#include "sipstack/sipstack/tests/sip_call_fixture.h"
+#include "sipstack/src-common/config_ids.h"
+
+// The real dispatch runs here: nothing is recorded in place of it.
+namespace sipfake {
+void clear() {}
+}  // namespace sipfake
+
+namespace siptest {
+namespace {
+
+const char kInvite[] =
+    "INVITE sip:1001@127.0.0.1:${port} SIP/2.0\r\n"
+    "Via: SIP/2.0/UDP 127.0.0.1:${peer};branch=z9hG4bK${branch}\r\n"
+    "From: \"Far End\" <sip:2002@127.0.0.1>;tag=${ftag}\r\n"
+    "To: <sip:1001@127.0.0.1>\r\n"
+    "Call-ID: ${callid}\r\n"
+    "CSeq: ${cseq} INVITE\r\n"
+    "Contact: <sip:2002@127.0.0.1:${peer}>\r\n"
+    "Max-Forwards: 70\r\n"
+    "${extra}"
+    "Content-Type: application/sdp\r\n"
+    "Content-Length: ${len}\r\n\r\n";
+
+// A request inside the dialog of an incoming call (the device is the callee).
+const char kInDialog[] =
+    "${method} sip:1001@127.0.0.1:${port} SIP/2.0\r\n"
+    "Via: SIP/2.0/UDP 127.0.0.1:${peer};branch=z9hG4bK${branch}\r\n"
+    "From: \"Far End\" <sip:2002@127.0.0.1>;tag=${ftag}\r\n"
+    "To: <sip:1001@127.0.0.1>;tag=${dtag}\r\n"
+    "Call-ID: ${callid}\r\n"
+    "CSeq: ${cseq} ${method}\r\n"
+    "Contact: <sip:2002@127.0.0.1:${peer}>\r\n"
+    "Max-Forwards: 70\r\n"
+    "${extra}"
+    "Content-Length: ${len}\r\n\r\n";
+
+// A response of the far side to a request the device sent; From/To/Via as they came.
+const char kResponse[] =
+    "SIP/2.0 ${status}\r\n"
+    "Via: ${via}\r\n"
+    "From: ${from}\r\n"
+    "To: ${to}${totag}\r\n"
+    "Call-ID: ${callid}\r\n"
+    "CSeq: ${cseqline}\r\n"
+    "Contact: <sip:2002@127.0.0.1:${peer}>\r\n"
+    "${extra}"
+    "Content-Length: ${len}\r\n\r\n";
+
+class CallMachine : public CallFixture {
+ protected:
+  // The far side calls; the device rings (and answers when call control does).
+  void incoming(const std::string& extra = "", const std::string& body = peer_sdp()) {
+    vars_["callid"] = "in-" + std::to_string(++calls_) + "@127.0.0.1";
+    vars_["ftag"] = "far-" + std::to_string(calls_);
+    vars_["branch"] = "inv" + std::to_string(calls_);
+    vars_["cseq"] = "1";
+    send(std::string(kInvite) + body, {{"extra", extra}});
+  }
+  void request(const std::string& method, int cseq, const std::string& extra = "", const std::string& body = "",
+               const std::string& branch = "") {
+    vars_["branch"] = branch.empty() ? method + std::to_string(cseq) : branch;
+    std::string text = std::string(kInDialog) + body;
+    send(text, {{"method", method}, {"cseq", std::to_string(cseq)}, {"extra", extra}});
+  }
+  // Answers the last request the device sent.
+  void respond(const std::string& status, const std::string& extra = "", const std::string& body = "",
+               bool with_tag = true) {
+    std::string request = last_;
+    std::string to = header_of(request, "To");
+    std::string totag = with_tag && to.find(";tag=") == std::string::npos ? ";tag=far-tag" : "";
+    send(std::string(kResponse) + body, {{"status", status},
+                                         {"via", header_of(request, "Via")},
+                                         {"from", header_of(request, "From")},
+                                         {"to", to},
+                                         {"totag", totag},
+                                         {"callid", header_of(request, "Call-ID")},
+                                         {"cseqline", header_of(request, "CSeq")},
+                                         {"extra", extra}});
+  }
+  // Takes the device's To tag from its answer to an incoming INVITE.
+  void learn_local_tag() { vars_["dtag"] = param(header("To"), "tag"); }
+
+  int calls_ = 0;
+};
+
+TEST_F(CallMachine, IncomingCallIsAnsweredAcknowledgedAndEndedByTheFarSide) {
+  driver_->set_auto_answer(true);
+  incoming();
+  EXPECT_EQ(next_line(), "100 Trying");
+  EXPECT_EQ(next_line(), "180 Ringing");
+  EXPECT_EQ(next_line(), "200 OK");
+  EXPECT_NE(last_.find("m=audio 20000"), std::string::npos) << "the 200 carries call control's answer";
+  learn_local_tag();
+  EXPECT_EQ(state(), SIP_STATE_RECV_INVITE_CONNECTED);
+  ASSERT_FALSE(driver_->events().empty());
+  EXPECT_EQ(driver_->events()[0].msg_id, static_cast<uint32_t>(CC_MSG_SETUP));
+  EXPECT_EQ(driver_->events()[0].calling_number, "2002");
+  EXPECT_NE(driver_->events()[0].sdp.find("m=audio 30000"), std::string::npos) << "the offer goes up with SETUP";
+
+  request("ACK", 1, "", "", "ack1");
+  pump();
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+  EXPECT_TRUE(driver_->saw(CC_MSG_CONNECTED_ACK));
+
+  request("BYE", 2);
+  EXPECT_EQ(next_line(), "200 OK");
+  EXPECT_EQ(header("CSeq"), "2 BYE");
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NORMAL));
+  pump();
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+struct CancelCase {
+  const char* name;
+  const char* reason;  // Reason header of the CANCEL, or empty
+  uint32_t cause;
+};
+
+class CancelOfRingingCall : public CallMachine, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelOfRingingCall, Gets200And487AndReleasesWithTheCause) {
+  driver_->set_auto_answer(true);
+  driver_->set_answer_incoming(false);
+  incoming();
+  EXPECT_EQ(next_line(), "100 Trying");
+  EXPECT_EQ(next_line(), "180 Ringing");
+  learn_local_tag();
+  EXPECT_EQ(state(), SIP_STATE_RECV_INVITE_ALERTING);
+  std::string reason = GetParam().reason;
+  vars_["branch"] = "inv1";
+  send(std::string("CANCEL sip:1001@127.0.0.1:${port} SIP/2.0\r\n"
+                   "Via: SIP/2.0/UDP 127.0.0.1:${peer};branch=z9hG4bKinv1\r\n"
+                   "From: \"Far End\" <sip:2002@127.0.0.1>;tag=${ftag}\r\n"
+                   "To: <sip:1001@127.0.0.1>\r\n"
+                   "Call-ID: ${callid}\r\nCSeq: 1 CANCEL\r\nMax-Forwards: 70\r\n") +
+       (reason.empty() ? "" : "Reason: " + reason + "\r\n") + "Content-Length: 0\r\n\r\n");
+  EXPECT_EQ(next_line(), "200 OK");
+  EXPECT_EQ(header("CSeq"), "1 CANCEL");
+  EXPECT_EQ(next_line(), "487 Request Cancelled");
+  EXPECT_EQ(header("CSeq"), "1 INVITE");
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, static_cast<int>(GetParam().cause)));
+  EXPECT_EQ(state(), SIP_STATE_RELEASE);
+  request("ACK", 1, "", "", "inv1");
+  pump(6);
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, CancelOfRingingCall,
+                         ::testing::Values(CancelCase{"Plain", "", CC_CAUSE_NORMAL},
+                                           CancelCase{"AnsweredElsewhere", "SIP;cause=200;text=\"Call completed elsewhere\"",
+                                                      CC_SIP_CAUSE_ANSWERED_ELSEWHERE}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+  const char* name;
+  uint32_t cause;
+  const char* status;
+};
+
+class LocalRefusal : public CallMachine, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(LocalRefusal, MapsTheCauseToTheFinalResponse) {
+  driver_->set_auto_answer(true);
+  driver_->set_release_cause(GetParam().cause);
+  incoming();
+  EXPECT_EQ(next_line(), "100 Trying");
+  EXPECT_EQ(next_line(), GetParam().status);
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE_COMPLETE, CC_CAUSE_NORMAL));
+  EXPECT_EQ(state(), SIP_STATE_RELEASE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, LocalRefusal,
+                         ::testing::Values(RefusalCase{"Busy", CC_CAUSE_BUSY, "486 Busy here"},
+                                           RefusalCase{"Dnd", CC_CAUSE_DND, "480 Temporarily Not Available"},
+                                           RefusalCase{"Unassigned", CC_CAUSE_UNASSIGNED_NUM, "404 Not Found"},
+                                           RefusalCase{"Payload", CC_CAUSE_PAYLOAD_MISMATCH, "488 Not Acceptable Here"},
+                                           RefusalCase{"Pending", CC_CAUSE_REQUEST_PENDING, "491 Request Pending"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CallMachine, InviteRequiringTimerGets420) {
+  incoming("Require: timer\r\n");
+  EXPECT_EQ(next_line(), "420 Bad Extension");
+  EXPECT_EQ(state(), SIP_STATE_RELEASE);
+  EXPECT_TRUE(driver_->events().empty()) << "call control never hears of it";
+}
+
+TEST_F(CallMachine, InviteWithAToTagGets481) {
+  vars_["callid"] = "tagged@127.0.0.1";
+  vars_["ftag"] = "f";
+  vars_["branch"] = "t1";
+  vars_["cseq"] = "1";
+  std::string invite = kInvite;
+  invite.replace(invite.find("To: <sip:1001@127.0.0.1>"), 24, "To: <sip:1001@127.0.0.1>;tag=bogus");
+  send(invite + peer_sdp(), {{"extra", ""}});
+  EXPECT_EQ(next_line(), "481 Call Leg/Transaction Does Not Exist");
+}
+
+TEST_F(CallMachine, NonDeltaExpiresIsIgnoredAndTheConfiguredRingTimeHolds) {
+  driver_->set_auto_answer(true);
+  driver_->set_answer_incoming(false);
+  incoming("Expires: Thu, 01 Dec 2099 16:00:00 GMT\r\n");
+  EXPECT_EQ(next_line(), "100 Trying");
+  EXPECT_EQ(next_line(), "180 Ringing");
+  // Three seconds later (a one-second expiry would have ended it) the call still rings.
+  EXPECT_TRUE(advance(3000).empty());
+  EXPECT_EQ(state(), SIP_STATE_RECV_INVITE_ALERTING);
+}
+
+TEST_F(CallMachine, ShortExpiresEndsTheRingingCallWith486) {
+  driver_->set_auto_answer(true);
+  driver_->set_answer_incoming(false);
+  incoming("Expires: 2\r\n");
+  EXPECT_EQ(next_line(), "100 Trying");
+  EXPECT_EQ(next_line(), "180 Ringing");
+  auto seen = advance(3200);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0].second.substr(0, 23), "SIP/2.0 486 Busy here\r\n");
+  EXPECT_NEAR(seen[0].first, 3000, 60) << "Expires 2 plus T1/500 seconds";
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NORMAL));
+}
+
+// ---- the device places the call ----
+
+class OutgoingCall : public CallMachine {
+ protected:
+  uint16_t dial() {
+    driver_->set_auto_answer(true);
+    uint16_t id = driver_->setup("2002", cc_answer_sdp(21000));
+    EXPECT_EQ(next_line(), "INVITE sip:2002@127.0.0.1 SIP/2.0");
+    EXPECT_EQ(state(), SIP_STATE_SENT_INVITE);
+    return id;
+  }
+};
+
+TEST_F(OutgoingCall, ProvisionalsAndAnswerReachCallControlAndTheAckGoesOut) {
+  uint16_t id = dial();
+  std::string invite = last_;
+  respond("100 Trying", "", "", false);
+  respond("180 Ringing");
+  last_ = invite;
+  respond("200 OK", "Content-Type: application/sdp\r\n", peer_sdp());
+  EXPECT_EQ(next_line(), "ACK sip:2002@127.0.0.1:" + std::to_string(peer_port_) + " SIP/2.0");
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+  std::vector<std::string> expected = {"PROCEEDING", "ALERTING", "CONNECTED"};
+  EXPECT_EQ(driver_->names(), expected);
+  driver_->clear();
+  driver_->release(id);
+  EXPECT_EQ(next_line(), "BYE sip:2002@127.0.0.1:" + std::to_string(peer_port_) + " SIP/2.0");
+  respond("200 OK");
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE_COMPLETE, CC_CAUSE_NORMAL));
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+struct FailureCase {
+  const char* name;
+  const char* status;
+  uint32_t cause;
+};
+
+class OutgoingFailure : public OutgoingCall, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(OutgoingFailure, IsAcknowledgedAndReleasedWithItsCause) {
+  dial();
+  respond(GetParam().status);
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, static_cast<int>(GetParam().cause)));
+  pump();
+  EXPECT_EQ(state(), SIP_STATE_IDLE) << "freed once call control completes the release";
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, OutgoingFailure,
+                         ::testing::Values(FailureCase{"Busy", "486 Busy Here", CC_CAUSE_BUSY},
+                                           FailureCase{"NotFound", "404 Not Found", CC_CAUSE_NOT_FOUND},
+                                           FailureCase{"Terminated", "487 Request Terminated", CC_CAUSE_NO_USER_ANS},
+                                           FailureCase{"Unavailable", "503 Service Unavailable", CC_CAUSE_CONGESTION},
+                                           FailureCase{"Other", "403 Forbidden", CC_CAUSE_ERROR}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OutgoingCall, ProxyChallengeIsAnsweredThreeTimesThenTheCallFails) {
+  dial();
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    respond("407 Proxy Authentication Required",
+            "Proxy-Authenticate: Digest realm=\"test\", nonce=\"n" + std::to_string(round) + "\", algorithm=MD5\r\n");
+    EXPECT_EQ(next_line().substr(0, 3), "ACK");
+    EXPECT_EQ(next_line(), "INVITE sip:2002@127.0.0.1 SIP/2.0");
+    EXPECT_NE(header("Proxy-Authorization").find("nonce=\"n" + std::to_string(round) + "\""), std::string::npos);
+  }
+  respond("407 Proxy Authentication Required", "Proxy-Authenticate: Digest realm=\"test\", nonce=\"n4\"\r\n");
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_ERROR));
+  EXPECT_EQ(driver_->count(CC_MSG_PROCEEDING), 3u);
+}
+
+TEST_F(OutgoingCall, RedirectionTriesTheContactsInTurn) {
+  dial();
+  std::string contacts = "Contact: <sip:3003@127.0.0.1:" + std::to_string(peer_port_) + ">, <sip:4004@127.0.0.1:" +
+                         std::to_string(peer_port_) + ">\r\n";
+  std::string request = last_;
+  // The response carries its own Contact list in place of the fixture's.
+  std::string text = std::string("SIP/2.0 302 Moved Temporarily\r\nVia: ${via}\r\nFrom: ${from}\r\nTo: ${to};tag=r\r\n"
+                                 "Call-ID: ${callid}\r\nCSeq: ${cseqline}\r\n") +
+                     contacts + "Content-Length: 0\r\n\r\n";
+  send(text, {{"via", header_of(request, "Via")},
+              {"from", header_of(request, "From")},
+              {"to", header_of(request, "To")},
+              {"callid", header_of(request, "Call-ID")},
+              {"cseqline", header_of(request, "CSeq")}});
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  EXPECT_EQ(next_line().substr(0, 21), "INVITE sip:3003@127.0");
+  respond("486 Busy Here");
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  EXPECT_EQ(next_line().substr(0, 21), "INVITE sip:4004@127.0");
+  respond("486 Busy Here");
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE));
+}
+
+TEST_F(OutgoingCall, HangUpBeforeAnyProvisionalWaitsForOneToCancel) {
+  uint16_t id = dial();
+  std::string invite = last_;
+  driver_->release(id);
+  pump();
+  EXPECT_TRUE(next(4).empty()) << "no CANCEL before a provisional response";
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE_COMPLETE, CC_CAUSE_NORMAL));
+  respond("180 Ringing");
+  EXPECT_EQ(next_line().substr(0, 6), "CANCEL");
+  std::string cancel = last_;
+  respond("200 OK");
+  last_ = invite;
+  respond("487 Request Terminated");
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  pump();
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+TEST_F(OutgoingCall, TwoHundredCrossingTheCancelIsAcknowledgedAndHungUp) {
+  uint16_t id = dial();
+  std::string invite = last_;
+  respond("180 Ringing");
+  driver_->release(id);
+  EXPECT_EQ(next_line().substr(0, 6), "CANCEL");
+  last_ = invite;
+  respond("200 OK", "Content-Type: application/sdp\r\n", peer_sdp());
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  EXPECT_EQ(next_line().substr(0, 3), "BYE");
+}
+
+TEST_F(OutgoingCall, ReleaseStateIsBoundedBy32SecondsOfSupervision) {
+  uint16_t id = dial();
+  std::string invite = last_;
+  respond("180 Ringing");
+  driver_->release(id);
+  EXPECT_EQ(next_line().substr(0, 6), "CANCEL");
+  respond("200 OK");  // and the 487 of the INVITE never comes
+  driver_->clear();
+  advance(31000);
+  EXPECT_EQ(state(), SIP_STATE_RELEASE);
+  advance(1500);
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE_COMPLETE, CC_CAUSE_NORMAL));
+}
+
+// ---- established calls ----
+
+class ActiveCall : public CallMachine {
+ protected:
+  void SetUp() override {
+    CallMachine::SetUp();
+    driver_->set_auto_answer(true);
+    incoming();
+    next_line();
+    next_line();
+    next_line();
+    learn_local_tag();
+    request("ACK", 1, "", "", "ack1");
+    pump();
+    ASSERT_EQ(state(), SIP_STATE_ACTIVE);
+    call_id_ = driver_->events()[0].call_id;
+    driver_->clear();
+  }
+  uint16_t call_id_ = 0;
+};
+
+TEST_F(ActiveCall, ReInviteWithUnchangedSdpIsASessionAudit) {
+  request("INVITE", 2, "Content-Type: application/sdp\r\n", peer_sdp(1));
+  EXPECT_EQ(next_line(), "200 OK") << "answered with the SDP call control gives back";
+  EXPECT_TRUE(driver_->saw(CC_MSG_AUDIT));
+  EXPECT_FALSE(driver_->saw(CC_MSG_FEATURE)) << "no media change goes up";
+}
+
+TEST_F(ActiveCall, ReInviteWithNewSdpGoesUpAsNewMediaAndIsAnswered) {
+  request("INVITE", 2, "Content-Type: application/sdp\r\n", peer_sdp(2, "sendonly"));
+  EXPECT_EQ(next_line(), "100 Trying");
+  EXPECT_EQ(next_line(), "200 OK");
+  EXPECT_NE(last_.find("a=recvonly"), std::string::npos);
+  EXPECT_EQ(state(), SIP_STATE_RECV_MIDCALL_INVITE_SIPACK_PENDING);
+  request("ACK", 2, "", "", "ack2");
+  pump();
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+  ASSERT_FALSE(driver_->events().empty());
+  EXPECT_EQ(driver_->events()[0].feature, static_cast<uint32_t>(CC_FEATURE_NEW_MEDIA));
+}
+
+TEST_F(ActiveCall, HoldSendsAReInviteAndTheAnswerAcknowledgesTheFeature) {
+  driver_->hold(call_id_, cc_answer_sdp(20000, "sendonly"));
+  EXPECT_EQ(next_line().substr(0, 6), "INVITE");
+  EXPECT_EQ(state(), SIP_STATE_SENT_MIDCALL_INVITE);
+  respond("200 OK", "Content-Type: application/sdp\r\n", peer_sdp(2, "recvonly"));
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+  EXPECT_TRUE(driver_->saw(CC_MSG_FEATURE_ACK, CC_CAUSE_NORMAL));
+}
+
+TEST_F(ActiveCall, GlareGets491BothWays) {
+  driver_->hold(call_id_, cc_answer_sdp(20000, "sendonly"));
+  EXPECT_EQ(next_line().substr(0, 6), "INVITE");
+  std::string ours = last_;
+  request("INVITE", 2, "Content-Type: application/sdp\r\n", peer_sdp(2));
+  EXPECT_EQ(next_line(), "491 Request Pending");
+  last_ = ours;
+  respond("491 Request Pending");
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  EXPECT_TRUE(driver_->saw(CC_MSG_FEATURE_ACK, CC_CAUSE_REQUEST_PENDING));
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+}
+
+TEST_F(ActiveCall, UpdateWithSdpIsAnsweredWithCallControlsSdp) {
+  request("UPDATE", 2, "Content-Type: application/sdp\r\n", peer_sdp(2));
+  EXPECT_EQ(next_line(), "200 OK");
+  EXPECT_EQ(header("CSeq"), "2 UPDATE");
+  EXPECT_NE(last_.find("m=audio"), std::string::npos);
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+}
+
+struct InfoCase {
+  const char* name;
+  const char* headers;
+  const char* body;
+  const char* status;
+};
+
+class InfoInCall : public ActiveCall, public ::testing::WithParamInterface<InfoCase> {};
+
+TEST_P(InfoInCall, IsAnsweredByThePackageRegistry) {
+  request("INFO", 2, GetParam().headers, GetParam().body);
+  EXPECT_EQ(next_line(), GetParam().status);
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, InfoInCall,
+    ::testing::Values(InfoCase{"Conference", "Info-Package: conference\r\nContent-Type: application/conference-info+xml\r\n",
+                               "<conference-info/>", "200 OK"},
+                      InfoCase{"WrongType", "Info-Package: conference\r\nContent-Type: application/sdp\r\n", "v=0\r\n",
+                               "415 Unsupported Media Type"},
+                      InfoCase{"NoBody", "Info-Package: conference\r\n", "", "489 Bad Event"},
+                      InfoCase{"UnknownPackage", "Info-Package: nothing-known\r\nContent-Type: text/plain\r\n", "x",
+                               "489 Bad Event"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ActiveCall, BlindReferIsAcceptedNotifiedAndReleasesTheCall) {
+  request("REFER", 2, "Refer-To: <sip:3003@127.0.0.1>\r\nReferred-By: <sip:2002@127.0.0.1>\r\n");
+  ASSERT_TRUE(driver_->saw(CC_MSG_FEATURE));
+  EXPECT_EQ(driver_->events()[0].feature, static_cast<uint32_t>(CC_FEATURE_BLIND_XFER));
+  EXPECT_EQ(driver_->events()[0].dialstring, "<sip:3003@127.0.0.1>");
+  EXPECT_EQ(next_line(), "202 Accepted");
+  EXPECT_EQ(next_line().substr(0, 6), "NOTIFY");
+  EXPECT_NE(last_.find("SIP/2.0 100"), std::string::npos) << "sipfrag of the first NOTIFY";
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NORMAL));
+}
+
+TEST_F(ActiveCall, ReferWithReplacesIsAnAttendedTransfer) {
+  request("REFER", 2,
+          "Refer-To: <sip:3003@127.0.0.1?Replaces=abc%40host%3Bto-tag%3Dt1%3Bfrom-tag%3Df1>\r\n"
+          "Referred-By: <sip:2002@127.0.0.1>\r\n");
+  ASSERT_TRUE(driver_->saw(CC_MSG_FEATURE));
+  EXPECT_EQ(driver_->events()[0].feature, static_cast<uint32_t>(CC_FEATURE_XFER));
+  EXPECT_EQ(driver_->events()[0].dialstring, "<sip:3003@127.0.0.1>");
+  EXPECT_EQ(next_line(), "202 Accepted");
+}
+
+TEST_F(ActiveCall, ReferWithWrongTagsGets481) {
+  vars_["dtag"] = "not-ours";
+  request("REFER", 2, "Refer-To: <sip:3003@127.0.0.1>\r\nReferred-By: <sip:2002@127.0.0.1>\r\n");
+  EXPECT_EQ(next_line(), "481 Call Leg/Transaction Does Not Exist");
+  EXPECT_FALSE(driver_->saw(CC_MSG_FEATURE));
+}
+
+TEST_F(ActiveCall, LocalHangUpSendsByeAndTheAnswerFreesTheCall) {
+  driver_->release(call_id_);
+  EXPECT_EQ(next_line().substr(0, 3), "BYE");
+  EXPECT_EQ(state(), SIP_STATE_RELEASE);
+  respond("200 OK");
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+  EXPECT_EQ(driver_->count(CC_MSG_RELEASE_COMPLETE), 2u) << "once for the release, once when the BYE is answered";
+}
+
+TEST_F(ActiveCall, UnansweredByeEndsTheCallWhenItsRetransmissionsRunOut) {
+  driver_->release(call_id_);
+  EXPECT_EQ(next_line().substr(0, 3), "BYE");
+  // No answer at all: retransmissions run out well within 32 s and the CCB is freed.
+  // Ten retransmissions (the last 4 s apart) and one more T2 of waiting end it.
+  advance(40000);
+  pump();
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+// ---- retransmission schedule on the manual clock ----
+
+TEST_F(OutgoingCall, InviteRetransmissionsDoubleFromT1) {
+  dial();
+  std::vector<int> at;
+  for (const auto& seen : advance(16000)) {
+    if (seen.second.rfind("INVITE", 0) == 0) at.push_back(seen.first);
+  }
+  ASSERT_GE(at.size(), 4u);
+  // T1 = 500 ms, then 1 s, 2 s, 4 s: INVITE retransmissions are not capped at T2.
+  EXPECT_NEAR(at[0], 500, 60);
+  EXPECT_NEAR(at[1] - at[0], 1000, 60);
+  EXPECT_NEAR(at[2] - at[1], 2000, 60);
+  EXPECT_NEAR(at[3] - at[2], 4000, 60);
+}
+
+TEST_F(ActiveCall, ByeRetransmissionsAreCappedAtT2) {
+  driver_->release(call_id_);
+  EXPECT_EQ(next_line().substr(0, 3), "BYE");
+  std::vector<int> at;
+  for (const auto& seen : advance(16000)) {
+    if (seen.second.rfind("BYE", 0) == 0) at.push_back(seen.first);
+  }
+  ASSERT_GE(at.size(), 5u);
+  EXPECT_NEAR(at[0], 500, 60);
+  EXPECT_NEAR(at[1] - at[0], 1000, 60);
+  EXPECT_NEAR(at[2] - at[1], 2000, 60);
+  EXPECT_NEAR(at[3] - at[2], 4000, 60);
+  EXPECT_NEAR(at[4] - at[3], 4000, 60) << "T2 caps non-INVITE retransmissions";
+}
+
+}  // namespace
+}  // namespace siptest
+
+namespace siptest {
+namespace {
+
+const char kMwiNotify[] =
+    "NOTIFY sip:1001@127.0.0.1:${port} SIP/2.0\r\n"
+    "Via: SIP/2.0/UDP ${host}:${from_port};branch=z9hG4bKmwi${n}\r\n"
+    "From: <sip:voicemail@127.0.0.1>;tag=vm\r\n"
+    "To: <sip:1001@127.0.0.1>\r\n"
+    "Call-ID: mwi-${n}@127.0.0.1\r\n"
+    "CSeq: 1 NOTIFY\r\n"
+    "Event: message-summary\r\n"
+    "Max-Forwards: 70\r\n"
+    "Content-Type: application/simple-message-summary\r\n"
+    "Content-Length: ${len}\r\n\r\n"
+    "Messages-Waiting: yes\r\nVoice-Message: 2/8 (0/2)\r\n";
+
+TEST_F(CallFixture, MwiNotifyFromTheServerIsTakenAndFromAnUnknownAddressDropped) {
+  // From the configured server (the peer socket): 200 and MWI to call control.
+  send(kMwiNotify, {{"host", "127.0.0.1"}, {"from_port", std::to_string(peer_port_)}, {"n", "1"}});
+  EXPECT_EQ(next().substr(0, 14), "SIP/2.0 200 OK");
+  EXPECT_TRUE(driver_->saw(CC_MSG_MWI));
+  driver_->clear();
+
+  // From another address: nothing answered, nothing reported.
+  int stranger = socket(AF_INET, SOCK_DGRAM, 0);
+  struct sockaddr_in bind_to = {};
+  bind_to.sin_family = AF_INET;
+  bind_to.sin_addr.s_addr = htonl(0x7f000002);  // 127.0.0.2
+  ASSERT_EQ(bind(stranger, reinterpret_cast<struct sockaddr*>(&bind_to), sizeof(bind_to)), 0);
+  std::string text = fill(kMwiNotify, {{"host", "127.0.0.2"}, {"from_port", std::to_string(bound_port(stranger))},
+                                       {"n", "2"}});
+  struct sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(harness_->local_port());
+  sendto(stranger, text.data(), text.size(), 0, reinterpret_cast<struct sockaddr*>(&to), sizeof(to));
+  pump(8);
+  EXPECT_TRUE(recv_datagram(stranger, 100).empty());
+  EXPECT_FALSE(driver_->saw(CC_MSG_MWI));
+  close(stranger);
+}
+
+}  // namespace
+}  // namespace siptest

@@ -1,0 +1,209 @@
+// The call machine against SIPp: as the caller (UAC scenarios) SIPp calls the device, which
+// the scriptable call control answers; as the callee (UAS scenarios) SIPp answers the
+// device's calls, refuses them or challenges them. tshark dissects every exchanged message.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/testsupport/PeerProcess.h"
+#include "sipstack/sipstack/ccsip_core.h"
+#include "sipstack/sipstack/tests/fakes/cc_driver.h"
+#include "sipstack/sipstack/tests/sip_peer_support.h"
+#include "sipstack/sipstack/tests/sip_stack_harness.h"
+
+// The real dispatch runs here: nothing is recorded in place of it.
+namespace sipfake {
+void clear() {}
+}  // namespace sipfake
+
+namespace {
+
+struct TransportCase {
+  const char* name;
+  int transport;  // 1 TCP, 2 UDP
+  const char* sipp_transport;
+};
+
+std::string scenario(const char* name) {
+  return std::string(SPROCALL_SOURCE_DIR) + "/sipstack/sipstack/tests/peers/" + name;
+}
+
+class SippCall : public ::testing::TestWithParam<TransportCase> {
+ protected:
+  void SetUp() override {
+    sipp_ = peers::findProgram("sipp");
+    if (sipp_.empty()) GTEST_SKIP() << "sipp is not installed (scripts/install-deps installs sip-tester)";
+    port_ = GetParam().transport == 1 ? peers::freeTcpPort() : siptest::free_udp_port();
+    local_ = siptest::free_udp_port();
+  }
+  void TearDown() override {
+    harness_.reset();
+    driver_.reset();
+    wire_.reset();
+  }
+
+  // SIPp as the call-control server's side: a UAS scenario listening on port_, or a UAC
+  // scenario that calls the device.
+  void start_sipp(const char* file, bool calls_device) {
+    std::string name = std::string(file);
+    name = "call-" + name.substr(0, name.find('.')) + "-" + GetParam().name;
+    log_name_ = name;
+    std::vector<std::string> argv = {sipp_, "-sf", scenario(file), "-i", "127.0.0.1", "-p", std::to_string(port_),
+                                     "-t", GetParam().sipp_transport, "-m", "1", "-nostdin", "-timeout", "30s",
+                                     "-trace_err", "-error_file", siptest::log_dir() + "/" + name + "-errors.log",
+                                     "-trace_msg", "-message_file", siptest::log_dir() + "/" + name + "-messages.log"};
+    if (calls_device) {
+      argv.push_back("127.0.0.1:" + std::to_string(local_));
+    } else if (GetParam().transport == 2) {
+      // SIPp answers the source of a request; the stack listens on its SIP port.
+      argv.push_back("-rsa");
+      argv.push_back("127.0.0.1:" + std::to_string(local_));
+    }
+    ASSERT_TRUE(sipp_process_.start(argv, siptest::log_dir() + "/" + name + ".log"));
+    if (!calls_device && GetParam().transport == 1) {
+      ASSERT_TRUE(peers::waitForTcpPort(port_, 10000));
+    } else if (!calls_device) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  }
+
+  void start_stack() {
+    wire_ = std::make_unique<siptest::WireCheck>(log_name_);
+    harness_ = std::make_unique<siptest::Harness>(GetParam().transport, port_, local_);
+    siptest::set_int(CFGID_sipInviteRetx, 6);
+    driver_ = std::make_unique<siptest::CcDriver>();
+    driver_->set_auto_answer(true);
+    harness_->start();
+    ASSERT_TRUE(sip.taskInited.load());
+  }
+
+  // Runs the stack and call control until SIPp ends (or `until` holds); SIPp's exit status.
+  int run(const std::function<void()>& each = nullptr, int cycles = 2400) {
+    int status = -1;
+    harness_->run_until([&] {
+      driver_->poll();
+      if (each) each();
+      status = siptest::exit_status(sipp_process_.pid());
+      return status != -1;
+    }, cycles);
+    driver_->poll();
+    return status;
+  }
+
+  void check_wire(size_t at_least) {
+    int frames = 0;
+    int malformed = 0;
+    EXPECT_GE(wire_->size(), at_least);
+    if (!wire_->check(&frames, &malformed)) {
+      ADD_FAILURE() << "tshark or text2pcap is missing";
+      return;
+    }
+    EXPECT_EQ(malformed, 0) << wire_->all();
+  }
+
+  std::string sipp_;
+  uint16_t port_ = 0;
+  uint16_t local_ = 0;
+  peers::ChildProcess sipp_process_;
+  std::unique_ptr<siptest::Harness> harness_;
+  std::unique_ptr<siptest::CcDriver> driver_;
+  std::unique_ptr<siptest::WireCheck> wire_;
+  std::string log_name_;
+};
+
+class SippCallsDevice : public SippCall {};
+class DeviceCallsSipp : public SippCall {};
+
+TEST_P(SippCallsDevice, AnsweredCallCarriesMidCallRequestsReferAndBye) {
+  start_stack();
+  start_sipp("uac_midcall.xml", true);
+  EXPECT_EQ(run(), 0) << "see " << log_name_ << "-errors.log";
+  std::vector<std::string> names = driver_->names();
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names[0], "SETUP");
+  EXPECT_TRUE(driver_->saw(CC_MSG_CONNECTED_ACK));
+  bool new_media = false;
+  bool transfer = false;
+  for (const auto& event : driver_->events()) {
+    new_media |= event.msg_id == CC_MSG_FEATURE && event.feature == CC_FEATURE_NEW_MEDIA;
+    transfer |= event.msg_id == CC_MSG_FEATURE && event.feature == CC_FEATURE_BLIND_XFER;
+  }
+  EXPECT_TRUE(new_media);
+  EXPECT_TRUE(transfer);
+  check_wire(10);
+}
+
+TEST_P(SippCallsDevice, CancelOfTheRingingCallGets487) {
+  start_stack();
+  driver_->set_answer_incoming(false);
+  start_sipp("uac_cancel.xml", true);
+  EXPECT_EQ(run(), 0) << "see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NORMAL));
+  check_wire(4);
+}
+
+TEST_P(DeviceCallsSipp, AnsweredCallIsAcknowledgedAndHungUp) {
+  start_sipp("uas_answer.xml", false);
+  start_stack();
+  uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  bool released = false;
+  EXPECT_EQ(run([&] {
+              if (!released && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
+                driver_->release(id);
+                released = true;
+              }
+            }),
+            0)
+      << "see " << log_name_ << "-errors.log";
+  std::vector<std::string> expected = {"PROCEEDING", "ALERTING", "CONNECTED", "RELEASE_COMPLETE", "RELEASE_COMPLETE"};
+  EXPECT_EQ(driver_->names(), expected);
+  check_wire(0);
+}
+
+TEST_P(DeviceCallsSipp, BusyIsAcknowledgedAndReportedAsBusy) {
+  start_sipp("uas_busy.xml", false);
+  start_stack();
+  driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  EXPECT_EQ(run(), 0) << "see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_BUSY));
+}
+
+TEST_P(DeviceCallsSipp, ChallengeIsAnsweredWithTheLinesCredentials) {
+  start_sipp("uas_auth.xml", false);
+  start_stack();
+  uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  bool released = false;
+  EXPECT_EQ(run([&] {
+              if (!released && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
+                driver_->release(id);
+                released = true;
+              }
+            }),
+            0)
+      << "verifyauth refused the answer; see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(released) << "the challenged call was answered";
+}
+
+TEST_P(DeviceCallsSipp, RedirectionIsFollowedToTheContact) {
+  start_sipp("uas_redirect.xml", false);
+  start_stack();
+  driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  EXPECT_EQ(run(), 0) << "see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_BUSY));
+}
+
+const TransportCase kUdpOnly[] = {{"udp", 2, "u1"}};
+const TransportCase kBoth[] = {{"udp", 2, "u1"}, {"tcp", 1, "t1"}};
+
+INSTANTIATE_TEST_SUITE_P(Transports, SippCallsDevice, ::testing::ValuesIn(kUdpOnly),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Transports, DeviceCallsSipp, ::testing::ValuesIn(kBoth),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
