@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure fuzz clean
+.PHONY: run test build deps configure fuzz fuzz-run clean test-asan test-tsan
 
 # The program's standard output is the message channel, so everything the build prints goes to
 # standard error: `make -s run < msgs.txt | jq .` sees nothing but replies.
@@ -29,6 +29,28 @@ fuzz: deps
 		-DSPROCALL_FUZZ=ON -DSANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build-fuzz -j$(JOBS) --target sprocall_fuzzers
 
+# The sanitizer suites, each in a build tree of its own: AddressSanitizer with
+# UndefinedBehaviorSanitizer, and ThreadSanitizer. TSAN_LABEL=concurrency builds and runs only
+# the tests of threads, queues, timers and pads (as CI does).
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+TSAN_LABEL ?=
+
+test-asan: deps
+	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) -G Ninja -DSANITIZE=address,undefined $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
+
+test-tsan: deps
+	@test -f $(TSAN_BUILD)/build.ninja || cmake -S . -B $(TSAN_BUILD) -G Ninja -DSANITIZE=thread $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j$(JOBS) $(if $(TSAN_LABEL),--target sprocall_$(TSAN_LABEL)_tests)
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j$(JOBS) $(if $(TSAN_LABEL),-L $(TSAN_LABEL))
+
+# Runs every libFuzzer target of `make fuzz` for FUZZ_SECONDS from its seeds and dictionary.
+FUZZ_SECONDS ?= 300
+fuzz-run: fuzz
+	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS) $(JOBS)
+
 # Google Benchmark programs under bench/: builds them all and runs each in turn; arguments for
 # every one go in BENCH_ARGS (for example BENCH_ARGS=--benchmark_filter=Deblock).
 .PHONY: bench
@@ -39,4 +61,4 @@ bench: configure
 		echo "== $$b"; $$b $(BENCH_ARGS); done
 
 clean:
-	rm -rf $(BUILD) build-fuzz
+	rm -rf $(BUILD) build-fuzz $(ASAN_BUILD) $(TSAN_BUILD)

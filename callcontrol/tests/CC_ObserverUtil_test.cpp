@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -28,14 +29,30 @@ std::shared_ptr<FakeCall> callIn(CC_CallStateEnum::CC_CallState state,
   return call;
 }
 
-// Delivers a callback from another thread shortly after the wait has started watching.
-template <class F>
-std::thread later(F f) {
-  return std::thread([f] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    f();
-  });
-}
+// Delivers callbacks from another thread, again and again until stop(): a wait ignores what
+// comes before it watches, and when it starts watching is up to the scheduler, so a single
+// delivery "a little later" could come too early on a loaded machine.
+class Repeater {
+ public:
+  template <class F>
+  explicit Repeater(F f)
+      : thread_([this, f] {
+          while (!stopped_) {
+            f();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
+  ~Repeater() { stop(); }
+  // Call once the wait has returned, before the next one starts.
+  void stop() {
+    stopped_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stopped_{false};
+  std::thread thread_;
+};
 
 struct ImmediateCase {
   const char* name;
@@ -80,31 +97,28 @@ TEST(CC_ObserverUtilTest, CapabilityPresentOrGained) {
   EXPECT_FALSE(util.waitForCallCapability(kLong, CC_CallCapabilityEnum::canHold, empty));
 
   auto call = callIn(CC_CallStateEnum::Connected);
-  auto t = later([&] {
+  Repeater gained([&] {
     util.onCallEvent(CC_CallEventEnum::evCapabilitiesChanged, call,
                      std::make_shared<FakeCallInfo>(CC_CallStateEnum::Connected,
                                                     std::set<CC_CallCapabilityEnum::CC_CallCapability>{
                                                         CC_CallCapabilityEnum::canHold}));
   });
   EXPECT_TRUE(util.waitForCallCapability(kLong, CC_CallCapabilityEnum::canHold, call));
-  t.join();
+  gained.stop();
 }
 
 TEST(CC_ObserverUtilTest, StateReachedLaterAndOtherCallsIgnored) {
   CC_ObserverUtil util("test");
   auto call = callIn(CC_CallStateEnum::Dialing);
   auto other = callIn(CC_CallStateEnum::Dialing);
-  std::promise<void> otherDelivered;
-  auto t = later([&] {
+  Repeater connected([&] {
     util.onCallEvent(CC_CallEventEnum::evStateChanged, other,
                      std::make_shared<FakeCallInfo>(CC_CallStateEnum::Connected));
-    otherDelivered.set_value();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     util.onCallEvent(CC_CallEventEnum::evStateChanged, call,
                      std::make_shared<FakeCallInfo>(CC_CallStateEnum::Connected));
   });
   EXPECT_TRUE(util.waitForCallState(kLong, CC_CallStateEnum::Connected, call));
-  t.join();
+  connected.stop();
   EXPECT_FALSE(util.waitForCallState(kShort, CC_CallStateEnum::Connected, call));
 }
 
@@ -112,9 +126,9 @@ TEST(CC_ObserverUtilTest, CallEventCarriesItsInformation) {
   CC_ObserverUtil util("test");
   auto call = callIn(CC_CallStateEnum::Connected);
   auto info = std::make_shared<FakeCallInfo>(CC_CallStateEnum::Hold);
-  auto t = later([&] { util.onCallEvent(CC_CallEventEnum::evInfoChanged, call, info); });
+  Repeater changed([&] { util.onCallEvent(CC_CallEventEnum::evInfoChanged, call, info); });
   EXPECT_EQ(info, util.waitForCallEvent(kLong, CC_CallEventEnum::evInfoChanged, call));
-  t.join();
+  changed.stop();
   EXPECT_FALSE(util.waitForCallEvent(kShort, CC_CallEventEnum::evInfoChanged, call));
 }
 
@@ -126,31 +140,35 @@ TEST(CC_ObserverUtilTest, DeviceWaits) {
   EXPECT_FALSE(util.waitForDeviceServiceState(kShort, CC_STATE_INS, device));
 
   auto info = std::make_shared<FakeDeviceInfo>(CC_STATE_OOS);
-  auto t = later([&] {
+  Repeater states([&] {
     util.onDeviceEvent(CC_DeviceEventEnum::evStateChanged, otherDevice, info);
     util.onDeviceEvent(CC_DeviceEventEnum::evStateChanged, device,
                        std::make_shared<FakeDeviceInfo>(CC_STATE_INS));
     util.onDeviceEvent(CC_DeviceEventEnum::evStateChanged, device, info);
   });
   EXPECT_EQ(info, util.waitForDeviceServiceState(kLong, CC_STATE_OOS, device));
-  t.join();
+  states.stop();
 
   auto created = std::make_shared<FakeDeviceInfo>(CC_STATE_IDLE);
-  auto t2 = later([&] { util.onDeviceEvent(CC_DeviceEventEnum::evCreated, device, created); });
+  Repeater creation([&] { util.onDeviceEvent(CC_DeviceEventEnum::evCreated, device, created); });
   EXPECT_EQ(created, util.waitForDeviceEvent(kLong, CC_DeviceEventEnum::evCreated, device));
-  t2.join();
+  creation.stop();
 }
 
-// A snapshot whose state getter blocks, so that a callback can be held inside the utility
-// while a wait times out.
+// A snapshot whose state getter blocks the first time, so that a callback can be held inside
+// the utility while a wait times out. The utility reads the state only of the call it is
+// watching, so the first read also shows that the wait has started.
 class BlockingCallInfo : public FakeCallInfo {
  public:
   explicit BlockingCallInfo(CC_CallStateEnum::CC_CallState s) : FakeCallInfo(s) {}
   CC_CallStateEnum::CC_CallState getCallState() override {
-    entered.set_value();
-    release.wait();
+    if (!read.exchange(true)) {
+      entered.set_value();
+      release.wait();
+    }
     return FakeCallInfo::getCallState();
   }
+  std::atomic<bool> read{false};
   std::promise<void> entered;
   std::shared_future<void> release;
 };
@@ -169,11 +187,14 @@ TEST(CC_ObserverUtilTest, LateSignalDoesNotEndTheNextWait) {
     return util.waitForCallState(100, CC_CallStateEnum::Connected, call);
   });
   std::thread callback([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    util.onCallEvent(CC_CallEventEnum::evStateChanged, call, info);
+    while (!info->read) {
+      util.onCallEvent(CC_CallEventEnum::evStateChanged, call, info);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   });
-  ASSERT_EQ(std::future_status::ready, entered.wait_for(std::chrono::seconds(5)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));  // the 100 ms wait has expired
+  ASSERT_EQ(std::future_status::ready, entered.wait_for(std::chrono::seconds(30)));
+  // The 100 ms wait has expired long before this, however slow the machine (sanitizers).
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   release.set_value();
   callback.join();
   EXPECT_FALSE(waiter.get());

@@ -499,13 +499,16 @@ TEST(EnumNames, ConnectionFailureCodeEnum) {
   expectNames<ConnectionFailureCodeEnum::ConnectionFailureCode>(cases, [](auto v) { return ConnectionFailureCodeEnum::toString(v); });
 }
 
-TEST(EnumNames, OutsideValuesOfTheDocumentedEdges) {
+TEST(EnumNames, ValuesJustOutsideTheRangeHaveEmptyOrUnknownNames) {
   EXPECT_EQ("", CC_CallStateEnum::toString(static_cast<CC_CallStateEnum::CC_CallState>(24)));
   EXPECT_EQ("", CC_CallStateEnum::toString(static_cast<CC_CallStateEnum::CC_CallState>(-1)));
   EXPECT_EQ("eNoMode", CallControlModeEnum::toString(CallControlModeEnum::eNoMode));
   EXPECT_EQ("", CallControlModeEnum::toString(static_cast<CallControlModeEnum::CallControlMode>(3)));
   EXPECT_EQ("Unknown HTTP error: 15",
             HttpResponseEnum::toString(static_cast<HttpResponseEnum::HttpResponse>(15)));
+}
+
+TEST(EnumNames, ConnectionFailureCodesKeepTheirNumbers) {
   EXPECT_EQ(29, ConnectionFailureCodeEnum::eDeviceNotInService);
   EXPECT_EQ(30, ConnectionFailureCodeEnum::eDeviceAlreadyRegistered);
   EXPECT_EQ(43, ConnectionFailureCodeEnum::eCouldNotResolveHost);

@@ -20,8 +20,30 @@ TEST(CallControlMutex, IsReentrantOnOneThread) {
 }
 
 TEST(CallControlMutex, NullLockDoesNothing) {
-  Lock lock(nullptr);
-  SUCCEED();
+  Mutex mutex;
+  std::atomic<bool> released{false};
+  std::atomic<bool> enteredAfterRelease{false};
+  std::thread contender;
+  {
+    Lock held(&mutex);
+    // A null lock on another thread does not wait for anything held...
+    ThreadEvent nullLockDone(true);
+    std::thread other([&] {
+      { Lock none(nullptr); }
+      nullLockDone.set();
+    });
+    EXPECT_TRUE(nullLockDone.await(30000));
+    other.join();
+    // ...and one ending here gives up nothing: the contender gets in only after `held` ends.
+    { Lock none(nullptr); }
+    contender = std::thread([&] {
+      Lock lock(&mutex);
+      enteredAfterRelease = released.load();
+    });
+    released = true;
+  }
+  contender.join();
+  EXPECT_TRUE(enteredAfterRelease);
 }
 
 TEST(CallControlMutex, LockExcludesOtherThreads) {

@@ -60,7 +60,14 @@ TEST(PhoneInfoImplTest, ClassifiesSoftAndDeskPhones) {
   }
 }
 
+// Puts the process-wide soft-client list back as it was when the test began.
+struct SoftClientListRestorer {
+  const std::vector<std::string> saved = PhoneModelLists::softClientDescriptions();
+  ~SoftClientListRestorer() { PhoneModelLists::setSoftClientDescriptions(saved); }
+};
+
 TEST(PhoneInfoImplTest, ListsAreConfigurationData) {
+  SoftClientListRestorer restore;
   EXPECT_EQ(11u, PhoneModelLists::softClientDescriptions().size());
   auto exclusions = PhoneModelLists::deskPhoneExclusions();
   for (const auto& soft : PhoneModelLists::softClientDescriptions())

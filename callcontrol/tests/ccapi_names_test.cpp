@@ -112,7 +112,7 @@ TEST(StackNames, ValuesOutsideTheTableAreUnknown) {
   }
 }
 
-TEST(StackNames, DocumentedEdges) {
+TEST(StackNames, TableEndsAndGapsGetTheirEntryOrUnknown) {
   EXPECT_STREQ("KEY_STAR", digit_getname(42));
   EXPECT_STREQ("UNKNOWN", digit_getname(10));
   EXPECT_STREQ("VCM_OUTSIDE_DIAL_TONE", vcm_tones_getname(1));

@@ -219,9 +219,10 @@ TEST(ConfigRetrieverVerify, ReadinessForRegistration) {
     if (c.storage) retriever.setStorageHelper(&storage);
     LogCapture log;
     EXPECT_EQ(c.expected, retriever.verifyFullConfigReadyForRegistration(parsed));
-    if (c.expected == Code::eTrellEnrolmentRequired)
+    if (c.expected == Code::eTrellEnrolmentRequired) {
       EXPECT_TRUE(log.contains("This device requires a SIP TLS connection to ORVEX, but isn't TRELL enrolled! : eTrellEnrolmentRequired",
                                NUVLogLevel_Error));
+    }
   }
   SoftphoneConfig invalid;
   invalid.parse("<device/>");

@@ -111,7 +111,7 @@ TEST_F(TftpHelperTest, HttpOutcomeDecidesWhetherTftpFollows) {
     ASSERT_LE(1u, http.requests.size());
     EXPECT_EQ(kHttpUrl, http.requests[0].url);
     EXPECT_EQ(c.requests, http.requests.size());
-    if (c.requests == 2) EXPECT_EQ(kTftpUrl, http.requests[1].url);
+    if (c.requests == 2) { EXPECT_EQ(kTftpUrl, http.requests[1].url); }
     EXPECT_TRUE(log.contains(c.logLine, c.level));
     EXPECT_TRUE(sleeps_.empty());
   }

@@ -347,15 +347,24 @@ int CDPLine::CreateCall(bool bVideo) {
   CVarAdapter v(bVideo);
   CFuncPI p("bVideo", &v);
   CLogFunc trace(DP_LOG_INFO, "CDPLine::CreateCall", &p);
+  if (m_pProvider == nullptr) return -1;
   ProviderAllocateGlobalCallHandleRequest request;
-  // Held across the send: the answer may be read before SendRequest returns, and its handler
-  // (which takes this lock) must find the pending entry, or the call would lose its id.
-  Lock lock(&m_mutexCalls);
-  int seq = SendRequest(request);
-  // Unsent, no answer will ever create the call: say so instead of handing out an id.
-  if (seq == -1) return -1;
-  int id = m_pProvider->NextCallId();
-  m_mapPendingCall[seq] = id;
+  // The answer is handled on the connection's reader thread and may come before SendRequest
+  // returns: the id waits under the request's number before the request goes out.
+  int id = -1;
+  int number = -1;
+  int seq = m_pProvider->SendRequest(request, this, [&](int n) {
+    number = n;
+    id = m_pProvider->NextCallId();
+    Lock lock(&m_mutexCalls);
+    m_mapPendingCall[n] = id;
+  });
+  if (seq == -1) {
+    // Unsent, no answer will ever create the call: say so instead of handing out an id.
+    Lock lock(&m_mutexCalls);
+    m_mapPendingCall.erase(number);
+    return -1;
+  }
   return id;
 }
 

@@ -17,6 +17,7 @@
 // create devices, as the devices register themselves).
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,10 @@ class CDPProvider : public IDPProvider,
   /// The sequence number given to the request, or -1 when not connected or not sent (a
   /// failed send is handled as connection loss).
   int SendRequest(Request& msg, DPEventHandler* pObject);
+  /// As above; `numbered` runs with the request's number before the request goes out, so that
+  /// whatever the answer's handler looks up by that number exists even when the answer arrives
+  /// before SendRequest returns.
+  int SendRequest(Request& msg, DPEventHandler* pObject, const std::function<void(int)>& numbered);
   void DispatchMessage(int pduNum, std::string* message);
   static void DecodeMessage(std::string* message, Message& into);
   void AddValidDPEventHandler(DPEventHandler* handler);

@@ -24,7 +24,9 @@ std::string printable(const std::string& text) {
 
 }  // namespace
 
-int CDPProvider::SendRequest(Request& msg, DPEventHandler* pObject) {
+int CDPProvider::SendRequest(Request& msg, DPEventHandler* pObject) { return SendRequest(msg, pObject, {}); }
+
+int CDPProvider::SendRequest(Request& msg, DPEventHandler* pObject, const std::function<void(int)>& numbered) {
   {
     CVarAdapter seq(msg.sequenceNumber);
     CVarAdapter obj(static_cast<const void*>(pObject));
@@ -44,6 +46,7 @@ int CDPProvider::SendRequest(Request& msg, DPEventHandler* pObject) {
     Write(DP_LOG_DEBUG, "SendRequest setting msg.sequenceNumber to ", &p, nullptr);
     m_pendingRequests[number] = pObject;
   }
+  if (numbered) numbered(number);
   if (m_pCtiConnection->send(msg)) {
     CVarAdapter name(pduName(msg.pduNum));
     CVarAdapter seq(number);

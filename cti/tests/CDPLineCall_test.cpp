@@ -66,6 +66,13 @@ void callState(PhoneRig& rig, int callId, int state, int cause = 0, bool remoteI
   rig.script.send(ev);
 }
 
+/// The object of the first call-created event, or null.
+void* firstCreatedCall(PhoneRig& rig) {
+  for (const RecordedEvent& e : rig.events.events())
+    if (e.code == DP_EV_CALL_CREATED) return e.object;
+  return nullptr;
+}
+
 IDPCall* callById(PhoneRig& rig, int callId) { return rig.line->GetCall(callId, e_cidCallHandle); }
 
 std::vector<int> callCodes(PhoneRig& rig) {
@@ -191,13 +198,67 @@ TEST(CDPLine, StartedCallIsCreatedByTheAllocationAndReusedWhenAnnounced) {
   int b = rig.device->GetLine("1002")->CreateCall(false);
   EXPECT_EQ(b, a + 1) << "one counter for the session";
   ASSERT_TRUE(rig.events.waitFor(DP_EV_CALL_CREATED, 2));
-  void* created = rig.events.events()[rig.events.events().size() - 2].object;
+  void* created = firstCreatedCall(rig);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(static_cast<IDPCall*>(created)->GetCallID(e_cidLocal), a);
   EXPECT_EQ(rig.line->GetCall(a, e_cidLocal), nullptr) << "not announced yet";
   newCall(rig, 5, 900, 4, 4, "1001", "");
   ASSERT_TRUE(rig.events.waitFor(DP_EV_CALL_OUTGOING_PROGRESS));
   IDPCall* call = rig.line->GetCall(a, e_cidLocal);
   EXPECT_EQ(static_cast<void*>(call), created) << "the same object";
   EXPECT_EQ(rig.line->GetCallCount(), 1u);
+}
+
+namespace {
+
+/// A connection whose send() of a call-handle allocation returns only once the provider has
+/// handled the answer, as happens when the reader thread runs first.
+class AnswerOvertakesSend : public ICtiConnection {
+ public:
+  AnswerOvertakesSend(std::shared_ptr<ICtiConnection> inner, EventRecorder& events)
+      : inner_(std::move(inner)), events_(events) {}
+  void setListener(ICtiConnectionListener* listener) override { inner_->setListener(listener); }
+  bool start(const std::string& host) override { return inner_->start(host); }
+  bool stop() override { return inner_->stop(); }
+  bool isRunning() override { return inner_->isRunning(); }
+  bool isStopping() override { return inner_->isStopping(); }
+  bool isConnected() override { return inner_->isConnected(); }
+  bool send(Message& message) override {
+    int created = events_.count(DP_EV_CALL_CREATED);
+    bool sent = inner_->send(message);
+    if (sent && message.pduNum == quoz::PROVIDER_ALLOCATE_GLOBALCALLHANDLE_REQUEST) {
+      EXPECT_TRUE(events_.waitFor(DP_EV_CALL_CREATED, created + 1)) << "the answer was handled";
+    }
+    return sent;
+  }
+
+ private:
+  std::shared_ptr<ICtiConnection> inner_;
+  EventRecorder& events_;
+};
+
+}  // namespace
+
+TEST(CDPLine, StartedCallKeepsItsIdWhenTheAllocationAnswerComesBeforeTheSendReturns) {
+  PhoneRig rig;
+  rig.provider->RemoveListener(&rig.events);
+  rig.provider = std::make_unique<CDPProvider>(std::make_shared<AnswerOvertakesSend>(std::make_shared<CtiConnection>(), rig.events));
+  rig.provider->AddListener(&rig.events);
+  ASSERT_TRUE(rig.ready());
+  rig.script.setExtra([](CtiServerSimulator& s, const Received& r) {
+    if (r.pdu != quoz::PROVIDER_ALLOCATE_GLOBALCALLHANDLE_REQUEST) return;
+    ProviderAllocateGlobalCallHandleResponse resp(GlobalCallHandle(4, 901));
+    resp.sequenceNumber = r.sequenceNumber;
+    s.send(resp, 0xA0002);
+  });
+  int a = rig.line->CreateCall(false);
+  ASSERT_GT(a, 0);
+  void* created = firstCreatedCall(rig);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(static_cast<IDPCall*>(created)->GetCallID(e_cidLocal), a);
+  newCall(rig, 6, 901, 4, 4, "1001", "");
+  ASSERT_TRUE(rig.events.waitFor(DP_EV_CALL_OUTGOING_PROGRESS));
+  EXPECT_EQ(static_cast<void*>(rig.line->GetCall(a, e_cidLocal)), created);
 }
 
 TEST(CDPLine, StateEventCreationRules) {
@@ -304,17 +365,18 @@ TEST(CDPCall, ProcessStateTable) {
       {1, 0, e_csDisconnected, {}, 0},
   };
   CDPCall* call = new CDPCall(rig.provider.get(), nullptr, GlobalCallHandle(4, 1), CallHandle(3, 1));
+  // The device announcements after the log-in may arrive meanwhile: only call events count.
   for (const Step& s : steps) {
     SCOPED_TRACE(std::to_string(s.state) + "/" + std::to_string(s.cause));
     rig.events.clear();
     call->ProcessState(s.state, s.cause);
     EXPECT_EQ(call->GetState(), s.after);
-    EXPECT_EQ(rig.events.codes(), s.events);
+    EXPECT_EQ(callCodes(rig), s.events);
     EXPECT_EQ(call->GetFailureCause(), s.failure);
   }
   rig.events.clear();
   call->SafeDelete();
-  EXPECT_EQ(rig.events.codes(), std::vector<int>{DP_EV_CALL_DESTROYED});
+  EXPECT_EQ(callCodes(rig), std::vector<int>{DP_EV_CALL_DESTROYED});
 }
 
 TEST(CDPCall, Q850CausesMapToFailureCauses) {

@@ -207,15 +207,20 @@ TEST(CDPProviderDevices, YoxaRequestsGoOnlyFromCapableModels) {
 
 TEST(CDPProviderDevices, OpenAndCloseFollowTheAnswers) {
   PhoneRig rig;
+  rig.script.scenario().answerDeviceOpen = false;  // the test answers once it has looked
   ASSERT_TRUE(rig.login());
   ASSERT_TRUE(rig.events.waitFor(DP_EV_DEVICE_IN_SERVICE));
   IDPDevice* d = rig.provider->GetDevice("SEP0001");
-  rig.script.scenario();
   d->Open();
+  ASSERT_TRUE(rig.sim.waitForPdu(quoz::DEVICE_OPEN_REQUEST));
   EXPECT_FALSE(d->IsOpen()) << "only the response opens it";
+  auto open = decodeAs<DeviceOpenRequest>(rig.sim.receivedOf(quoz::DEVICE_OPEN_REQUEST)[0]);
+  DeviceOpenResponse answer;
+  answer.sequenceNumber = open.sequenceNumber;
+  answer.deviceHandle = deviceHandleOf(0);
+  rig.script.send(answer);
   ASSERT_TRUE(rig.events.waitFor(DP_EV_DEVICE_OPENED));
   EXPECT_TRUE(d->IsOpen());
-  auto open = decodeAs<DeviceOpenRequest>(rig.sim.receivedOf(quoz::DEVICE_OPEN_REQUEST)[0]);
   EXPECT_EQ(open.deviceName, "SEP0001");
   EXPECT_EQ(open.opaqueInt1, 1234);
   // Nested filters travel in their 0x80000 layout: the first 27 flags.

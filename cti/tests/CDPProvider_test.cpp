@@ -161,17 +161,18 @@ TEST(CDPProvider, SilenceOfTwiceTheServerIntervalIsConnectionLoss) {
 
 TEST(CDPProvider, HeartbeatsKeepTheSessionAlive) {
   ProviderRig rig;
-  rig.provider->SetWatchdogMsPerSecond(100);
+  rig.provider->SetWatchdogMsPerSecond(250);
   rig.script.scenario().serverHeartbeatS = 2;
   ASSERT_TRUE(rig.login());
   Heartbeat beat;
-  // Every beat re-arms the 400 ms watchdog; 12 beats 100 ms apart span well over it.
-  for (int i = 0; i < 12; ++i) {
+  // Every beat re-arms the 1 s watchdog; 25 beats 100 ms apart span well over it. The gap is a
+  // tenth of the watchdog, so a loaded machine cannot stretch it past the limit.
+  for (int i = 0; i < 25; ++i) {
     rig.sim.send(beat, 0x80000);
+    ASSERT_TRUE(rig.sim.waitForPdu(quoz::HEARTBEAT, static_cast<size_t>(i + 1))) << "beat " << i << " answered";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_EQ(rig.events.count(DP_EV_PROVIDER_CONNECTION_LOST), 0);
-  EXPECT_TRUE(rig.sim.waitForPdu(quoz::HEARTBEAT, 12));
 }
 
 TEST(CDPProvider, WatchdogInRealTimeWithOneSecondInterval) {

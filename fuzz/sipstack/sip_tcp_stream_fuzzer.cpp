@@ -26,6 +26,10 @@ void SIPTaskProcessTCPMessage(sip_message_rec_t* message, const struct sockaddr_
   httpish_msg_free(message);
 }
 
+// The datagram side of the task is never reached from a TCP stream; defined here so that the
+// task's receive unit (and with it the call machine) stays out of this target.
+void SIPTaskProcessUDPMessage(void*, uint16_t, const struct sockaddr_storage*) { __builtin_trap(); }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4 || size > 200000) return 0;
   uint32_t state = 0;

@@ -106,7 +106,9 @@ TEST_P(DispatchTest, RepliesAsTheTableSays) {
     const ContentTree& reply = replies[0].get_child("kestravaChannelMessage.kestravaSDKServerMessage");
     EXPECT_EQ(reply.get<std::string>("error", ""), c.error);
   }
-  if (!c.logLine.empty()) EXPECT_TRUE(d.log.has(c.logLine)) << c.logLine;
+  if (!c.logLine.empty()) {
+    EXPECT_TRUE(d.log.has(c.logLine)) << c.logLine;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

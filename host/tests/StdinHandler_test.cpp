@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -54,7 +55,10 @@ TEST(StdinHandlerTest, BrowserFramingYieldsExactBodies) {
   EXPECT_TRUE(r.log.has("stdin received EOF"));
   EXPECT_TRUE(r.log.has("pipe between extension and host is broken - shutdown now"));
   EXPECT_TRUE(r.log.has("Stdin handler exiting "));
-  EXPECT_TRUE(r.log.has("Platform: little-endian"));
+  // The byte order is probed once per process, by whichever reader comes first
+  // (PlatformUtilTest.ByteOrderIsProbedAndLoggedOnce): at most once here.
+  const auto lines = r.log.lines();
+  EXPECT_LE(std::count(lines.begin(), lines.end(), "Platform: little-endian"), 1);
 }
 
 TEST(StdinHandlerTest, PasswordRequestIsHiddenInTheLogButDispatchedWhole) {

@@ -73,7 +73,9 @@ TEST(TaskParamUtilTest, BoolAcceptsOnlyExactWords) {
     bool out = true;
     EXPECT_EQ(TaskParamUtil::removeBool("b", content, true, out, &log), c.code);
     EXPECT_EQ(out, c.value);
-    if (c.code != Api::eNoError) EXPECT_TRUE(log.anyContains(": boolean conversion"));
+    if (c.code != Api::eNoError) {
+      EXPECT_TRUE(log.anyContains(": boolean conversion"));
+    }
   }
 }
 
@@ -97,9 +99,10 @@ TEST(TaskParamUtilTest, ClientWordsForDirectionAndMode) {
     EXPECT_EQ(TaskParamUtil::removeSdpDirection("videoDirection", content, true, out, &log),
               c.ok ? Api::eNoError : Api::eInvalidArgument);
     EXPECT_EQ(out, c.value);
-    if (!c.ok)
+    if (!c.ok) {
       EXPECT_TRUE(log.has(std::string("Invalid argument videoDirection=[") + c.text +
                           "]: unexpected video direction"));
+    }
   }
   using Mode = nuv::ecc::CallControlModeEnum;
   struct ModeCase {
@@ -119,7 +122,9 @@ TEST(TaskParamUtilTest, ClientWordsForDirectionAndMode) {
     EXPECT_EQ(TaskParamUtil::removeCallControlMode("mode", content, true, out, &log),
               c.ok ? Api::eNoError : Api::eInvalidArgument);
     EXPECT_EQ(out, c.value);
-    if (!c.ok) EXPECT_TRUE(log.anyContains("]: unexpected phone mode"));
+    if (!c.ok) {
+      EXPECT_TRUE(log.anyContains("]: unexpected phone mode"));
+    }
   }
 }
 

@@ -576,7 +576,9 @@ void forEachSource(GstElement* session, Fn fn) {
   g_object_get(session, "stats", &stats, nullptr);
   if (!stats) return;
   const GValue* v = gst_structure_get_value(stats, "source-stats");
-  if (v && G_VALUE_HOLDS(v, G_TYPE_VALUE_ARRAY)) {
+  // rtpsession still hands out a GValueArray; its type macro is a deprecated preprocessor
+  // symbol, which the deprecation guard above does not silence.
+  if (v && G_VALUE_HOLDS(v, g_value_array_get_type())) {
     GValueArray* array = static_cast<GValueArray*>(g_value_get_boxed(v));
     for (guint i = 0; array && i < array->n_values; ++i) {
       const GstStructure* s = gst_value_get_structure(g_value_array_get_nth(array, i));

@@ -112,11 +112,14 @@ TEST(ThreadPool, EscapingExceptionDoesNotStopThePool) {
 }
 
 TEST(ThreadPool, GrowsUpToMaximumAndShrinksBackWhenIdle) {
-  nuv::ThreadPool pool(1, 3, 0);
-  EXPECT_EQ(1u, pool.threadCount());
+  // Declared before the pool, so that they outlive the workers that use them.
   nuv::Event release(false);
   std::atomic<int> started{0};
   std::vector<std::unique_ptr<FunctionTask>> tasks;
+  bool ran = false;
+  FunctionTask after([&] { ran = true; });
+  nuv::ThreadPool pool(1, 3, 0);
+  EXPECT_EQ(1u, pool.threadCount());
   for (int i = 0; i < 3; ++i) {
     tasks.push_back(std::make_unique<FunctionTask>([&] {
       ++started;
@@ -134,8 +137,6 @@ TEST(ThreadPool, GrowsUpToMaximumAndShrinksBackWhenIdle) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(1u, pool.threadCount());
   // Ended threads are joined on the next enqueue; the pool still works.
-  bool ran = false;
-  FunctionTask after([&] { ran = true; });
   pool.enqueue(after, true);
   EXPECT_TRUE(ran);
 }

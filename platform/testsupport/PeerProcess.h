@@ -18,7 +18,9 @@ std::string findProgram(const std::string& name);
 int runTool(const std::vector<std::string>& argv, const std::string& input, std::string& output,
             std::string* errors = nullptr);
 
-/// A child process that runs until stop() or destruction (SIGTERM, then SIGKILL).
+/// A child process that runs until stop() or destruction (SIGTERM, then SIGKILL), or until the
+/// thread that started it ends (so that a test killed on time-out takes its peers with it):
+/// start it from the test's own thread.
 class ChildProcess {
  public:
   ChildProcess() = default;

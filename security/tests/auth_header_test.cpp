@@ -123,7 +123,7 @@ TEST_F(AuthHeaderTest, HeaderFaults) {
     SCOPED_TRACE(c.name);
     log_.clear();
     EXPECT_EQ(c.result, parse(c.bytes));
-    if (c.logged) EXPECT_TRUE(log_.contains(c.logged)) << c.logged;
+    if (c.logged) { EXPECT_TRUE(log_.contains(c.logged)) << c.logged; }
   }
 }
 

@@ -94,7 +94,7 @@ TEST_F(SecInitTest, ReadingTheCallAgentMode) {
     log_.clear();
     ASSERT_EQ(0, secInitSecurity(secure_.path().c_str()));
     EXPECT_EQ(c.mode, secGetCallAgentMode());
-    if (c.logged) EXPECT_TRUE(log_.contains(c.logged, NUVLogLevel_Error));
+    if (c.logged) { EXPECT_TRUE(log_.contains(c.logged, NUVLogLevel_Error)); }
   }
 }
 

@@ -90,7 +90,7 @@ TEST_F(TrustTableTest, RecordParserCases) {
     uint16_t length = 0xFFFF;
     EXPECT_EQ(c.result, parseCTLRecord(&entry, u8(c.bytes), c.bytes.size(), &length));
     EXPECT_EQ(c.length, length);
-    if (c.logged) EXPECT_TRUE(log_.contains(c.logged, NUVLogLevel_Error));
+    if (c.logged) { EXPECT_TRUE(log_.contains(c.logged, NUVLogLevel_Error)); }
   }
   SecTrustListEntry entry;
   uint16_t length;

@@ -24,7 +24,7 @@ void unsupported(sip_ccb_rec_t* ccb, uint32_t feature, const char* fname) {
 
 uint32_t feature_of(const sip_sm_event_rec_t* event) {
   const cc_msg_t* msg = static_cast<const cc_msg_t*>(event->cc_msg);
-  return msg ? msg->feature.feature_id : CC_FEATURE_NONE;
+  return msg ? msg->feature.feature_id : static_cast<uint32_t>(CC_FEATURE_NONE);
 }
 
 }  // namespace

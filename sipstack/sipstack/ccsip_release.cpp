@@ -166,7 +166,7 @@ void ccsip_handle_disconnect_local(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event
 
 void ccsip_handle_disconnect_media_change(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
   const cc_msg_t* msg = static_cast<const cc_msg_t*>(event->cc_msg);
-  uint32_t cause = msg ? msg->release.cause : CC_CAUSE_NORMAL;
+  uint32_t cause = msg ? msg->release.cause : static_cast<uint32_t>(CC_CAUSE_NORMAL);
   bool media = cause == CC_CAUSE_NO_MEDIA || cause == CC_CAUSE_PAYLOAD_MISMATCH;
   if (media && ccb->state == SIP_STATE_RECV_MIDCALL_INVITE_CCFEATUREACK_PENDING) {
     if (cause == CC_CAUSE_NO_MEDIA) sipSPISendInviteResponse(ccb, 400, "Bad Request", 0, nullptr, FALSE, TRUE);

@@ -543,7 +543,7 @@ void ccsip_handle_recvinvite_ev_cc_connected(sip_ccb_rec_t* ccb, sip_sm_event_re
 
 void ccsip_handle_disconnect_local_unanswered(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
   const cc_msg_t* msg = static_cast<const cc_msg_t*>(event->cc_msg);
-  uint32_t cause = msg ? msg->release.cause : CC_CAUSE_NORMAL;
+  uint32_t cause = msg ? msg->release.cause : static_cast<uint32_t>(CC_CAUSE_NORMAL);
   if (msg && msg->h.line) ccb->dn_line = msg->h.line;
   sip_platform_localexpires_timer_stop(ccb->index);
   const char* reason = nullptr;

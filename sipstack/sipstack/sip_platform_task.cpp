@@ -219,7 +219,10 @@ void sip_platform_init() {
 
 void sip_platform_task_loop_start(zprMsgQueue_t queue) {
   loop_queue = queue;
-  sip_msgq = queue;
+  // ccInit has stored the queue before starting this thread and reads it meanwhile: writing the
+  // same value again would race with that read. A loop started on another queue still makes it
+  // the stack's.
+  if (sip_msgq != queue) sip_msgq = queue;
   registry.read_fds.clear();
   registry.write_fds.clear();
   registry.nfds = 0;

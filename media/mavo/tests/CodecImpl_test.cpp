@@ -41,7 +41,7 @@ TEST(Codec, AudioKindsCarryTheirTypePayloadAndName) {
     SharedPtr<CodecImpl> impl = SharedPtr<CodecImpl>::cast_dynamic(c.codec);
     ASSERT_TRUE(impl != SharedPtr<CodecImpl>());
     EXPECT_EQ(0, impl->getMinRequiredSendBitrate());
-    if (c.bitrate) EXPECT_EQ(c.bitrate, impl->getImpl()->get_bitrate());
+    if (c.bitrate) { EXPECT_EQ(c.bitrate, impl->getImpl()->get_bitrate()); }
   }
 }
 

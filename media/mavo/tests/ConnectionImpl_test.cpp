@@ -51,7 +51,7 @@ TEST_F(ConnectionTest, DscpGoesIntoTheUpperSixBits) {
   for (auto& c : cases) {
     manager->tos.clear();
     EXPECT_EQ(c.ok, connection->setDSCPMarking(c.dscp)) << c.dscp;
-    if (c.ok) EXPECT_EQ(c.tos, manager->tos[100]) << c.dscp;
+    if (c.ok) { EXPECT_EQ(c.tos, manager->tos[100]) << c.dscp; }
   }
 }
 

@@ -47,7 +47,7 @@ TEST_F(PortRangeTest, RangesAndTheirBlocks) {
     gPick = c.pick;
     PortRange range(c.ports, c.start, c.end);
     EXPECT_EQ(c.bigEnough, range.isBigEnough());
-    if (c.bigEnough) EXPECT_EQ(c.firsts, blocks(range));
+    if (c.bigEnough) { EXPECT_EQ(c.firsts, blocks(range)); }
   }
 }
 

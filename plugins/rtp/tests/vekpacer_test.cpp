@@ -177,6 +177,24 @@ TEST(Pacer, QueueLimitZeroSwitchesPacingOff) {
   EXPECT_EQ(0u, gst_test_clock_peek_id_count(p.clock));
 }
 
+TEST(Pacer, BitrateChangedWhilePlayingSetsTheNextGap) {
+  Pacer p(1000);
+  p.push(1250, 0);
+  EXPECT_EQ(1250u, p.pullSize());
+  p.push(1250, 1);
+  EXPECT_EQ(10 * kMs, p.nextWait());  // the task waits on the clock...
+  g_object_set(p.h->element, "bitrate", 2000u, "strictness", 0.5f, NULL);  // ...while the rate changes
+  guint bitrate = 0;
+  g_object_get(p.h->element, "bitrate", &bitrate, NULL);
+  EXPECT_EQ(2000u, bitrate);
+  p.releaseWait(10 * kMs);
+  EXPECT_EQ(1250u, p.pullSize());
+  p.push(10, 2);
+  EXPECT_EQ(10 * kMs + GstClockTime(2.5 * kMs), p.nextWait());  // 10000 bits at 2 Mbit/s, halved
+  p.releaseWait(10 * kMs + GstClockTime(2.5 * kMs));
+  EXPECT_EQ(10u, p.pullSize());
+}
+
 TEST(Pacer, WithoutAClockBuffersPassWithoutWaiting) {
   initOnce();
   GstHarness* h = gst_harness_new("vekpacer");

@@ -117,8 +117,16 @@ const std::vector<Factory> kFactories = {
      {{"pt", "The payload number of the packets", kRW, "Unsigned Integer. Range: 0 - 128 Default: 110"}}, {}},
 };
 
+// gst-inspect-1.0 is not built with our sanitizer: to load a sanitized plug-in it needs the
+// runtime loaded first, and its own allocations are not ours to check for leaks.
+std::string toolPrefix() {
+  const char* runtime = std::getenv("SPROCALL_SANITIZER_RUNTIME");
+  if (!runtime || !*runtime) return "";
+  return std::string("env LD_PRELOAD=") + runtime + " ASAN_OPTIONS=detect_leaks=0 ";
+}
+
 std::string run(const std::string& args, int* status) {
-  std::string cmd = "gst-inspect-1.0 " + args + " 2>&1";
+  std::string cmd = toolPrefix() + "gst-inspect-1.0 " + args + " 2>&1";
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return out;

@@ -8,6 +8,7 @@
 
 #include "plugins/simulcast/codec/common/com_deblock.h"
 #include "plugins/simulcast/codec/common/com_deblock_ssse3.h"
+#include "plugins/simulcast/tests/deblock_picture.h"
 
 namespace {
 
@@ -274,11 +275,17 @@ TEST(DeblockParams, SlicesDoNotStopFiltering)
 
 TEST(DeblockParams, PictureWithoutMacroblocksIsLeftAlone)
 {
-    vek_h264_framebuf fb{};
-    vek_h264_deblock_frame(&fb, nullptr, nullptr, 0, 0, VEK_H264_RES_OTHER);
-    if (__builtin_cpu_supports("ssse3"))
-        vek_h264_deblock_frame_ssse3(&fb, nullptr, nullptr, 0, 0, VEK_H264_RES_OTHER);
-    SUCCEED();
+    // Real planes behind the frame, borders included, so that any write would show.
+    std::mt19937 rng(11);
+    deblock_picture pic(1, 1);
+    pic.randomize(rng);
+    const deblock_picture before(pic);
+    vek_h264_deblock_frame(&pic.view, nullptr, nullptr, 0, 0, VEK_H264_RES_OTHER);
+    EXPECT_EQ(0, std::memcmp(before.bytes(), pic.bytes(), pic.total_bytes()));
+    if (__builtin_cpu_supports("ssse3")) {
+        vek_h264_deblock_frame_ssse3(&pic.view, nullptr, nullptr, 0, 0, VEK_H264_RES_OTHER);
+        EXPECT_EQ(0, std::memcmp(before.bytes(), pic.bytes(), pic.total_bytes()));
+    }
 }
 
 TEST(DeblockParams, BothBuildsBuildTheSameRecords)

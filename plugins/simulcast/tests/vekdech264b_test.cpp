@@ -112,7 +112,7 @@ TEST(PlatformH264Decoder, PicturesAfterDroppedTemporalLayersStillDecode) {
       gst_buffer_unref(b);
       if (3 - ((bytes[4] >> 5) & 3) == 0) au.insert(au.end(), bytes.begin(), bytes.end());
     }
-    if (!au.empty()) ASSERT_EQ(GST_FLOW_OK, d.push(au, i));
+    if (!au.empty()) { ASSERT_EQ(GST_FLOW_OK, d.push(au, i)); }
   }
   gst_harness_teardown(enc);
   EXPECT_TRUE(gst_harness_push_event(d.h, gst_event_new_eos()));

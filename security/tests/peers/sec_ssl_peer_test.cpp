@@ -151,7 +151,7 @@ TEST_F(TlsPeerTest, APeerOutsideTheTrustTableIsRefused) {
   const Credential& stranger = kit_->credential("tls-stranger");
   START_SERVER(server, stranger, {"-tls1_2"});
   SecSSLConnectionHandle* h = connect(server, SEC_CONN_CALL_AGENT_ENCR);
-  if (h != nullptr) EXPECT_EQ(SEC_SSL_FAILED, finishHandshake(h));
+  if (h != nullptr) { EXPECT_EQ(SEC_SSL_FAILED, finishHandshake(h)); }
   EXPECT_TRUE(log_.contains("SSL session setup Cert Verification - Certificate is invalid.", NUVLogLevel_Error));
   EXPECT_TRUE(log_.contains("No match found in trust list against the item"));
 
@@ -159,7 +159,7 @@ TEST_F(TlsPeerTest, APeerOutsideTheTrustTableIsRefused) {
   SServer trell;
   START_SERVER(trell, *orvex_, {"-tls1_2"});
   h = secSSLConnect("127.0.0.1", trell.port(), SEC_CONN_TRELL, 0);
-  if (h != nullptr) EXPECT_EQ(SEC_SSL_FAILED, finishHandshake(h));
+  if (h != nullptr) { EXPECT_EQ(SEC_SSL_FAILED, finishHandshake(h)); }
 }
 
 TEST_F(TlsPeerTest, CallAgentAuthenticatedOnlyNegotiatesNullShaInItsOwnContext) {
@@ -174,7 +174,7 @@ TEST_F(TlsPeerTest, CallAgentAuthenticatedOnlyNegotiatesNullShaInItsOwnContext) 
   secSSLCloseConnection(h);
 
   SecSSLConnectionHandle* encrypted = connect(server, SEC_CONN_CALL_AGENT_ENCR);
-  if (encrypted != nullptr) EXPECT_EQ(SEC_SSL_FAILED, finishHandshake(encrypted)) << "no null suite elsewhere";
+  if (encrypted != nullptr) { EXPECT_EQ(SEC_SSL_FAILED, finishHandshake(encrypted)) << "no null suite elsewhere"; }
 }
 
 struct Counting {
@@ -334,7 +334,7 @@ TEST_F(TlsPeerTest, LegacyModesAreRefusedUnlessConfigured) {
   SServer tls10;
   START_SERVER(tls10, *orvex_, {"-tls1", "-cipher", "DEFAULT:@SECLEVEL=0"});
   SecSSLConnectionHandle* h = connect(tls10, SEC_CONN_CALL_AGENT_ENCR);
-  if (h != nullptr) EXPECT_EQ(SEC_SSL_FAILED, finishHandshake(h)) << "TLS 1.0 only with the legacy setting";
+  if (h != nullptr) { EXPECT_EQ(SEC_SSL_FAILED, finishHandshake(h)) << "TLS 1.0 only with the legacy setting"; }
   secSSLSetLegacyTls10(true);
   h = connect(tls10, SEC_CONN_CALL_AGENT_ENCR);
   ASSERT_NE(nullptr, h);
@@ -348,12 +348,12 @@ TEST_F(TlsPeerTest, LegacyModesAreRefusedUnlessConfigured) {
   EXPECT_TRUE(log_.contains("SSLv3 (HTTPS_SSL) is not available; connection refused.", NUVLogLevel_Error));
 
   h = secSSLConnect("127.0.0.1", tls10.port(), SEC_CONN_TRELL, 0);
-  if (h != nullptr) EXPECT_EQ(SEC_SSL_FAILED, finishHandshake(h));
+  if (h != nullptr) { EXPECT_EQ(SEC_SSL_FAILED, finishHandshake(h)); }
   SServer des;
   std::string error;
   if (des.start(*kit_, *orvex_, {"-tls1_2", "-cipher", "DES-CBC3-SHA:@SECLEVEL=0"}, error)) {
     h = secSSLConnect("127.0.0.1", des.port(), SEC_CONN_TRELL, 0);
-    if (h != nullptr) EXPECT_EQ(SEC_SSL_FAILED, finishHandshake(h)) << "3DES is not offered";
+    if (h != nullptr) { EXPECT_EQ(SEC_SSL_FAILED, finishHandshake(h)) << "3DES is not offered"; }
   }
   EXPECT_TRUE(log_.contains("suite DES-CBC3-SHA is not offered"));
 }

@@ -372,7 +372,7 @@ TEST(SipSupported, ValueByModeMethodAndThePeersCallInformation) {
     char value[1024] = "";
     boolean built = sip_build_supported(&ccb, c.method, value, sizeof(value));
     EXPECT_EQ(built != 0, c.expected != nullptr);
-    if (c.expected) EXPECT_STREQ(value, c.expected);
+    if (c.expected) { EXPECT_STREQ(value, c.expected); }
   }
   BRIXA_Active_Standby_Table.active = nullptr;
 }

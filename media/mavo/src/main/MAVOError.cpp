@@ -61,7 +61,7 @@ const MAVOError& MAVOError::MAVO_CONST_ERRORS(MAVOErrorCode code) {
     return t;
   }();
   unsigned index = static_cast<unsigned>(code);
-  return table[index < static_cast<unsigned>(kCodes) ? index : MAVO_INTERNAL_ERROR];
+  return table[index < static_cast<unsigned>(kCodes) ? index : static_cast<unsigned>(MAVO_INTERNAL_ERROR)];
 }
 
 #define MAVO_GETTER(name) \

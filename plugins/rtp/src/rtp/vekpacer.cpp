@@ -8,13 +8,19 @@ GST_DEBUG_CATEGORY_STATIC(vek_pacer_debug);
 
 typedef gboolean (*VekPacerWaitFunc)(struct _VekPacer* self, GstClockTime now, GstClockTime delay);
 
+// The properties, as the task uses them for one buffer.
+struct VekPacerSettings {
+  guint bitrate;  // kbit/s, 0 = pacing off
+  gfloat strictness;
+  gboolean use_rtp_payload;
+  VekPacerWaitFunc wait_func;
+};
+
 struct _VekPacer {
   GstElement parent;
   GstPad* srcpad;
   GstPad* sinkpad;
-  guint bitrate;  // kbit/s, 0 = pacing off
-  gfloat strictness;
-  gboolean use_rtp_payload;
+  VekPacerSettings settings;  // set from any thread (the bitrate changes while playing)
   guint queue_limit;
   GQueue queue;
   guint unique_timestamps;
@@ -22,8 +28,7 @@ struct _VekPacer {
   guint last_bits;         // task only
   GstFlowReturn srcresult;
   gboolean eos;
-  VekPacerWaitFunc wait_func;
-  GMutex lock;  // guards queue, unique_timestamps, srcresult, eos
+  GMutex lock;  // guards settings, queue_limit, queue, unique_timestamps, srcresult, eos
   GCond cond;
   GstPoll* poll;
   GstClockID clock_id;  // clock wait in progress, unscheduled by a flush (under lock)
@@ -59,8 +64,8 @@ static gboolean vek_pacer_wait_clock(VekPacer* self, GstClockTime now, GstClockT
   return TRUE;
 }
 
-static guint bits_in_buffer(VekPacer* self, GstBuffer* buffer) {
-  if (self->use_rtp_payload) {
+static guint bits_in_buffer(const VekPacerSettings& settings, GstBuffer* buffer) {
+  if (settings.use_rtp_payload) {
     GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
     if (gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp)) {
       guint bits = gst_rtp_buffer_get_payload_len(&rtp) * 8;
@@ -71,13 +76,13 @@ static guint bits_in_buffer(VekPacer* self, GstBuffer* buffer) {
   return guint(gst_buffer_get_size(buffer) * 8);
 }
 
-static GstClockTime wait_until_playout(VekPacer* self, gboolean fast_forward) {
+static GstClockTime wait_until_playout(VekPacer* self, const VekPacerSettings& settings, gboolean fast_forward) {
   GstClock* clock = gst_element_get_clock(GST_ELEMENT(self));
   if (!clock) return GST_CLOCK_TIME_NONE;
   GstClockTime result;
-  if (!fast_forward && self->bitrate != 0 && self->last_bits != 0 && GST_CLOCK_TIME_IS_VALID(self->last_time)) {
-    guint bps = self->bitrate * 1000u;
-    gfloat gap = self->strictness * (gfloat(self->last_bits) / gfloat(bps));
+  if (!fast_forward && settings.bitrate != 0 && self->last_bits != 0 && GST_CLOCK_TIME_IS_VALID(self->last_time)) {
+    guint bps = settings.bitrate * 1000u;
+    gfloat gap = settings.strictness * (gfloat(self->last_bits) / gfloat(bps));
     gint64 gap_ns = gint64(gap * 1000000000.0f);
     GstClockTime playout = self->last_time + GstClockTime(gap_ns);
     GstClockTime now = gst_clock_get_time(clock);
@@ -91,7 +96,7 @@ static GstClockTime wait_until_playout(VekPacer* self, gboolean fast_forward) {
         result = playout;
       } else {
         GST_DEBUG_OBJECT(self, "wait playout, delay is %" GST_TIME_FORMAT, GST_TIME_ARGS(delay));
-        if (!self->wait_func(self, now, delay)) GST_WARNING_OBJECT(self, "Error while waiting, abandoning wait.");
+        if (!settings.wait_func(self, now, delay)) GST_WARNING_OBJECT(self, "Error while waiting, abandoning wait.");
         GstClockTime after = gst_clock_get_time(clock);
         result = after < playout ? playout : after;
       }
@@ -139,10 +144,11 @@ static void vek_pacer_loop(gpointer data) {
   }
   GstBuffer* head = GST_BUFFER(g_queue_peek_head(&self->queue));
   if (!head || GST_BUFFER_PTS(head) != GST_BUFFER_PTS(buffer)) self->unique_timestamps--;
+  const VekPacerSettings settings = self->settings;
   g_mutex_unlock(&self->lock);
 
-  self->last_time = wait_until_playout(self, fast_forward);
-  self->last_bits = bits_in_buffer(self, buffer);
+  self->last_time = wait_until_playout(self, settings, fast_forward);
+  self->last_bits = bits_in_buffer(settings, buffer);
   GST_DEBUG_OBJECT(self, "Pushing buffer %p, registering time %" GST_TIME_FORMAT, buffer,
                    GST_TIME_ARGS(self->last_time));
   GstFlowReturn ret = gst_pad_push(self->srcpad, buffer);
@@ -241,31 +247,35 @@ static gboolean vek_pacer_sink_event(GstPad* pad, GstObject* parent, GstEvent* e
 
 static void vek_pacer_set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
   VekPacer* self = VEK_PACER(object);
+  g_mutex_lock(&self->lock);
   switch (id) {
     case PROP_BITRATE:
-      self->bitrate = g_value_get_uint(value);
-      GST_DEBUG_OBJECT(self, "setting bitrate %u", self->bitrate);
+      self->settings.bitrate = g_value_get_uint(value);
+      GST_DEBUG_OBJECT(self, "setting bitrate %u", self->settings.bitrate);
       break;
-    case PROP_STRICTNESS: self->strictness = g_value_get_float(value); break;
+    case PROP_STRICTNESS: self->settings.strictness = g_value_get_float(value); break;
     case PROP_QUEUE_LIMIT: self->queue_limit = g_value_get_uint(value); break;
-    case PROP_USE_RTP_PAYLOAD: self->use_rtp_payload = g_value_get_boolean(value); break;
+    case PROP_USE_RTP_PAYLOAD: self->settings.use_rtp_payload = g_value_get_boolean(value); break;
     case PROP_USE_CLOCK_ID:
-      self->wait_func = g_value_get_boolean(value) ? vek_pacer_wait_clock : vek_pacer_wait_poll;
+      self->settings.wait_func = g_value_get_boolean(value) ? vek_pacer_wait_clock : vek_pacer_wait_poll;
       break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
+  g_mutex_unlock(&self->lock);
 }
 
 static void vek_pacer_get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
   VekPacer* self = VEK_PACER(object);
+  g_mutex_lock(&self->lock);
   switch (id) {
-    case PROP_BITRATE: g_value_set_uint(value, self->bitrate); break;
-    case PROP_STRICTNESS: g_value_set_float(value, self->strictness); break;
+    case PROP_BITRATE: g_value_set_uint(value, self->settings.bitrate); break;
+    case PROP_STRICTNESS: g_value_set_float(value, self->settings.strictness); break;
     case PROP_QUEUE_LIMIT: g_value_set_uint(value, self->queue_limit); break;
-    case PROP_USE_RTP_PAYLOAD: g_value_set_boolean(value, self->use_rtp_payload); break;
-    case PROP_USE_CLOCK_ID: g_value_set_boolean(value, self->wait_func == vek_pacer_wait_clock); break;
+    case PROP_USE_RTP_PAYLOAD: g_value_set_boolean(value, self->settings.use_rtp_payload); break;
+    case PROP_USE_CLOCK_ID: g_value_set_boolean(value, self->settings.wait_func == vek_pacer_wait_clock); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
+  g_mutex_unlock(&self->lock);
 }
 
 static void vek_pacer_finalize(GObject* object) {
@@ -305,11 +315,11 @@ static void vek_pacer_class_init(VekPacerClass* klass) {
 }
 
 static void vek_pacer_init(VekPacer* self) {
-  self->strictness = 1.0f;
+  self->settings.strictness = 1.0f;
+  self->settings.wait_func = vek_pacer_wait_poll;
   self->queue_limit = 2;
   self->last_time = GST_CLOCK_TIME_NONE;
   self->srcresult = GST_FLOW_OK;
-  self->wait_func = vek_pacer_wait_poll;
   g_queue_init(&self->queue);
   g_mutex_init(&self->lock);
   g_cond_init(&self->cond);
