@@ -203,6 +203,11 @@ void X11GuiThread::Loop() {
   }
   handlers_.clear();
   timers_.clear();
+  if (glutReady) {
+    // GLUT's own connection goes with ours; a later start initialises it again.
+    glutExit();
+    glutReady = false;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   stopped_ = true;
   tasks_.clear();
