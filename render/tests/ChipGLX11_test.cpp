@@ -524,6 +524,39 @@ TEST_F(PressTest, TheDialPadShowsTheZeroKeysLetters) {
   EXPECT_EQ(whiteIn(pad.key[11]), 0);
 }
 
+/// A controller that takes its own lock in MuteAudio, as the real one does.
+struct LockingCommands : vonktest::RecordingCommands {
+  void MuteAudio(bool mute) override {
+    entered = true;
+    std::lock_guard<std::mutex> lock(controller);
+    RecordingCommands::MuteAudio(mute);
+  }
+  std::mutex controller;
+  std::atomic<bool> entered{false};
+};
+
+TEST_F(PressTest, APressWaitingForTheControllersLockNeverBlocksTheWindow) {
+  auto locking = std::make_shared<LockingCommands>();
+  api->OnStopReceiveVideo();
+  api->Term();
+  commands = locking;
+  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_NO_FATAL_FAILURE(resize(640, 480));
+  stack->VisualFX().ResetToolbarTimer(60000);
+  grab();
+  w = window->Windows().normal;
+  {
+    // The controller holds its lock and drives the window, while a press waits for that lock.
+    std::unique_lock<std::mutex> held(locking->controller);
+    click(w, centre(W2D_BTN_MIC).x, centre(W2D_BTN_MIC).y);
+    ASSERT_TRUE(waitFor([&] { return locking->entered.load(); }));
+    api->SetWindowTitle("Window 2");
+    api->SetAlwaysOnTop(false);
+    EXPECT_TRUE(api->IsWindowShowing());
+  }
+  EXPECT_EQ(commandsAfter({"MuteAudio(1)"}), (std::vector<std::string>{"MuteAudio(1)"}));
+}
+
 TEST_F(WindowTest, EscapeLeavesFullScreen) {
   ASSERT_NO_FATAL_FAILURE(open());
   api->SetFullScreen(true);

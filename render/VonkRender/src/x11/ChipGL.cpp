@@ -432,14 +432,14 @@ void CChipGL::OnEvent(View& view, XEvent& event) {
       if (!view.fullScreen) break;
       VONK_TRACE("VonkFSWindow keyUp: %lu", static_cast<unsigned long>(key));
       if (key == XK_Escape) {
-        if (std::shared_ptr<CVideoStack> stack = LockStack()) stack->SetFullScreen(false);
+        ActOnStack([](CVideoStack& stack) { stack.SetFullScreen(false); });
       }
       break;
     }
     case ClientMessage:
       if (static_cast<Atom>(event.xclient.data.l[0]) != atom(display, "WM_DELETE_WINDOW")) break;
       if (view.fullScreen) {
-        if (std::shared_ptr<CVideoStack> stack = LockStack()) stack->SetFullScreen(false);
+        ActOnStack([](CVideoStack& stack) { stack.SetFullScreen(false); });
       } else {
         WindowShouldClose();
       }
@@ -457,9 +457,10 @@ void CChipGL::WindowShouldClose() {
     return;
   }
   std::shared_ptr<IMediaStatusSource> status = stack->StatusSource();
-  std::shared_ptr<IMediaCommandSink> commands = stack->CommandSink();
   if (!status || status->IsOnHook()) {
-    if (commands) commands->HideWindow();
+    ActOnStack([](CVideoStack& stack) {
+      if (std::shared_ptr<IMediaCommandSink> commands = stack.CommandSink()) commands->HideWindow();
+    });
     return;
   }
   if (dialog_) {
@@ -483,10 +484,16 @@ void CChipGL::WindowShouldClose() {
 void CChipGL::OnConfirmation(bool yes) {
   dialog_.reset();
   if (!yes) return;
-  std::shared_ptr<CVideoStack> stack = LockStack();
-  if (!stack) return;
-  stack->Disconnect();
-  if (std::shared_ptr<IMediaCommandSink> commands = stack->CommandSink()) commands->HideWindow();
+  ActOnStack([](CVideoStack& stack) {
+    stack.Disconnect();
+    if (std::shared_ptr<IMediaCommandSink> commands = stack.CommandSink()) commands->HideWindow();
+  });
+}
+
+void CChipGL::ActOnStack(std::function<void(CVideoStack&)> action) {
+  gui_->PostAction([stack = m_videoStack, action = std::move(action)] {
+    if (std::shared_ptr<CVideoStack> alive = stack.lock()) action(*alive);
+  });
 }
 
 void CChipGL::PaintView(View& view, std::vector<unsigned char>* readBack) {

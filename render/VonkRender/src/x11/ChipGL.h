@@ -7,11 +7,13 @@
 // title and level may be called from any thread; they run their work there and wait, so the
 // window members are set when the call returns. Windows, views, timers and their event
 // handlers are created and destroyed only on the GUI thread and are released with their window.
-// The painting (ChipPaint.cpp) and the hit areas are GUI-thread only.
+// The painting (ChipPaint.cpp) and the hit areas are GUI-thread only. What presses, keys and the
+// close button ask of the stack and its controller runs on the action thread, in order.
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +108,8 @@ class CChipGL : public CMyLock, public IVideoWindow, public std::enable_shared_f
   void SetTitleOn(Window window);
   void SetAboveState(Window window, bool above);
   std::shared_ptr<CVideoStack> LockStack() const;
+  /// Runs an action on the stack on the action thread (see X11GuiThread), if it still lives.
+  void ActOnStack(std::function<void(CVideoStack&)> action);
 
   std::shared_ptr<X11GuiThread> gui_;
   bool m_normalWindowRectInitialized = false;

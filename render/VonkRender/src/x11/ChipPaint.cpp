@@ -323,7 +323,10 @@ bool CChipGL::LeftClick(bool down, float x, float y) {
   stack->VisualFX().ResetToolbarTimer(1500);
   if (x == 0 && y == 0) return true;
   auto release = [&](int id) {
-    if (m_pressedButton == id) stack->DoButtonClicked(static_cast<W2D_TOOLBAR_BUTTONS>(id));
+    if (m_pressedButton != id) return;
+    ActOnStack([id](CVideoStack& target) {
+      target.DoButtonClicked(static_cast<W2D_TOOLBAR_BUTTONS>(id));
+    });
   };
   for (int id = 0; id < 6; ++id) {
     const D2D1_ELLIPSE& circle = m_ellipseButton[id];

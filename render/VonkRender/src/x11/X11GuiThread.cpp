@@ -78,6 +78,7 @@ bool X11GuiThread::Start() {
     return false;
   }
   thread_ = std::thread([this] { Loop(); });
+  actionThread_ = std::thread([this] { ActionLoop(); });
   // glutInit opens its own connection to the same display; the window only uses its stroke font.
   Run([this] {
     if (!glutReady) {
@@ -107,6 +108,17 @@ void X11GuiThread::Stop() {
       thread_.detach();
     else
       thread_.join();
+  }
+  {
+    std::lock_guard<std::mutex> lock(actionMutex_);
+    actionsStopping_ = true;
+  }
+  actionReady_.notify_all();
+  if (actionThread_.joinable()) {
+    if (std::this_thread::get_id() == actionThread_.get_id())
+      actionThread_.detach();
+    else
+      actionThread_.join();
   }
   if (display_ != nullptr && !ioBroken) XCloseDisplay(display_);
   display_ = nullptr;
@@ -152,6 +164,32 @@ bool X11GuiThread::Run(const Task& task) {
     if (stopped_) break;
   }
   return ran;
+}
+
+void X11GuiThread::PostAction(Task task) {
+  {
+    std::lock_guard<std::mutex> lock(actionMutex_);
+    if (actionsStopping_) return;
+    actions_.push_back(std::move(task));
+  }
+  actionReady_.notify_one();
+}
+
+void X11GuiThread::ActionLoop() {
+  while (true) {
+    Task task;
+    {
+      std::unique_lock<std::mutex> lock(actionMutex_);
+      actionReady_.wait(lock, [this] { return actionsStopping_ || !actions_.empty(); });
+      if (actionsStopping_) {
+        actions_.clear();
+        return;
+      }
+      task = std::move(actions_.front());
+      actions_.pop_front();
+    }
+    task();
+  }
 }
 
 void X11GuiThread::SetHandler(Window window, EventHandler handler) {

@@ -4,6 +4,10 @@
 // window's events to the handler registered for it, and fires repeating timers. No other thread
 // touches X: they post work here (Post) or post and wait (Run).
 //
+// Actions the window's presses and keys trigger in the video stack and its controller run on a
+// second thread, in order (PostAction): the controller may hold its own lock while it waits for
+// the GUI thread (starting or stopping the window), so the GUI thread never waits for that lock.
+//
 // Started on first use; Instance() is null when no display can be opened (logged once).
 
 #include <X11/Xlib.h>
@@ -36,6 +40,8 @@ class X11GuiThread {
   /// Runs `task` on the GUI thread and returns when it has run (at once when called there).
   /// Returns false when the thread has stopped and the task did not run.
   bool Run(const Task& task);
+  /// Runs `task` on the action thread, after the actions posted before it.
+  void PostAction(Task task);
 
   // The rest only on the GUI thread.
   Display* display() const { return display_; }
@@ -56,6 +62,7 @@ class X11GuiThread {
   void FireTimers();
   int NextTimeoutMs() const;
   void Stop();
+  void ActionLoop();
 
   struct Timer {
     std::chrono::milliseconds period;
@@ -71,6 +78,11 @@ class X11GuiThread {
   std::deque<Task> tasks_;
   bool stopping_ = false;
   bool stopped_ = false;
+  std::thread actionThread_;
+  std::mutex actionMutex_;
+  std::condition_variable actionReady_;
+  std::deque<Task> actions_;
+  bool actionsStopping_ = false;
   std::map<Window, EventHandler> handlers_;
   std::map<int, Timer> timers_;
   int nextTimerId_ = 1;
