@@ -201,9 +201,16 @@ bool CChipGL::CreateView(View& view, int x, int y, int width, int height, bool f
   Atom deleteWindow = atom(display, "WM_DELETE_WINDOW");
   XSetWMProtocols(display, view.window, &deleteWindow, 1);
 
+  // The callbacks keep the window alive while they run: a paint may drop the last reference to
+  // the stack, and with it the window, which then goes once the callback has finished.
   View* raw = &view;
-  gui_->SetHandler(view.window, [this, raw](XEvent& event) { OnEvent(*raw, event); });
-  raw->timer = gui_->AddTimer(kRefreshPeriod, [this, raw] { PaintView(*raw, nullptr); });
+  std::weak_ptr<CChipGL> weak = weak_from_this();
+  gui_->SetHandler(view.window, [weak, raw](XEvent& event) {
+    if (std::shared_ptr<CChipGL> self = weak.lock()) self->OnEvent(*raw, event);
+  });
+  raw->timer = gui_->AddTimer(kRefreshPeriod, [weak, raw] {
+    if (std::shared_ptr<CChipGL> self = weak.lock()) self->PaintView(*raw, nullptr);
+  });
   return true;
 }
 
@@ -365,10 +372,11 @@ void CChipGL::SetAlwaysOnTop(bool onTop) {
 }
 
 void CChipGL::NotifyRedraw() {
-  gui_->Post([this, self = weak_from_this()] {
-    if (self.expired()) return;
-    View* view = m_fullScreen ? m_fullScreenView.get() : m_normalView.get();
-    if (view) PaintView(*view, nullptr);
+  gui_->Post([weak = weak_from_this()] {
+    std::shared_ptr<CChipGL> self = weak.lock();
+    if (!self) return;
+    View* view = self->m_fullScreen ? self->m_fullScreenView.get() : self->m_normalView.get();
+    if (view) self->PaintView(*view, nullptr);
   });
 }
 
@@ -475,9 +483,8 @@ void CChipGL::WindowShouldClose() {
   dialog_ = std::make_unique<CloseConfirmDialog>(
       *gui_, m_normalView->window, WideToUtf8(texts.promptEndCall), WideToUtf8(texts.yes),
       WideToUtf8(texts.no), rightToLeft,
-      [this, self = weak_from_this()](bool yes) {
-        if (self.expired()) return;
-        OnConfirmation(yes);
+      [weak = weak_from_this()](bool yes) {
+        if (std::shared_ptr<CChipGL> self = weak.lock()) self->OnConfirmation(yes);
       });
 }
 
