@@ -179,8 +179,8 @@ boolean ccsip_parse_resource_priority_header(const sip_message_rec_t* message, s
   memset(ccb->rph_namespace, 0, sizeof(ccb->rph_namespace));
   memset(ccb->rph_priority, 0, sizeof(ccb->rph_priority));
   memset(ccb->rph_level, 0, sizeof(ccb->rph_level));
-  strncpy(ccb->rph_namespace, parsed->network_domain, sizeof(ccb->rph_namespace) - 1);
-  strncpy(ccb->rph_priority, parsed->precedence_domain, sizeof(ccb->rph_priority) - 1);
+  snprintf(ccb->rph_namespace, sizeof(ccb->rph_namespace), "%s", parsed->network_domain);
+  snprintf(ccb->rph_priority, sizeof(ccb->rph_priority), "%s", parsed->precedence_domain);
   ccb->rph_level[0] = parsed->priority;
   sippmh_free_resource_priority(parsed);
   return TRUE;

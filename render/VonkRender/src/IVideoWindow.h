@@ -1,7 +1,7 @@
 #pragma once
 // What the video stack needs of its on-screen window. The window posts its own work to its UI
-// thread, so every operation may be called from any thread. Until the desktop window exists the
-// stack drives a headless one (HeadlessVideoWindow).
+// thread, so every operation may be called from any thread. The stack drives the desktop window
+// (x11/ChipGL) when an X display opens, else a headless one (HeadlessVideoWindow).
 
 #include <memory>
 
@@ -29,4 +29,8 @@ class IVideoWindow {
   /// The pictures painted in place of a stalled remote picture or self view (may be null).
   virtual tagBITMAPINFOHEADER* GetNoVideoPicture() = 0;
   virtual tagBITMAPINFOHEADER* GetNoCameraPicture() = 0;
+  /// {0, 0, width, height} of the view being shown; all zero without one.
+  virtual void GetViewRect(RECT* rect) {
+    if (rect != nullptr) *rect = RECT{0, 0, 0, 0};
+  }
 };

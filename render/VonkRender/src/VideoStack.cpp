@@ -7,6 +7,7 @@
 #include "render/VonkRender/src/TickClock.h"
 
 std::shared_ptr<IVideoWindow> MakeHeadlessVideoWindow();
+std::shared_ptr<IVideoWindow> MakeDesktopVideoWindow();
 
 namespace {
 
@@ -22,7 +23,7 @@ std::shared_ptr<IVideoWindow> makeWindow() {
     std::lock_guard<std::mutex> lock(makerMutex);
     maker = windowMaker();
   }
-  std::shared_ptr<IVideoWindow> window = maker ? maker() : nullptr;
+  std::shared_ptr<IVideoWindow> window = maker ? maker() : MakeDesktopVideoWindow();
   return window ? window : MakeHeadlessVideoWindow();
 }
 

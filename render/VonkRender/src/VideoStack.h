@@ -121,6 +121,9 @@ class CVideoStack : public CMyLock, public std::enable_shared_from_this<CVideoSt
   CRemoteRenderSink& RemoteSink() { return remoteSink_; }
   CVisualFX& VisualFX() { return visualFX_; }
   const std::shared_ptr<IVideoWindow>& Window() const { return window_; }
+  /// The controller's interfaces given to Init (null before Init and after Term).
+  std::shared_ptr<IMediaStatusSource> StatusSource() const { return status(); }
+  std::shared_ptr<IMediaCommandSink> CommandSink() const { return commands(); }
 
  private:
   void FillBackground();

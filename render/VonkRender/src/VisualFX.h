@@ -33,8 +33,10 @@ class CVisualFX {
   /// The toolbar stays fully up until ms from now, then one second more, then fades out over
   /// one second.
   void ResetToolbarTimer(unsigned int ms);
-  /// Whether to draw the toolbar; alpha gets its opacity.
+  /// Whether to draw the toolbar; alpha gets its opacity. The pointer resting in the bottom
+  /// 15 % of the view keeps it up.
   bool ShouldShowToolbar(float& alpha);
+  bool IsPointInToolbarRange(tagPOINT& point);
 
   bool IsDialpadShown() const { return dialpadShown_; }
   void SetDialpadShown(bool shown) { dialpadShown_ = shown; }

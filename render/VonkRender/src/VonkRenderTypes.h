@@ -80,3 +80,29 @@ enum W2D_TOOLBAR_BUTTONS : int {
   W2D_BTN_UNMUTE_AUDIO = 19,
   W2D_BTN_UNMUTE_VIDEO = 20,
 };
+
+/// Floating-point rectangle, point-in-view units.
+struct D2D_RECT_F {
+  float left;
+  float top;
+  float right;
+  float bottom;
+};
+
+struct D2D_POINT_2F {
+  float x;
+  float y;
+};
+
+/// A circle or ellipse of the overlay: centre and the two radii.
+struct D2D1_ELLIPSE {
+  D2D_POINT_2F point;
+  float radiusX;
+  float radiusY;
+};
+
+struct D2D1_ROUNDED_RECT {
+  D2D_RECT_F rect;
+  float radiusX;
+  float radiusY;
+};
