@@ -248,7 +248,9 @@ TEST_F(SinkTest, FrameWritesRaceThePaintRecordCleanly) {
     stack->GetPaintInfo(paint, 480, 640);
     stack->Lock();
     const auto* p = paint.pbmiRemote;
-    if (p) EXPECT_LE(static_cast<unsigned>(p->biWidth) * p->biHeight * 3, CVideoStack::kMaxPixelBytes);
+    if (p) {
+      EXPECT_LE(static_cast<unsigned>(p->biWidth) * p->biHeight * 3, CVideoStack::kMaxPixelBytes);
+    }
     stack->Unlock();
     ++paints;
   }

@@ -65,10 +65,6 @@ void destroy_timer(void*& handle) {
   handle = nullptr;
 }
 
-void line_name(const sip_ccb_rec_t* ccb, char* name, int size) {
-  config_get_line_string(CFGID_LINE_Name, name, ccb->dn_line >= 1 ? ccb->dn_line : 1, size);
-}
-
 void send_monitoring_register(sip_ccb_rec_t* ccb) { ccsip_register_send_fresh(ccb, 0); }
 
 sip_fallback_ccb_rec_t* record_of(const sip_ccb_rec_t* ccb) {
