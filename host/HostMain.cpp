@@ -19,7 +19,7 @@
 #include "host/TaskQueue.h"
 #include "host/TaskRegistrar.h"
 #include "host/TaskRegistry.h"
-#include "host/standins/ClientManager.h"
+#include "host/ClientManager.h"
 #include "host/standins/EventManager.h"
 
 namespace rivez {

@@ -35,6 +35,7 @@
 #include "host/tasks/SetPropertyTask.h"
 #include "host/tasks/SetRecordingDeviceTask.h"
 #include "host/tasks/InitTask.h"
+#include "host/tasks/ShowUserAuthorizationTask.h"
 
 namespace rivez {
 
@@ -72,7 +73,7 @@ void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry)
       {"logout", make<CCWLogoutTask>(), true},
       {"originate", make<CCWOriginateTask>(), true},
       {"setProperty", make<SetPropertyTask>(), true},
-      {"showUserAuthorization", make<Pending>(), false},
+      {"showUserAuthorization", make<ShowUserAuthorizationTask>(), false},
       {"hold", make<CCWHoldTask>(), true},
       {"resume", make<CCWResumeTask>(), true},
       {"mute", make<CCWMuteTask>(), true},

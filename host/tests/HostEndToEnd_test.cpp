@@ -22,6 +22,7 @@
 
 #include "host/BuildInfo.h"
 #include "platform/base/Utf8Decoder.h"
+#include "platform/prefs/Preferences.h"
 
 namespace rivez {
 namespace {
@@ -63,7 +64,9 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input,
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     setenv("SPROCALL_LOG_DIR", logDir, 1);
-    unsetenv("SPROCALL_AUTHORIZE_CLIENTS");
+    // Never the user's own whitelist or consent setting; a test may name its own below.
+    setenv("XDG_CONFIG_HOME", (std::string(logDir) + "/config").c_str(), 1);
+    unsetenv("SPROCALL_CONSENT_ANSWER");
     for (const std::string& e : env) putenv(strdup(e.c_str()));
     std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -128,7 +131,7 @@ std::vector<std::string> unframe(const std::string& bytes) {
 std::string request(const std::string& name, const std::string& id,
                     const std::string& extra = "", const std::string& clientId = "p-41") {
   return R"({"kestravaChannelMessage":{"client":{"id":")" + clientId +
-         R"(","type":"Chrome","url":"https://example.test/app"},"kestravaSDKClientMessage":{"name":")" +
+         R"(","type":"Chrome","url":"https://example.test/app","hostname":"example.test"},"kestravaSDKClientMessage":{"name":")" +
          name + R"(","messageId":")" + id + "\"" + extra + "}}}";
 }
 
@@ -242,8 +245,12 @@ TEST(HostEndToEndTest, NewlineModeAnswersLineByLine) {
 }
 
 TEST(HostEndToEndTest, AuthorisedClientReachesTheRequestTasks) {
+  char config[] = "/tmp/sprocall-e2e-config-XXXXXX";
+  ASSERT_TRUE(mkdtemp(config));
+  ASSERT_TRUE(nuv::Preferences(std::string(config) + "/sprocall/preferences")
+                  .setBool("AlwaysAllow_example.test", true));
   const HostRun run = runHost({kExtension}, frame(request("hold", "7", R"(,"content":{"callId":3})")),
-                          {"SPROCALL_AUTHORIZE_CLIENTS=1"});
+                          {"XDG_CONFIG_HOME=" + std::string(config)});
   EXPECT_EQ(run.status, 0);
   const auto replies = unframe(run.out);
   ASSERT_EQ(replies.size(), 1u);
