@@ -80,14 +80,4 @@ bool CCWTaskSteps::requireNoContent(const std::shared_ptr<ITaskContext>& context
   return false;
 }
 
-std::string cc_sdp_direction_t_toClientString(cc_sdp_direction_t direction) {
-  switch (direction) {
-    case CC_SDP_DIRECTION_INACTIVE: return "Inactive";
-    case CC_SDP_DIRECTION_SENDONLY: return "SendOnly";
-    case CC_SDP_DIRECTION_RECVONLY: return "RecvOnly";
-    case CC_SDP_DIRECTION_SENDRECV: return "SendRecv";
-    default: return std::to_string(static_cast<int>(direction));
-  }
-}
-
 }  // namespace rivez

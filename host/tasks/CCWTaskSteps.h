@@ -14,6 +14,7 @@
 #include "host/ApiReturnCodeEnum.h"
 #include "host/ContentTree.h"
 #include "callcontrol/src/callcontrol/cc_stack_types.h"
+#include "host/EccCallInfoPtree.h"
 
 namespace rivez {
 
@@ -56,8 +57,5 @@ class CCWTaskSteps {
 
   static void say(ILog* log, const std::string& line);
 };
-
-/// "Inactive", "SendOnly", "RecvOnly", "SendRecv"; the number for anything else.
-std::string cc_sdp_direction_t_toClientString(cc_sdp_direction_t direction);
 
 }  // namespace rivez
