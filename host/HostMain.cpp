@@ -20,7 +20,7 @@
 #include "host/TaskRegistrar.h"
 #include "host/TaskRegistry.h"
 #include "host/ClientManager.h"
-#include "host/standins/EventManager.h"
+#include "host/EventManager.h"
 
 namespace rivez {
 
