@@ -1,7 +1,6 @@
 #include "host/TaskRegistrar.h"
 
 #include "host/TaskRegistry.h"
-#include "host/standins/NotSupportedTask.h"
 #include "host/tasks/CCWAnswerTask.h"
 #include "host/tasks/CCWEndCallTask.h"
 #include "host/tasks/CCWHoldTask.h"
@@ -28,6 +27,10 @@
 #include "host/tasks/CCWShowExternalPreviewTask.h"
 #include "host/tasks/CCWSwitchModeTask.h"
 #include "host/tasks/EncryptOrvexPasswordTask.h"
+#include "host/tasks/GetAvailableDevicesTask.h"
+#include "host/tasks/GetCallsTask.h"
+#include "host/tasks/GetMultimediaDevicesTask.h"
+#include "host/tasks/GetPropertyTask.h"
 #include "host/tasks/GetUserAuthStatusTask.h"
 #include "host/tasks/GetVersionTask.h"
 #include "host/tasks/SetCaptureDeviceTask.h"
@@ -46,9 +49,6 @@ std::shared_ptr<ITaskFactory> make() {
   return std::make_shared<TaskFactoryImpl<T>>();
 }
 
-// Requests whose task is not built yet answer eOperationNotSupported through the stand-in.
-using Pending = NotSupportedTask;
-
 }  // namespace
 
 void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry) {
@@ -64,9 +64,9 @@ void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry)
       {"switchMode", make<CCWSwitchModeTask>(), true},
       {"encryptOrvexPassword", make<EncryptOrvexPasswordTask>(), true},
       {"endCall", make<CCWEndCallTask>(), true},
-      {"getAvailableDevices", make<Pending>(), true},
-      {"getCalls", make<Pending>(), true},
-      {"getProperty", make<Pending>(), true},
+      {"getAvailableDevices", make<GetAvailableDevicesTask>(), true},
+      {"getCalls", make<GetCallsTask>(), true},
+      {"getProperty", make<GetPropertyTask>(), true},
       {"getUserAuthStatus", make<GetUserAuthStatusTask>(), false},
       {"getVersion", make<GetVersionTask>(), false},
       {"init", make<InitTask>(), false},
@@ -88,7 +88,7 @@ void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry)
       {"setRecordingDevice", make<SetRecordingDeviceTask>(), true},
       {"setPlayoutDevice", make<SetPlayoutDeviceTask>(), true},
       {"setCaptureDevice", make<SetCaptureDeviceTask>(), true},
-      {"getMultimediaDevices", make<Pending>(), true},
+      {"getMultimediaDevices", make<GetMultimediaDevicesTask>(), true},
       {"showCallInExternalWindow", make<CCWShowCallInExternalWindowTask>(), true},
       {"hideExternalWindow", make<CCWHideExternalWindowTask>(), true},
       {"showPreviewInExternalWindow", make<CCWShowExternalPreviewTask>(), true},

@@ -55,6 +55,21 @@ bool CCWTaskSteps::beginWithoutContent(const TaskImpl& task, const char* classNa
   return true;
 }
 
+bool CCWTaskSteps::beginIgnoringContent(const TaskImpl& task, const char* className,
+                                        CCWTaskStart& out) {
+  out.context = task.getTaskContext();
+  if (!out.context) return false;
+  out.log = out.context->getLog();
+  say(out.log, std::string(className) + "::execute");
+  out.wrapper = out.context->getCallControlWrapper();
+  if (!out.wrapper) {
+    say(out.log, std::string("UNEXPECTED ") + className + "::execute no pCCW");
+    TaskImplUtil::replyError(out.context, ApiReturnCodeEnum::eSyntaxError);
+    return false;
+  }
+  return true;
+}
+
 CCWTaskSteps::Code CCWTaskSteps::parse(const ContentTree& content, ILog* log,
                                        const Readers& readers) {
   ContentTree copy = content;  // the request itself stays as the page sent it

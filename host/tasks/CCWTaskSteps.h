@@ -44,6 +44,10 @@ class CCWTaskSteps {
   /// wrapper. False when the task must end (its reply, if any, is already queued).
   static bool beginWithoutContent(const TaskImpl& task, const char* className, CCWTaskStart& out);
 
+  /// For tasks that ignore any content: context, entry line, then the wrapper. False when the
+  /// task must end (its reply, if any, is already queued).
+  static bool beginIgnoringContent(const TaskImpl& task, const char* className, CCWTaskStart& out);
+
   /// Parses a private copy of the content: duplicate keys first, then the task's readers in
   /// order (the first failure ends the parse with its code), then no key may be left over.
   static Code parse(const ContentTree& content, ILog* log, const Readers& readers);

@@ -29,6 +29,7 @@ struct TaskDispatch {
   std::shared_ptr<TaskRegistry> registry = std::make_shared<TaskRegistry>();
   std::shared_ptr<ClientManager> clients = std::make_shared<ClientManager>();
   bool withLog = true;
+  bool withWrapper = true;
   /// Whether the page is authorised: its site is whitelisted when it first registers.
   bool authorise = true;
 
@@ -59,7 +60,7 @@ struct TaskDispatch {
     context->setTaskDoneSink(done);
     context->setTaskRegistry(registry);
     context->setClientManager(clients);
-    context->setCallControlWrapper(&wrapper);
+    context->setCallControlWrapper(withWrapper ? &wrapper : nullptr);
     RecvChannelTextTask task;
     task.setMessageString(text);
     task.setContext(context);
