@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <cstring>
 #include <fstream>
 #include <regex>
@@ -46,9 +49,11 @@ std::string readAllFrom(int fd) {
 }
 
 // readOutput false: the browser side closes its end of standard output at once, as a browser
-// that went away would.
+// that went away would. holdUntil: standard input stays open until the output holds this text
+// (at most 20 s), as a page that waits for an answer keeps its port open.
 HostRun runHost(const std::vector<std::string>& args, const std::string& input,
-            const std::vector<std::string>& env = {}, bool readOutput = true) {
+            const std::vector<std::string>& env = {}, bool readOutput = true,
+            const std::string& holdUntil = "") {
   signal(SIGPIPE, SIG_IGN);
   char logDir[] = "/tmp/sprocall-e2e-XXXXXX";
   EXPECT_TRUE(mkdtemp(logDir));
@@ -78,6 +83,9 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input,
   close(out[1]);
   close(err[1]);
   if (!readOutput) close(out[0]);
+  std::mutex outMutex;
+  std::condition_variable outGrew;
+  std::string outSoFar;
   std::thread writer([&] {
     size_t done = 0;
     while (done < input.size()) {
@@ -85,12 +93,23 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input,
       if (n <= 0) break;
       done += static_cast<size_t>(n);
     }
+    if (!holdUntil.empty()) {
+      std::unique_lock<std::mutex> lock(outMutex);
+      outGrew.wait_for(lock, std::chrono::seconds(20),
+                       [&] { return outSoFar.find(holdUntil) != std::string::npos; });
+    }
     close(in[1]);
   });
   HostRun run;
   std::thread errReader([&] { run.err = readAllFrom(err[0]); });
   if (readOutput) {
-    run.out = readAllFrom(out[0]);
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
+      std::lock_guard<std::mutex> lock(outMutex);
+      outSoFar.append(buf, static_cast<size_t>(n));
+      outGrew.notify_all();
+    }
+    run.out = outSoFar;
     close(out[0]);
   }
   writer.join();
@@ -379,6 +398,39 @@ TEST(HostEndToEndTest, UnusableLogFolderIsReportedOnceAndTheDefaultFolderUsed) {
   std::stringstream log;
   log << logFile.rdbuf();
   EXPECT_NE(log.str().find("KestravaSprocallChromeAddOn started"), std::string::npos);
+}
+
+TEST(HostEndToEndTest, AlwaysAllowIsRememberedForTheNextRun) {
+  char config[] = "/tmp/sprocall-e2e-config-XXXXXX";
+  ASSERT_TRUE(mkdtemp(config));
+  const std::string configHome = "XDG_CONFIG_HOME=" + std::string(config);
+
+  // First run: the page must ask; the consent setting answers "always allow".
+  std::string input = frame(request("getUserAuthStatus", "1")) + frame(request("showUserAuthorization", "2"));
+  HostRun run = runHost({kExtension}, input, {configHome, "SPROCALL_CONSENT_ANSWER=alwaysAllow"}, true,
+                        "userauthorized");
+  EXPECT_EQ(run.status, 0);
+  auto replies = unframe(run.out);
+  ASSERT_EQ(replies.size(), 3u) << run.out;
+  EXPECT_NE(replies[0].find(R"("content": "MustShowAuth")"), std::string::npos) << replies[0];
+  EXPECT_NE(replies[1].find(R"("replyToMessageId": "2")"), std::string::npos) << replies[1];
+  EXPECT_NE(replies[2].find(R"("name": "userauthorized")"), std::string::npos) << replies[2];
+  EXPECT_NE(replies[2].find(R"("content": true)"), std::string::npos) << replies[2];
+  EXPECT_TRUE(nuv::Preferences(std::string(config) + "/sprocall/preferences").getBool("AlwaysAllow_example.test"));
+
+  // Second run, without any consent setting: the site is known and needs no question.
+  run = runHost({kExtension}, frame(request("getUserAuthStatus", "1")), {configHome});
+  replies = unframe(run.out);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_NE(replies[0].find(R"("content": "UserAuthorized")"), std::string::npos) << replies[0];
+}
+
+TEST(HostEndToEndTest, WithoutConsentSettingThePageIsDenied) {
+  const std::string input = frame(request("showUserAuthorization", "2"));
+  const HostRun run = runHost({kExtension}, input, {}, true, "userauthorized");
+  const auto replies = unframe(run.out);
+  ASSERT_EQ(replies.size(), 2u) << run.out;
+  EXPECT_NE(replies[1].find(R"("content": false)"), std::string::npos) << replies[1];
 }
 
 }  // namespace
