@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -431,6 +432,91 @@ TEST(HostEndToEndTest, WithoutConsentSettingThePageIsDenied) {
   const auto replies = unframe(run.out);
   ASSERT_EQ(replies.size(), 2u) << run.out;
   EXPECT_NE(replies[1].find(R"("content": false)"), std::string::npos) << replies[1];
+}
+
+// Every request name once, in browser framing, from a whitelisted page, against the real wrapper
+// with no server: each gets exactly one answer, with the code the table gives.
+TEST(HostEndToEndTest, EveryRequestNameGetsOneAnswer) {
+  struct Row {
+    const char* name;
+    const char* content;  // the request's content, or "" for none
+    const char* error;    // the answer's error, "" for success, "?" when it depends on the machine
+  };
+  const Row rows[] = {
+      {"init", "", ""},
+      {"getVersion", "", ""},
+      {"getUserAuthStatus", "", ""},
+      {"showUserAuthorization", "", ""},
+      {"getProperty", R"("mode")", ""},
+      {"getProperty", R"("device")", ""},
+      {"getProperty", R"("line")", ""},
+      {"getProperty", R"("connectionStatus")", ""},
+      {"setProperty", R"({"TftpAddressList":[]})", ""},
+      {"getCalls", "", ""},
+      {"getAvailableDevices", "", ""},
+      {"getMultimediaDevices", "", ""},
+      {"setRecordingDevice", R"({"deviceName":"none"})", "eInvalidArgument"},
+      {"setPlayoutDevice", R"({"clientPlayoutID":"no such device"})", "?"},
+      {"setCaptureDevice", R"({"clientCaptureID":"no such camera"})", "?"},
+      {"encryptOrvexPassword", R"("")", "eInvalidArgument"},
+      {"disableCertVerification", "", ""},
+      {"enableCertVerification", "", ""},
+      {"answer", R"({"callId":5})", "eInvalidCallId"},
+      {"endCall", R"({"callId":5})", "eInvalidCallId"},
+      {"hold", R"({"callId":5})", "eInvalidCallId"},
+      {"resume", R"({"callId":5})", "eInvalidCallId"},
+      {"mute", R"({"callId":5})", "eInvalidCallId"},
+      {"unmute", R"({"callId":5})", "eInvalidCallId"},
+      {"sendDTMF", R"({"callId":5,"digit":"1"})", "eInvalidCallId"},
+      {"setVideoDirection", R"({"callId":5,"videoDirection":"SendRecv"})", "eInvalidCallId"},
+      {"iDivert", R"({"callId":5})", "eInvalidCallId"},
+      {"transferCall", R"({"callId":5,"transferCallId":6})", "eInvalidCallId"},
+      {"joinCalls", R"({"callId":5,"joinCallId":6})", "eInvalidCallId"},
+      {"originate", R"({"recipient":"1001"})", "eNoActiveDevice"},
+      {"showCallInExternalWindow", R"({"callId":5})", "eInvalidCallId"},
+      {"showPreviewInExternalWindow", "", ""},
+      {"hideExternalWindow", "", ""},
+      {"setExternalWindowAlwaysOnTop", R"({"alwaysOnTop":true})", ""},
+      {"setExternalWindowShowSelfViewPip", R"({"showSelfViewPip":false})", ""},
+      {"setExternalWindowTitle", R"({"title":"Call"})", ""},
+      {"getExternalWindowState", "", ""},
+      {"switchMode", R"({"phoneMode":"SoftPhone"})", "eInvalidArgument"},
+      {"authenticate", R"({"username":"user-1","password":"pw"})", "ePlorixNotConfigured"},
+      {"connect", R"({"phoneMode":"SoftPhone"})", "eInvalidArgument"},
+      {"logout", "", ""},
+  };
+  char config[] = "/tmp/sprocall-e2e-config-XXXXXX";
+  ASSERT_TRUE(mkdtemp(config));
+  ASSERT_TRUE(nuv::Preferences(std::string(config) + "/sprocall/preferences")
+                  .setBool("AlwaysAllow_example.test", true));
+  std::string input;
+  int id = 100;
+  for (const Row& r : rows) {
+    const std::string extra = *r.content ? std::string(R"(,"content":)") + r.content : std::string();
+    input += frame(request(r.name, std::to_string(id++), extra));
+  }
+  const HostRun run = runHost({kExtension}, input, {"XDG_CONFIG_HOME=" + std::string(config)});
+  EXPECT_EQ(run.status, 0);
+  const auto texts = unframe(run.out);
+  std::set<std::string> names;
+  id = 100;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + " " + r.content);
+    names.insert(r.name);
+    const std::string replyTo = "\"replyToMessageId\": \"" + std::to_string(id++) + "\"";
+    std::vector<std::string> answers;
+    for (const auto& t : texts)
+      if (t.find(replyTo + ",") != std::string::npos) answers.push_back(t);
+    ASSERT_EQ(answers.size(), 1u);
+    const std::string& a = answers[0];
+    if (std::string(r.error) == "?") continue;
+    if (*r.error) {
+      EXPECT_NE(a.find(std::string("\"error\": \"") + r.error + "\""), std::string::npos) << a;
+    } else {
+      EXPECT_EQ(a.find("\"error\""), std::string::npos) << a;
+    }
+  }
+  EXPECT_EQ(names.size(), 38u);
 }
 
 }  // namespace
