@@ -496,7 +496,7 @@ TEST(HostEndToEndTest, EveryRequestNameGetsOneAnswer) {
     input += frame(request(r.name, std::to_string(id++), extra));
   }
   const HostRun run = runHost({kExtension}, input, {"XDG_CONFIG_HOME=" + std::string(config)});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 0) << run.err.substr(0, 20000);
   const auto texts = unframe(run.out);
   std::set<std::string> names;
   id = 100;

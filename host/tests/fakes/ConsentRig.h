@@ -64,7 +64,9 @@ class ScriptedDecider : public IConsentDecider {
 };
 
 struct ConsentRig {
-  RecordingLog log;
+  // Deliberately never freed: a dialog's answer runs on a thread of its own and may still be
+  // logging through the client manager (which it keeps alive) after the test has ended.
+  RecordingLog& log = *new RecordingLog;
   FakeCallControlWrapper wrapper;
   std::shared_ptr<TaskQueue> done = std::make_shared<TaskQueue>();
   std::shared_ptr<ClientManager> clients = std::make_shared<ClientManager>();
