@@ -19,8 +19,8 @@
 #include "host/TaskQueue.h"
 #include "host/TaskRegistrar.h"
 #include "host/TaskRegistry.h"
-#include "host/standins/ClientManager.h"
-#include "host/standins/EventManager.h"
+#include "host/ClientManager.h"
+#include "host/EventManager.h"
 
 namespace rivez {
 

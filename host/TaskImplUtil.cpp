@@ -5,7 +5,7 @@
 #include "host/ITaskContext.h"
 #include "host/ITaskSink.h"
 #include "host/JSONParse.h"
-#include "host/standins/ClientManager.h"
+#include "host/ClientManager.h"
 #include "host/tasks/SendChannelTextTask.h"
 
 namespace rivez {

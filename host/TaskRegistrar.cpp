@@ -1,7 +1,6 @@
 #include "host/TaskRegistrar.h"
 
 #include "host/TaskRegistry.h"
-#include "host/standins/NotSupportedTask.h"
 #include "host/tasks/CCWAnswerTask.h"
 #include "host/tasks/CCWEndCallTask.h"
 #include "host/tasks/CCWHoldTask.h"
@@ -28,6 +27,10 @@
 #include "host/tasks/CCWShowExternalPreviewTask.h"
 #include "host/tasks/CCWSwitchModeTask.h"
 #include "host/tasks/EncryptOrvexPasswordTask.h"
+#include "host/tasks/GetAvailableDevicesTask.h"
+#include "host/tasks/GetCallsTask.h"
+#include "host/tasks/GetMultimediaDevicesTask.h"
+#include "host/tasks/GetPropertyTask.h"
 #include "host/tasks/GetUserAuthStatusTask.h"
 #include "host/tasks/GetVersionTask.h"
 #include "host/tasks/SetCaptureDeviceTask.h"
@@ -35,6 +38,7 @@
 #include "host/tasks/SetPropertyTask.h"
 #include "host/tasks/SetRecordingDeviceTask.h"
 #include "host/tasks/InitTask.h"
+#include "host/tasks/ShowUserAuthorizationTask.h"
 
 namespace rivez {
 
@@ -44,9 +48,6 @@ template <typename T>
 std::shared_ptr<ITaskFactory> make() {
   return std::make_shared<TaskFactoryImpl<T>>();
 }
-
-// Requests whose task is not built yet answer eOperationNotSupported through the stand-in.
-using Pending = NotSupportedTask;
 
 }  // namespace
 
@@ -63,16 +64,16 @@ void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry)
       {"switchMode", make<CCWSwitchModeTask>(), true},
       {"encryptOrvexPassword", make<EncryptOrvexPasswordTask>(), true},
       {"endCall", make<CCWEndCallTask>(), true},
-      {"getAvailableDevices", make<Pending>(), true},
-      {"getCalls", make<Pending>(), true},
-      {"getProperty", make<Pending>(), true},
+      {"getAvailableDevices", make<GetAvailableDevicesTask>(), true},
+      {"getCalls", make<GetCallsTask>(), true},
+      {"getProperty", make<GetPropertyTask>(), true},
       {"getUserAuthStatus", make<GetUserAuthStatusTask>(), false},
       {"getVersion", make<GetVersionTask>(), false},
       {"init", make<InitTask>(), false},
       {"logout", make<CCWLogoutTask>(), true},
       {"originate", make<CCWOriginateTask>(), true},
       {"setProperty", make<SetPropertyTask>(), true},
-      {"showUserAuthorization", make<Pending>(), false},
+      {"showUserAuthorization", make<ShowUserAuthorizationTask>(), false},
       {"hold", make<CCWHoldTask>(), true},
       {"resume", make<CCWResumeTask>(), true},
       {"mute", make<CCWMuteTask>(), true},
@@ -87,7 +88,7 @@ void TaskRegistrar::registerTasks(const std::shared_ptr<TaskRegistry>& registry)
       {"setRecordingDevice", make<SetRecordingDeviceTask>(), true},
       {"setPlayoutDevice", make<SetPlayoutDeviceTask>(), true},
       {"setCaptureDevice", make<SetCaptureDeviceTask>(), true},
-      {"getMultimediaDevices", make<Pending>(), true},
+      {"getMultimediaDevices", make<GetMultimediaDevicesTask>(), true},
       {"showCallInExternalWindow", make<CCWShowCallInExternalWindowTask>(), true},
       {"hideExternalWindow", make<CCWHideExternalWindowTask>(), true},
       {"showPreviewInExternalWindow", make<CCWShowExternalPreviewTask>(), true},

@@ -55,6 +55,21 @@ bool CCWTaskSteps::beginWithoutContent(const TaskImpl& task, const char* classNa
   return true;
 }
 
+bool CCWTaskSteps::beginIgnoringContent(const TaskImpl& task, const char* className,
+                                        CCWTaskStart& out) {
+  out.context = task.getTaskContext();
+  if (!out.context) return false;
+  out.log = out.context->getLog();
+  say(out.log, std::string(className) + "::execute");
+  out.wrapper = out.context->getCallControlWrapper();
+  if (!out.wrapper) {
+    say(out.log, std::string("UNEXPECTED ") + className + "::execute no pCCW");
+    TaskImplUtil::replyError(out.context, ApiReturnCodeEnum::eSyntaxError);
+    return false;
+  }
+  return true;
+}
+
 CCWTaskSteps::Code CCWTaskSteps::parse(const ContentTree& content, ILog* log,
                                        const Readers& readers) {
   ContentTree copy = content;  // the request itself stays as the page sent it
@@ -78,16 +93,6 @@ bool CCWTaskSteps::requireNoContent(const std::shared_ptr<ITaskContext>& context
   say(log, "Syntax error: no input content should be specified");
   TaskImplUtil::replyError(context, ApiReturnCodeEnum::eSyntaxError);
   return false;
-}
-
-std::string cc_sdp_direction_t_toClientString(cc_sdp_direction_t direction) {
-  switch (direction) {
-    case CC_SDP_DIRECTION_INACTIVE: return "Inactive";
-    case CC_SDP_DIRECTION_SENDONLY: return "SendOnly";
-    case CC_SDP_DIRECTION_RECVONLY: return "RecvOnly";
-    case CC_SDP_DIRECTION_SENDRECV: return "SendRecv";
-    default: return std::to_string(static_cast<int>(direction));
-  }
 }
 
 }  // namespace rivez

@@ -14,6 +14,7 @@
 #include "host/ApiReturnCodeEnum.h"
 #include "host/ContentTree.h"
 #include "callcontrol/src/callcontrol/cc_stack_types.h"
+#include "host/EccCallInfoPtree.h"
 
 namespace rivez {
 
@@ -43,6 +44,10 @@ class CCWTaskSteps {
   /// wrapper. False when the task must end (its reply, if any, is already queued).
   static bool beginWithoutContent(const TaskImpl& task, const char* className, CCWTaskStart& out);
 
+  /// For tasks that ignore any content: context, entry line, then the wrapper. False when the
+  /// task must end (its reply, if any, is already queued).
+  static bool beginIgnoringContent(const TaskImpl& task, const char* className, CCWTaskStart& out);
+
   /// Parses a private copy of the content: duplicate keys first, then the task's readers in
   /// order (the first failure ends the parse with its code), then no key may be left over.
   static Code parse(const ContentTree& content, ILog* log, const Readers& readers);
@@ -56,8 +61,5 @@ class CCWTaskSteps {
 
   static void say(ILog* log, const std::string& line);
 };
-
-/// "Inactive", "SendOnly", "RecvOnly", "SendRecv"; the number for anything else.
-std::string cc_sdp_direction_t_toClientString(cc_sdp_direction_t direction);
 
 }  // namespace rivez

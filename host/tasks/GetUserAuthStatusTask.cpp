@@ -3,7 +3,7 @@
 #include "host/ClientAuthStatusEnum.h"
 #include "host/ILog.h"
 #include "host/TaskImplUtil.h"
-#include "host/standins/ClientManager.h"
+#include "host/ClientManager.h"
 #include "host/tasks/CCWTaskSteps.h"
 
 namespace rivez {

@@ -9,7 +9,7 @@
 #include "host/JSONHack.h"
 #include "host/StringUtil.h"
 #include "host/TaskImplUtil.h"
-#include "host/standins/ClientManager.h"
+#include "host/ClientManager.h"
 #include "host/callcontrol/ICallControlWrapper.h"
 
 namespace rivez {

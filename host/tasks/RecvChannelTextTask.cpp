@@ -12,7 +12,7 @@
 #include "host/TaskContext.h"
 #include "host/TaskImplUtil.h"
 #include "host/TaskRegistry.h"
-#include "host/standins/ClientManager.h"
+#include "host/ClientManager.h"
 
 namespace rivez {
 

@@ -8,10 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <cstring>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +26,7 @@
 
 #include "host/BuildInfo.h"
 #include "platform/base/Utf8Decoder.h"
+#include "platform/prefs/Preferences.h"
 
 namespace rivez {
 namespace {
@@ -45,9 +50,11 @@ std::string readAllFrom(int fd) {
 }
 
 // readOutput false: the browser side closes its end of standard output at once, as a browser
-// that went away would.
+// that went away would. holdUntil: standard input stays open until the output holds this text
+// (at most 20 s), as a page that waits for an answer keeps its port open.
 HostRun runHost(const std::vector<std::string>& args, const std::string& input,
-            const std::vector<std::string>& env = {}, bool readOutput = true) {
+            const std::vector<std::string>& env = {}, bool readOutput = true,
+            const std::string& holdUntil = "") {
   signal(SIGPIPE, SIG_IGN);
   char logDir[] = "/tmp/sprocall-e2e-XXXXXX";
   EXPECT_TRUE(mkdtemp(logDir));
@@ -63,7 +70,9 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input,
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     setenv("SPROCALL_LOG_DIR", logDir, 1);
-    unsetenv("SPROCALL_AUTHORIZE_CLIENTS");
+    // Never the user's own whitelist or consent setting; a test may name its own below.
+    setenv("XDG_CONFIG_HOME", (std::string(logDir) + "/config").c_str(), 1);
+    unsetenv("SPROCALL_CONSENT_ANSWER");
     for (const std::string& e : env) putenv(strdup(e.c_str()));
     std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -75,6 +84,9 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input,
   close(out[1]);
   close(err[1]);
   if (!readOutput) close(out[0]);
+  std::mutex outMutex;
+  std::condition_variable outGrew;
+  std::string outSoFar;
   std::thread writer([&] {
     size_t done = 0;
     while (done < input.size()) {
@@ -82,12 +94,23 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& input,
       if (n <= 0) break;
       done += static_cast<size_t>(n);
     }
+    if (!holdUntil.empty()) {
+      std::unique_lock<std::mutex> lock(outMutex);
+      outGrew.wait_for(lock, std::chrono::seconds(20),
+                       [&] { return outSoFar.find(holdUntil) != std::string::npos; });
+    }
     close(in[1]);
   });
   HostRun run;
   std::thread errReader([&] { run.err = readAllFrom(err[0]); });
   if (readOutput) {
-    run.out = readAllFrom(out[0]);
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
+      std::lock_guard<std::mutex> lock(outMutex);
+      outSoFar.append(buf, static_cast<size_t>(n));
+      outGrew.notify_all();
+    }
+    run.out = outSoFar;
     close(out[0]);
   }
   writer.join();
@@ -128,7 +151,7 @@ std::vector<std::string> unframe(const std::string& bytes) {
 std::string request(const std::string& name, const std::string& id,
                     const std::string& extra = "", const std::string& clientId = "p-41") {
   return R"({"kestravaChannelMessage":{"client":{"id":")" + clientId +
-         R"(","type":"Chrome","url":"https://example.test/app"},"kestravaSDKClientMessage":{"name":")" +
+         R"(","type":"Chrome","url":"https://example.test/app","hostname":"example.test"},"kestravaSDKClientMessage":{"name":")" +
          name + R"(","messageId":")" + id + "\"" + extra + "}}}";
 }
 
@@ -242,8 +265,12 @@ TEST(HostEndToEndTest, NewlineModeAnswersLineByLine) {
 }
 
 TEST(HostEndToEndTest, AuthorisedClientReachesTheRequestTasks) {
+  char config[] = "/tmp/sprocall-e2e-config-XXXXXX";
+  ASSERT_TRUE(mkdtemp(config));
+  ASSERT_TRUE(nuv::Preferences(std::string(config) + "/sprocall/preferences")
+                  .setBool("AlwaysAllow_example.test", true));
   const HostRun run = runHost({kExtension}, frame(request("hold", "7", R"(,"content":{"callId":3})")),
-                          {"SPROCALL_AUTHORIZE_CLIENTS=1"});
+                          {"XDG_CONFIG_HOME=" + std::string(config)});
   EXPECT_EQ(run.status, 0);
   const auto replies = unframe(run.out);
   ASSERT_EQ(replies.size(), 1u);
@@ -375,6 +402,124 @@ TEST(HostEndToEndTest, UnusableLogFolderIsReportedOnceAndTheDefaultFolderUsed) {
   std::stringstream log;
   log << logFile.rdbuf();
   EXPECT_NE(log.str().find("KestravaSprocallChromeAddOn started"), std::string::npos);
+}
+
+TEST(HostEndToEndTest, AlwaysAllowIsRememberedForTheNextRun) {
+  char config[] = "/tmp/sprocall-e2e-config-XXXXXX";
+  ASSERT_TRUE(mkdtemp(config));
+  const std::string configHome = "XDG_CONFIG_HOME=" + std::string(config);
+
+  // First run: the page must ask; the consent setting answers "always allow".
+  std::string input = frame(request("getUserAuthStatus", "1")) + frame(request("showUserAuthorization", "2"));
+  HostRun run = runHost({kExtension}, input, {configHome, "SPROCALL_CONSENT_ANSWER=alwaysAllow"}, true,
+                        "userauthorized");
+  EXPECT_EQ(run.status, 0);
+  auto replies = unframe(run.out);
+  ASSERT_EQ(replies.size(), 3u) << run.out;
+  EXPECT_NE(replies[0].find(R"("content": "MustShowAuth")"), std::string::npos) << replies[0];
+  EXPECT_NE(replies[1].find(R"("replyToMessageId": "2")"), std::string::npos) << replies[1];
+  EXPECT_NE(replies[2].find(R"("name": "userauthorized")"), std::string::npos) << replies[2];
+  EXPECT_NE(replies[2].find(R"("content": true)"), std::string::npos) << replies[2];
+  EXPECT_TRUE(nuv::Preferences(std::string(config) + "/sprocall/preferences").getBool("AlwaysAllow_example.test"));
+
+  // Second run, without any consent setting: the site is known and needs no question.
+  run = runHost({kExtension}, frame(request("getUserAuthStatus", "1")), {configHome});
+  replies = unframe(run.out);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_NE(replies[0].find(R"("content": "UserAuthorized")"), std::string::npos) << replies[0];
+}
+
+TEST(HostEndToEndTest, WithoutConsentSettingThePageIsDenied) {
+  const std::string input = frame(request("showUserAuthorization", "2"));
+  const HostRun run = runHost({kExtension}, input, {}, true, "userauthorized");
+  const auto replies = unframe(run.out);
+  ASSERT_EQ(replies.size(), 2u) << run.out;
+  EXPECT_NE(replies[1].find(R"("content": false)"), std::string::npos) << replies[1];
+}
+
+// Every request name once, in browser framing, from a whitelisted page, against the real wrapper
+// with no server: each gets exactly one answer, with the code the table gives.
+TEST(HostEndToEndTest, EveryRequestNameGetsOneAnswer) {
+  struct Row {
+    const char* name;
+    const char* content;  // the request's content, or "" for none
+    const char* error;    // the answer's error, "" for success, "?" when it depends on the machine
+  };
+  const Row rows[] = {
+      {"init", "", ""},
+      {"getVersion", "", ""},
+      {"getUserAuthStatus", "", ""},
+      {"showUserAuthorization", "", ""},
+      {"getProperty", R"("mode")", ""},
+      {"getProperty", R"("device")", ""},
+      {"getProperty", R"("line")", ""},
+      {"getProperty", R"("connectionStatus")", ""},
+      {"setProperty", R"({"TftpAddressList":[]})", ""},
+      {"getCalls", "", ""},
+      {"getAvailableDevices", "", ""},
+      {"getMultimediaDevices", "", ""},
+      {"setRecordingDevice", R"({"deviceName":"none"})", "eInvalidArgument"},
+      {"setPlayoutDevice", R"({"clientPlayoutID":"no such device"})", "?"},
+      {"setCaptureDevice", R"({"clientCaptureID":"no such camera"})", "?"},
+      {"encryptOrvexPassword", R"("")", "eInvalidArgument"},
+      {"disableCertVerification", "", ""},
+      {"enableCertVerification", "", ""},
+      {"answer", R"({"callId":5})", "eInvalidCallId"},
+      {"endCall", R"({"callId":5})", "eInvalidCallId"},
+      {"hold", R"({"callId":5})", "eInvalidCallId"},
+      {"resume", R"({"callId":5})", "eInvalidCallId"},
+      {"mute", R"({"callId":5})", "eInvalidCallId"},
+      {"unmute", R"({"callId":5})", "eInvalidCallId"},
+      {"sendDTMF", R"({"callId":5,"digit":"1"})", "eInvalidCallId"},
+      {"setVideoDirection", R"({"callId":5,"videoDirection":"SendRecv"})", "eInvalidCallId"},
+      {"iDivert", R"({"callId":5})", "eInvalidCallId"},
+      {"transferCall", R"({"callId":5,"transferCallId":6})", "eInvalidCallId"},
+      {"joinCalls", R"({"callId":5,"joinCallId":6})", "eInvalidCallId"},
+      {"originate", R"({"recipient":"1001"})", "eNoActiveDevice"},
+      {"showCallInExternalWindow", R"({"callId":5})", "eInvalidCallId"},
+      {"showPreviewInExternalWindow", "", ""},
+      {"hideExternalWindow", "", ""},
+      {"setExternalWindowAlwaysOnTop", R"({"alwaysOnTop":true})", ""},
+      {"setExternalWindowShowSelfViewPip", R"({"showSelfViewPip":false})", ""},
+      {"setExternalWindowTitle", R"({"title":"Call"})", ""},
+      {"getExternalWindowState", "", ""},
+      {"switchMode", R"({"phoneMode":"SoftPhone"})", "eInvalidArgument"},
+      {"authenticate", R"({"username":"user-1","password":"pw"})", "ePlorixNotConfigured"},
+      {"connect", R"({"phoneMode":"SoftPhone"})", "eInvalidArgument"},
+      {"logout", "", ""},
+  };
+  char config[] = "/tmp/sprocall-e2e-config-XXXXXX";
+  ASSERT_TRUE(mkdtemp(config));
+  ASSERT_TRUE(nuv::Preferences(std::string(config) + "/sprocall/preferences")
+                  .setBool("AlwaysAllow_example.test", true));
+  std::string input;
+  int id = 100;
+  for (const Row& r : rows) {
+    const std::string extra = *r.content ? std::string(R"(,"content":)") + r.content : std::string();
+    input += frame(request(r.name, std::to_string(id++), extra));
+  }
+  const HostRun run = runHost({kExtension}, input, {"XDG_CONFIG_HOME=" + std::string(config)});
+  EXPECT_EQ(run.status, 0) << run.err.substr(0, 20000);
+  const auto texts = unframe(run.out);
+  std::set<std::string> names;
+  id = 100;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + " " + r.content);
+    names.insert(r.name);
+    const std::string replyTo = "\"replyToMessageId\": \"" + std::to_string(id++) + "\"";
+    std::vector<std::string> answers;
+    for (const auto& t : texts)
+      if (t.find(replyTo + ",") != std::string::npos) answers.push_back(t);
+    ASSERT_EQ(answers.size(), 1u);
+    const std::string& a = answers[0];
+    if (std::string(r.error) == "?") continue;
+    if (*r.error) {
+      EXPECT_NE(a.find(std::string("\"error\": \"") + r.error + "\""), std::string::npos) << a;
+    } else {
+      EXPECT_EQ(a.find("\"error\""), std::string::npos) << a;
+    }
+  }
+  EXPECT_EQ(names.size(), 38u);
 }
 
 }  // namespace

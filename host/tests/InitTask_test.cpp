@@ -8,7 +8,7 @@
 #include "host/TaskContext.h"
 #include "host/TaskQueue.h"
 #include "host/callcontrol/CallControlWrapper.h"
-#include "host/standins/ClientManager.h"
+#include "host/ClientManager.h"
 #include "host/tasks/SendChannelTextTask.h"
 #include "host/tests/fakes/RecordingLog.h"
 

@@ -11,9 +11,11 @@
 #include "host/TaskRegistrar.h"
 #include "host/TaskRegistry.h"
 #include "host/callcontrol/CallControlWrapper.h"
-#include "host/standins/ClientManager.h"
+#include "host/ClientAuthWhitelist.h"
+#include "host/ClientManager.h"
 #include "host/tasks/SendChannelTextTask.h"
 #include "host/tests/fakes/RecordingLog.h"
+#include "host/tests/fakes/TemporaryPreferences.h"
 #include "host/tests/fakes/Trees.h"
 
 namespace rivez {
@@ -41,6 +43,7 @@ struct Dispatcher {
   std::unique_ptr<ICallControlWrapper> wrapper{CallControlWrapper::create()};
 
   Dispatcher() {
+    testing::useTemporaryPreferences();
     clients->setLog(&log);
     registry->registerTaskFactory("boom", std::make_shared<TaskFactoryImpl<ThrowingTask>>(), false);
     registry->registerTaskFactory("lateBoom",
@@ -79,7 +82,17 @@ std::string request(const std::string& client, const std::string& name, const st
          extra + "}}}";
 }
 
-const std::string kClient = R"({"id":"p-41","type":"Chrome","url":"https://a/"})";
+const std::string kClient = R"({"id":"p-41","type":"Chrome","url":"https://a/","hostname":"a.test"})";
+
+// Whether the site of kClient is on the whitelist when the client first registers.
+void whitelistClientSite(bool listed) {
+  testing::useTemporaryPreferences();
+  if (listed) {
+    ClientAuthWhitelist::whitelistSite(L"a.test", nullptr);
+  } else {
+    ClientAuthWhitelist::unWhitelistSite(L"a.test", nullptr);
+  }
+}
 
 struct Case {
   const char* name;
@@ -95,10 +108,9 @@ class DispatchTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DispatchTest, RepliesAsTheTableSays) {
   const Case& c = GetParam();
-  if (c.authorise) ::setenv("SPROCALL_AUTHORIZE_CLIENTS", "1", 1);
+  whitelistClientSite(c.authorise);
   Dispatcher d;
   auto replies = d.dispatch(c.text);
-  ::unsetenv("SPROCALL_AUTHORIZE_CLIENTS");
   if (c.error == "-") {
     EXPECT_TRUE(replies.empty());
   } else {
@@ -165,13 +177,28 @@ TEST(DispatchSequenceTest, ClientTakingAnotherPagesIdIsRejected) {
 }
 
 TEST(DispatchSequenceTest, GoodbyeUnregistersTheClient) {
-  ::setenv("SPROCALL_AUTHORIZE_CLIENTS", "1", 1);
+  whitelistClientSite(true);
   Dispatcher d;
   d.dispatch(request(kClient, "init", "1"));
-  ::unsetenv("SPROCALL_AUTHORIZE_CLIENTS");
+  whitelistClientSite(false);
   EXPECT_EQ(d.clients->getAuthorizedClientIds(), std::vector<std::string>{"p-41"});
-  d.dispatch(R"({"kestravaChannelMessage":{"client":{"id":"p-41"},"clientConnected":false}})");
+  d.dispatch(R"({"kestravaChannelMessage":{"client":)" + kClient + R"(,"clientConnected":false}})");
   EXPECT_TRUE(d.clients->getAuthorizedClientIds().empty());
+}
+
+TEST(DispatchSequenceTest, GoodbyeNamingAnotherPageIsIgnored) {
+  whitelistClientSite(true);
+  Dispatcher d;
+  d.dispatch(request(kClient, "init", "1"));
+  whitelistClientSite(false);
+  for (const char* goodbye :
+       {R"({"kestravaChannelMessage":{"client":{"id":"p-41"},"clientConnected":false}})",
+        R"({"kestravaChannelMessage":{"client":{"id":"p-41","url":"https://a/","hostname":"b.test"},"clientConnected":false}})"}) {
+    SCOPED_TRACE(goodbye);
+    d.dispatch(goodbye);
+    EXPECT_EQ(d.clients->getAuthorizedClientIds(), std::vector<std::string>{"p-41"});
+  }
+  EXPECT_TRUE(d.log.anyContains("Unregister notice for id=[p-41] does not match the registered client"));
 }
 
 TEST(DispatchSequenceTest, WiringFaultsDropTheText) {

@@ -8,7 +8,7 @@
 
 #include "host/TaskQueue.h"
 #include "host/TaskRegistry.h"
-#include "host/standins/ClientManager.h"
+#include "host/ClientManager.h"
 #include "host/TaskImpl.h"
 #include "host/tests/fakes/RecordingLog.h"
 #include "platform/base/Event.h"

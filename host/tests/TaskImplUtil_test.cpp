@@ -8,9 +8,11 @@
 #include "host/SDKClientMessage.h"
 #include "host/TaskContext.h"
 #include "host/TaskQueue.h"
-#include "host/standins/ClientManager.h"
+#include "host/ClientAuthWhitelist.h"
+#include "host/ClientManager.h"
 #include "host/tasks/SendChannelTextTask.h"
 #include "host/tests/fakes/RecordingLog.h"
+#include "host/tests/fakes/TemporaryPreferences.h"
 
 namespace rivez {
 namespace {
@@ -111,14 +113,16 @@ TEST(TaskImplUtilTest, QueuedReplyMarksTheRequestAnswered) {
 
 TEST(TaskImplUtilTest, EventGoesToEachAuthorisedClientInOrder) {
   Rig rig;
-  ::setenv("SPROCALL_AUTHORIZE_CLIENTS", "1", 1);
+  testing::useTemporaryPreferences();
+  ClientAuthWhitelist::whitelistSite(L"listed.test", nullptr);
   auto clients = std::make_shared<ClientManager>();
   for (const char* id : {"c", "a", "b"}) {
     auto c = std::make_shared<ChannelClient>();
     c->setId(id);
+    c->setHostname("listed.test");
     clients->registerChannelClient(c);
   }
-  ::unsetenv("SPROCALL_AUTHORIZE_CLIENTS");
+  ClientAuthWhitelist::unWhitelistSite(L"listed.test", nullptr);
   auto denied = std::make_shared<ChannelClient>();
   denied->setId("d");
   clients->registerChannelClient(denied);

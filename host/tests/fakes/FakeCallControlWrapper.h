@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "callcontrol/src/callcontrol/PhoneInfo.h"
+#include "callcontrol/src/callcontrol/enums/CC_CallEventEnum.h"
+#include "callcontrol/src/callcontrol/enums/ServiceStateType.h"
 #include "host/callcontrol/ICallControlWrapper.h"
+#include "host/callcontrol/MMDevice.h"
+#include "host/callcontrol/WrapperObservers.h"
 
 namespace rivez {
 namespace testing {
@@ -21,6 +26,23 @@ class FakeCallControlWrapper : public ICallControlWrapper {
   /// The code an operation answers (by its journal word); eNoError unless scripted.
   void answerWith(const std::string& op, Code code) { codes_[op] = code; }
   int nextCallId = 1;
+
+  // What the getters answer; tests fill them.
+  std::vector<std::pair<int, std::shared_ptr<nuv::ecc::CC_CallInfo>>> calls;
+  std::vector<std::shared_ptr<nuv::ecc::PhoneInfo>> phones;
+  std::shared_ptr<nuv::ecc::CC_DeviceInfo> device;
+  std::shared_ptr<nuv::ecc::CC_LineInfo> line;
+  std::vector<std::shared_ptr<MMDevice>> multimediaDevices;
+  Mode mode = nuv::ecc::CallControlModeEnum::eSoftPhone;
+  std::string connectionStatus = "eIdle";
+  std::string preferredDevice, preferredLine, lastTftp, lastCti;
+
+  // The observers registered now (null when none).
+  ConnectionObserver* connectionObserver = nullptr;
+  CallStateObserver* callStateObserver = nullptr;
+  AuthenticationObserver* authenticationObserver = nullptr;
+  MultimediaDeviceObserver* deviceObserver = nullptr;
+  ExternalWindowObserver* externalWindowObserver = nullptr;
   std::vector<std::string> journal() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return journal_;
@@ -77,11 +99,21 @@ class FakeCallControlWrapper : public ICallControlWrapper {
   void switchMode(Mode mode, const std::string& device, const std::string& line, bool force) override {
     note("switchMode", std::to_string(mode) + " [" + device + "] [" + line + "] " + flag(force));
   }
-  Code getMultimediaDevices(std::vector<std::shared_ptr<MMDevice>>*) override {
-    return note("getMultimediaDevices", "");
+  Code getMultimediaDevices(std::vector<std::shared_ptr<MMDevice>>* out) override {
+    const Code code = note("getMultimediaDevices", "");
+    if (code == ApiReturnCodeEnum::eNoError && out) *out = multimediaDevices;
+    return code;
   }
-  std::shared_ptr<nuv::ecc::CC_CallInfo> getCall(int) override { return nullptr; }
-  std::vector<int> getCallIds() override { return {}; }
+  std::shared_ptr<nuv::ecc::CC_CallInfo> getCall(int callId) override {
+    for (const auto& c : calls)
+      if (c.first == callId) return c.second;
+    return nullptr;
+  }
+  std::vector<int> getCallIds() override {
+    std::vector<int> ids;
+    for (const auto& c : calls) ids.push_back(c.first);
+    return ids;
+  }
   Code setRecordingDevice(const std::string& n) override { return note("setRecordingDevice", n); }
   Code setPlayoutDevice(const std::string& n) override { return note("setPlayoutDevice", n); }
   Code setCaptureDevice(const std::string& n) override { return note("setCaptureDevice", n); }
@@ -114,40 +146,48 @@ class FakeCallControlWrapper : public ICallControlWrapper {
     auto it = properties_.find(name);
     return it == properties_.end() ? std::vector<std::string>() : it->second;
   }
-  void addConnectionObserver(ConnectionObserver*) override {}
-  void removeConnectionObserver(ConnectionObserver*) override {}
-  void addCallStateObserver(CallStateObserver*) override {}
-  void removeCallStateObserver(CallStateObserver*) override {}
-  void addAuthenticationObserver(AuthenticationObserver*) override {}
-  void removeAuthenticationObserver(AuthenticationObserver*) override {}
-  void addDeviceObserver(MultimediaDeviceObserver*) override {}
-  void removeDeviceObserver(MultimediaDeviceObserver*) override {}
+  void addConnectionObserver(ConnectionObserver* o) override { connectionObserver = o; }
+  void removeConnectionObserver(ConnectionObserver* o) override { drop(connectionObserver, o); }
+  void addCallStateObserver(CallStateObserver* o) override { callStateObserver = o; }
+  void removeCallStateObserver(CallStateObserver* o) override { drop(callStateObserver, o); }
+  void addAuthenticationObserver(AuthenticationObserver* o) override { authenticationObserver = o; }
+  void removeAuthenticationObserver(AuthenticationObserver* o) override { drop(authenticationObserver, o); }
+  void addDeviceObserver(MultimediaDeviceObserver* o) override { deviceObserver = o; }
+  void removeDeviceObserver(MultimediaDeviceObserver* o) override { drop(deviceObserver, o); }
   void addCertVerifierObserver(CertVerifierObserver*) override {}
   void removeCertVerifierObserver(CertVerifierObserver*) override {}
-  void addExternalWindowObserver(ExternalWindowObserver*) override {}
-  void removeExternalWindowObserver(ExternalWindowObserver*) override {}
+  void addExternalWindowObserver(ExternalWindowObserver* o) override { externalWindowObserver = o; }
+  void removeExternalWindowObserver(ExternalWindowObserver* o) override { drop(externalWindowObserver, o); }
   void disableCertVerification() override { note("disableCertVerification", ""); }
   void enableCertVerification() override { note("enableCertVerification", ""); }
-  std::string getConnectionStatus() override { return "eIdle"; }
+  std::string getConnectionStatus() override { return connectionStatus; }
   std::string getAuthenticationStatus() override { return "eNotAuthenticated"; }
-  std::vector<std::shared_ptr<nuv::ecc::PhoneInfo>> getAllPhoneInfos() override { return {}; }
-  Mode getCallControlMode() override { return nuv::ecc::CallControlModeEnum::eSoftPhone; }
-  std::shared_ptr<nuv::ecc::PhoneInfo> getPhoneInfo(const std::string&) override { return nullptr; }
-  std::shared_ptr<nuv::ecc::CC_DeviceInfo> getDevice() override { return nullptr; }
-  std::shared_ptr<nuv::ecc::CC_LineInfo> getLine() override { return nullptr; }
-  std::string getPreferredDevice() override { return ""; }
-  std::string getPreferredLine() override { return ""; }
-  std::string getLastTFTPServerUsed() override { return ""; }
+  std::vector<std::shared_ptr<nuv::ecc::PhoneInfo>> getAllPhoneInfos() override { return phones; }
+  Mode getCallControlMode() override { return mode; }
+  std::shared_ptr<nuv::ecc::PhoneInfo> getPhoneInfo(const std::string& name) override {
+    for (const auto& p : phones)
+      if (p && p->getName() == name) return p;
+    return nullptr;
+  }
+  std::shared_ptr<nuv::ecc::CC_DeviceInfo> getDevice() override { return device; }
+  std::shared_ptr<nuv::ecc::CC_LineInfo> getLine() override { return line; }
+  std::string getPreferredDevice() override { return preferredDevice; }
+  std::string getPreferredLine() override { return preferredLine; }
+  std::string getLastTFTPServerUsed() override { return lastTftp; }
   std::string getLastPLORIXServerUsed() override { return ""; }
-  std::string getLastCTIServerUsed() override { return ""; }
+  std::string getLastCTIServerUsed() override { return lastCti; }
   void setMoveAudioPortOnVideoCallPolicy(bool on) override {
     note("setMoveAudioPortOnVideoCallPolicy", flag(on));
   }
   std::string cc_CallCapabilityEnumToString(nuv::ecc::CC_CallCapabilityEnum::CC_CallCapability) override {
     return "";
   }
-  std::string serviceStateTypeToString(nuv::ecc::ServiceStateType::ServiceState) override { return ""; }
-  std::string cc_CallEventEnumToString(nuv::ecc::CC_CallEventEnum::CC_CallEvent) override { return ""; }
+  std::string serviceStateTypeToString(nuv::ecc::ServiceStateType::ServiceState state) override {
+    return nuv::ecc::ServiceStateType::toString(state);
+  }
+  std::string cc_CallEventEnumToString(nuv::ecc::CC_CallEventEnum::CC_CallEvent event) override {
+    return nuv::ecc::CC_CallEventEnum::toString(event);
+  }
   void logInfo(const char*, ...) const override {}
   void logLine(const LogSite&, const std::string&) const override {}
   std::string getECCVersion() const override { return "0.0.0.1 (1)"; }
@@ -155,6 +195,10 @@ class FakeCallControlWrapper : public ICallControlWrapper {
 
  private:
   static std::string flag(bool b) { return b ? "true" : "false"; }
+  template <typename T>
+  static void drop(T*& held, T* o) {
+    if (held == o) held = nullptr;
+  }
   static std::string ids(int a, int b) { return std::to_string(a) + " " + std::to_string(b); }
   static std::string ptr(void* p) {
     std::ostringstream out;

@@ -2,7 +2,6 @@
 // Runs browser requests through the real dispatcher (RecvChannelTextTask) against a fake
 // wrapper, one request at a time, and collects what the page would receive.
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,11 +10,13 @@
 #include "host/TaskQueue.h"
 #include "host/TaskRegistrar.h"
 #include "host/TaskRegistry.h"
-#include "host/standins/ClientManager.h"
+#include "host/ClientAuthWhitelist.h"
+#include "host/ClientManager.h"
 #include "host/tasks/RecvChannelTextTask.h"
 #include "host/tasks/SendChannelTextTask.h"
 #include "host/tests/fakes/FakeCallControlWrapper.h"
 #include "host/tests/fakes/RecordingLog.h"
+#include "host/tests/fakes/TemporaryPreferences.h"
 #include "host/tests/fakes/Trees.h"
 
 namespace rivez {
@@ -28,11 +29,14 @@ struct TaskDispatch {
   std::shared_ptr<TaskRegistry> registry = std::make_shared<TaskRegistry>();
   std::shared_ptr<ClientManager> clients = std::make_shared<ClientManager>();
   bool withLog = true;
-  /// Whether the page is authorised (through the client manager stand-in's setting).
+  bool withWrapper = true;
+  /// Whether the page is authorised: its site is whitelisted when it first registers.
   bool authorise = true;
 
   TaskDispatch() {
+    useTemporaryPreferences();
     clients->setLog(&log);
+    clients->setTaskDoneSink(done);
     TaskRegistrar::registerTasks(registry);
   }
 
@@ -46,18 +50,21 @@ struct TaskDispatch {
 
   /// Dispatches one text; the raw texts of the replies.
   std::vector<std::string> dispatch(const std::string& text) {
-    if (authorise) ::setenv("SPROCALL_AUTHORIZE_CLIENTS", "1", 1);
+    if (authorise) {
+      ClientAuthWhitelist::whitelistSite(L"site-a.test", nullptr);
+    } else {
+      ClientAuthWhitelist::unWhitelistSite(L"site-a.test", nullptr);
+    }
     auto context = std::make_shared<TaskContext>();
     context->setLog(withLog ? &log : nullptr);
     context->setTaskDoneSink(done);
     context->setTaskRegistry(registry);
     context->setClientManager(clients);
-    context->setCallControlWrapper(&wrapper);
+    context->setCallControlWrapper(withWrapper ? &wrapper : nullptr);
     RecvChannelTextTask task;
     task.setMessageString(text);
     task.setContext(context);
     task.execute();
-    ::unsetenv("SPROCALL_AUTHORIZE_CLIENTS");
     std::vector<std::string> replies;
     std::shared_ptr<ITask> out;
     while (done->pop(out))
