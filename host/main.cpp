@@ -13,6 +13,7 @@
 #include "callcontrol/src/callcontrol/CallControlServiceFactory.h"
 #include "callcontrol/standins/StandInServiceFactory.h"
 #include "host/HostMain.h"
+#include "host/VideoWindowTextSource.h"
 #include "platform/base/Runnable.h"
 #include "platform/base/Thread.h"
 #include "platform/logging/NUVLog.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   std::fprintf(stderr, "KestravaSprocall: log file %s\n", NUVLog_logFilePath().c_str());
   installCallControlServices();
+  rivez::installVideoWindowTextSource();
   macmain_init();
   auto* thread = new nuv::Thread();  // runs until the process ends
   static MainWorkItem work(argc, argv);
