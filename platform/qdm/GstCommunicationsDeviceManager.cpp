@@ -104,6 +104,17 @@ class GstDeviceMonitorImpl : public DeviceMonitor {
   }
 
   bool start() {
+    // A machine without any device provider (no sound or camera plug-ins) simply has no
+    // devices: the list is empty and the caller still gets a manager. Providers that exist
+    // but all fail to start are an error.
+    gchar** providers = gst_device_monitor_get_providers(monitor_);
+    const bool noProviders = providers == nullptr || providers[0] == nullptr;
+    g_strfreev(providers);
+    if (noProviders) {
+      NUV_LOG(log(), NUVLogLevel_Warning, "no GStreamer device provider is installed: no devices are listed");
+      thread_ = std::thread([this] { run(); });
+      return true;
+    }
     started_ = gst_device_monitor_start(monitor_);
     if (!started_) {
       NUV_LOG(log(), NUVLogLevel_Error, "the GStreamer device monitor does not start");

@@ -89,13 +89,13 @@ TEST(SimulcastReadme, SenderAndReceiverLinesWorkAsWritten) {
   const std::string xlog = dir.path() + "/xvfb.log";
   ASSERT_TRUE(x.start({xvfb, "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x720x24"}, xlog));
   std::string display;
+  // Its complaints about displays already taken come first, in the same file.
   for (int i = 0; i < 300 && display.empty(); ++i) {
-    std::istringstream first(readFile(xlog));
+    std::istringstream lines(readFile(xlog));
     std::string line;
-    if (std::getline(first, line) && !line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
-      display = ":" + line;
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (display.empty() && std::getline(lines, line))
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display = ":" + line;
+    if (display.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_FALSE(display.empty()) << readFile(xlog);
   setenv("DISPLAY", display.c_str(), 1);
