@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "callcontrol/src/callcontrol/CallControlServiceFactory.h"
-#include "callcontrol/standins/StandInServiceFactory.h"
+#include "host/services/StandInServiceFactory.h"
 #include "host/HostMain.h"
 #include "host/VideoWindowTextSource.h"
 #include "platform/base/Runnable.h"

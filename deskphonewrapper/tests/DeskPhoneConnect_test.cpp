@@ -6,7 +6,7 @@
 #include "callcontrol/src/callcontrol/CC_Device.h"
 #include "callcontrol/src/callcontrol/CallControlManager.h"
 #include "callcontrol/src/callcontrol/CallControlServiceFactory.h"
-#include "callcontrol/standins/StandInServiceFactory.h"
+#include "host/services/StandInServiceFactory.h"
 #include "cti/tests/sim/ProviderTestKit.h"
 
 using namespace ctisim;

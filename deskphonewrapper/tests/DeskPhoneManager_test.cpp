@@ -8,7 +8,7 @@
 #include "callcontrol/src/callcontrol/CC_DeviceInfo.h"
 #include "callcontrol/src/callcontrol/CallControlManager.h"
 #include "callcontrol/src/callcontrol/CallControlServiceFactory.h"
-#include "callcontrol/standins/StandInServiceFactory.h"
+#include "host/services/StandInServiceFactory.h"
 #include "deskphonewrapper/tests/DeskPhoneCallRig.h"
 
 using namespace nuv::ecc;

@@ -1,7 +1,7 @@
 // The program's stand-ins until the services and the media providers are built: connecting
 // ends with a failure that says which service is missing, and the manager runs without media.
 
-#include "callcontrol/standins/StandInServiceFactory.h"
+#include "host/services/StandInServiceFactory.h"
 
 #include <gtest/gtest.h>
 

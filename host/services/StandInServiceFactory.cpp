@@ -1,4 +1,4 @@
-#include "callcontrol/standins/StandInServiceFactory.h"
+#include "host/services/StandInServiceFactory.h"
 
 #include "callcontrol/standins/StandInTOVAKService.h"
 #include "deskphonewrapper/DPService.h"
