@@ -24,23 +24,14 @@
 #include "cti/quozpdu/ProviderEvents.h"
 #include "cti/quozpdu/Responses.h"
 #include "deskphonewrapper/DPService.h"
+#include "fuzz/cti/CtiProviderSession.h"
 #include "media/src/media/contract/CC_StreamInfo.h"
 #include "platform/logging/NUVLog.h"
 
 namespace {
 
 using namespace nuv::ecc;
-
-class SwallowingConnection : public ICtiConnection {
- public:
-  void setListener(ICtiConnectionListener*) override {}
-  bool start(const std::string&) override { return true; }
-  bool stop() override { return true; }
-  bool isRunning() override { return true; }
-  bool isStopping() override { return false; }
-  bool isConnected() override { return true; }
-  bool send(Message&) override { return true; }
-};
+using namespace cti_fuzz;
 
 /// Reads everything a snapshot offers, so that a bad value anywhere shows.
 class ReadingObserver : public CC_Observer {
@@ -69,85 +60,6 @@ class ReadingObserver : public CC_Observer {
  private:
   size_t sink_ = 0;
 };
-
-std::string encode(Message& m, uint32_t version) {
-  m.setProtoVersion(version);
-  std::string out;
-  Message::encode(m, out);
-  return out;
-}
-
-void feed(CDPProvider& provider, const std::string& stream) {
-  size_t at = 0;
-  while (stream.size() - at >= static_cast<size_t>(CtiConnection::kHeaderLength)) {
-    std::string message = stream.substr(at, CtiConnection::kHeaderLength);
-    int body = Message::getPduSize(&message);
-    if (body > CtiConnection::kMaxBodyBytes) return;
-    if (stream.size() - at - CtiConnection::kHeaderLength < static_cast<size_t>(body)) return;
-    message.append(stream, at + CtiConnection::kHeaderLength, static_cast<size_t>(body));
-    at += CtiConnection::kHeaderLength + static_cast<size_t>(body);
-    int pdu = Message::getPduNum(&message);
-    provider.onMessageReceived(pdu, message);
-    if (pdu == quoz::PROVIDER_CLOSE_RESPONSE || pdu == quoz::PROVIDER_CLOSED_EVENT) return;
-  }
-}
-
-std::string preamble() {
-  const uint32_t v = 0xA0002;
-  std::string s;
-  ProviderOpenResponse open;
-  open.sequenceNumber = 1;
-  s += encode(open, v);
-  ProviderOpenCompletedEvent done;
-  done.serverHeartbeatInterval = 3600;
-  s += encode(done, v);
-  DeviceRegisteredEvent reg;
-  reg.deviceInfo.deviceName = "DEV1";
-  reg.deviceInfo.modelNumber = 503;
-  reg.controlState = 1;
-  s += encode(reg, v);
-  DeviceGetLineInfoResponse info(500);
-  info.sequenceNumber = 2;
-  s += encode(info, v);
-  GetLineInfoFetchResponse fetch;
-  fetch.sequenceNumber = 3;
-  for (const char* dn : {"1001", "1002"}) {
-    LineInfo line;
-    line.lineName = dn;
-    line.maxNumberOfCalls = 4;
-    line.vmPilotDN = "8000";
-    fetch.lines.push_back(line);
-  }
-  s += encode(fetch, v);
-  return s;
-}
-
-std::string deviceOpened() {
-  DeviceOpenResponse dev;
-  dev.sequenceNumber = 5;
-  dev.deviceHandle = DeviceHandle(1, 100);
-  return encode(dev, 0xA0002);
-}
-
-std::string linesOpenedAndRinging() {
-  const uint32_t v = 0xA0002;
-  std::string s;
-  for (int i = 0; i < 2; ++i) {
-    LineOpenResponse line(LineHandle(2, 1000 + i), 0);
-    line.sequenceNumber = 6 + i;
-    s += encode(line, v);
-  }
-  NewCallEvent call(LineHandle(2, 1000));
-  call.callHandle = CallHandle(3, 1);
-  call.globalCallHandle = GlobalCallHandle(4, 1);
-  call.state = 3;
-  call.origin = 1;
-  call.callingPartyNumber = "5000";
-  call.calledPartyNumber = "1001";
-  call.takeUpCall = true;
-  s += encode(call, v);
-  return s;
-}
 
 }  // namespace
 
