@@ -11,6 +11,8 @@
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_msgq.h"
 #include "sipstack/gsm/gsm_api.h"
+#include "sipstack/sipstack/ccsip_ccb.h"
+#include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_shared_line.h"
 #include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/sipstack/tests/sip_stack_harness.h"
@@ -744,6 +746,48 @@ TEST_F(SharedLine, SelectAndUnselectOfAnotherDevicesCall) {
   cc_feature_t message = feature_message(got[0].call_id, CC_FEATURE_SELECT);
   EXPECT_EQ(1, sip_dm_shrl_handle_cc_select(&message));
   EXPECT_EQ(2u, fake.refers.size());
+}
+
+TEST_F(SharedLine, HookMessagesOfCallControlBecomeHookStateNotifies) {
+  sip_subs_ind_t subscribe = {21, 1, 0, 3600, 0};
+  dm_subscribe_ind(&subscribe);
+  for (uint32_t id : {static_cast<uint32_t>(CC_MSG_OFFHOOK), static_cast<uint32_t>(CC_MSG_ONHOOK)}) {
+    auto* msg = static_cast<cc_msg_t*>(cc_get_msg_buf(sizeof(cc_msg_t)));
+    ASSERT_NE(nullptr, msg);
+    msg->h = {id, CC_SRC_GSM, 40, 1};
+    if (id == CC_MSG_OFFHOOK) msg->offhook.monitor_mode = 1;
+    EXPECT_EQ(0, sip_sm_process_cc_event(msg));
+    if (id == CC_MSG_OFFHOOK) {
+      // No call yet: the line's preallocated Call-ID stands for it.
+      ASSERT_NE(nullptr, ccsip_find_preallocated_sip_call_id(1));
+      EXPECT_NE(std::string::npos, fake.notify_bodies[0].find(std::string("call-id=\"") +
+                                                              ccsip_find_preallocated_sip_call_id(1) + "\""));
+    }
+  }
+  ASSERT_EQ(2u, fake.notify_bodies.size());
+  EXPECT_NE(std::string::npos, fake.notify_bodies[0].find("<state>trying</state><call:feature>"));
+  EXPECT_NE(std::string::npos, fake.notify_bodies[1].find("<state>terminated</state>"));
+  EXPECT_EQ(nullptr, ccsip_find_preallocated_sip_call_id(1));  // ONHOOK without a call frees it
+  // With the branch-survivable server nothing is sent.
+  set_server_mode(1);
+  auto* msg = static_cast<cc_msg_t*>(cc_get_msg_buf(sizeof(cc_msg_t)));
+  msg->h = {static_cast<uint32_t>(CC_MSG_OFFHOOK), CC_SRC_GSM, 41, 1};
+  EXPECT_EQ(0, sip_sm_process_cc_event(msg));
+  EXPECT_EQ(2u, fake.notify_bodies.size());
+}
+
+TEST_F(SharedLine, SelectFeatureOfCallControlReachesTheDialogManager) {
+  activate();
+  notify(dialog_xml(1, "full", dialog_element("d1", "confirmed")), 1);
+  auto got = features();
+  auto* msg = static_cast<cc_msg_t*>(cc_get_msg_buf(sizeof(cc_msg_t)));
+  msg->h = {static_cast<uint32_t>(CC_MSG_FEATURE), CC_SRC_GSM, got[0].call_id, 1};
+  msg->feature.feature_id = CC_FEATURE_SELECT;
+  msg->feature.data_valid = 1;
+  msg->feature.data.select.select = 1;
+  EXPECT_EQ(0, sip_sm_process_cc_event(msg));
+  ASSERT_EQ(1u, fake.refers.size());
+  EXPECT_EQ("Select", fake.refers[0].event);
 }
 
 }  // namespace
