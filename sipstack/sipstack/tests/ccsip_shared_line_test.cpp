@@ -3,6 +3,8 @@
 // subscription manager, with the SIP task's manual clock.
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
 
 #include <cstring>
 #include <string>
@@ -788,6 +790,37 @@ TEST_F(SharedLine, SelectFeatureOfCallControlReachesTheDialogManager) {
   EXPECT_EQ(0, sip_sm_process_cc_event(msg));
   ASSERT_EQ(1u, fake.refers.size());
   EXPECT_EQ("Select", fake.refers[0].event);
+}
+
+/// libxml2's verdict on a body against one of the RFC schema copies the XML tests keep.
+bool validates(const std::string& body, const char* schema_name) {
+  std::string path = std::string(SPROCALL_SOURCE_DIR) + "/sipstack/src-common/tests/data/schemas/" + schema_name;
+  xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(path.c_str());
+  xmlSchemaPtr schema = parser ? xmlSchemaParse(parser) : nullptr;
+  xmlSchemaValidCtxtPtr valid = schema ? xmlSchemaNewValidCtxt(schema) : nullptr;
+  xmlDocPtr doc = xmlReadMemory(body.data(), static_cast<int>(body.size()), "body.xml", nullptr, XML_PARSE_NONET);
+  bool ok = valid && doc && xmlSchemaValidateDoc(valid, doc) == 0;
+  if (doc) xmlFreeDoc(doc);
+  if (valid) xmlSchemaFreeValidCtxt(valid);
+  if (schema) xmlSchemaFree(schema);
+  if (parser) xmlSchemaFreeParserCtxt(parser);
+  return ok;
+}
+
+TEST_F(SharedLine, HookStateBodiesValidateAgainstTheDialogInfoSchema) {
+  sip_subs_ind_t subscribe = {21, 1, 0, 3600, 0};
+  dm_subscribe_ind(&subscribe);
+  dm_send_hook_state_notify(1, 33, DM_HOOK_OFFHOOK, "p@dev", "pl", "pr", "hc@dev", "ht", "gci-1", 6, 1);
+  dm_send_hook_state_notify(1, 33, DM_HOOK_ONHOOK, nullptr, nullptr, nullptr, "hc@dev", "ht", nullptr, 0, -1);
+  ASSERT_EQ(2u, fake.notify_bodies.size());
+  for (const std::string& body : fake.notify_bodies) {
+    // The server reads the body without a default namespace; the schema wants the RFC's.
+    std::string normalised = body;
+    normalised.replace(normalised.find("<dialog-info "), 13,
+                       "<dialog-info xmlns=\"urn:ietf:params:xml:ns:dialog-info\" ");
+    EXPECT_TRUE(validates(normalised, "dialog-info.xsd")) << normalised;
+  }
+  EXPECT_FALSE(validates(fake.notify_bodies[0], "dialog-info.xsd"));  // the check has teeth
 }
 
 }  // namespace
