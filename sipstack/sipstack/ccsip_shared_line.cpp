@@ -265,6 +265,11 @@ const dm_handler_t dm_ev_shr_state_table[DM_SUB_S_MAX * DM_SUB_E_MAX] = {
 void init_records() {
   for (int i = 0; i < DM_MAX_LINES; ++i) {
     dm_shr_scb_t& record = dm_shr_scbs[i];
+    // A restarted stack replaces the timers of the previous start instead of leaking them.
+    if (record.retry_timer) {
+      zprCancelTimer(timer_of(record.retry_timer));
+      zprDestroyTimer(timer_of(record.retry_timer));
+    }
     record.sub_id = -1;
     record.line = static_cast<uint16_t>(i + 1);
     record.state = DM_SUB_S_INACTIVE;
