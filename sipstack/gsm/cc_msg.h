@@ -110,6 +110,7 @@ typedef enum {
   CC_FEATURE_END_CALL = 11,
   CC_FEATURE_INFO = 13,
   CC_FEATURE_CONF = 14,
+  CC_FEATURE_JOIN = 17,
   CC_FEATURE_SELECT = 28,
   CC_FEATURE_CANCEL = 49,
   CC_FEATURE_AUTH_INFO = 62,
@@ -251,6 +252,22 @@ typedef struct {
   char global_call_id[CC_GCID_LEN];
 } cc_feature_data_xfer_t;
 
+/// A shared-line dialog as the server reports it (NOTIFY with event type 2): who is on the
+/// call and in which state, for the line's call plane.
+typedef struct {
+  uint32_t event_type;   // 2: a shared-line dialog
+  char remote_user[65];  // user part of the remote identity's sip URL
+  char local_user[65];
+  char remote_display[64];
+  char gci[129];         // global call id
+  uint32_t state;        // 1 trying ... 4 confirmed, 5 terminated; 0 when the dialog ended
+  uint32_t call_instance_id;
+  uint32_t orientation;  // 2 To, 1 From, 0 unspecified
+  uint32_t direction;    // 1 recipient
+  uint32_t lock;         // 0 unlocked, 1 locked, 2 remote-locked
+  uint32_t flags;        // bit 0 local, 1 not rendering, 2 no identity, 3 show number, 4 replaces
+} cc_dialog_notify_t;
+
 typedef struct {
   uint32_t subscription;
   uint32_t method;
@@ -259,7 +276,18 @@ typedef struct {
   uint16_t related_call_id;
   uint8_t final;
   uint32_t notified_feature;
+  cc_dialog_notify_t dialog;  // subscription 2 (shared-line dialog) only
 } cc_feature_data_notify_t;
+
+/// B2BJOIN: the call whose dialog is joined to the call of the message (the consultative one).
+typedef struct {
+  uint16_t join_target_call_id;
+} cc_feature_data_b2bjoin_t;
+
+/// SELECT: select (1) or unselect (0) the call.
+typedef struct {
+  uint8_t select;
+} cc_feature_data_select_t;
 
 typedef struct {
   uint32_t cause;
@@ -304,6 +332,8 @@ typedef union {
   cc_feature_data_notify_t notify;  // NOTIFY
   cc_feature_data_cnf_t cnf;        // CONF, CANCEL
   cc_feature_data_callinfo_t callinfo;  // CALLINFO
+  cc_feature_data_b2bjoin_t b2bjoin;    // B2BJOIN
+  cc_feature_data_select_t select;      // SELECT
 } cc_feature_data_t;
 
 typedef struct {

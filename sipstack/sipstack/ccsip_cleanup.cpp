@@ -14,6 +14,7 @@
 #include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
 #include "sipstack/sipstack/ccsip_sdp.h"
+#include "sipstack/sipstack/ccsip_shared_line.h"
 #include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/sipstack/httpish_reader.h"
 #include "sipstack/sipstack/sip_platform_task.h"
@@ -44,6 +45,7 @@ void sip_sm_call_cleanup(sip_ccb_rec_t* ccb) {
   if (ccb->dn_line == 0) return;
   if (SipDebugState) buginf("TOVAK-%s: %d/%d, %s: Cleaning up the call\n", "SIP_CALL", ccb->dn_line, ccb->gsm_id, fname);
   uint16_t index = ccb->index;
+  sip_dm_remove_local_dialog(ccb);
   sip_platform_localexpires_timer_stop(index);
   if (index < MAX_CCBS) {
     // The kept message text goes; a timer still running only marks the CCB as waiting.
@@ -159,6 +161,9 @@ int sip_sm_init() {
     err_msg("SIP : %s : registration initialization failed\n", fname);
     return -1;
   }
+  // Without a subscription manager to register with, shared lines still work by unsolicited
+  // NOTIFYs; only the server's hook-state subscription cannot come in.
+  if (sip_dm_init() != 0) err_msg("SIP : %s : dialog manager registration failed\n", fname);
   if (sipTransportInit() != 0) {
     err_msg("SIP : %s : SIP_REG_FAILURE_CANNOT_ESTABLISH_CONNECTION_WITH_ZPX\n", fname);
     return -1;
@@ -236,6 +241,7 @@ void sip_shutdown() {
   if (state == STATE_CONNECTED || state == 15 || state == 4) {
     ccsip_handle_sip_shutdown();
     sip_regmgr_shutdown();
+    sip_dm_shut();
     sip_platform_timers_shutdown();
     sipTransportShutdown();
     sip_tcp_purge_all();

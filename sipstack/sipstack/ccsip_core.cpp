@@ -8,7 +8,9 @@
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
+#include "sipstack/sipstack/ccsip_reg_mgr.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
+#include "sipstack/sipstack/ccsip_shared_line.h"
 #include "sipstack/sipstack/ccsip_utils.h"
 #include "sipstack/sipstack/sip_platform_timers.h"
 #include "sipstack/src-common/sip_config.h"
@@ -266,6 +268,50 @@ void sip_sm_change_state(sip_ccb_rec_t* ccb, int new_state) {
   }
 }
 
+namespace {
+
+/// Tells the server's hook-state subscription that a line went off or on hook. Before a call
+/// exists the line's preallocated Call-ID and tag stand for it.
+void send_hook_state(cc_msg_t* msg) {
+  static const char fname[] = "sip_sm_process_cc_event";
+  bool offhook = msg->h.msg_id == CC_MSG_OFFHOOK;
+  uint16_t line = msg->h.line;
+  uint16_t primary_id = offhook ? msg->offhook.prim_call_id : msg->onhook.prim_call_id;
+  const sip_ccb_rec_t* primary = primary_id ? sip_sm_get_ccb_by_gsm_id(primary_id) : nullptr;
+  const char* primary_local = nullptr;
+  const char* primary_remote = nullptr;
+  if (primary) {
+    bool incoming = (primary->flags & INCOMING) != 0;
+    primary_local = incoming ? primary->to_tag : primary->from_tag;
+    primary_remote = incoming ? primary->from_tag : primary->to_tag;
+  }
+  const sip_ccb_rec_t* ccb = msg->h.call_id ? sip_sm_get_ccb_by_gsm_id(msg->h.call_id) : nullptr;
+  const char* call_id = nullptr;
+  const char* local_tag = nullptr;
+  if (ccb) {
+    call_id = ccb->sip_call_id;
+    local_tag = ccb->from_tag;
+    if (SipDebugState) buginf("TOVAK-%s: %s: callid: %s & local-tag: %s\n", "SIP_EVT", fname, call_id, local_tag);
+  } else {
+    call_id = getPreallocatedSipCallID(line);
+    local_tag = getPreallocatedSipLocalTag(line);
+    if (SipDebugState)
+      buginf("TOVAK-%s: %s: preallocated callid: %s & local-tag: %s\n", "SIP_EVT", fname, call_id ? call_id : "",
+             local_tag ? local_tag : "");
+  }
+  uint32_t consult = offhook ? msg->offhook.hold_resume_reason : msg->onhook.hold_resume_reason;
+  dm_send_hook_state_notify(line, msg->h.call_id, offhook ? DM_HOOK_OFFHOOK : DM_HOOK_ONHOOK,
+                            primary ? primary->sip_call_id : nullptr, primary_local, primary_remote, call_id,
+                            local_tag, offhook ? msg->offhook.global_call_id : nullptr, static_cast<int>(consult),
+                            offhook ? static_cast<int>(msg->offhook.monitor_mode) : -1);
+  if (!offhook && !ccb) {
+    ccsip_free_preallocated_sip_call_id(line);
+    ccsip_free_preallocated_sip_local_tag(line);
+  }
+}
+
+}  // namespace
+
 int sip_sm_process_cc_event(void* cc_message) {
   static const char fname[] = "sip_sm_process_cc_event";
   cc_msg_t* msg = static_cast<cc_msg_t*>(cc_message);
@@ -299,10 +345,15 @@ int sip_sm_process_cc_event(void* cc_message) {
       free_cc_msg(msg);
       return 0;
     }
+  } else if (id == CC_MSG_FEATURE &&
+             ((msg->feature.feature_id == CC_FEATURE_SELECT && sip_dm_shrl_handle_cc_select(&msg->feature)) ||
+              (msg->feature.feature_id == CC_FEATURE_B2BJOIN && sip_dm_shrl_handle_cc_b2bjoin(&msg->feature)))) {
+    // Select and barge of a shared-line call go to the server as out-of-dialog REFERs.
+    free_cc_msg(msg);
+    return 0;
   } else if (id == CC_MSG_OFFHOOK || id == CC_MSG_ONHOOK) {
-    // Hook-state notifications belong to the shared-line dialog manager, which is not built
-    // in this stack; nothing goes on the wire for them.
     if (SipDebugState) buginf("TOVAK-%s: %s: Entering with event %d", "SIP_EVT", fname, id);
+    if (sip_regmgr_get_cc_mode() == 0) send_hook_state(msg);
     free_cc_msg(msg);
     return 0;
   } else {

@@ -16,6 +16,7 @@
 #include "sipstack/sipstack/ccsip_ccb.h"
 #include "sipstack/sipstack/ccsip_neighbours.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
+#include "sipstack/sipstack/ccsip_subs_records.h"
 #include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/sipstack/sip_platform_task.h"
 #include "sipstack/sipstack/sip_platform_timers.h"
@@ -35,20 +36,7 @@
 
 // ---- registration machine and manager: ccsip_register*, ccsip_reg_mgr* ----
 
-// ---- dialog manager ----
-ZPR_WEAK void sip_dm_shr_scb_timer_expires(void*) {}
-ZPR_WEAK void sip_dm_shr_dm_upd_timer_expires() {}
-ZPR_WEAK void sip_dm_config_update() {}
-ZPR_WEAK void sip_dm_subscribe_shared_line(int, boolean) {}
-ZPR_WEAK void sip_dm_terminate_all_dialogs() {}
-ZPR_WEAK void dm_terminate_dialog_by_line(int) {}
-ZPR_WEAK boolean sip_dm_get_remote_dialog(uint16_t, const char** call_id, const char** local_tag,
-                                          const char** remote_tag) {
-  if (call_id) *call_id = nullptr;
-  if (local_tag) *local_tag = nullptr;
-  if (remote_tag) *remote_tag = nullptr;
-  return FALSE;
-}
+// ---- dialog manager: ccsip_shared_line* ----
 
 // ---- subscription manager and PUBLISH ----
 ZPR_WEAK int subsmanager_handle_ev_app_subscribe_register(void*) { return -1; }
@@ -57,6 +45,7 @@ ZPR_WEAK int subsmanager_handle_ev_app_subscribe_response(void*) { return -1; }
 ZPR_WEAK int subsmanager_handle_ev_app_notify(void*) { return -1; }
 ZPR_WEAK int subsmanager_handle_ev_app_notify_response(void*) { return -1; }
 ZPR_WEAK int subsmanager_handle_ev_app_subscription_terminated(void*) { return -1; }
+ZPR_WEAK int subsmanager_handle_ev_app_unsolicited_notify(void*, int) { return -1; }
 ZPR_WEAK int publish_handle_ev_app_publish(void*) { return -1; }
 ZPR_WEAK void sip_subsManager_rollover() {}
 ZPR_WEAK void sip_subsManager_reset_reg() {}
