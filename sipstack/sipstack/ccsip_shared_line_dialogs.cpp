@@ -241,7 +241,8 @@ void hook_entity(uint16_t line, char (&entity)[64]) {
   else sip_config_get_net_device_ipaddr(&address);
   char dotted[64] = "";
   ipaddr2dotted(dotted, &address);
-  snprintf(entity, sizeof(entity), "sip:%s@%s", name, dotted);
+  if (snprintf(entity, sizeof(entity), "sip:%s@%s", name, dotted) >= static_cast<int>(sizeof(entity)))
+    err_msg("SIP : %d : %s : hook-state entity cut to %zu characters\n", line, "hook_entity", sizeof(entity) - 1);
 }
 
 /// Lends the identifiers of a record: the From tag is ours unless we received the call.
