@@ -83,10 +83,13 @@ TEST(RenderBufferFactory, CallBuffersShareOnePool) {
   a->addFrameListener(listener);
   b->addFrameListener(listener);
   std::vector<unsigned char> bytes(300);
-  const size_t before = pool->freeCount();
+  // Whatever other tests left in the shared pool: once a's frame is dropped its block is free,
+  // and b's frame takes that block instead of a new one.
   a->writeFrame(rendertest::format(10, 10), bytes.data(), bytes.size());
+  const size_t afterA = pool->freeCount();
+  ASSERT_GE(afterA, 1u);
   b->writeFrame(rendertest::format(10, 10), bytes.data(), bytes.size());
-  EXPECT_EQ(pool->freeCount(), before == 0 ? 1u : before) << "b reused the block a released";
+  EXPECT_EQ(pool->freeCount(), afterA) << "b reused the block a released";
 }
 
 }  // namespace
