@@ -11,34 +11,6 @@
 #include "sipstack/sipstack/tests/sip_peer_support.h"
 #include "sipstack/sipstack/tests/sip_reg_fixture.h"
 
-namespace sipfake {
-void clear() {}
-}  // namespace sipfake
-
-namespace siptest {
-
-std::vector<AppEvent>& app_events() {
-  static std::vector<AppEvent> events;
-  return events;
-}
-size_t app_count(unsigned command) {
-  size_t n = 0;
-  for (auto& e : app_events()) n += e.command == command;
-  return n;
-}
-
-}  // namespace siptest
-
-int ccappTaskPostMsg(unsigned int command, const void* record, uint16_t length, int) {
-  if (command == CCAPP_FAILOVER_IND || command == CCAPP_FALLBACK_IND || command == CCAPP_REG_ALL_FAIL) {
-    ccapp_provider_event_t event = {};
-    if (record && length >= sizeof(event)) memcpy(&event, record, sizeof(event));
-    siptest::app_events().push_back({command, event.value});
-    return 0;
-  }
-  return 1;
-}
-
 namespace siptest {
 namespace {
 
