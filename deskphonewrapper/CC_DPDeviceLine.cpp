@@ -150,10 +150,9 @@ void CC_DPLineInfo::useOwner(DPServiceHelper* owner) {
   CollectCalls collect(owner, calls_);
   line_->WithCalls(&collect);
   capabilities_.insert(CC_LineCapabilityEnum::canCreateCall);
-  DPLineCapability* caps = line_->GetCapability();
-  if (caps && caps->simu_canForward) capabilities_.insert(CC_LineCapabilityEnum::canSetCallForwardingNumber);
-  if (caps && caps->simu_canForwardToVoicemail)
-    capabilities_.insert(CC_LineCapabilityEnum::canSetCallForwardingToVoicemail);
+  const DPLineCapability caps = line_->CopyCapability();
+  if (caps.simu_canForward) capabilities_.insert(CC_LineCapabilityEnum::canSetCallForwardingNumber);
+  if (caps.simu_canForwardToVoicemail) capabilities_.insert(CC_LineCapabilityEnum::canSetCallForwardingToVoicemail);
 }
 
 std::vector<std::shared_ptr<CC_Call> > CC_DPLineInfo::getCallsByState(CC_CallStateEnum::CC_CallState state) {

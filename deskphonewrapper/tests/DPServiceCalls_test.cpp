@@ -272,11 +272,12 @@ class SizeObserver : public nuv::ecc::VideoRenderObserver {
 };
 
 TEST(DPServiceCalls, VideoResolutionEventsReachTheWindowsObserversOffTheCallersThread) {
+  // The observers outlive the service, whose worker may still be telling them.
+  SizeObserver remote, preview;
   CallRig rig;
   ASSERT_TRUE(rig.start());
   auto call = rig.ringingCall();
   ASSERT_NE(call, nullptr);
-  SizeObserver remote, preview;
   int remoteWindow = 0, previewWindow = 0;
   ASSERT_TRUE(call->addRemoteVideoWindow(&remoteWindow, &remote));
   ASSERT_TRUE(call->addPreviewVideoWindow(&previewWindow, &preview));
@@ -378,6 +379,8 @@ TEST(DPServiceCalls, WrappersOfLinesNotInUseAreCutOffWhenTheSessionCloses) {
 namespace {
 
 TEST(DPServiceCalls, ThePhonesVideoSizesReachTheWindowsAndDecideTheVideoFlags) {
+  // The observers outlive the service, whose worker may still be telling them.
+  SizeObserver remote, late;
   CallRig rig;
   ASSERT_TRUE(rig.start());
   // The virtual desktop's paired phone, named in another letter case.
@@ -389,7 +392,6 @@ TEST(DPServiceCalls, ThePhonesVideoSizesReachTheWindowsAndDecideTheVideoFlags) {
   auto* cti = dynamic_cast<CDPCall*>(call->getHandle());
   ASSERT_NE(cti, nullptr);
   call->setNegotiatedVideoDirection(CC_SDP_DIRECTION_SENDRECV);
-  SizeObserver remote;
   int window = 0;
   ASSERT_TRUE(call->addRemoteVideoWindow(&window, &remote));
   EXPECT_TRUE(remote.calls().empty()) << "no size known yet: nothing queued";
@@ -404,7 +406,6 @@ TEST(DPServiceCalls, ThePhonesVideoSizesReachTheWindowsAndDecideTheVideoFlags) {
   EXPECT_TRUE(info->hasRemoteVideo()) << "a paired enhanced phone receiving video shows it";
   EXPECT_FALSE(info->hasLocalVideo());
   // A window added while a size is known learns it from the worker.
-  SizeObserver late;
   int lateWindow = 0;
   ASSERT_TRUE(call->addRemoteVideoWindow(&lateWindow, &late));
   ASSERT_TRUE(late.waitFor(1));
@@ -429,6 +430,7 @@ TEST(DPServiceCalls, ThePhonesVideoSizeTextReachesTheCallsWindows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    SizeObserver remote, preview;  // they outlive the service, whose worker may tell them
     CallRig rig;
     ASSERT_TRUE(rig.start());
     if (c.paired) rig.service->setTavriConnectedDevice("SEP0001");
@@ -436,7 +438,6 @@ TEST(DPServiceCalls, ThePhonesVideoSizeTextReachesTheCallsWindows) {
     ASSERT_NE(call, nullptr);
     rig.callState(7, 8);
     ASSERT_TRUE(rig.observer.waitForState(CC_CallStateEnum::Connected));
-    SizeObserver remote, preview;
     int remoteWindow = 0, previewWindow = 0;
     ASSERT_TRUE(call->addRemoteVideoWindow(&remoteWindow, &remote));
     ASSERT_TRUE(call->addPreviewVideoWindow(&previewWindow, &preview));
