@@ -1,7 +1,5 @@
 #include "deskphonewrapper/CC_DPDeviceLine.h"
 
-#include <sstream>
-
 #include "callcontrol/src/callcontrol/CC_CallInfo.h"
 #include "cti/deskphoneprovider/IDPCall.h"
 #include "cti/deskphoneprovider/IDPDevice.h"
@@ -16,19 +14,6 @@ namespace deskphone {
 namespace {
 NUVLoggerHandle logger() { return NUVLogger_getLogger("nuv.ecc"); }
 NUVLoggerHandle api() { return NUVLogger_getLogger("nuv.ecc.api"); }
-
-/// The pending call of a host-started call on that CTI line, or empty after logging why.
-std::shared_ptr<CC_Call> startCall(DPServiceHelper* owner, IDPLine* line) {
-  if (!line || !line->CanCreateCall(false)) {
-    NUV_LOG(api(), NUVLogLevel_Error, "IDPLine returned failure - cannot create Call!");
-    return nullptr;
-  }
-  std::shared_ptr<CC_DPCall> call = owner->wrapCall(nullptr);
-  // The answer to this request creates the CTI call, which the service then hands to the
-  // pending call; a refusal leaves it pending (its requests fail).
-  line->CreateCall(false);
-  return call;
-}
 
 std::vector<std::shared_ptr<CC_Call> > callsInState(const std::vector<std::shared_ptr<CC_Call> >& calls,
                                                     CC_CallStateEnum::CC_CallState state) {
@@ -56,35 +41,8 @@ class CollectCalls : public CallsAction {
 };
 }  // namespace
 
-void CC_DPDevice::setHandle(IDPDevice* handle) {
-  ::Lock lock(&ownerMutex_);
-  handle_ = handle;
-}
-IDPDevice* CC_DPDevice::getHandle() {
-  ::Lock lock(&ownerMutex_);
-  return handle_;
-}
-
-std::string CC_DPDevice::toString() {
-  std::ostringstream out;
-  out << "CC_DPDevice[" << static_cast<const void*>(getHandle()) << "]";
-  return out.str();
-}
-
-std::shared_ptr<CC_DeviceInfo> CC_DPDevice::getDeviceInfo() {
-  // The snapshot reads the CTI device, whose locks its reader holds while it reports to us:
-  // it is made without the owner mutex.
-  DPServiceHelper* owner;
-  IDPDevice* handle;
-  {
-    ::Lock lock(&ownerMutex_);
-    owner = owner_;
-    handle = handle_;
-  }
-  return owner ? owner->wrapDeviceInfo(handle) : nullptr;
-}
-
-std::shared_ptr<CC_Call> CC_DPDevice::createCall() {
+template <class Handle>
+std::shared_ptr<CC_Call> CC_DPHandleWrapper<Handle>::createCallOn(const std::function<IDPLine*(Handle*)>& pickLine) {
   NUV_LOG(api(), NUVLogLevel_Info, "createCall()");
   ::Lock lock(&ownerMutex_);
   if (!owner_ || !handle_) return nullptr;
@@ -92,14 +50,30 @@ std::shared_ptr<CC_Call> CC_DPDevice::createCall() {
     NUV_LOG(logger(), NUVLogLevel_Error, "Cannot create call, not in service!");
     return nullptr;
   }
-  IDPLine* chosen = nullptr;
-  for (IDPLine* line : handle_->GetLines()) {
-    if (line && line->IsInService() && line->IsOpen()) {
-      chosen = line;
-      break;
-    }
+  IDPLine* line = pickLine(handle_);
+  if (!line || !line->CanCreateCall(false)) {
+    NUV_LOG(api(), NUVLogLevel_Error, "IDPLine returned failure - cannot create Call!");
+    return nullptr;
   }
-  return startCall(owner_, chosen);
+  std::shared_ptr<CC_DPCall> call = owner_->wrapCall(nullptr);
+  // The answer to this request creates the CTI call, which the service then hands to the
+  // pending call; a refusal leaves it pending (its requests fail).
+  line->CreateCall(false);
+  return call;
+}
+
+template class CC_DPHandleWrapper<IDPDevice>;
+template class CC_DPHandleWrapper<IDPLine>;
+
+std::shared_ptr<CC_DeviceInfo> CC_DPDevice::getDeviceInfo() { return snapshot(&DPServiceHelper::wrapDeviceInfo); }
+
+std::shared_ptr<CC_Call> CC_DPDevice::createCall() {
+  // The first line in service and open.
+  return createCallOn([](IDPDevice* device) -> IDPLine* {
+    for (IDPLine* line : device->GetLines())
+      if (line && line->IsInService() && line->IsOpen()) return line;
+    return nullptr;
+  });
 }
 
 void CC_DPDevice::toggleDND() {
@@ -108,41 +82,10 @@ void CC_DPDevice::toggleDND() {
   handle_->SetDoNotDisturb(!handle_->GetDoNotDisturb());
 }
 
-void CC_DPLine::setHandle(IDPLine* handle) {
-  ::Lock lock(&ownerMutex_);
-  handle_ = handle;
-}
-IDPLine* CC_DPLine::getHandle() {
-  ::Lock lock(&ownerMutex_);
-  return handle_;
-}
-
-std::string CC_DPLine::toString() {
-  std::ostringstream out;
-  out << "CC_DPLine[" << static_cast<const void*>(getHandle()) << "]";
-  return out.str();
-}
-
-std::shared_ptr<CC_LineInfo> CC_DPLine::getLineInfo() {
-  DPServiceHelper* owner;
-  IDPLine* handle;
-  {
-    ::Lock lock(&ownerMutex_);
-    owner = owner_;
-    handle = handle_;
-  }
-  return owner ? owner->wrapLineInfo(handle) : nullptr;
-}
+std::shared_ptr<CC_LineInfo> CC_DPLine::getLineInfo() { return snapshot(&DPServiceHelper::wrapLineInfo); }
 
 std::shared_ptr<CC_Call> CC_DPLine::createCall() {
-  NUV_LOG(api(), NUVLogLevel_Info, "createCall()");
-  ::Lock lock(&ownerMutex_);
-  if (!owner_ || !handle_) return nullptr;
-  if (!owner_->isInService()) {
-    NUV_LOG(logger(), NUVLogLevel_Error, "Cannot create call, not in service!");
-    return nullptr;
-  }
-  return startCall(owner_, handle_);
+  return createCallOn([](IDPLine* line) { return line; });
 }
 
 bool CC_DPLine::setCallForwardingNumber(const std::string& destination) {
@@ -207,10 +150,9 @@ void CC_DPLineInfo::useOwner(DPServiceHelper* owner) {
   CollectCalls collect(owner, calls_);
   line_->WithCalls(&collect);
   capabilities_.insert(CC_LineCapabilityEnum::canCreateCall);
-  DPLineCapability* caps = line_->GetCapability();
-  if (caps && caps->simu_canForward) capabilities_.insert(CC_LineCapabilityEnum::canSetCallForwardingNumber);
-  if (caps && caps->simu_canForwardToVoicemail)
-    capabilities_.insert(CC_LineCapabilityEnum::canSetCallForwardingToVoicemail);
+  const DPLineCapability caps = line_->CopyCapability();
+  if (caps.simu_canForward) capabilities_.insert(CC_LineCapabilityEnum::canSetCallForwardingNumber);
+  if (caps.simu_canForwardToVoicemail) capabilities_.insert(CC_LineCapabilityEnum::canSetCallForwardingToVoicemail);
 }
 
 std::vector<std::shared_ptr<CC_Call> > CC_DPLineInfo::getCallsByState(CC_CallStateEnum::CC_CallState state) {

@@ -4,7 +4,9 @@
 // (setHandle), so the host keeps the same device and line. Snapshots copy what they show when
 // they are made.
 
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,13 +21,55 @@ namespace nuv {
 namespace ecc {
 namespace deskphone {
 
-class CC_DPDevice : public CC_Device, public WrapperObject<DPServiceHelper> {
+/// What the device and the line wrapper share: the CTI object they stand for (re-keyed on
+/// each session, read under the owner mutex), their printed name, snapshots made through the
+/// owner and host-started calls that need the service in service.
+template <class Handle>
+class CC_DPHandleWrapper : public WrapperObject<DPServiceHelper> {
  public:
-  explicit CC_DPDevice(IDPDevice* handle) : handle_(handle) {}
-  void setHandle(IDPDevice* handle);
-  IDPDevice* getHandle();
+  explicit CC_DPHandleWrapper(Handle* handle) : handle_(handle) {}
+  void setHandle(Handle* handle) {
+    ::Lock lock(&ownerMutex_);
+    handle_ = handle;
+  }
+  Handle* getHandle() {
+    ::Lock lock(&ownerMutex_);
+    return handle_;
+  }
 
-  std::string toString() override;
+ protected:
+  /// "<kind>[<CTI object's address>]".
+  std::string describe(const char* kind) {
+    std::ostringstream out;
+    out << kind << "[" << static_cast<const void*>(getHandle()) << "]";
+    return out.str();
+  }
+  /// The owner's snapshot of the CTI object, or empty when cut off. The snapshot reads the CTI
+  /// object, whose locks its reader holds while it reports to us: it is made without the owner
+  /// mutex.
+  template <class Snapshot>
+  std::shared_ptr<Snapshot> snapshot(std::shared_ptr<Snapshot> (DPServiceHelper::*wrap)(Handle*)) {
+    DPServiceHelper* owner;
+    Handle* handle;
+    {
+      ::Lock lock(&ownerMutex_);
+      owner = owner_;
+      handle = handle_;
+    }
+    return owner ? (owner->*wrap)(handle) : nullptr;
+  }
+  /// A pending call on the line `pickLine` chooses (it may give null), when the wrapper still
+  /// has its owner and the service is in service; else empty, after logging why.
+  std::shared_ptr<CC_Call> createCallOn(const std::function<IDPLine*(Handle*)>& pickLine);
+
+  Handle* handle_;
+};
+
+class CC_DPDevice : public CC_Device, public CC_DPHandleWrapper<IDPDevice> {
+ public:
+  explicit CC_DPDevice(IDPDevice* handle) : CC_DPHandleWrapper(handle) {}
+
+  std::string toString() override { return describe("CC_DPDevice"); }
   std::shared_ptr<CC_DeviceInfo> getDeviceInfo() override;
   /// A pending call on the first line in service and open; it gets its CTI call when the
   /// phone has created it.
@@ -39,27 +83,19 @@ class CC_DPDevice : public CC_Device, public WrapperObject<DPServiceHelper> {
   void sendAlarm(const char*) override {}
   void setDigestNamePasswd(char*, char*) override {}
   void doInvalidate() override {}
-
- private:
-  IDPDevice* handle_;
 };
 
-class CC_DPLine : public CC_Line, public WrapperObject<DPServiceHelper> {
+class CC_DPLine : public CC_Line, public CC_DPHandleWrapper<IDPLine> {
  public:
-  explicit CC_DPLine(IDPLine* handle) : handle_(handle) {}
-  void setHandle(IDPLine* handle);
-  IDPLine* getHandle();
+  explicit CC_DPLine(IDPLine* handle) : CC_DPHandleWrapper(handle) {}
 
-  std::string toString() override;
+  std::string toString() override { return describe("CC_DPLine"); }
   std::shared_ptr<CC_LineInfo> getLineInfo() override;
   std::shared_ptr<CC_Call> createCall() override;
   /// The number goes through the application dial rules first.
   bool setCallForwardingNumber(const std::string& destination) override;
   bool setCallForwardingToVoicemail() override;
   void doInvalidate() override {}
-
- private:
-  IDPLine* handle_;
 };
 
 class CC_DPDeviceInfo : public CC_DeviceInfo, public WrapperSnapshotObject<DPServiceHelper> {

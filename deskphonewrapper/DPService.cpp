@@ -62,8 +62,9 @@ class VideoResolutionEventWorkItem : public WorkItem {
 
 }  // namespace
 
-CC_DPService::CC_DPService(MediaProvider*, cc_sdp_direction_t defaultVideoOffer, VideoPolicyEnum::VideoPolicy policy)
-    : m_eDefaultVideoOffer(defaultVideoOffer), m_videoPolicy(policy) {
+CC_DPService::CC_DPService(MediaProvider* provider, cc_sdp_direction_t defaultVideoOffer,
+                           VideoPolicyEnum::VideoPolicy policy)
+    : MediaBinding(provider), m_eDefaultVideoOffer(defaultVideoOffer), m_videoPolicy(policy) {
   NUV_LOG(logger(), NUVLogLevel_Debug, "constructing CC_DPService=" + address(this));
   m_devices = std::make_unique<WrapperStore<DPServiceHelper, CC_DPDevice, std::less<IDPDevice*>>>(
       this, static_cast<WrapperStoreObserver<std::shared_ptr<CC_DPDevice>>*>(this));
@@ -304,6 +305,7 @@ int CC_DPService::start() {
     case LoginErrorStatusEnum::eOpenLineFailed: return 10;
     case LoginErrorStatusEnum::eActivateRemoteDestinationFailed: return 11;
     case LoginErrorStatusEnum::eNoRemoteDestination: return 12;
+    case LoginErrorStatusEnum::eLineInServiceTimedOut: return 2;
     default: return 1;
   }
 }

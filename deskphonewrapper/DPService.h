@@ -4,6 +4,11 @@
 // call-model objects that live through reconnections, keeps the list of the user's desk
 // phones, and turns provider and login reports into device, line, phone and connection-status
 // events for its observers. start() blocks until the phone is in service or the login failed.
+//
+// Like the softphone service it is also a media service and media binding: the media side
+// reaches its calls by handle and routes stream state to them, and the binding is its media
+// configuration. The desk phone carries its own audio and video, so it has no media provider
+// and ignores key-frame, camera, DTMF-burst and ring reports.
 
 #include <atomic>
 #include <map>
@@ -32,7 +37,8 @@
 #include "deskphonewrapper/DPServiceHelper.h"
 #include "deskphonewrapper/DeskPhoneConnectionContext.h"
 #include "deskphonewrapper/DeskPhoneStates.h"
-#include "media/src/media/model/MediaConfiguration.h"
+#include "media/src/media/model/MediaBinding.h"
+#include "media/src/media/model/MediaService.h"
 
 class CDPProvider;
 
@@ -46,6 +52,8 @@ class CC_DPService : public nuv::ecc::CC_DPService,
                      public IDPProviderEvent,
                      public DeskPhoneWrapper,
                      public DPServiceHelper,
+                     public MediaService,
+                     public MediaBinding,
                      public WrapperStoreObserver<std::shared_ptr<CC_DPDevice>>,
                      public WrapperStoreObserver<std::shared_ptr<CC_DPLine>>,
                      public WrapperStoreObserver<std::shared_ptr<CC_DPCall>> {
@@ -97,16 +105,24 @@ class CC_DPService : public nuv::ecc::CC_DPService,
   void setTavriConnectedDevice(const std::string& deviceName) override;
   void setTAVRIConnectedDevice(const std::string& deviceName) { setTavriConnectedDevice(deviceName); }
   void setBandwidthHelper(CC_BandwidthHelper* helper) override { m_pBandwidthHelper = helper; }
-  MediaConfiguration& getMediaConfiguration() override { return m_mediaConfiguration; }
+  MediaConfiguration& getMediaConfiguration() override { return *this; }
 
   /// The call of the active device with that id on the line; empty when there is none.
   std::shared_ptr<CC_DPCall> getCall(unsigned int id);
   /// The same, with the media layer's handle (the id as an opaque value).
-  std::shared_ptr<MediaCall> getCall(void* handle);
+  std::shared_ptr<MediaCall> getCall(void* handle) override;
   /// Every call of the active device, in the device snapshot's order.
   std::vector<std::shared_ptr<CC_DPCall>> getAllCalls();
   /// The new self-view size goes to every call that sends video.
-  void onLocalResolutionChange(unsigned width, unsigned height);
+  void onLocalResolutionChange(unsigned width, unsigned height) override;
+
+  // media binding and provider reports the desk phone has no use for
+  void onMediaBindingDtmfBurst(int, int, int) override {}
+  void onMediaBindingRingStart(bool) override {}
+  void onMediaBindingRingStop() override {}
+  void onMediaBindingSendKeyFrame(void*) override {}
+  void onKeyFrameRequested(int, int) override {}
+  void onCameraAvailableChange(bool) override {}
 
   // ServiceHelper
   std::string translateWithADR(const std::string& number) override;
@@ -115,14 +131,15 @@ class CC_DPService : public nuv::ecc::CC_DPService,
   cc_sdp_direction_t getDefaultVideoOffer() override { return m_eDefaultVideoOffer; }
   void raiseCallEvent(CC_CallEventEnum::CC_CallEvent event, std::shared_ptr<CC_Call> call,
                       std::shared_ptr<CC_CallInfo> info) override;
+  /// Null for the service's calls and for its binding alike: the desk phone has its own media.
   MediaProvider* getMediaProvider() override { return nullptr; }
   bool getClientTxFastAdaptationPolicy(std::shared_ptr<CC_Call> call) override;
   Units<int, -1> getClientTxBandwidth(std::shared_ptr<CC_Call> call) override;
   Units<int, -1> getClientRxBandwidth(std::shared_ptr<CC_Call> call) override;
-  Units<int, -1> getClientTxMaxBandwidth() override { return m_mediaConfiguration.getDefaultTxMaxBandwidth(); }
-  Units<int, -1> getClientRxMaxBandwidth() override { return m_mediaConfiguration.getDefaultRxMaxBandwidth(); }
-  /// The desk phone carries its own media: this computer sets no limit.
-  Units<int, -1> getSystemMaxBandwidth() override { return Units<int, -1>(); }
+  Units<int, -1> getClientTxMaxBandwidth() override { return getDefaultTxMaxBandwidth(); }
+  Units<int, -1> getClientRxMaxBandwidth() override { return getDefaultRxMaxBandwidth(); }
+  /// The binding's answer, from the media provider the service was built over.
+  Units<int, -1> getSystemMaxBandwidth() override { return MediaBinding::getSystemMaxBandwidth(); }
   void setMediaStartingRxBandwidth(void*, int, Units<int, -1>) override {}
   void setMediaRxMaxBandwidth(void*, int, Units<int, -1>) override {}
 
@@ -209,7 +226,6 @@ class CC_DPService : public nuv::ecc::CC_DPService,
   std::atomic<ConnectionStatusEnum::ConnectionStatus> m_eConnectionStatus{ConnectionStatusEnum::eIdle};
   CC_DPServiceConfigHelper* m_pConfigHelper = nullptr;
   CC_BandwidthHelper* m_pBandwidthHelper = nullptr;
-  MediaConfiguration m_mediaConfiguration;
   DeskPhoneConnectionContext::Timeouts m_timeouts;
 
   std::unique_ptr<CDPProvider> m_pProvider;

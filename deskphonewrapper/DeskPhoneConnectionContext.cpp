@@ -16,7 +16,7 @@ namespace {
 
 NUVLoggerHandle logger() { return NUVLogger_getLogger("nuv.ecc"); }
 
-enum TimeoutKind { kOpenResponse, kDevices, kOpenDevice, kOpenLine, kActivateRd };
+enum TimeoutKind { kOpenResponse, kDevices, kOpenDevice, kOpenLine, kActivateRd, kLineInService };
 
 const char* timeoutItemName(int which) {
   switch (which) {
@@ -24,6 +24,7 @@ const char* timeoutItemName(int which) {
     case kDevices: return "DeskPhoneConnectionContext::GetDevicesTimeoutWorkItem::run()";
     case kOpenDevice: return "DeskPhoneConnectionContext::OpenDeviceTimeoutWorkItem::run()";
     case kOpenLine: return "DeskPhoneConnectionContext::OpenLineTimeoutWorkItem::run()";
+    case kLineInService: return "DeskPhoneConnectionContext::LineInServiceTimeoutWorkItem::run()";
     default: return "DeskPhoneConnectionContext::ActivateRDTimeoutWorkItem::run()";
   }
 }
@@ -331,6 +332,7 @@ void DeskPhoneConnectionContext::scheduleTimeout(int which) {
     case kOpenDevice: ms = m_timeouts.openDeviceMs; break;
     case kOpenLine: ms = m_timeouts.openLineMs; break;
     case kActivateRd: ms = m_timeouts.activateRdMs; break;
+    case kLineInService: ms = m_timeouts.lineInServiceMs; break;
     default: break;
   }
   m_loginTimer.schedule(new TimeoutItem(this, which), ms);
@@ -363,6 +365,12 @@ void DeskPhoneConnectionContext::runTimeout(int which) {
       if (m_loginState == OpeningLine) {
         NUV_LOG(logger(), NUVLogLevel_Debug, "Open Line timeout");
         handleOpenFailed(LoginErrorStatusEnum::eOpenLineFailed);
+      }
+      break;
+    case kLineInService:
+      if (m_loginState == LineOpened && m_state.load() == FirstLoginConnected) {
+        NUV_LOG(logger(), NUVLogLevel_Debug, "Line in service timeout");
+        handleOpenFailed(LoginErrorStatusEnum::eLineInServiceTimedOut);
       }
       break;
     default:
@@ -708,7 +716,13 @@ void DeskPhoneConnectionContext::OnLineEventUpdated(IDPLine* line, int code) {
   if (line == m_pLine && s != LoggingOut) {
     if (code == 3003 && m_loginState == OpeningLine) {
       m_loginState = LineOpened;
-      if (line->IsInService()) lineInService(line);
+      if (line->IsInService()) {
+        lineInService(line);
+      } else if (s == FirstLoginConnected) {
+        // The first login must end: a line that opens but never comes into service would
+        // otherwise hold start() for ever. Reconnections keep waiting, as the session lives on.
+        scheduleTimeout(kLineInService);
+      }
       return;
     }
     if (code == 3001 && m_loginState == LineOpened) {

@@ -67,6 +67,8 @@ class DeskPhoneConnectionContext {
     int openDeviceMs = 10000;
     int openLineMs = 10000;
     int activateRdMs = 10000;
+    /// First login only: from the line's open report to its in-service report.
+    int lineInServiceMs = 10000;
     int retrySpacerMs = 500;
     /// Reconnections of the current server allowed before the first login is given up, so
     /// that a start() cannot wait for ever on a server that keeps dropping the session.

@@ -34,6 +34,9 @@ struct LoginErrorStatusEnum {
     eOpenLineFailed = 10,
     eActivateRemoteDestinationFailed = 11,
     eNoRemoteDestination = 12,
+    /// The chosen line opened but did not come into service in time during the first login
+    /// (without this wait's own limit a start() would never return).
+    eLineInServiceTimedOut = 13,
   };
 };
 

@@ -124,6 +124,11 @@ DPLineCapability* CDPLine::GetCapability() {
   return &m_capability;
 }
 
+DPLineCapability CDPLine::CopyCapability() {
+  Lock lock(&m_mutexForward);  // re-entrant: GetCapability takes it again to recompute
+  return *GetCapability();
+}
+
 // --- forwarding
 
 std::string CDPLine::GetForwardNumber() {

@@ -56,6 +56,7 @@ class CDPLine : public IDPLine, public DPEventHandler {
   bool IsForwarded() override { return m_bForwarded; }
   std::string GetForwardNumber() override;
   DPLineCapability* GetCapability() override;
+  DPLineCapability CopyCapability() override;
   int GetInstance() override { return m_nInstance; }
   int StartMonitoring(const std::string& destinationNo, const std::string& deviceName, int callId,
                       int localCallId) override;

@@ -311,9 +311,9 @@ void CDPProvider::DeleteAllDevices() {
   }
 }
 
-void CDPProvider::AddListener(IDPProviderEvent* listener) { addObserver(listener); }
+void CDPProvider::AddListener(IDPProviderEvent* listener) { m_listeners.add(listener); }
 
-void CDPProvider::RemoveListener(IDPProviderEvent* listener) { removeObserver(listener); }
+void CDPProvider::RemoveListener(IDPProviderEvent* listener) { m_listeners.remove(listener); }
 
 std::string CDPProvider::PDU_MessageName(int n) {
   if (n >= 0 && n < kPduCount) return pdunames[n];
@@ -336,21 +336,14 @@ void CDPProvider::OnEvent(IDPBase* pObject, int nType) {
   Write(DP_LOG_DEBUG, "CDPProvider::OnEvent", &p1, &p2, &p3, nullptr);
   if (m_ePState == e_psInit) return;
   int category = nType - (nType % 1000);
-  auto observers = observerManager().getObservers();
-  for (auto& entry : observers) {
-    auto details = entry.second.details;
-    if (!details) continue;
-    details->lock.readLock();
-    IDPProviderEvent* o = details->observer;
-    if (o != nullptr) {
-      switch (category) {
-        case 1000: o->OnProviderEventUpdated(dynamic_cast<IDPProvider*>(pObject), nType); break;
-        case 2000: o->OnDeviceEventUpdated(dynamic_cast<IDPDevice*>(pObject), nType); break;
-        case 3000: o->OnLineEventUpdated(dynamic_cast<IDPLine*>(pObject), nType); break;
-        case 4000: o->OnCallEventUpdated(dynamic_cast<IDPCall*>(pObject), nType); break;
-        default: o->OnUnknownEventUpdated(nType); break;
-      }
+  // Synchronous on the caller's thread, with no registry lock held (see DPListenerRegistry).
+  m_listeners.forEach([&](IDPProviderEvent* o) {
+    switch (category) {
+      case 1000: o->OnProviderEventUpdated(dynamic_cast<IDPProvider*>(pObject), nType); break;
+      case 2000: o->OnDeviceEventUpdated(dynamic_cast<IDPDevice*>(pObject), nType); break;
+      case 3000: o->OnLineEventUpdated(dynamic_cast<IDPLine*>(pObject), nType); break;
+      case 4000: o->OnCallEventUpdated(dynamic_cast<IDPCall*>(pObject), nType); break;
+      default: o->OnUnknownEventUpdated(nType); break;
     }
-    details->lock.readUnlock();
-  }
+  });
 }

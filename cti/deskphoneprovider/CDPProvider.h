@@ -26,8 +26,8 @@
 
 #include "callcontrol/src/common/thread/Mutex.h"
 #include "callcontrol/src/common/thread/Timer.h"
-#include "callcontrol/src/utilities/ObservedByImpl.h"
 #include "cti/deskphoneprovider/DPEventHandler.h"
+#include "cti/deskphoneprovider/DPListenerRegistry.h"
 #include "cti/deskphoneprovider/ICtiConnection.h"
 #include "cti/deskphoneprovider/IDPProvider.h"
 #include "cti/deskphoneprovider/IDPProviderEvent.h"
@@ -41,8 +41,7 @@ class Request;
 
 class CDPProvider : public IDPProvider,
                     public DPEventHandler,
-                    public ICtiConnectionListener,
-                    private nuv::ecc::ObservedByImpl<IDPProviderEvent> {
+                    public ICtiConnectionListener {
  public:
   enum E_PState : int {
     e_psInit = 0,          // not opened, or closed; Open is allowed only here
@@ -179,6 +178,7 @@ class CDPProvider : public IDPProvider,
   std::shared_ptr<nuv::ecc::CredentialsHelper> m_pCredentialsHelper;
   std::shared_ptr<nuv::ecc::HttpSsoHelper> m_pHttpSsoHelper;
   std::atomic<int> m_ePState{e_psInit};
+  DPListenerRegistry m_listeners;
   int m_deviceInfoHandle = 0;  // reader thread only
   Mutex m_requestMutex;
   std::map<int32_t, DPEventHandler*> m_pendingRequests;

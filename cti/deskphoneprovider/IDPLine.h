@@ -62,6 +62,9 @@ class IDPLine : public IDPBase {
   virtual bool IsForwarded() = 0;
   virtual std::string GetForwardNumber() = 0;
   virtual DPLineCapability* GetCapability() = 0;
+  /// The same capabilities, copied under the line's lock: the reader thread updates them while
+  /// other threads look, so a reader off that thread takes this copy.
+  virtual DPLineCapability CopyCapability() = 0;
   virtual int GetInstance() = 0;
   virtual int StartMonitoring(const std::string& destinationNo, const std::string& deviceName, int callId,
                               int localCallId) = 0;

@@ -122,9 +122,11 @@ TEST(CDPLine, ForwardingRules) {
   ASSERT_TRUE(rig.ready());
   sync(rig);
   EXPECT_TRUE(rig.line->GetCapability()->simu_canForward);
+  EXPECT_TRUE(rig.line->CopyCapability().simu_canForward);
   EXPECT_EQ(rig.line->SetForward(""), -1) << "not forwarded: nothing to clear";
   EXPECT_EQ(rig.line->SetForward("7000"), 0);
   EXPECT_FALSE(rig.line->GetCapability()->simu_canForward);
+  EXPECT_FALSE(rig.line->CopyCapability().simu_canForward);
   EXPECT_EQ(rig.line->SetForward("7001"), -1) << "one request at a time";
   EXPECT_EQ(rig.line->DisableForward(), -1);
   ASSERT_TRUE(rig.sim.waitForPdu(quoz::LINE_SET_FORWARD_REQUEST));

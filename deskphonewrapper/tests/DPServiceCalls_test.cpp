@@ -20,7 +20,10 @@
 #include "cti/quozpdu/ProviderRequests.h"
 #include "cti/quozpdu/Responses.h"
 #include "deskphonewrapper/tests/DeskPhoneCallRig.h"
+#include "media/src/media/contract/CC_StreamInfo.h"
 #include "media/src/media/contract/VideoRenderObserver.h"
+#include "media/src/media/model/MediaBinding.h"
+#include "media/src/media/model/MediaService.h"
 
 using namespace dptest;
 using nuv::ecc::CC_CallEventEnum;
@@ -269,11 +272,12 @@ class SizeObserver : public nuv::ecc::VideoRenderObserver {
 };
 
 TEST(DPServiceCalls, VideoResolutionEventsReachTheWindowsObserversOffTheCallersThread) {
+  // The observers outlive the service, whose worker may still be telling them.
+  SizeObserver remote, preview;
   CallRig rig;
   ASSERT_TRUE(rig.start());
   auto call = rig.ringingCall();
   ASSERT_NE(call, nullptr);
-  SizeObserver remote, preview;
   int remoteWindow = 0, previewWindow = 0;
   ASSERT_TRUE(call->addRemoteVideoWindow(&remoteWindow, &remote));
   ASSERT_TRUE(call->addPreviewVideoWindow(&previewWindow, &preview));
@@ -375,6 +379,8 @@ TEST(DPServiceCalls, WrappersOfLinesNotInUseAreCutOffWhenTheSessionCloses) {
 namespace {
 
 TEST(DPServiceCalls, ThePhonesVideoSizesReachTheWindowsAndDecideTheVideoFlags) {
+  // The observers outlive the service, whose worker may still be telling them.
+  SizeObserver remote, late;
   CallRig rig;
   ASSERT_TRUE(rig.start());
   // The virtual desktop's paired phone, named in another letter case.
@@ -386,7 +392,6 @@ TEST(DPServiceCalls, ThePhonesVideoSizesReachTheWindowsAndDecideTheVideoFlags) {
   auto* cti = dynamic_cast<CDPCall*>(call->getHandle());
   ASSERT_NE(cti, nullptr);
   call->setNegotiatedVideoDirection(CC_SDP_DIRECTION_SENDRECV);
-  SizeObserver remote;
   int window = 0;
   ASSERT_TRUE(call->addRemoteVideoWindow(&window, &remote));
   EXPECT_TRUE(remote.calls().empty()) << "no size known yet: nothing queued";
@@ -401,11 +406,95 @@ TEST(DPServiceCalls, ThePhonesVideoSizesReachTheWindowsAndDecideTheVideoFlags) {
   EXPECT_TRUE(info->hasRemoteVideo()) << "a paired enhanced phone receiving video shows it";
   EXPECT_FALSE(info->hasLocalVideo());
   // A window added while a size is known learns it from the worker.
-  SizeObserver late;
   int lateWindow = 0;
   ASSERT_TRUE(call->addRemoteVideoWindow(&lateWindow, &late));
   ASSERT_TRUE(late.waitFor(1));
   EXPECT_EQ(late.calls()[0].width, 640u);
+}
+
+// The phone itself tells the size of the video it receives or sends, as an event text passed
+// up through the server; on the virtual desktop's paired phone that size reaches the call's
+// remote or preview windows and the host hears evInfoChanged. An unpaired phone's text changes
+// nothing.
+TEST(DPServiceCalls, ThePhonesVideoSizeTextReachesTheCallsWindows) {
+  struct Case {
+    const char* name;
+    bool paired;
+    bool local;
+    unsigned width, height;
+  };
+  const Case cases[] = {
+      {"received size, paired phone", true, false, 1280, 720},
+      {"sent size, paired phone", true, true, 640, 480},
+      {"received size, phone not paired", false, false, 1280, 720},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SizeObserver remote, preview;  // they outlive the service, whose worker may tell them
+    CallRig rig;
+    ASSERT_TRUE(rig.start());
+    if (c.paired) rig.service->setTavriConnectedDevice("SEP0001");
+    auto call = rig.ringingCall();
+    ASSERT_NE(call, nullptr);
+    rig.callState(7, 8);
+    ASSERT_TRUE(rig.observer.waitForState(CC_CallStateEnum::Connected));
+    int remoteWindow = 0, previewWindow = 0;
+    ASSERT_TRUE(call->addRemoteVideoWindow(&remoteWindow, &remote));
+    ASSERT_TRUE(call->addPreviewVideoWindow(&previewWindow, &preview));
+    rig.observer.clear();
+
+    ASSERT_TRUE(rig.script.sendPhoneVideoSize(0, 107, c.width, c.height, c.local));
+    ASSERT_TRUE(rig.sync());
+
+    SizeObserver& told = c.local ? preview : remote;
+    SizeObserver& other = c.local ? remote : preview;
+    if (!c.paired) {
+      EXPECT_TRUE(told.calls().empty());
+      EXPECT_EQ(rig.observer.count(CC_CallEventEnum::evInfoChanged), 0);
+      continue;
+    }
+    ASSERT_TRUE(told.waitFor(1));
+    EXPECT_EQ(told.calls()[0].window, c.local ? static_cast<void*>(&previewWindow) : &remoteWindow);
+    EXPECT_EQ(told.calls()[0].width, c.width);
+    EXPECT_EQ(told.calls()[0].height, c.height);
+    EXPECT_TRUE(other.calls().empty());
+    EXPECT_EQ(rig.observer.count(CC_CallEventEnum::evInfoChanged), 1);
+    // The same size again is no news.
+    ASSERT_TRUE(rig.script.sendPhoneVideoSize(0, 107, c.width, c.height, c.local));
+    ASSERT_TRUE(rig.sync());
+    EXPECT_EQ(told.calls().size(), 1u);
+  }
+}
+
+// The service is also the media side's service and binding: streams the media binding opens
+// for a call handle belong to that desk-phone call, stream states reach the call's snapshot,
+// and the binding is the service's media configuration, without a media provider.
+TEST(DPServiceCalls, TheMediaSideFindsTheServiceAndItsCalls) {
+  CallRig rig;
+  ASSERT_TRUE(rig.start());
+  auto call = rig.ringingCall();
+  ASSERT_NE(call, nullptr);
+  nuv::ecc::MediaService& media = *rig.service;
+  nuv::ecc::MediaBinding& binding = *rig.service;
+  EXPECT_EQ(static_cast<nuv::ecc::MediaConfiguration*>(&binding), &rig.service->getMediaConfiguration());
+  EXPECT_EQ(binding.getMediaProvider(), nullptr);
+  EXPECT_FALSE(rig.service->getSystemMaxBandwidth().isSet());
+  EXPECT_EQ(media.getCall(call->getCallHandle()).get(), static_cast<nuv::ecc::MediaCall*>(call.get()));
+  EXPECT_EQ(media.getCall(reinterpret_cast<void*>(static_cast<intptr_t>(99))), nullptr);
+
+  rig.observer.clear();
+  media.onMediaBindingAddStream(call->getCallHandle(), 1, 5, nuv::ecc::Video, 20000);
+  media.onRxState(1, 5, nuv::ecc::MediaState::STARTED, nuv::ecc::MediaError::NONE);
+  ASSERT_EQ(rig.observer.count(CC_CallEventEnum::evInfoChanged), 1);
+  auto info = rig.observer.calls().back().info;
+  auto video = info->getVideoStreamInfo(nuv::ecc::VideoStreamTypeEnum::Video);
+  EXPECT_EQ(video->getRxState(), nuv::ecc::MediaState::STARTED);
+  // A stream of an unknown call handle, and states of streams no call owns, reach nobody.
+  media.onMediaBindingAddStream(reinterpret_cast<void*>(static_cast<intptr_t>(99)), 2, 6, nuv::ecc::Video, 20002);
+  media.onTxState(2, 6, nuv::ecc::MediaState::STARTED, nuv::ecc::MediaError::NONE);
+  media.onMediaBindingRemoveStream(call->getCallHandle(), 1, 5);
+  media.onRxState(1, 5, nuv::ecc::MediaState::STOPPED, nuv::ecc::MediaError::NONE);
+  EXPECT_EQ(rig.observer.count(CC_CallEventEnum::evInfoChanged), 1);
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ DeskPhoneConnectionContext::Timeouts shortTimeouts() {
   t.openDeviceMs = 1500;
   t.openLineMs = 1500;
   t.activateRdMs = 1500;
+  t.lineInServiceMs = 1500;
   t.retrySpacerMs = 50;
   return t;
 }
@@ -153,6 +154,7 @@ TEST(CC_DPService, LoginFailuresGiveTheirStartCodes) {
                                                      r.service->setPreferredLine("1999"); }, 8},
       {"device open unanswered", [](ServiceRig& r) { r.script.scenario().answerDeviceOpen = false; }, 9},
       {"line open unanswered", [](ServiceRig& r) { r.script.scenario().answerLineOpen = false; }, 10},
+      {"line never in service", [](ServiceRig& r) { r.script.scenario().sendLineInService = false; }, 2},
       {"no servers", [](ServiceRig& r) { r.service->setServers({}); }, 1},
       {"no user name", [](ServiceRig& r) {
          r.service->setCredentials(std::make_shared<nuv::ecc::CredentialsHelperImpl>("", "x")); }, 1},

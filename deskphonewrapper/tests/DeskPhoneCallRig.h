@@ -108,7 +108,7 @@ struct CallRig {
     d.lines = {ctisim::LineSpec{"1001", 4, "8000"}, ctisim::LineSpec{"1002", 2, ""}};
     script.scenario().devices = {d};
     nuv::ecc::DeskPhoneConnectionContext::Timeouts t;
-    t.openResponseMs = t.devicesMs = t.openDeviceMs = t.openLineMs = t.activateRdMs = 1500;
+    t.openResponseMs = t.devicesMs = t.openDeviceMs = t.openLineMs = t.activateRdMs = t.lineInServiceMs = 1500;
     t.retrySpacerMs = 50;
     service->setTimeouts(t);
     service->setServers({sim.address()});

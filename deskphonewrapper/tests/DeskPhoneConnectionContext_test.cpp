@@ -69,6 +69,7 @@ DeskPhoneConnectionContext::Timeouts shortTimeouts() {
   t.openDeviceMs = 1500;
   t.openLineMs = 1500;
   t.activateRdMs = 1500;
+  t.lineInServiceMs = 1500;
   t.retrySpacerMs = 50;
   return t;
 }
@@ -176,6 +177,8 @@ TEST(DeskPhoneConnectionContext, FirstLoginFailuresEndWithTheirReasonThenIdle) {
        LoginErrorStatusEnum::eOpenDeviceFailed},
       {"line open unanswered", [](ContextRig& r) { r.script.scenario().answerLineOpen = false; },
        LoginErrorStatusEnum::eOpenLineFailed},
+      {"line opens but never comes into service", [](ContextRig& r) { r.script.scenario().sendLineInService = false; },
+       LoginErrorStatusEnum::eLineInServiceTimedOut},
       {"no remote destination in Zarvo mode",
        [](ContextRig& r) {
          DeviceSpec remote = deskPhone("RDP0001");

@@ -8,8 +8,9 @@
 #include "callcontrol/src/callcontrol/CC_DeviceInfo.h"
 #include "callcontrol/src/callcontrol/CallControlManager.h"
 #include "callcontrol/src/callcontrol/CallControlServiceFactory.h"
-#include "host/services/StandInServiceFactory.h"
+#include "deskphonewrapper/DPService.h"
 #include "deskphonewrapper/tests/DeskPhoneCallRig.h"
+#include "host/services/StandInServiceFactory.h"
 
 using namespace nuv::ecc;
 
@@ -38,6 +39,23 @@ class PhoneEvents : public Phone_Observer {
   std::vector<std::string> events_;
 };
 
+// The program's factory, with the login's waits for devices, opens, the line's service and the
+// remote destination shortened, so failures that end by a time-out end quickly.
+class ShortWaitServiceFactory : public StandInServiceFactory {
+ public:
+  std::shared_ptr<CC_DPService> createDPService(MediaProvider* provider, cc_sdp_direction_t preference,
+                                                VideoPolicyEnum::VideoPolicy policy) override {
+    auto service = StandInServiceFactory::createDPService(provider, preference, policy);
+    if (auto dp = std::dynamic_pointer_cast<deskphone::CC_DPService>(service)) {
+      DeskPhoneConnectionContext::Timeouts t;
+      t.devicesMs = t.openDeviceMs = t.openLineMs = t.activateRdMs = t.lineInServiceMs = 2000;
+      t.retrySpacerMs = 50;
+      dp->setTimeouts(t);
+    }
+    return service;
+  }
+};
+
 struct ManagerCallRig {
   ManagerCallRig() : script(sim) {
     ctisim::DeviceSpec d;
@@ -45,7 +63,7 @@ struct ManagerCallRig {
     d.model = 503;
     d.lines = {ctisim::LineSpec{"1001", 4, "8000"}};
     script.scenario().devices = {d};
-    CallControlServiceFactory::install(std::make_shared<StandInServiceFactory>());
+    CallControlServiceFactory::install(std::make_shared<ShortWaitServiceFactory>());
     manager = CallControlManager::create(nullptr);
     manager->setLocalIpAddressAndGateway("10.1.2.3", "10.1.2.1");
     manager->setCTIServers(sim.address());
@@ -65,8 +83,9 @@ struct ManagerCallRig {
   }
   ConnectionFailureCodeEnum::ConnectionFailureCode connect(const std::string& device = "",
                                                            CallControlModeEnum::CallControlMode mode =
-                                                               CallControlModeEnum::eDeskPhone) {
-    return manager->connect(mode, device, "", false, nullptr);
+                                                               CallControlModeEnum::eDeskPhone,
+                                                           const std::string& line = "") {
+    return manager->connect(mode, device, line, false, nullptr);
   }
   void newCall(int callId, int state) {
     NewCallEvent ev(ctisim::lineHandleOf(0, 0));
@@ -138,28 +157,59 @@ TEST(DeskPhoneManager, ThePhoneIsFoundThenUpdated) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "eFound SEP0001"), 1);
 }
 
+// Every device-registration code the CTI server can bring about. 33 (device already
+// registered) has no cause in desk-phone mode: a CTI server lets several clients control one
+// phone, so the login never reports it.
 TEST(DeskPhoneManager, LoginFailuresGiveTheirConnectionCodes) {
+  using Conn = ConnectionFailureCodeEnum;
+  const auto deskPhone = CallControlModeEnum::eDeskPhone;
+  const auto zarvo = CallControlModeEnum::eZarvo;
   struct Case {
     const char* name;
     std::function<void(ManagerCallRig&)> setUp;
     std::string device;
+    std::string line;
     CallControlModeEnum::CallControlMode mode;
-    ConnectionFailureCodeEnum::ConnectionFailureCode code;
+    Conn::ConnectionFailureCode code;
+  };
+  auto remotePhone = [](ManagerCallRig& r, std::vector<ctisim::RemoteDestinationSpec> destinations) {
+    r.script.scenario().devices[0].model = 635;
+    r.script.scenario().devices[0].remoteDestinations = std::move(destinations);
+    // Remote destinations come with the devices only in the newest protocol's discovery.
+    r.script.scenario().serverVersion = 0xE0000;
+    r.script.scenario().discovery = ctisim::Discovery::kAllDevices;
   };
   const std::vector<Case> cases = {
-      {"no devices", [](ManagerCallRig& r) { r.script.scenario().devices.clear(); }, "", CallControlModeEnum::eDeskPhone,
-       ConnectionFailureCodeEnum::eDeviceRegNoDevicesFound},
-      {"preferred device missing", [](ManagerCallRig&) {}, "SEP0099", CallControlModeEnum::eDeskPhone,
-       ConnectionFailureCodeEnum::eDeviceRegSelectedDeviceNotFound},
-      {"no remote destination", [](ManagerCallRig& r) { r.script.scenario().devices[0].model = 635; }, "",
-       CallControlModeEnum::eZarvo, ConnectionFailureCodeEnum::eNoRemoteDestinationAvailable},
+      {"line opens but never comes into service", [](ManagerCallRig& r) { r.script.scenario().sendLineInService = false; },
+       "", "", deskPhone, Conn::eDeviceRegTimedOut},
+      {"unreachable server", [](ManagerCallRig& r) { r.sim.setRefuseConnections(true); }, "", "", deskPhone,
+       Conn::eDeviceRegCouldNotConnect},
+      {"no devices", [](ManagerCallRig& r) { r.script.scenario().devices.clear(); }, "", "", deskPhone,
+       Conn::eDeviceRegNoDevicesFound},
+      {"refused credentials",
+       [](ManagerCallRig& r) { r.script.scenario().openResult = CDPProvider::kInvalidCredentials; }, "", "", deskPhone,
+       Conn::eDeviceRegAuthenticationFailure},
+      {"preferred device missing", [](ManagerCallRig&) {}, "SEP0099", "", deskPhone,
+       Conn::eDeviceRegSelectedDeviceNotFound},
+      {"preferred line missing", [](ManagerCallRig&) {}, "SEP0001", "1999", deskPhone,
+       Conn::eDeviceRegSelectedLineNotFound},
+      {"device open unanswered", [](ManagerCallRig& r) { r.script.scenario().answerDeviceOpen = false; }, "", "",
+       deskPhone, Conn::eDeviceRegCouldNotOpenDevice},
+      {"line open unanswered", [](ManagerCallRig& r) { r.script.scenario().answerLineOpen = false; }, "", "",
+       deskPhone, Conn::eDeviceRegCouldNotOpenLine},
+      {"no remote destination", [&](ManagerCallRig& r) { remotePhone(r, {}); }, "", "", zarvo,
+       Conn::eNoRemoteDestinationAvailable},
+      {"remote destination activation unanswered",
+       [&](ManagerCallRig& r) { remotePhone(r, {{"Mobile one", "5551234", false}}); }, "", "", zarvo,
+       Conn::eCouldNotActivateRemoteDestination},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ManagerCallRig rig;
     c.setUp(rig);
-    EXPECT_EQ(rig.connect(c.device, c.mode), c.code);
+    EXPECT_EQ(rig.connect(c.device, c.mode, c.line), c.code);
     EXPECT_EQ(rig.manager->getCallControlMode(), CallControlModeEnum::eNoMode);
+    EXPECT_EQ(rig.manager->getActiveDevice(), nullptr);
   }
 }
 

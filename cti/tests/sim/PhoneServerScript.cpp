@@ -73,6 +73,19 @@ uint32_t PhoneServerScript::sessionVersion() const {
 
 bool PhoneServerScript::send(Message& message) { return sim_.send(message, sessionVersion()); }
 
+bool PhoneServerScript::sendPhoneVideoSize(size_t deviceIndex, int globalCallId, unsigned width, unsigned height,
+                                           bool local) {
+  // The phone's event text, written out here rather than by our own encoder, so a fault of the
+  // encoder cannot hide the same fault of the decoder. The size travels as width << 16 | height.
+  const uint32_t size = (static_cast<uint32_t>(width) << 16) | (height & 0xFFFFu);
+  const std::string text = "<KestravaIPPhoneEvent><EventItem Status=\"0\" Data=\"" +
+                           std::to_string(static_cast<int32_t>(size)) + "\" GCID=\"" +
+                           std::to_string(globalCallId) + "\" URL=\"ECC:VideoResolutionEvent" +
+                           (local ? "Local" : "") + "\"/></KestravaIPPhoneEvent>";
+  DeviceDataPassThroughEvent event(deviceHandleOf(deviceIndex), std::vector<uint8_t>(text.begin(), text.end()), 0);
+  return send(event);
+}
+
 int PhoneServerScript::deviceIndexByName(const std::string& name) const {
   for (size_t i = 0; i < scenario_.devices.size(); ++i)
     if (scenario_.devices[i].name == name) return static_cast<int>(i);

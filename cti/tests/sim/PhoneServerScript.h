@@ -74,6 +74,9 @@ class PhoneServerScript {
   uint32_t lastOpenVersion() const { return lastOpenVersion_; }
   /// Encodes a message at the version of the current session.
   bool send(Message& message);
+  /// The phone of device `deviceIndex` passes the size of the video it receives (or, with
+  /// `local`, sends) in the call with that global call id up as its own event text.
+  bool sendPhoneVideoSize(size_t deviceIndex, int globalCallId, unsigned width, unsigned height, bool local = false);
   /// A message with only a fixed part made of these words (for PDUs without a class).
   static std::string rawMessage(int pdu, uint32_t version, const std::vector<int32_t>& fixedWords);
   uint32_t sessionVersion() const;
