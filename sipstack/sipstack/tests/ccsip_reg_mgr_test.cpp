@@ -232,6 +232,49 @@ TEST_F(Manager, PassThroughWalksTheHomeListAtGrowingIntervals) {
   set_int(CFGID_farlMode, 0);
 }
 
+TEST_F(Manager, PassThroughFindsAHomeServerAgainAndFallsBackToIt) {
+  start(1);
+  reg(0).listen_tcp();
+  set_int(CFGID_farlMode, 1);
+  set_int(CFGID_timerKeepaliveExpires, 600);
+  exchange(servers());
+  down_[0] = true;
+  advance(55 * 1000 + 33 * 1000, servers());
+  ASSERT_EQ(app_count(CCAPP_FAILOVER_IND), 1u);
+  ASSERT_EQ(retry_times, 1);
+  EXPECT_EQ(active(), nullptr);  // no server takes the lines during the walk
+
+  // The primary answers again before the next walk: the walk's Expires 0 REGISTER reaches
+  // it, so it becomes the server to fall back to.
+  down_[0] = false;
+  std::vector<Seen> seen;
+  for (int started = clock_ms_; retry_times == 1 && clock_ms_ - started < 120 * 1000;) {
+    auto more = advance(1000, servers());
+    seen.insert(seen.end(), more.begin(), more.end());
+  }
+  auto walk = only(seen, 0);
+  ASSERT_FALSE(walk.empty());
+  EXPECT_EQ(Registrar::expires(walk.back().text), 0);
+  EXPECT_EQ(retry_times, 0);
+  ASSERT_EQ(app_count(CCAPP_FALLBACK_IND), 1u);
+  EXPECT_EQ(app_events().back().value, 1);  // to a home server, not the branch one
+  EXPECT_EQ(token_ccb->state, SIP_REG_STATE_TOKEN_WAIT);
+  EXPECT_EQ(BRIXA_Fallback_Table, BRIXA_Config_Table[0][PRIMARY_BRIXA]);
+
+  // The application's answer moves the lines back to the primary.
+  respond_app(true, REGMGR_RSP_START);
+  auto prime = exchange(servers());
+  EXPECT_FALSE(only(prime, 0).empty());
+  ASSERT_NE(active(), nullptr);
+  EXPECT_EQ(active()->server_index, PRIMARY_BRIXA);
+  respond_app(true, REGMGR_RSP_COMPLETE);
+  exchange(servers());
+  EXPECT_EQ(line_ccb(1)->state, SIP_REG_STATE_REGISTERED);
+  EXPECT_EQ(line_ccb(2)->state, SIP_REG_STATE_REGISTERED);
+  EXPECT_FALSE(sip_reg_all_failed);
+  set_int(CFGID_farlMode, 0);
+}
+
 struct ConfigCase {
   const char* recorded;
   const char* configured;
