@@ -43,6 +43,7 @@ std::atomic<int> registration_failure_reason{0};
 std::atomic<bool> regall_fail_attempt{false};
 std::atomic<bool> refresh_reg_msg{false};
 std::atomic<bool> g_disable_mass_reg_debug_print{false};
+std::atomic<uint32_t> reg_srtp_fallback[MAX_REG_LINES] = {};
 
 namespace {
 
@@ -1108,7 +1109,9 @@ void update_sis_protocol_version(sip_message_rec_t* response) {
 
 void sip_get_supported_options_2xx(sip_ccb_rec_t* ccb, sip_message_rec_t* response) {
   if (!ccb) return;
-  ccb->supported_mask = 0;
   const char* supported = response ? httpish_msg_get_cached_header_val(response, CACHED_SUPPORTED) : nullptr;
-  if (supported && zpr_strcasestr(supported, "X-kestrava-srtp-fallback")) ccb->supported_mask |= SIP_REG_SUPPORTED_SRTP_FALLBACK;
+  uint32_t mask = supported && zpr_strcasestr(supported, "X-kestrava-srtp-fallback") ? SIP_REG_SUPPORTED_SRTP_FALLBACK : 0;
+  ccb->supported_mask = mask;
+  int line = ccb->index - REG_CCB_START + 1;
+  if (line >= 1 && line <= MAX_REG_LINES) reg_srtp_fallback[line - 1] = mask;
 }
