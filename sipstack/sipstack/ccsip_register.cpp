@@ -673,6 +673,13 @@ void give_up(sip_ccb_rec_t* ccb, boolean restart) {
 }
 
 void ccsip_handle_ev_tmr_retry(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
+  // The retransmission timer fired while the answer was on its way: the REGISTER is done. The
+  // standby's keep-alive stays UNREGISTERING after its 2xx, so its state cannot tell this;
+  // resending would run out of retransmissions and drop a standby that answered.
+  if (get_method_request_trx_index(ccb, sipMethodRegister, TRUE) < 0) {
+    if (SipDebugRegState) buginf("TOVAK-REG: LINE %d/%d: no REGISTER outstanding, retry dropped\n", ccb->index, ccb->dn_line);
+    return;
+  }
   boolean restart = ccsip_register_state != SIP_REG_UNREGISTERING;
   uint32_t max = static_cast<uint32_t>(cfg(CFGID_sipRetx));
   if (max > 10) max = 10;

@@ -182,6 +182,30 @@ TEST_F(Manager, LossOfTheStandbyKeepAliveMovesTheStandbyOn) {
   ASSERT_TRUE(sip_regmgr_find_fallback_ccb_by_brixaid(SECONDARY_BRIXA, nullptr));
 }
 
+TEST_F(Manager, AKeepAliveAnsweredAsItsRetransmissionIsDueKeepsTheStandby) {
+  start(3);
+  exchange(servers());
+  ASSERT_EQ(standby()->server_index, SECONDARY_BRIXA);
+  // The next keep-alive goes out after the keep-alive interval; the standby is slow to answer.
+  auto all_but_standby = [this](const Seen& s) {
+    if (s.registrar != 1) servers()(s);
+  };
+  std::vector<Seen> keepalive;
+  for (int waited = 0; keepalive.empty() && waited < 125 * 1000; waited += 10) {
+    keepalive = only(advance(10, all_but_standby), 1);
+  }
+  ASSERT_EQ(keepalive.size(), 1u);
+  // Its retransmission timer fires (T1, 500 ms) just before the answer is read.
+  harness_->ticks(50);
+  reg(1).answer(keepalive[0].text, "200 OK", "Expires: 0\r\n");
+  auto after = exchange(servers());
+  after = advance(40 * 1000, servers());
+  EXPECT_TRUE(only(after, 1).empty());  // nothing more until the next keep-alive is due
+  ASSERT_NE(standby(), nullptr);
+  EXPECT_EQ(standby()->server_index, SECONDARY_BRIXA);
+  EXPECT_FALSE(sip_regmgr_find_fallback_ccb_by_brixaid(SECONDARY_BRIXA, nullptr));
+}
+
 TEST_F(Manager, NoServerLeftWaitsAHundredMillisecondsThenTwoToThreeMinutes) {
   sip_regmgr_all_failed_wait_draw = [] { return 150000u; };
   start(1);
