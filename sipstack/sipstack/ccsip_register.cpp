@@ -859,6 +859,7 @@ int ccsip_register_init() {
     }
   }
   init_bulk_reg_info();
+  ccappInitDWXCapOpt();  // until a server's answer to the bulk REGISTER offers it
   {
     std::lock_guard<std::mutex> guard(date_lock);
     brixa_date_valid = false;

@@ -390,7 +390,8 @@ TEST(BulkRegistration, TheServersAnswerSetsTheCapabilityFlags) {
       "<optionsind>\n<combine max=\"2\">\n<service-control></service-control>\n</combine>\n"
       "<dialog usage=\"hook status\">\n<unot></unot>\n</dialog>\n"
       "<dialog usage=\"shared line\">\n<unot></unot>\n</dialog>\n"
-      "<presence usage=\"blf speed dial\">\n<unot></unot>\n</presence>\n<bfcp></bfcp>\n</optionsind>\n"
+      "<presence usage=\"blf speed dial\">\n<unot></unot>\n</presence>\n<bfcp></bfcp>\n<b2bconf></b2bconf>\n"
+      "</optionsind>\n"
       "</response>\n</x-kestrava-remotecc-response>\n";
   std::string text = std::string("SIP/2.0 200 OK\r\nCSeq: 101 REGISTER\r\nContent-Type: "
                                  "application/x-kestrava-remotecc-response+xml\r\nContent-Length: ") +
@@ -408,7 +409,10 @@ TEST(BulkRegistration, TheServersAnswerSetsTheCapabilityFlags) {
   EXPECT_EQ(sip_bulk_reg_info.unot_presence, 1);
   EXPECT_EQ(sip_bulk_reg_info.bfcp_supported, 1);
   EXPECT_TRUE(ccsip_bulkreg_does_zpx_support_bfcp());
+  EXPECT_TRUE(ccappIsDWXB2Bconf());  // handed to the application side
   httpish_msg_free(message);
+  ccappInitDWXCapOpt();
+  EXPECT_FALSE(ccappIsDWXB2Bconf());
 }
 
 }  // namespace
