@@ -396,8 +396,11 @@ void setUnregReason(int reason, const char* last_message);
 void setRegStatus(int status);
 /// Stops the stack's service.
 void CCAPI_Service_stop();
+/// Whether the call-control server offers back-to-back conferencing (its answer to the bulk
+/// REGISTER): cleared when the SIP machine starts, set by the SIP task, read from any thread.
 void ccappInitDWXCapOpt();
 void ccappSetDWXB2Bconf(boolean enabled);
+boolean ccappIsDWXB2Bconf();
 
 /// Answers a failover or fallback indication with RSP_START then RSP_COMPLETE (TRUE), for a
 /// device without a stack application that would wait for its calls; FALSE for other commands.

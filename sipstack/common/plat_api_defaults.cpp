@@ -55,6 +55,16 @@ const struct {
     {152, "Conference"},     {154, "Private"},        {156, "Unknown"},
     {158, "Voicemail"},      {194, "Park destination is unavailable"},
     {198, ""},               {964, "Conference"},
+    // Registration outcomes, logged by number; 1069 and 1072 take a text, 1070 and 1071 the
+    // status code. Only 1073 and 1076 reach the status line.
+    {1058, "REGISTER not sent or rejected"},          {1059, "REGISTER after redirection not sent"},
+    {1060, "REGISTER with credentials not sent"},     {1062, "Authentication scheme not supported"},
+    {1063, "De-registration not sent"},               {1065, "REGISTER unanswered"},
+    {1066, "Registration credentials refused"},       {1067, "De-registration unanswered"},
+    {1068, "Registrar not reachable"},                {1069, "Registration response %s"},
+    {1070, "Registrar server failure %d"},            {1071, "Registrar global failure %d"},
+    {1072, "Registration failure %s"},                {1073, "Backup proxy registration ended"},
+    {1076, "Registration period too short"},
 };
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "sipstack/common/zpr_ipaddr.h"
 #include "sipstack/common/zpr_types.h"
+#include "sipstack/sipstack/ccsip_atomic.h"
 #include "sipstack/sipstack/ccsip_ccb.h"
 #include "sipstack/sipstack/httpish.h"
 
@@ -145,10 +146,11 @@ typedef struct {
   int32_t button_line_index[MAX_REG_LINES];
   uint8_t reg_refresh;
   uint8_t register_remaining_lines;
-  uint8_t unot_hook_status;
-  uint8_t unot_shared_line;
-  uint8_t unot_presence;
-  uint8_t bfcp_supported;
+  // What the server's answer to the bulk REGISTER offers; read from other threads.
+  ccsip_atomic<uint8_t> unot_hook_status;
+  ccsip_atomic<uint8_t> unot_shared_line;
+  ccsip_atomic<uint8_t> unot_presence;
+  ccsip_atomic<uint8_t> bfcp_supported;
 } sip_bulk_reg_info_t;
 extern sip_bulk_reg_info_t sip_bulk_reg_info;
 #define BULK_REG_NONE 1

@@ -45,8 +45,8 @@ const int kAddressIds[MAX_SERVERS] = {CFGID_brixa1_address, CFGID_brixa2_address
 
 int cfg(int id) { return static_cast<int>(ccsip_config_int(id)); }
 
-sip_server_rec_t*& active() { return BRIXA_Active_Standby_Table.active; }
-sip_server_rec_t*& standby() { return BRIXA_Active_Standby_Table.standby; }
+ccsip_atomic<sip_server_rec_t*>& active() { return BRIXA_Active_Standby_Table.active; }
+ccsip_atomic<sip_server_rec_t*>& standby() { return BRIXA_Active_Standby_Table.standby; }
 
 int index_of(const sip_server_rec_t* server) { return server ? static_cast<int>(server->server_index) : UNUSED_PARAM; }
 
@@ -540,11 +540,14 @@ int sip_regmgr_get_brixa_id(const sip_ccb_rec_t* ccb) {
   return ccb && ccb->cc_server ? index_of(ccb->cc_server) : UNUSED_PARAM;
 }
 
-int sip_regmgr_get_sec_level() { return active() ? active()->sec_level : 0; }
+int sip_regmgr_get_sec_level() {
+  const sip_server_rec_t* server = active();  // read once: other threads ask
+  return server ? server->sec_level : 0;
+}
 
 uint32_t sip_regmgr_srtp_fallback_enabled(int line) {
   if (line < 1 || line > MAX_REG_LINES) return 0;
-  return reg_ccb(REG_CCB_START + line - 1)->supported_mask & SIP_REG_SUPPORTED_SRTP_FALLBACK;
+  return reg_srtp_fallback[line - 1];
 }
 
 boolean sip_regmgr_isFailedOverStarted() { return failed_over_started ? TRUE : FALSE; }

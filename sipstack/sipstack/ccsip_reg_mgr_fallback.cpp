@@ -560,7 +560,12 @@ void sip_regmgr_ev_token_wait_2xx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event)
   sip_stop_ack_timer(ccb);
   sip_fallback_ccb_rec_t* record = record_of(ccb);
   if (record) stop_timer(record->wait_timer);
-  if (BRIXA_Fallback_Table) {
+  if (BRIXA_Fallback_Table && BRIXA_Fallback_Table == ccb->cc_server && token_ccb == ccb) {
+    // This server already holds the token (a pass-through chose it and told the application):
+    // the answer to its Expires 0 REGISTER only confirms it. Leaving TOKEN_WAIT here would make
+    // the clean-up event that moves the lines find nothing to do.
+    if (SipDebugRegState) buginf("%s: token already held by this server\n", fname);
+  } else if (BRIXA_Fallback_Table) {
     sip_reg_sm_change_state(ccb, SIP_REG_STATE_IN_FALLBACK);
     sip_regmgr_retry_timer_start(record);
   } else {

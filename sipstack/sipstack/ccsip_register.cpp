@@ -43,6 +43,7 @@ std::atomic<int> registration_failure_reason{0};
 std::atomic<bool> regall_fail_attempt{false};
 std::atomic<bool> refresh_reg_msg{false};
 std::atomic<bool> g_disable_mass_reg_debug_print{false};
+std::atomic<uint32_t> reg_srtp_fallback[MAX_REG_LINES] = {};
 
 namespace {
 
@@ -672,6 +673,13 @@ void give_up(sip_ccb_rec_t* ccb, boolean restart) {
 }
 
 void ccsip_handle_ev_tmr_retry(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
+  // The retransmission timer fired while the answer was on its way: the REGISTER is done. The
+  // standby's keep-alive stays UNREGISTERING after its 2xx, so its state cannot tell this;
+  // resending would run out of retransmissions and drop a standby that answered.
+  if (get_method_request_trx_index(ccb, sipMethodRegister, TRUE) < 0) {
+    if (SipDebugRegState) buginf("TOVAK-REG: LINE %d/%d: no REGISTER outstanding, retry dropped\n", ccb->index, ccb->dn_line);
+    return;
+  }
   boolean restart = ccsip_register_state != SIP_REG_UNREGISTERING;
   uint32_t max = static_cast<uint32_t>(cfg(CFGID_sipRetx));
   if (max > 10) max = 10;
@@ -851,6 +859,7 @@ int ccsip_register_init() {
     }
   }
   init_bulk_reg_info();
+  ccappInitDWXCapOpt();  // until a server's answer to the bulk REGISTER offers it
   {
     std::lock_guard<std::mutex> guard(date_lock);
     brixa_date_valid = false;
@@ -1108,7 +1117,9 @@ void update_sis_protocol_version(sip_message_rec_t* response) {
 
 void sip_get_supported_options_2xx(sip_ccb_rec_t* ccb, sip_message_rec_t* response) {
   if (!ccb) return;
-  ccb->supported_mask = 0;
   const char* supported = response ? httpish_msg_get_cached_header_val(response, CACHED_SUPPORTED) : nullptr;
-  if (supported && zpr_strcasestr(supported, "X-kestrava-srtp-fallback")) ccb->supported_mask |= SIP_REG_SUPPORTED_SRTP_FALLBACK;
+  uint32_t mask = supported && zpr_strcasestr(supported, "X-kestrava-srtp-fallback") ? SIP_REG_SUPPORTED_SRTP_FALLBACK : 0;
+  ccb->supported_mask = mask;
+  int line = ccb->index - REG_CCB_START + 1;
+  if (line >= 1 && line <= MAX_REG_LINES) reg_srtp_fallback[line - 1] = mask;
 }

@@ -64,6 +64,9 @@ extern std::atomic<int> registration_failure_reason;
 extern std::atomic<bool> regall_fail_attempt;
 extern std::atomic<bool> refresh_reg_msg;
 extern std::atomic<bool> g_disable_mass_reg_debug_print;
+/// Per line, the SRTP-fallback bit of the server's last 2xx: the media capability code reads
+/// it from its own thread, so it is kept apart from the CCB's supported_mask.
+extern std::atomic<uint32_t> reg_srtp_fallback[MAX_REG_LINES];
 
 // ---- machine ----
 int sip_reg_sm_process_event(sip_sm_event_rec_t* event);

@@ -54,7 +54,11 @@ sip_message_rec_t* sipSPIBuildRegisterHeaders(sip_ccb_rec_t* ccb, const char* us
   }
   ccb->to = STRLIB_UPDATE(ccb->to, address);
   ccb->reg_expires = static_cast<uint32_t>(expires > 0 ? expires : 0);
-  uint32_t flags = SIP_HEADER_CONTACT_BIT | SIP_HEADER_SUPPORTED_BIT | SIP_HEADER_REGISTER_BIT;
+  uint32_t flags = SIP_HEADER_CONTACT_BIT | SIP_HEADER_REGISTER_BIT;
+  // With no active server (a pass-through walking the home servers) an Expires 0 REGISTER has
+  // no option tag to announce: it goes without a Supported header instead of not at all.
+  char supported[1024];
+  if (sip_build_supported(ccb, sipMethodRegister, supported, sizeof(supported))) flags |= SIP_HEADER_SUPPORTED_BIT;
   if (ccb->authorization) flags |= SIP_HEADER_AUTHENTICATION_BIT;
   if (!bulk) flags |= SIP_HEADER_CONTENT_LENGTH_BIT;
   if (ccb->send_reason_header) flags |= SIP_HEADER_REASON_BIT;

@@ -68,8 +68,6 @@ ZPR_WEAK void cc_media_updatePresentationCapTbl() {}
 ZPR_WEAK void setUnregReason(int reason, const char*) { buginf("setUnregReason: %d\n", reason); }
 ZPR_WEAK void setRegStatus(int) {}
 ZPR_WEAK void CCAPI_Service_stop() {}
-ZPR_WEAK void ccappInitDWXCapOpt() {}
-ZPR_WEAK void ccappSetDWXB2Bconf(boolean) {}
 
 // ---- what the dispatch hands the subscription layer, and call control's transfer records ----
 ZPR_WEAK int subsmanager_handle_ev_sip_subscribe(sip_message_rec_t* message, int, int) {

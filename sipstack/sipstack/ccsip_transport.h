@@ -13,6 +13,7 @@
 
 #include "sipstack/common/zpr_ipaddr.h"
 #include "sipstack/common/zpr_types.h"
+#include "sipstack/sipstack/ccsip_atomic.h"
 #include "sipstack/sipstack/ccsip_ccb.h"
 
 #define MAX_SERVERS 4
@@ -67,9 +68,11 @@ typedef struct {
 
 /// The active and standby server (the registration manager writes it, the transport reads
 /// it); null when there is none.
+/// The servers the lines register with and the one standing by. The registration manager
+/// sets them on the SIP task; the call-control mode and security level read them elsewhere.
 typedef struct {
-  sip_server_rec_t* active;
-  sip_server_rec_t* standby;
+  ccsip_atomic<sip_server_rec_t*> active;
+  ccsip_atomic<sip_server_rec_t*> standby;
 } sip_active_standby_t;
 
 extern sip_cc_config_t CC_Config_Table[MAX_REG_LINES];

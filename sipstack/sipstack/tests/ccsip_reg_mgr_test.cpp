@@ -182,6 +182,30 @@ TEST_F(Manager, LossOfTheStandbyKeepAliveMovesTheStandbyOn) {
   ASSERT_TRUE(sip_regmgr_find_fallback_ccb_by_brixaid(SECONDARY_BRIXA, nullptr));
 }
 
+TEST_F(Manager, AKeepAliveAnsweredAsItsRetransmissionIsDueKeepsTheStandby) {
+  start(3);
+  exchange(servers());
+  ASSERT_EQ(standby()->server_index, SECONDARY_BRIXA);
+  // The next keep-alive goes out after the keep-alive interval; the standby is slow to answer.
+  auto all_but_standby = [this](const Seen& s) {
+    if (s.registrar != 1) servers()(s);
+  };
+  std::vector<Seen> keepalive;
+  for (int waited = 0; keepalive.empty() && waited < 125 * 1000; waited += 10) {
+    keepalive = only(advance(10, all_but_standby), 1);
+  }
+  ASSERT_EQ(keepalive.size(), 1u);
+  // Its retransmission timer fires (T1, 500 ms) just before the answer is read.
+  harness_->ticks(50);
+  reg(1).answer(keepalive[0].text, "200 OK", "Expires: 0\r\n");
+  auto after = exchange(servers());
+  after = advance(40 * 1000, servers());
+  EXPECT_TRUE(only(after, 1).empty());  // nothing more until the next keep-alive is due
+  ASSERT_NE(standby(), nullptr);
+  EXPECT_EQ(standby()->server_index, SECONDARY_BRIXA);
+  EXPECT_FALSE(sip_regmgr_find_fallback_ccb_by_brixaid(SECONDARY_BRIXA, nullptr));
+}
+
 TEST_F(Manager, NoServerLeftWaitsAHundredMillisecondsThenTwoToThreeMinutes) {
   sip_regmgr_all_failed_wait_draw = [] { return 150000u; };
   start(1);
@@ -229,6 +253,49 @@ TEST_F(Manager, PassThroughWalksTheHomeListAtGrowingIntervals) {
   EXPECT_LE(third, 301 * 1000);
   EXPECT_EQ(retry_times, 0);
   EXPECT_TRUE(sip_reg_all_failed);
+  set_int(CFGID_farlMode, 0);
+}
+
+TEST_F(Manager, PassThroughFindsAHomeServerAgainAndFallsBackToIt) {
+  start(1);
+  reg(0).listen_tcp();
+  set_int(CFGID_farlMode, 1);
+  set_int(CFGID_timerKeepaliveExpires, 600);
+  exchange(servers());
+  down_[0] = true;
+  advance(55 * 1000 + 33 * 1000, servers());
+  ASSERT_EQ(app_count(CCAPP_FAILOVER_IND), 1u);
+  ASSERT_EQ(retry_times, 1);
+  EXPECT_EQ(active(), nullptr);  // no server takes the lines during the walk
+
+  // The primary answers again before the next walk: the walk's Expires 0 REGISTER reaches
+  // it, so it becomes the server to fall back to.
+  down_[0] = false;
+  std::vector<Seen> seen;
+  for (int started = clock_ms_; retry_times == 1 && clock_ms_ - started < 120 * 1000;) {
+    auto more = advance(1000, servers());
+    seen.insert(seen.end(), more.begin(), more.end());
+  }
+  auto walk = only(seen, 0);
+  ASSERT_FALSE(walk.empty());
+  EXPECT_EQ(Registrar::expires(walk.back().text), 0);
+  EXPECT_EQ(retry_times, 0);
+  ASSERT_EQ(app_count(CCAPP_FALLBACK_IND), 1u);
+  EXPECT_EQ(app_events().back().value, 1);  // to a home server, not the branch one
+  EXPECT_EQ(token_ccb->state, SIP_REG_STATE_TOKEN_WAIT);
+  EXPECT_EQ(BRIXA_Fallback_Table, BRIXA_Config_Table[0][PRIMARY_BRIXA]);
+
+  // The application's answer moves the lines back to the primary.
+  respond_app(true, REGMGR_RSP_START);
+  auto prime = exchange(servers());
+  EXPECT_FALSE(only(prime, 0).empty());
+  ASSERT_NE(active(), nullptr);
+  EXPECT_EQ(active()->server_index, PRIMARY_BRIXA);
+  respond_app(true, REGMGR_RSP_COMPLETE);
+  exchange(servers());
+  EXPECT_EQ(line_ccb(1)->state, SIP_REG_STATE_REGISTERED);
+  EXPECT_EQ(line_ccb(2)->state, SIP_REG_STATE_REGISTERED);
+  EXPECT_FALSE(sip_reg_all_failed);
   set_int(CFGID_farlMode, 0);
 }
 

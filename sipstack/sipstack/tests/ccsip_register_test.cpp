@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sipstack/common/plat_api.h"
+#include "sipstack/common/tests/fakes/log_capture.h"
 #include "sipstack/sipstack/httpish_reader.h"
 #include "sipstack/sipstack/tests/sip_reg_fixture.h"
 
@@ -117,6 +119,30 @@ TEST_P(IntervalTooBrief, RegistersAgainWithTheExpiryAsked) {
 INSTANTIATE_TEST_SUITE_P(MinExpires, IntervalTooBrief,
                          ::testing::Values(IntervalCase{"Min-Expires: 7200\r\n", 7200}, IntervalCase{"", 3600},
                                            IntervalCase{"Min-Expires: 1800\r\n", 3600}));
+
+TEST_F(Registration, OutcomesAreLoggedWithTheirOwnPhrases) {
+  LogCapture log;
+  start();
+  bool answered = false;
+  exchange([&](const Seen& s) {
+    if (!answered) {
+      answered = true;
+      reg().answer(s.text, "500 Server Internal Error");
+    }
+  });
+  EXPECT_TRUE(log.contains("%Registrar server failure 500"));
+  EXPECT_FALSE(log.contains("?????"));
+}
+
+TEST(RegistrationPhrases, EveryLoggedOutcomeHasAText) {
+  for (int id : {1058, 1059, 1060, 1062, 1063, 1065, 1066, 1067, 1068, 1069, 1070, 1071, 1072, 1073, 1076}) {
+    SCOPED_TRACE(id);
+    char text[128];
+    ASSERT_EQ(platGetPhraseText(id, text, sizeof(text)), 0);
+    EXPECT_STRNE(text, "?????");
+    EXPECT_STRNE(text, "");
+  }
+}
 
 struct RetryCase {
   const char* status;
@@ -364,7 +390,8 @@ TEST(BulkRegistration, TheServersAnswerSetsTheCapabilityFlags) {
       "<optionsind>\n<combine max=\"2\">\n<service-control></service-control>\n</combine>\n"
       "<dialog usage=\"hook status\">\n<unot></unot>\n</dialog>\n"
       "<dialog usage=\"shared line\">\n<unot></unot>\n</dialog>\n"
-      "<presence usage=\"blf speed dial\">\n<unot></unot>\n</presence>\n<bfcp></bfcp>\n</optionsind>\n"
+      "<presence usage=\"blf speed dial\">\n<unot></unot>\n</presence>\n<bfcp></bfcp>\n<b2bconf></b2bconf>\n"
+      "</optionsind>\n"
       "</response>\n</x-kestrava-remotecc-response>\n";
   std::string text = std::string("SIP/2.0 200 OK\r\nCSeq: 101 REGISTER\r\nContent-Type: "
                                  "application/x-kestrava-remotecc-response+xml\r\nContent-Length: ") +
@@ -382,7 +409,10 @@ TEST(BulkRegistration, TheServersAnswerSetsTheCapabilityFlags) {
   EXPECT_EQ(sip_bulk_reg_info.unot_presence, 1);
   EXPECT_EQ(sip_bulk_reg_info.bfcp_supported, 1);
   EXPECT_TRUE(ccsip_bulkreg_does_zpx_support_bfcp());
+  EXPECT_TRUE(ccappIsDWXB2Bconf());  // handed to the application side
   httpish_msg_free(message);
+  ccappInitDWXCapOpt();
+  EXPECT_FALSE(ccappIsDWXB2Bconf());
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(PlatFunctions, ReleaseNumberFromLoadName) {
 TEST_F(PlatFunctions, PhraseBetween1058And1072IsLoggedButNotShown) {
   LogCapture log;
   log_msg(1060);
-  EXPECT_TRUE(log.contains("%?????"));
+  EXPECT_TRUE(log.contains("%REGISTER with credentials not sent"));
   EXPECT_TRUE(queue_.take_all().empty());
   log_msg(45);
   auto messages = queue_.take_all();
