@@ -56,8 +56,9 @@ class KamailioCall : public ::testing::Test {
     setup.registrar = kamailio_.address() + ":" + std::to_string(kamailio_.port());
     std::string error;
     ASSERT_TRUE(baresip_.start(setup, log_dir() + "/" + log_name_ + "-baresip.log", error)) << error;
-    ASSERT_TRUE(run_until([this] { return baresip_.count("REGISTER_OK") > 0; }))
-        << "baresip registers with kamailio\n" << baresip_.transcript();
+    // (Its REGISTER_OK event may come before the control connection: ask the location table.)
+    ASSERT_TRUE(run_until([this] { return kamailio_.ul_dump().find("AoR: 2001") != std::string::npos; }))
+        << "baresip registers with kamailio; see " << log_name_ << "-baresip.log";
   }
 
   void TearDown() override {
@@ -224,7 +225,9 @@ TEST_P(KamailioCallBothWays, IsAnsweredHeldResumedAndHungUpAlongTheRouteSet) {
   } else {
     ASSERT_TRUE(baresip_.command("hangup"));
   }
-  ASSERT_TRUE(run_until([this] { return baresip_.count("CALL_CLOSED") > 0 && driver_->saw(CC_MSG_RELEASE_COMPLETE); }))
+  // Our BYE is answered (RELEASE_COMPLETE up), or baresip's BYE is a RELEASE to call control.
+  const uint32_t ended = c.hangs_up == Caller::kDevice ? CC_MSG_RELEASE_COMPLETE : CC_MSG_RELEASE;
+  ASSERT_TRUE(run_until([&] { return baresip_.count("CALL_CLOSED") > 0 && driver_->saw(ended); }))
       << ::testing::PrintToString(driver_->names()) << "\n" << baresip_.transcript();
   if (c.hangs_up == Caller::kBaresip) {
     EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NORMAL));
@@ -238,6 +241,9 @@ TEST_P(KamailioCallBothWays, IsAnsweredHeldResumedAndHungUpAlongTheRouteSet) {
   for (const auto& request : sent) {
     methods.push_back(request.substr(0, request.find(' ')));
     EXPECT_NE(header_of(request, "Route").find("sip:" + proxy), std::string::npos) << request;
+    // Loose routing: the request line names baresip's own contact, not kamailio.
+    std::string target = request.substr(0, request.find("\r\n"));
+    EXPECT_NE(target.find("@127.0.0.1:" + std::to_string(baresip_.sip_port())), std::string::npos) << target;
   }
   std::vector<std::string> expected = {"INVITE", "ACK", "INVITE", "ACK"};
   if (c.caller == Caller::kDevice) expected.insert(expected.begin(), "ACK");
