@@ -31,6 +31,7 @@ struct CallCase {
   const char* name;
   Caller caller;
   Caller hangs_up;
+  int transport;  // of the device toward kamailio: 1 TCP, 2 UDP
 };
 
 std::string header_of(const std::string& text, const std::string& name) {
@@ -45,8 +46,9 @@ class KamailioCall : public ::testing::Test {
     std::string why = KamailioProxy::missing(false);
     if (why.empty()) why = BaresipPeer::missing();
     if (!why.empty()) GTEST_SKIP() << why;
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    log_name_ = "kamailio-call-" + name.substr(name.find('/') + 1);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    log_name_ = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : log_name_) c = c == '/' ? '-' : c;
     ASSERT_TRUE(kamailio_.start(KamailioSetup{}, log_dir() + "/" + log_name_ + ".log"))
         << "kamailio did not start; see " << log_name_ << ".log";
     start_stack();
@@ -68,10 +70,13 @@ class KamailioCall : public ::testing::Test {
     wire_.reset();
   }
 
-  /// The device in server mode with kamailio as its server over UDP; call control answers.
+  /// How the device reaches kamailio: 1 TCP, 2 UDP.
+  virtual int transport() const { return 2; }
+
+  /// The device in server mode with kamailio as its server; call control answers.
   void start_stack() {
     wire_ = std::make_unique<WireCheck>(log_name_);
-    harness_ = std::make_unique<Harness>(2, kamailio_.port());
+    harness_ = std::make_unique<Harness>(transport(), kamailio_.port());
     set_text(CFGID_brixa1_address, kamailio_.address().c_str());
     set_int(CFGID_brixa1_sipPort, kamailio_.port());
     set_int(CFGID_brixa1_isValid, 1);
@@ -139,6 +144,38 @@ class KamailioCall : public ::testing::Test {
     return out;
   }
 
+  /// baresip calls the device's AoR; kamailio finds it by the device's binding; both hang up.
+  void reach_the_device_and_hang_up() {
+    const std::string dump = kamailio_.ul_dump();
+    ASSERT_NE(dump.find("AoR: 1001"), std::string::npos) << dump;
+    // Over UDP the contact names the device's SIP port; over TCP its end of the connection.
+    const std::string contact = transport() == 1 ? ";transport=tcp" : "127.0.0.1:" + std::to_string(harness_->local_port());
+    ASSERT_NE(dump.find(contact), std::string::npos) << "the binding names the device's own contact\n" << dump;
+
+    ASSERT_TRUE(baresip_.command("dial", aor("1001")));
+    ASSERT_TRUE(run_until([this] { return baresip_.count("CALL_ESTABLISHED") > 0 && driver_->saw(CC_MSG_CONNECTED_ACK); }))
+        << ::testing::PrintToString(driver_->names()) << "\n" << baresip_.transcript();
+    ASSERT_FALSE(driver_->events().empty());
+    EXPECT_EQ(driver_->names()[0], "SETUP");
+    // The INVITE came through kamailio: the device's answer carries kamailio's Via and Record-Route.
+    std::string answer;
+    std::string all = wire_->all();
+    size_t ok = all.find("SIP/2.0 200 OK");
+    while (ok != std::string::npos && answer.empty()) {
+      std::string message = all.substr(ok, all.find("\n----\n", ok) - ok);
+      if (header_of(message, "CSeq").find("INVITE") != std::string::npos) answer = message;
+      ok = all.find("SIP/2.0 200 OK", ok + 1);
+    }
+    ASSERT_FALSE(answer.empty()) << all;
+    const std::string proxy = kamailio_.address() + ":" + std::to_string(kamailio_.port());
+    EXPECT_NE(answer.find(std::string("Via: SIP/2.0/") + (transport() == 1 ? "TCP " : "UDP ") + proxy), std::string::npos) << answer;
+    EXPECT_NE(header_of(answer, "Record-Route").find(proxy), std::string::npos) << answer;
+
+    ASSERT_TRUE(baresip_.command("hangup"));
+    EXPECT_TRUE(run_until([this] { return driver_->saw(CC_MSG_RELEASE) && baresip_.count("CALL_CLOSED") > 0; }))
+        << ::testing::PrintToString(driver_->names());
+  }
+
   std::string aor(const std::string& user) const {
     return "sip:" + user + "@" + kamailio_.address() + ":" + std::to_string(kamailio_.port());
   }
@@ -151,37 +188,20 @@ class KamailioCall : public ::testing::Test {
   std::unique_ptr<CcDriver> driver_;
 };
 
-TEST_F(KamailioCall, BaresipReachesTheDeviceThroughItsOwnRegistration) {
-  const std::string dump = kamailio_.ul_dump();
-  ASSERT_NE(dump.find("AoR: 1001"), std::string::npos) << dump;
-  ASSERT_NE(dump.find("127.0.0.1:" + std::to_string(harness_->local_port())), std::string::npos)
-      << "the binding names the device's own contact\n" << dump;
+TEST_F(KamailioCall, BaresipReachesTheDeviceThroughItsOwnRegistration) { reach_the_device_and_hang_up(); }
 
-  ASSERT_TRUE(baresip_.command("dial", aor("1001")));
-  ASSERT_TRUE(run_until([this] { return baresip_.count("CALL_ESTABLISHED") > 0 && driver_->saw(CC_MSG_CONNECTED_ACK); }))
-      << ::testing::PrintToString(driver_->names()) << "\n" << baresip_.transcript();
-  ASSERT_FALSE(driver_->events().empty());
-  EXPECT_EQ(driver_->names()[0], "SETUP");
-  // The INVITE came through kamailio: the device's answer carries kamailio's Via and Record-Route.
-  std::string answer;
-  std::string all = wire_->all();
-  size_t ok = all.find("SIP/2.0 200 OK");
-  while (ok != std::string::npos && answer.empty()) {
-    std::string message = all.substr(ok, all.find("\n----\n", ok) - ok);
-    if (header_of(message, "CSeq").find("INVITE") != std::string::npos) answer = message;
-    ok = all.find("SIP/2.0 200 OK", ok + 1);
-  }
-  ASSERT_FALSE(answer.empty()) << all;
-  const std::string proxy = kamailio_.address() + ":" + std::to_string(kamailio_.port());
-  EXPECT_NE(answer.find("Via: SIP/2.0/UDP " + proxy), std::string::npos) << answer;
-  EXPECT_NE(header_of(answer, "Record-Route").find(proxy), std::string::npos) << answer;
+/// The device registered over TCP: kamailio brings the call over the device's own connection.
+class KamailioCallOverTcp : public KamailioCall {
+ protected:
+  int transport() const override { return 1; }
+};
 
-  ASSERT_TRUE(baresip_.command("hangup"));
-  EXPECT_TRUE(run_until([this] { return driver_->saw(CC_MSG_RELEASE) && baresip_.count("CALL_CLOSED") > 0; }))
-      << ::testing::PrintToString(driver_->names());
-}
+TEST_F(KamailioCallOverTcp, BaresipReachesTheDeviceThroughItsOwnRegistration) { reach_the_device_and_hang_up(); }
 
-class KamailioCallBothWays : public KamailioCall, public ::testing::WithParamInterface<CallCase> {};
+class KamailioCallBothWays : public KamailioCall, public ::testing::WithParamInterface<CallCase> {
+ protected:
+  int transport() const override { return GetParam().transport; }
+};
 
 TEST_P(KamailioCallBothWays, IsAnsweredHeldResumedAndHungUpAlongTheRouteSet) {
   const CallCase& c = GetParam();
@@ -264,10 +284,13 @@ TEST_P(KamailioCallBothWays, IsAnsweredHeldResumedAndHungUpAlongTheRouteSet) {
 }
 
 const CallCase kCalls[] = {
-    {"DeviceCallsDeviceHangsUp", Caller::kDevice, Caller::kDevice},
-    {"DeviceCallsBaresipHangsUp", Caller::kDevice, Caller::kBaresip},
-    {"BaresipCallsDeviceHangsUp", Caller::kBaresip, Caller::kDevice},
-    {"BaresipCallsBaresipHangsUp", Caller::kBaresip, Caller::kBaresip},
+    {"DeviceCallsDeviceHangsUp", Caller::kDevice, Caller::kDevice, 2},
+    {"DeviceCallsBaresipHangsUp", Caller::kDevice, Caller::kBaresip, 2},
+    {"BaresipCallsDeviceHangsUp", Caller::kBaresip, Caller::kDevice, 2},
+    {"BaresipCallsBaresipHangsUp", Caller::kBaresip, Caller::kBaresip, 2},
+    // The device on TCP, baresip on UDP: kamailio records both legs of its route.
+    {"OverTcpDeviceCallsBaresipHangsUp", Caller::kDevice, Caller::kBaresip, 1},
+    {"OverTcpBaresipCallsDeviceHangsUp", Caller::kBaresip, Caller::kDevice, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Calls, KamailioCallBothWays, ::testing::ValuesIn(kCalls),
                          [](const auto& info) { return std::string(info.param.name); });
