@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -71,10 +72,16 @@ class KamailioStreamLines : public SecureSocketsPeerTest, public ::testing::With
     harness_->start();
   }
 
-  /// Runs the loop (kamailio answers on its own) until the predicate holds.
+  /// Runs the loop (kamailio answers on its own) until the predicate holds, or gives up after
+  /// `seconds` of real time (a bound for a loaded machine, not a speed check).
   template <typename Predicate>
-  bool run_until(Predicate done, int cycles = 400) {
-    return harness_->run_until(done, cycles);
+  bool run_until(Predicate done, int seconds = 30) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (done()) return true;
+      harness_->cycles(1);
+    }
+    return done();
   }
 
   int registered_lines() {
