@@ -178,7 +178,8 @@ class KamailioCallBench {
       ok = all.find("SIP/2.0 200 OK", ok + 1);
     }
     ASSERT_FALSE(answer.empty()) << all;
-    const std::string proxy = kamailio_.address() + ":" + std::to_string(kamailio_.port());
+    // kamailio's entry toward the device (over TLS, the first of the two it records).
+    const std::string proxy = kamailio_.address() + ":" + std::to_string(server_port());
     EXPECT_NE(answer.find("Via: SIP/2.0/" + transport_word() + " " + kamailio_.address() + ":" +
                           std::to_string(server_port())),
               std::string::npos)
@@ -243,7 +244,8 @@ class KamailioCallBench {
 
     // The route set: each in-dialog request of the device names kamailio in its Route and was
     // received by kamailio, which consumed that Route.
-    const std::string proxy = kamailio_.address() + ":" + std::to_string(kamailio_.port());
+    // The device's next hop is kamailio's entry toward the device.
+    const std::string proxy = kamailio_.address() + ":" + std::to_string(server_port());
     std::vector<std::string> sent = device_in_dialog_requests();
     std::vector<std::string> methods;
     for (const auto& request : sent) {
