@@ -154,7 +154,8 @@ class KamailioCallBench {
     return out;
   }
 
-  /// baresip calls the device's AoR; kamailio finds it by the device's binding; both hang up.
+  /// baresip calls the device's AoR, kamailio finds the device by its binding, call control
+  /// answers; then baresip hangs up.
   void reach_the_device_and_hang_up() {
     const std::string dump = kamailio_.ul_dump();
     ASSERT_NE(dump.find("AoR: 1001"), std::string::npos) << dump;

@@ -53,6 +53,8 @@ class KamailioStreamLines : public SecureSocketsPeerTest, public ::testing::With
   void start_stack() {
     unsigned short port = tls() ? kamailio_.setup().tls_port : kamailio_.port();
     harness_ = std::make_unique<siptest::Harness>(GetParam().transport, port);
+    // Line records of an earlier test in the process (the machine sets them when it starts).
+    for (int line = 1; line <= 8; ++line) harness_->ccb(REG_CCB_START + line - 1)->state = SIP_REG_STATE_NONE;
     siptest::set_text(CFGID_brixa1_address, kamailio_.address().c_str());
     siptest::set_int(CFGID_brixa1_sipPort, port);
     siptest::set_int(CFGID_brixa1_isValid, 1);
