@@ -1,0 +1,185 @@
+#pragma once
+// baresip as a far user agent of the peer tests, headless: the test writes its configuration
+// folder (one account, file-based audio from a silent WAV file, no sound card, auto-answer),
+// starts it with -f <folder>, and drives it through its ctrl_tcp module: netstring-framed JSON
+// commands ("dial", "hold", "resume", "hangup") and the events it reports back
+// (REGISTER_OK, CALL_ESTABLISHED, CALL_CLOSED ...).
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/testsupport/PeerProcess.h"
+
+namespace siptest {
+
+struct BaresipSetup {
+  std::string user = "2001";
+  std::string registrar;          // "127.0.0.2:5060": registers there when set
+  std::string password = "secret-1001";
+  unsigned short sip_port = 0;    // 0: a free one
+  bool auto_answer = true;
+};
+
+class BaresipPeer {
+ public:
+  ~BaresipPeer() {
+    if (control_ != -1) close(control_);
+  }
+
+  /// Empty when baresip and the modules the tests load are installed; else why not.
+  static std::string missing() {
+    if (peers::findProgram("baresip").empty()) return "baresip is not installed (scripts/install-deps installs it)";
+    for (const char* module : {"g711", "aufile", "aubridge", "account", "menu", "ctrl_tcp"}) {
+      if (!std::ifstream(module_path() + "/" + module + ".so")) return std::string("baresip lacks its module ") + module;
+    }
+    return {};
+  }
+
+  /// Writes the folder, starts baresip and connects to its control socket.
+  bool start(const BaresipSetup& setup, const std::string& log_file, std::string& error) {
+    setup_ = setup;
+    if (!setup_.sip_port) setup_.sip_port = peers::freeUdpPort();
+    unsigned short control_port = peers::freeTcpPort();
+    log_file_ = log_file;
+    write_silence(dir_.path() + "/silence.wav", 60);
+    dir_.write("config", "poll_method\t\tepoll\n"
+                         "sip_listen\t\t127.0.0.1:" + std::to_string(setup_.sip_port) + "\n"
+                         "sip_trans_def\t\tudp\n"
+                         "net_interface\t\t127.0.0.1\n"
+                         "audio_source\t\taufile," + dir_.path() + "/silence.wav\n"
+                         "audio_player\t\taubridge,nowhere\n"
+                         "audio_alert\t\taubridge,nowhere\n"
+                         "module_path\t\t" + module_path() + "\n"
+                         "module\t\t\tg711.so\nmodule\t\t\taufile.so\nmodule\t\t\taubridge.so\n"
+                         "module_app\t\taccount.so\nmodule_app\t\tmenu.so\nmodule_app\t\tctrl_tcp.so\n"
+                         "ctrl_tcp_listen\t\t127.0.0.1:" + std::to_string(control_port) + "\n");
+    std::string account = "<sip:" + setup_.user + "@" + (setup_.registrar.empty() ? "127.0.0.1" : setup_.registrar) +
+                          ">;auth_pass=" + setup_.password + ";regint=" + (setup_.registrar.empty() ? "0" : "600");
+    if (setup_.auto_answer) account += ";answermode=auto";
+    dir_.write("accounts", account + "\n");
+    dir_.write("contacts", "");
+    if (!process_.start({peers::findProgram("baresip"), "-v", "-f", dir_.path()}, log_file)) {
+      error = "baresip did not start";
+      return false;
+    }
+    if (!peers::waitForTcpPort(control_port, 10000)) {
+      error = "baresip's control socket does not listen; see " + log_file;
+      return false;
+    }
+    control_ = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(control_port);
+    if (connect(control_, reinterpret_cast<struct sockaddr*>(&at), sizeof(at)) != 0) {
+      error = "no connection to baresip's control socket";
+      return false;
+    }
+    return true;
+  }
+
+  unsigned short sip_port() const { return setup_.sip_port; }
+
+  /// Sends one command ("dial", "sip:1001@127.0.0.2:5060"); its answer arrives with poll().
+  bool command(const std::string& name, const std::string& params = "") {
+    std::string json = "{\"command\":\"" + name + "\",\"params\":\"" + params + "\",\"token\":\"t" +
+                       std::to_string(++token_) + "\"}";
+    std::string framed = std::to_string(json.size()) + ":" + json + ",";
+    return send(control_, framed.data(), framed.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(framed.size());
+  }
+
+  /// Reads what baresip has reported so far (does not wait).
+  void poll() {
+    struct pollfd p = {control_, POLLIN, 0};
+    while (control_ != -1 && ::poll(&p, 1, 0) > 0) {
+      char buffer[8192];
+      ssize_t n = recv(control_, buffer, sizeof(buffer), 0);
+      if (n <= 0) break;
+      pending_.append(buffer, static_cast<size_t>(n));
+    }
+    // Netstrings: "<length>:<json>,".
+    for (;;) {
+      size_t colon = pending_.find(':');
+      if (colon == std::string::npos) break;
+      size_t length = std::stoul(pending_.substr(0, colon));
+      if (pending_.size() < colon + 1 + length + 1) break;
+      messages_.push_back(pending_.substr(colon + 1, length));
+      pending_.erase(0, colon + 1 + length + 1);
+    }
+  }
+
+  /// How many events of this type ("CALL_ESTABLISHED") baresip reported.
+  size_t count(const std::string& type) {
+    poll();
+    size_t n = 0;
+    for (const auto& message : messages_) n += message.find("\"type\":\"" + type + "\"") != std::string::npos;
+    return n;
+  }
+
+  /// Every message so far, one a line (for failure reports).
+  std::string transcript() {
+    poll();
+    std::string text;
+    for (const auto& message : messages_) text += message + "\n";
+    return text;
+  }
+
+  std::string log() const {
+    std::ifstream in(log_file_);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+
+ private:
+  static std::string module_path() { return "/usr/lib/baresip/modules"; }
+
+  /// A mono 8 kHz 16-bit WAV file of silence (the audio source: no sound card is needed).
+  static void write_silence(const std::string& path, int seconds) {
+    const uint32_t samples = 8000u * static_cast<uint32_t>(seconds);
+    const uint32_t data = samples * 2;
+    std::string header = "RIFF";
+    auto u32 = [&](uint32_t v) {
+      for (int i = 0; i < 4; ++i) header.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](uint16_t v) {
+      header.push_back(static_cast<char>(v & 0xff));
+      header.push_back(static_cast<char>(v >> 8));
+    };
+    u32(36 + data);
+    header += "WAVEfmt ";
+    u32(16);
+    u16(1);      // PCM
+    u16(1);      // mono
+    u32(8000);   // sample rate
+    u32(16000);  // byte rate
+    u16(2);      // block align
+    u16(16);     // bits per sample
+    header += "data";
+    u32(data);
+    std::ofstream out(path, std::ios::binary);
+    out << header << std::string(data, '\0');
+  }
+
+  BaresipSetup setup_;
+  std::string log_file_;
+  peers::TempDir dir_;
+  peers::ChildProcess process_;
+  int control_ = -1;
+  int token_ = 0;
+  std::string pending_;
+  std::vector<std::string> messages_;
+};
+
+}  // namespace siptest
