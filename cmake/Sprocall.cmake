@@ -21,8 +21,10 @@ if(SPROCALL_FUZZ)
 endif()
 if(SANITIZE)
   # -O1 halves the compile time of -O2 under the sanitizers and keeps stack traces exact.
+  # -g1 (functions and line tables) is all a sanitizer report needs to name file and line; full
+  # debug information only makes the instrumented objects bigger and slower to build and link.
   # Without recovery, undefined behaviour ends the test instead of printing and passing.
-  add_compile_options(-O1 -fsanitize=${SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_compile_options(-O1 -g1 -fsanitize=${SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${SANITIZE})
 endif()
 
@@ -237,6 +239,11 @@ function(sprocall_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  if(SANITIZE)
+    # Timings of instrumented code mean nothing, and the sanitizer suites run tests only: a
+    # sanitizer tree builds the benchmarks on request (target sprocall_benchmarks), not by default.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
   add_dependencies(sprocall_benchmarks ${name})
   set_property(GLOBAL APPEND PROPERTY SPROCALL_BENCHMARKS ${name})
 endfunction()
