@@ -221,8 +221,15 @@ function(_sprocall_add_gst_registry_fixture)
   add_dependencies(sprocall_concurrency_tests sprocall_gst_registry ${ours})
   execute_process(COMMAND pkg-config --variable=pluginsdir gstreamer-1.0
                   OUTPUT_VARIABLE system_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # No leak check in the registry scan: it loads every plug-in at once, and past 2048 GLib quarks
+  # (libav alone registers hundreds of types) GLib drops its first 16 KB quark block on purpose (the
+  # table is read without locks, so old blocks are never freed). LeakSanitizer reports that block
+  # with a stack inside GLib's own start-up that has no symbol to suppress by. Our plug-ins' leaks
+  # are still caught by the tests that load them.
+  set(registry_env ${SPROCALL_TEST_ENV})
+  list(TRANSFORM registry_env REPLACE "detect_leaks=1" "detect_leaks=0")
   add_test(NAME GstRegistry.Prepare
-    COMMAND env "SPROCALL_LOG_DIR=${CMAKE_BINARY_DIR}/test-logs" ${SPROCALL_TEST_ENV}
+    COMMAND env "SPROCALL_LOG_DIR=${CMAKE_BINARY_DIR}/test-logs" ${registry_env}
             $<TARGET_FILE:sprocall_gst_registry> --system-dir "${system_dir}"
             --stock ${stock} --ours ${files})
   set_tests_properties(GstRegistry.Prepare PROPERTIES
