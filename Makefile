@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure fuzz fuzz-run clean test-asan test-tsan
+.PHONY: run test build deps configure fuzz fuzz-run clean test-asan test-tsan check
 
 # The program's standard output is the message channel, so everything the build prints goes to
 # standard error: `make -s run < msgs.txt | jq .` sees nothing but replies.
@@ -36,10 +36,17 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 TSAN_LABEL ?=
 
+# The ASan suite leaves out the Shuffled.<binary> runs (label "shuffled"): they repeat every
+# test in one process to catch order dependence, which `make test` already does.
 test-asan: deps
 	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) -G Ninja -DSANITIZE=address,undefined $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS) -LE shuffled
+
+# What CI can run: the normal suite, then the ASan suite (one after the other, never in parallel).
+check:
+	$(MAKE) --no-print-directory test
+	$(MAKE) --no-print-directory test-asan
 
 test-tsan: deps
 	@test -f $(TSAN_BUILD)/build.ninja || cmake -S . -B $(TSAN_BUILD) -G Ninja -DSANITIZE=thread $(CMAKE_FLAGS)

@@ -21,8 +21,10 @@ if(SPROCALL_FUZZ)
 endif()
 if(SANITIZE)
   # -O1 halves the compile time of -O2 under the sanitizers and keeps stack traces exact.
+  # -g1 (functions and line tables) is all a sanitizer report needs to name file and line; full
+  # debug information only makes the instrumented objects bigger and slower to build and link.
   # Without recovery, undefined behaviour ends the test instead of printing and passing.
-  add_compile_options(-O1 -fsanitize=${SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_compile_options(-O1 -g1 -fsanitize=${SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${SANITIZE})
 endif()
 
@@ -219,8 +221,15 @@ function(_sprocall_add_gst_registry_fixture)
   add_dependencies(sprocall_concurrency_tests sprocall_gst_registry ${ours})
   execute_process(COMMAND pkg-config --variable=pluginsdir gstreamer-1.0
                   OUTPUT_VARIABLE system_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # No leak check in the registry scan: it loads every plug-in at once, and past 2048 GLib quarks
+  # (libav alone registers hundreds of types) GLib drops its first 16 KB quark block on purpose (the
+  # table is read without locks, so old blocks are never freed). LeakSanitizer reports that block
+  # with a stack inside GLib's own start-up that has no symbol to suppress by. Our plug-ins' leaks
+  # are still caught by the tests that load them.
+  set(registry_env ${SPROCALL_TEST_ENV})
+  list(TRANSFORM registry_env REPLACE "detect_leaks=1" "detect_leaks=0")
   add_test(NAME GstRegistry.Prepare
-    COMMAND env "SPROCALL_LOG_DIR=${CMAKE_BINARY_DIR}/test-logs" ${SPROCALL_TEST_ENV}
+    COMMAND env "SPROCALL_LOG_DIR=${CMAKE_BINARY_DIR}/test-logs" ${registry_env}
             $<TARGET_FILE:sprocall_gst_registry> --system-dir "${system_dir}"
             --stock ${stock} --ours ${files})
   set_tests_properties(GstRegistry.Prepare PROPERTIES
@@ -237,6 +246,11 @@ function(sprocall_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  if(SANITIZE)
+    # Timings of instrumented code mean nothing, and the sanitizer suites run tests only: a
+    # sanitizer tree builds the benchmarks on request (target sprocall_benchmarks), not by default.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
   add_dependencies(sprocall_benchmarks ${name})
   set_property(GLOBAL APPEND PROPERTY SPROCALL_BENCHMARKS ${name})
 endfunction()

@@ -85,13 +85,28 @@ int runTool(const std::vector<std::string>& argv, const std::string& input, std:
   }
   std::string errText;
   bool outOpen = true, errOpen = true;
+  int status = 0;
+  bool reaped = false;
+  bool lastLook = false;
   while (outOpen || errOpen) {
     pollfd p[3];
     int n = 0;
     if (outOpen) p[n++] = {out[0], POLLIN, 0};
     if (errOpen) p[n++] = {err[0], POLLIN, 0};
     if (in[1] >= 0) p[n++] = {in[1], POLLOUT, 0};
-    if (poll(p, n, 10000) <= 0) break;
+    int ready = poll(p, n, lastLook ? 0 : 1000);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || (ready == 0 && lastLook)) break;
+    if (ready == 0) {
+      // A tool may say nothing for a long while (tshark loading its dissectors on a busy
+      // machine): keep reading while it runs. Once it has ended, a background child it left
+      // may still hold the pipes open: take what is there and stop.
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        reaped = true;
+        lastLook = true;
+      }
+      continue;
+    }
     for (int i = 0; i < n; ++i) {
       if (p[i].revents == 0) continue;
       if (p[i].fd == in[1]) {
@@ -118,8 +133,7 @@ int runTool(const std::vector<std::string>& argv, const std::string& input, std:
   if (in[1] >= 0) close(in[1]);
   close(out[0]);
   close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!reaped) waitpid(pid, &status, 0);
   if (errors) *errors = errText;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

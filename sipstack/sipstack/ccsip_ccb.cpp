@@ -118,6 +118,7 @@ void sip_sm_ccb_free_contents(sip_ccb_rec_t* ccb) {
     diversion = nullptr;
   }
   if (ccb->rpid_info) sippmh_free_remote_party_id_info(ccb->rpid_info);
+  zpr_free(ccb->rpid_info);  // the record itself (ccsip_parse_rpid allocates it)
   ccb->rpid_info = nullptr;
   ccb->rpid = nullptr;
   zpr_free(ccb->diversion_info);  // plain data

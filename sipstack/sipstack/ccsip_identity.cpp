@@ -147,7 +147,9 @@ boolean ccsip_is_special_name_to_mask_display_number(char* name) {
 
 boolean ccsip_parse_rpid(sip_ccb_rec_t* ccb, const sip_message_rec_t* message) {
   if (!ccb) return FALSE;
+  // The record is ours (zpr_calloc below); sippmh_free_remote_party_id_info frees its entries only.
   if (ccb->rpid_info) sippmh_free_remote_party_id_info(ccb->rpid_info);
+  zpr_free(ccb->rpid_info);
   ccb->rpid_info = nullptr;
   ccb->rpid = nullptr;
   if (!message) return FALSE;
@@ -509,5 +511,6 @@ boolean ccsip_rpid_withheld(const sip_message_rec_t* message) {
     break;
   }
   sippmh_free_remote_party_id_info(scratch.rpid_info);
+  zpr_free(scratch.rpid_info);
   return withheld;
 }

@@ -237,9 +237,11 @@ TEST_F(ProviderTest, DefaultProviderControlsAreWrappedAndDisarmedByDestroy) {
   EXPECT_EQ(7, manager->getDefaultVolume());
   EXPECT_TRUE(manager->setPcmPlayer(nullptr));
 
+  // The audio control outlives the provider (destroy() frees the provider, and raw with it).
+  std::shared_ptr<fakes::RecordingAudioControlWrap> recorder = raw->audioControl;
   provider.reset();
   EXPECT_TRUE(manager->destroy());
-  EXPECT_EQ(1, raw->audioControl->destroyCalls);
+  EXPECT_EQ(1, recorder->destroyCalls);
   // The host's copy of the video control no longer reaches the provider, which is gone.
   EXPECT_EQ(0, FakeDefaultMediaProvider::alive());
   EXPECT_EQ("", video->getCaptureDevice());

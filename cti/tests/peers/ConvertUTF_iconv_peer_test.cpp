@@ -42,7 +42,8 @@ std::string bytesOf(const std::vector<Unit>& units) {
 template <class Unit>
 std::vector<Unit> unitsOf(const std::string& bytes) {
   std::vector<Unit> units(bytes.size() / sizeof(Unit));
-  std::memcpy(units.data(), bytes.data(), units.size() * sizeof(Unit));
+  // An empty vector may have no storage at all, and memcpy from or to null is undefined.
+  if (!units.empty()) std::memcpy(units.data(), bytes.data(), units.size() * sizeof(Unit));
   return units;
 }
 

@@ -9,6 +9,7 @@
 
 #include "sipstack/common/plat_api.h"
 #include "sipstack/common/strlib.h"
+#include "sipstack/common/zpr_memory.h"
 #include "sipstack/sipstack/tests/sip_test_util.h"
 #include "sipstack/src-common/config.h"
 #include "sipstack/src-common/tests/fakes/config_block.h"
@@ -237,6 +238,7 @@ struct IdentityCcb {
       if (*field) strlib_free(*field);
     }
     if (ccb.rpid_info) sippmh_free_remote_party_id_info(ccb.rpid_info);
+    zpr_free(ccb.rpid_info);
   }
   std::string text(string_t value) const { return value ? value : ""; }
 };
@@ -367,4 +369,27 @@ TEST(RpidWithheld, FollowsThePrivacyOfTheFirstUsableEntry) {
     MessagePtr message = invite_with_headers(c.headers);
     EXPECT_EQ(ccsip_rpid_withheld(message.get()) != FALSE, c.withheld);
   }
+}
+
+// The parsed Remote-Party-ID record goes with the entries it holds: reading the headers again,
+// and asking only whether the caller is withheld, leave nothing allocated behind.
+TEST(RemotePartyIdRecord, IsFreedWithItsEntries) {
+  MessagePtr message = invite_with_headers(
+      "Remote-Party-ID: <sip:1000@192.0.2.9>;privacy=full\r\n"
+      "Remote-Party-ID: <sip:2000@192.0.2.9>;party=calling\r\n");
+  zpr_mem_stats_t before{}, after{};
+  zpr_get_memory_stats(&before);
+  EXPECT_TRUE(ccsip_rpid_withheld(message.get()));
+  zpr_get_memory_stats(&after);
+  EXPECT_EQ(after.in_use_count, before.in_use_count) << "ccsip_rpid_withheld";
+
+  IdentityCcb call(true);
+  ASSERT_TRUE(ccsip_parse_rpid(&call.ccb, message.get()));
+  zpr_get_memory_stats(&before);
+  ASSERT_TRUE(ccsip_parse_rpid(&call.ccb, message.get()));
+  zpr_get_memory_stats(&after);
+  EXPECT_EQ(after.in_use_count, before.in_use_count) << "the first reading is freed by the second";
+  ASSERT_FALSE(ccsip_parse_rpid(&call.ccb, nullptr));
+  zpr_get_memory_stats(&after);
+  EXPECT_LT(after.in_use_count, before.in_use_count) << "no message: the reading is freed";
 }

@@ -57,7 +57,9 @@ enum DTMFDigit {
 
 enum BitrateDirection { BITRATE_DIRECTION_RECEIVE = 0, BITRATE_DIRECTION_TRANSMIT = 1 };
 
-enum SenderSideBandwidthAdaptationPolicy {
+// Fixed type: callers may pass any number (every one but the default means rapid), which is
+// stored and returned as given; outside the enumerators that is only defined with a fixed type.
+enum SenderSideBandwidthAdaptationPolicy : int {
   SENDER_SIDE_DEFAULT_ADAPT = 0,
   SENDER_SIDE_RAPID_ADAPT_ON_FIRST_TRANSMIT = 1,
 };
