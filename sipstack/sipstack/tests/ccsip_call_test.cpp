@@ -941,6 +941,91 @@ TEST_F(OutgoingCall, UnansweredInviteExpiresWithNoUserAnswer) {
   EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NO_USER_ANS));
 }
 
+// ---- proxy choice: a silent primary proxy ----
+
+// The line works through its own proxy: the primary never answers, the peer socket is the
+// line's backup proxy.
+class BackupProxyCall : public OutgoingCall {
+ protected:
+  void configure() override {
+    silent_ = udp_socket();
+    set_text(CFGID_LINE_ProxyAddr, "127.0.0.1");
+    set_int(CFGID_LINE_ProxyPort, bound_port(silent_));
+    set_text(CFGID_backupProxy, "127.0.0.1");
+    set_int(CFGID_backupProxyPort, peer_port_);
+    gGlobInfo.backup_active_count = 0;  // no earlier call has just moved to the backup
+  }
+  void TearDown() override {
+    OutgoingCall::TearDown();
+    close(silent_);
+  }
+  /// INVITEs the silent primary received so far.
+  int invites_at_primary() {
+    int count = 0;
+    for (std::string got = recv_datagram(silent_, 0); !got.empty(); got = recv_datagram(silent_, 0)) {
+      if (got.rfind("INVITE", 0) == 0) ++count;
+    }
+    return count;
+  }
+  int silent_ = -1;
+};
+
+TEST_F(BackupProxyCall, UnansweredInviteMovesToTheBackupProxy) {
+  driver_->set_auto_answer(true);
+  driver_->setup("2002", cc_answer_sdp(21000));
+  advance(40000);
+  EXPECT_EQ(invites_at_primary(), 7) << "the INVITE and its six retransmissions";
+  EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+  std::string invite;
+  for (const auto& seen : advance(40000)) {
+    if (invite.empty() && seen.second.rfind("INVITE", 0) == 0) invite = seen.second;
+  }
+  ASSERT_FALSE(invite.empty()) << "the INVITE goes to the backup proxy";
+  EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+  EXPECT_EQ(state(), SIP_STATE_SENT_INVITE);
+  EXPECT_EQ(ccb()->proxy_selection, 1);
+  last_ = invite;
+  respond("180 Ringing");
+  respond("200 OK", "Content-Type: application/sdp\r\n", peer_sdp());
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+  EXPECT_TRUE(driver_->saw(CC_MSG_CONNECTED));
+}
+
+TEST_F(BackupProxyCall, NextCallMovesAfterItsThirdRetransmissionWhileTheBackupIsInUse) {
+  driver_->set_auto_answer(true);
+  uint16_t first = driver_->setup("2002", cc_answer_sdp(21000));
+  advance(64000);
+  ASSERT_EQ(ccb()->proxy_selection, 1);
+  driver_->release(first);
+  pump();
+  invites_at_primary();
+  while (!next().empty()) {
+  }
+
+  // The next call starts at the primary again but does not wait out all six retransmissions.
+  driver_->setup("2003", cc_answer_sdp(21002));
+  std::vector<int> at;
+  for (const auto& seen : advance(12000)) {
+    if (seen.second.rfind("INVITE sip:2003", 0) == 0) at.push_back(seen.first);
+  }
+  EXPECT_EQ(invites_at_primary(), 4) << "the INVITE and three retransmissions";
+  ASSERT_FALSE(at.empty()) << "the INVITE reaches the backup proxy";
+  EXPECT_NEAR(at[0], 7500, 60) << "at the fourth expiry: 0.5 + 1 + 2 + 4 s";
+}
+
+TEST_F(BackupProxyCall, SilentBackupEndsTheCallWithAnError) {
+  driver_->set_auto_answer(true);
+  driver_->setup("2002", cc_answer_sdp(21000));
+  int at_backup = 0;
+  for (const auto& seen : advance(140000)) {
+    if (seen.second.rfind("INVITE", 0) == 0) ++at_backup;
+  }
+  EXPECT_EQ(invites_at_primary(), 7);
+  EXPECT_EQ(at_backup, 7) << "the backup gets the INVITE and six retransmissions too";
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_ERROR));
+}
+
 // ---- retransmission schedule on the manual clock ----
 
 TEST_F(OutgoingCall, InviteRetransmissionsDoubleFromT1) {

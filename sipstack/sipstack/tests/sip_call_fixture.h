@@ -27,9 +27,13 @@ class CallFixture : public ::testing::Test {
     set_int(CFGID_sipInviteRetx, 6);
     set_int(CFGID_remotePartyID, 1);  // the configuration's default: trust the server's identity headers
     driver_ = std::make_unique<CcDriver>();
+    configure();
     harness_->start();
     ASSERT_TRUE(sip.taskInited.load());
   }
+  /// Settings a fixture changes before the stack starts (the transport reads them at start).
+  virtual void configure() {}
+
   void TearDown() override {
     driver_->poll();
     harness_.reset();
