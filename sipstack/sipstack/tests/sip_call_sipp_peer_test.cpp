@@ -73,10 +73,11 @@ class SippCall : public ::testing::TestWithParam<TransportCase> {
     }
   }
 
-  void start_stack() {
+  void start_stack(const std::function<void()>& configure = nullptr) {
     wire_ = std::make_unique<siptest::WireCheck>(log_name_);
     harness_ = std::make_unique<siptest::Harness>(GetParam().transport, port_, local_);
     siptest::set_int(CFGID_sipInviteRetx, 6);
+    if (configure) configure();
     driver_ = std::make_unique<siptest::CcDriver>();
     driver_->set_auto_answer(true);
     harness_->start();
@@ -230,12 +231,56 @@ TEST_P(DeviceCallsSipp, SilentFarEndTimesTheCallOut) {
   EXPECT_EQ(invites, GetParam().transport == 2 ? 7u : 1u) << wire;
 }
 
+// A line working through its own proxies (reached over UDP only).
+class DeviceCallsSippThroughProxies : public SippCall {};
+
+TEST_P(DeviceCallsSippThroughProxies, SilentPrimaryProxyHandsTheCallToTheBackupProxy) {
+  int silent = siptest::udp_socket();
+  start_sipp("uas_answer.xml", false);
+  start_stack([&] {
+    // The line's primary proxy never answers; SIPp is its backup proxy.
+    siptest::set_text(CFGID_LINE_ProxyAddr, "127.0.0.1");
+    siptest::set_int(CFGID_LINE_ProxyPort, siptest::bound_port(silent));
+    siptest::set_text(CFGID_backupProxy, "127.0.0.1");
+    siptest::set_int(CFGID_backupProxyPort, port_);
+    gGlobInfo.backup_active_count = 0;
+  });
+  uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  bool released = false;
+  int status = -1;
+  // 100 ms of the stack's clock per cycle, so that the primary's 64 s pass quickly.
+  harness_->run_until(
+      [&] {
+        driver_->poll();
+        harness_->ticks(10);
+        if (!released && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
+          driver_->release(id);
+          released = true;
+        }
+        status = siptest::exit_status(sipp_process_.pid());
+        return status != -1;
+      },
+      4000);
+  driver_->poll();
+  EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(released) << "the backup proxy answered; heard " << ::testing::PrintToString(driver_->names());
+  EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+  int at_primary = 0;
+  for (std::string got = siptest::recv_datagram(silent, 0); !got.empty(); got = siptest::recv_datagram(silent, 0)) {
+    if (got.rfind("INVITE", 0) == 0) ++at_primary;
+  }
+  EXPECT_EQ(at_primary, 7) << "the INVITE and its six retransmissions went to the primary first";
+  close(silent);
+}
+
 const TransportCase kUdpOnly[] = {{"udp", 2, "u1"}};
 const TransportCase kBoth[] = {{"udp", 2, "u1"}, {"tcp", 1, "t1"}};
 
 INSTANTIATE_TEST_SUITE_P(Transports, SippCallsDevice, ::testing::ValuesIn(kUdpOnly),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Transports, DeviceCallsSipp, ::testing::ValuesIn(kBoth),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Transports, DeviceCallsSippThroughProxies, ::testing::ValuesIn(kUdpOnly),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
