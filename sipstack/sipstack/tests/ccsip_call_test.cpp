@@ -920,6 +920,10 @@ TEST_F(ActiveCall, ChallengedByeOfAnEndedCallGoesAgainWithCredentials) {
   EXPECT_EQ(header_of(again, "CSeq"), "102 BYE") << header_of(bye, "CSeq");
   EXPECT_NE(header_of(again, "Authorization").find("realm=\"test.invalid\""), std::string::npos);
   EXPECT_EQ(header_of(again, "Call-ID"), header_of(bye, "Call-ID"));
+  // A strict server checks the digest against the Request-URI the BYE carries.
+  std::string request_uri = again.substr(4, again.find(' ', 4) - 4);
+  EXPECT_NE(header_of(again, "Authorization").find("uri=\"" + request_uri + "\""), std::string::npos)
+      << again;
 
   // A challenge for a BYE other than the last one is not answered.
   last_ = bye;
@@ -927,6 +931,34 @@ TEST_F(ActiveCall, ChallengedByeOfAnEndedCallGoesAgainWithCredentials) {
   for (const auto& seen : advance(300)) {
     EXPECT_EQ(seen.second.find("CSeq: 103 BYE"), std::string::npos);
   }
+}
+
+TEST_F(ActiveCall, ChallengedByeIsDigestedOverTheRequestUriItIsSentTo) {
+  driver_->release(call_id_);
+  EXPECT_EQ(next_line().substr(0, 3), "BYE");
+  std::string bye = last_;
+  driver_->release_complete(call_id_);
+  pump();
+  // A proxy's challenge carries no Contact: the new BYE is addressed from the To header, so
+  // its Request-URI differs from the first BYE's (the far end's Contact).
+  const char challenge[] =
+      "SIP/2.0 401 Unauthorized\r\nVia: ${via}\r\nFrom: ${from}\r\nTo: ${to}\r\nCall-ID: ${callid}\r\n"
+      "CSeq: ${cseqline}\r\nWWW-Authenticate: Digest realm=\"test.invalid\", nonce=\"n0nce\"\r\n"
+      "Content-Length: 0\r\n\r\n";
+  send(challenge, {{"via", header_of(bye, "Via")},
+                   {"from", header_of(bye, "From")},
+                   {"to", header_of(bye, "To")},
+                   {"callid", header_of(bye, "Call-ID")},
+                   {"cseqline", header_of(bye, "CSeq")}});
+  std::string again;
+  for (int i = 0; i < 20 && again.empty(); ++i) {
+    std::string line = next_line();
+    if (line.rfind("BYE", 0) == 0 && last_.find("Authorization:") != std::string::npos) again = last_;
+  }
+  ASSERT_FALSE(again.empty()) << "an authenticated BYE follows the challenge";
+  std::string request_uri = again.substr(4, again.find(' ', 4) - 4);
+  EXPECT_NE(request_uri, bye.substr(4, bye.find(' ', 4) - 4)) << "the case this test is about";
+  EXPECT_NE(header_of(again, "Authorization").find("uri=\"" + request_uri + "\""), std::string::npos) << again;
 }
 
 TEST_F(OutgoingCall, UnansweredInviteExpiresWithNoUserAnswer) {
@@ -1024,6 +1056,79 @@ TEST_F(BackupProxyCall, SilentBackupEndsTheCallWithAnError) {
   EXPECT_EQ(invites_at_primary(), 7);
   EXPECT_EQ(at_backup, 7) << "the backup gets the INVITE and six retransmissions too";
   EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_ERROR));
+}
+
+// ---- the server's TCP connection closes under a call ----
+
+// Server mode over TCP: the test's listener is the active call-control server.
+class CallOverTcp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener_ = tcp_listener();
+    harness_ = std::make_unique<Harness>(1, bound_port(listener_));
+    set_int(CFGID_timerInviteExpires, 20);
+    driver_ = std::make_unique<CcDriver>();
+    harness_->start();
+    server_ = accept(listener_, nullptr, nullptr);
+    ASSERT_GE(server_, 0);
+    harness_->cycles(2);
+  }
+  void TearDown() override {
+    driver_->poll();
+    harness_.reset();
+    driver_.reset();
+    if (server_ != -1) close(server_);
+    close(listener_);
+  }
+  void pump(int cycles = 4) {
+    for (int i = 0; i < cycles; ++i) {
+      harness_->cycles(1);
+      driver_->poll();
+    }
+  }
+  /// The server answers the INVITE it received with a provisional response.
+  void ring(const std::string& invite) {
+    std::string text = "SIP/2.0 180 Ringing\r\nVia: " + sip_header(invite, "Via") +
+                       "\r\nFrom: " + sip_header(invite, "From") +
+                       "\r\nTo: " + sip_header(invite, "To") + ";tag=srv" +
+                       "\r\nCall-ID: " + sip_header(invite, "Call-ID") +
+                       "\r\nCSeq: " + sip_header(invite, "CSeq") + "\r\nContent-Length: 0\r\n\r\n";
+    ASSERT_EQ(::send(server_, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    pump(6);
+  }
+  void advance(int ms) {
+    for (int t = 10; t <= ms; t += 10) {
+      harness_->ticks(1);
+      while (zprGetDepth(harness_->queue()) > 0) pump(1);
+    }
+  }
+
+  int listener_ = -1;
+  int server_ = -1;
+  std::unique_ptr<Harness> harness_;
+  std::unique_ptr<CcDriver> driver_;
+};
+
+TEST_F(CallOverTcp, RingingCallStillTimesOutWhenTheServersConnectionCloses) {
+  driver_->setup("2002", cc_answer_sdp(21000));
+  pump();
+  std::string invite = recv_stream(server_);
+  ASSERT_EQ(invite.rfind("INVITE sip:2002@", 0), 0u) << invite;
+  ring(invite);
+  ASSERT_TRUE(driver_->saw(CC_MSG_ALERTING));
+  ASSERT_EQ(harness_->ccb(0)->state, SIP_STATE_SENT_INVITE);
+
+  close(server_);  // the server goes away while the call rings
+  server_ = -1;
+  pump(10);
+  ASSERT_TRUE(BRIXA_Active_Standby_Table.active == nullptr || BRIXA_Active_Standby_Table.active->handle == -1)
+      << "the stack saw the connection close";
+  advance(21000);
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NO_USER_ANS))
+      << "the INVITE's expiry still ends the attempt; heard " << ::testing::PrintToString(driver_->names());
+  EXPECT_EQ(harness_->ccb(0)->state, SIP_STATE_RELEASE);
+  advance(33000);
+  EXPECT_EQ(harness_->ccb(0)->state, SIP_STATE_IDLE) << "the release is bounded by its supervision";
 }
 
 // ---- retransmission schedule on the manual clock ----

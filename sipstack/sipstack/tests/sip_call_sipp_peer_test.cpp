@@ -191,6 +191,29 @@ TEST_P(DeviceCallsSipp, ChallengeIsAnsweredWithTheLinesCredentials) {
   EXPECT_TRUE(released) << "the challenged call was answered";
 }
 
+TEST_P(DeviceCallsSipp, ChallengedByeOfAnEndedCallSatisfiesAStrictServer) {
+  start_sipp("uas_bye_auth.xml", false);
+  start_stack();
+  uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  bool released = false;
+  EXPECT_EQ(run([&] {
+              if (!released && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
+                driver_->release(id);
+                // Over UDP call control is done with the call before the challenge comes: the
+                // BYE is answered from what the ended call left. Over TCP nothing keeps an ended
+                // call (no retransmissions), so the challenge reaches the call still releasing.
+                if (GetParam().transport == 2) driver_->release_complete(id);
+                released = true;
+              }
+            }),
+            0)
+      << "see " << log_name_ << "-errors.log";
+  ASSERT_TRUE(released);
+  const std::string wire = wire_->all();
+  EXPECT_EQ(wire.find("403 Forbidden"), std::string::npos) << "verifyauth refused the digest: " << wire;
+  EXPECT_NE(wire.find("Authorization: Digest"), std::string::npos) << wire;
+}
+
 TEST_P(DeviceCallsSipp, RedirectionIsFollowedToTheContact) {
   start_sipp("uas_redirect.xml", false);
   start_stack();
