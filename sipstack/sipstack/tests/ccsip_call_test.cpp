@@ -961,6 +961,91 @@ TEST_F(ActiveCall, ChallengedByeIsDigestedOverTheRequestUriItIsSentTo) {
   EXPECT_NE(header_of(again, "Authorization").find("uri=\"" + request_uri + "\""), std::string::npos) << again;
 }
 
+TEST_F(OutgoingCall, PrecedenceCallGoesAgainWithTheCredentialsTheUserGave) {
+  uint16_t id = dial();
+  respond("407 Proxy Authentication Required",
+          "Proxy-Authenticate: Digest realm=\"test\", nonce=\"m1\", algorithm=MD5\r\n");
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  EXPECT_EQ(next_line(), "INVITE sip:2002@127.0.0.1 SIP/2.0");
+  EXPECT_NE(header("Proxy-Authorization").find("username=\"1001\""), std::string::npos) << "the line's own first";
+
+  driver_->auth_info(id, "precedence-user", "precedence-secret");
+  EXPECT_EQ(next_line(), "INVITE sip:2002@127.0.0.1 SIP/2.0");
+  std::string answer = header("Proxy-Authorization");
+  EXPECT_NE(answer.find("username=\"precedence-user\""), std::string::npos) << answer;
+  EXPECT_NE(answer.find("nonce=\"m1\""), std::string::npos) << answer;
+  EXPECT_EQ(answer.find("precedence-secret"), std::string::npos);
+  EXPECT_EQ(state(), SIP_STATE_SENT_INVITE);
+}
+
+// ---- features the call-control server carries out ----
+
+struct RccCase {
+  const char* name;
+  uint32_t feature;
+  uint8_t select;
+  const char* softkey_event;
+  bool norefersub;
+};
+
+TEST_F(ActiveCall, ServerCarriedFeaturesAreReportedInAnOutOfDialogRefer) {
+  const RccCase cases[] = {
+      {"call back", CC_FEATURE_CALLBACK, 0, "CallBack", true},
+      {"immediate divert", CC_FEATURE_IMM_DIVERT, 0, "IDivert", true},
+      {"select", CC_FEATURE_SELECT, 1, "Select", true},
+      {"unselect", CC_FEATURE_SELECT, 0, "Unselect", true},
+      {"whisper", CC_FEATURE_WAMB, 0, "Wamb", true},
+      {"park", CC_FEATURE_CALL_PARK, 0, "Park", true},
+      {"start recording", CC_FEATURE_RECORD, 0, "StartRecording", true},
+  };
+  const std::string call_id = vars_["callid"];
+  for (const RccCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    cc_feature_data_t data = {};
+    data.select.select = row.select;
+    driver_->feature(call_id_, row.feature, &data);
+    std::string line = next_line();
+    ASSERT_EQ(line.rfind("REFER sip:", 0), 0u) << line;
+    std::string refer = last_;
+    EXPECT_NE(header("Call-ID"), call_id) << "out of the call's dialog";
+    EXPECT_EQ(header("Content-Type"), "application/x-kestrava-remotecc-request+xml");
+    std::string refer_to = header("Refer-To");
+    ASSERT_EQ(refer_to.rfind("cid:", 0), 0u) << refer_to;
+    EXPECT_EQ(header("Content-ID"), "<" + refer_to.substr(4) + ">");
+    EXPECT_EQ(header("Require") == "norefersub", row.norefersub);
+    EXPECT_NE(header("Referred-By").find("sip:1001@"), std::string::npos) << "the call's own party";
+    EXPECT_NE(refer.find("<softkeyevent>" + std::string(row.softkey_event) + "</softkeyevent>"), std::string::npos)
+        << refer;
+    EXPECT_NE(refer.find("<callid>" + call_id + "</callid>"), std::string::npos) << "the call's dialog";
+    EXPECT_NE(refer.find("<remotetag>" + vars_["ftag"] + "</remotetag>"), std::string::npos);
+    respond("202 Accepted");
+    pump();
+    EXPECT_EQ(state(), SIP_STATE_ACTIVE) << "the call itself is untouched";
+    EXPECT_EQ(state(1), SIP_STATE_IDLE) << "the REFER's own CCB is given back";
+    EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+    driver_->clear();
+  }
+}
+
+TEST_F(ActiveCall, ConferenceOnTheServerAsksForTheReferSubscription) {
+  cc_feature_data_t data = {};
+  data.cnf.call_id = call_id_;
+  driver_->feature(call_id_, CC_FEATURE_B2BCONF, &data);
+  ASSERT_EQ(next_line().rfind("REFER sip:", 0), 0u);
+  EXPECT_EQ(header("Require"), "");
+  EXPECT_NE(last_.find("<softkeyevent>Conference</softkeyevent>"), std::string::npos) << last_;
+}
+
+TEST_F(ActiveCall, CancelOfAnUnknownCallIsRefusedWithoutARefer) {
+  cc_feature_data_t data = {};
+  data.cnf.call_id = 4321;  // no such call
+  driver_->feature(call_id_, CC_FEATURE_CANCEL, &data);
+  EXPECT_TRUE(next(20).empty()) << last_;
+  EXPECT_TRUE(driver_->saw(CC_MSG_FEATURE_ACK, CC_CAUSE_ERROR));
+  EXPECT_EQ(state(1), SIP_STATE_IDLE);
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+}
+
 TEST_F(OutgoingCall, UnansweredInviteExpiresWithNoUserAnswer) {
   set_int(CFGID_timerInviteExpires, 10);  // ends the attempt before the retransmissions run out
   dial();
