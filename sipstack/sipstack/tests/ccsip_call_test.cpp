@@ -641,6 +641,28 @@ TEST_F(ActiveCall, AnonymousUpdateIsRefusedWhenAnonymousCallsAreBlocked) {
   set_int(CFGID_anonymousCallBlock, 0);
 }
 
+TEST_F(CallMachine, EarlyUpdateIsAnsweredWhileTheCallRingsAndANewOfferIsRefused) {
+  driver_->set_auto_answer(true);
+  driver_->set_answer_incoming(false);
+  incoming();
+  EXPECT_EQ(next_line(), "100 Trying");
+  EXPECT_EQ(next_line(), "180 Ringing");
+  learn_local_tag();
+  ASSERT_EQ(state(), SIP_STATE_RECV_INVITE_ALERTING);
+  // Without SDP: the caller's identity changes, call control hears of it.
+  request("UPDATE", 2, "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;privacy=off\r\n");
+  EXPECT_EQ(next_line(), "200 OK");
+  EXPECT_EQ(header("CSeq"), "2 UPDATE");
+  ASSERT_FALSE(driver_->callinfos().empty());
+  EXPECT_EQ(driver_->callinfos().back().update_received, 1);
+  // A new offer while the INVITE's own offer is still unanswered is refused (RFC 3311).
+  request("UPDATE", 3, "Content-Type: application/sdp\r\n", peer_sdp(2));
+  EXPECT_EQ(next_line(), "500 Internal Server Error");
+  EXPECT_EQ(header("CSeq"), "3 UPDATE");
+  EXPECT_EQ(state(), SIP_STATE_RECV_INVITE_ALERTING) << "still ringing";
+  EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+}
+
 TEST_F(ActiveCall, ReInviteWithUnreadableResourcePriorityGets417) {
   request("INVITE", 2, "Resource-Priority: nonsense\r\nContent-Type: application/sdp\r\n", peer_sdp(2));
   EXPECT_EQ(next_line(), "417 Unknown Resource-Priority");
@@ -1025,6 +1047,25 @@ TEST_F(ActiveCall, ServerCarriedFeaturesAreReportedInAnOutOfDialogRefer) {
     EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
     driver_->clear();
   }
+}
+
+TEST_F(ActiveCall, ChallengedFeatureReferGoesAgainWithCredentialsAndTheSameEvent) {
+  driver_->feature(call_id_, CC_FEATURE_CALLBACK, nullptr);
+  ASSERT_EQ(next_line().rfind("REFER sip:", 0), 0u);
+  std::string first = last_;
+  respond("407 Proxy Authentication Required",
+          "Proxy-Authenticate: Digest realm=\"test\", nonce=\"r1\", algorithm=MD5\r\n");
+  std::string line = next_line();
+  ASSERT_EQ(line.rfind("REFER sip:", 0), 0u) << line;
+  EXPECT_EQ(header("Call-ID"), header_of(first, "Call-ID")) << "from the same CCB";
+  EXPECT_NE(last_.find("<softkeyevent>CallBack</softkeyevent>"), std::string::npos) << last_;
+  std::string request_uri = line.substr(6, line.find(' ', 6) - 6);
+  EXPECT_NE(header("Proxy-Authorization").find("uri=\"" + request_uri + "\""), std::string::npos)
+      << header("Proxy-Authorization");
+  respond("202 Accepted");
+  pump();
+  EXPECT_EQ(state(1), SIP_STATE_IDLE);
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
 }
 
 TEST_F(ActiveCall, ConferenceOnTheServerAsksForTheReferSubscription) {

@@ -50,11 +50,11 @@ class SippCall : public ::testing::TestWithParam<TransportCase> {
 
   // SIPp as the call-control server's side: a UAS scenario listening on port_, or a UAC
   // scenario that calls the device.
-  void start_sipp(const char* file, bool calls_device) {
+  void start_sipp(const char* file, bool calls_device, const char* local_ip = "127.0.0.1") {
     std::string name = std::string(file);
     name = "call-" + name.substr(0, name.find('.')) + "-" + GetParam().name;
     log_name_ = name;
-    std::vector<std::string> argv = {sipp_, "-sf", scenario(file), "-i", "127.0.0.1", "-p", std::to_string(port_),
+    std::vector<std::string> argv = {sipp_, "-sf", scenario(file), "-i", local_ip, "-p", std::to_string(port_),
                                      "-t", GetParam().sipp_transport, "-m", "1", "-nostdin", "-timeout", "30s",
                                      "-trace_err", "-error_file", siptest::log_dir() + "/" + name + "-errors.log",
                                      "-trace_msg", "-message_file", siptest::log_dir() + "/" + name + "-messages.log"};
@@ -147,6 +147,27 @@ TEST_P(SippCallsDevice, CancelOfTheRingingCallGets487) {
   EXPECT_EQ(run(), 0) << "see " << log_name_ << "-errors.log";
   EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NORMAL));
   check_wire(4);
+}
+
+TEST_P(SippCallsDevice, ReferWithTagsOfNoDialogGets481) {
+  start_stack();
+  start_sipp("uac_refer_wrong_tags.xml", true);
+  EXPECT_EQ(run(), 0) << "see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(driver_->saw(CC_MSG_CONNECTED_ACK));
+  for (const auto& event : driver_->events()) {
+    EXPECT_FALSE(event.msg_id == CC_MSG_FEATURE &&
+                 (event.feature == CC_FEATURE_XFER || event.feature == CC_FEATURE_BLIND_XFER))
+        << "no transfer reaches call control";
+  }
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NORMAL)) << "the real dialog still ends by its BYE";
+}
+
+TEST_P(SippCallsDevice, MessageWaitingNotifyFromAStrangerIsDropped) {
+  start_stack();
+  // 127.0.0.2 is neither the call-control server nor a line's proxy.
+  start_sipp("uac_mwi_stranger.xml", true, "127.0.0.2");
+  EXPECT_EQ(run(), 0) << "the stranger got an answer; see " << log_name_ << "-errors.log";
+  EXPECT_FALSE(driver_->saw(CC_MSG_MWI));
 }
 
 TEST_P(DeviceCallsSipp, AnsweredCallIsAcknowledgedAndHungUp) {
@@ -296,14 +317,41 @@ TEST_P(DeviceCallsSippThroughProxies, SilentPrimaryProxyHandsTheCallToTheBackupP
   close(silent);
 }
 
+// The call-control server reached over TCP.
+class DeviceCallsSippOverTcp : public SippCall {};
+
+TEST_P(DeviceCallsSippOverTcp, RingingCallStillTimesOutWhenTheServerGoesAway) {
+  start_sipp("uas_ring_then_close.xml", false);
+  start_stack();
+  siptest::set_int(CFGID_timerInviteExpires, 20);
+  driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  int status = -1;
+  // 100 ms of the stack's clock per cycle: the INVITE's 20 s expiry passes within seconds.
+  harness_->run_until(
+      [&] {
+        driver_->poll();
+        harness_->ticks(10);
+        if (status == -1) status = siptest::exit_status(sipp_process_.pid());
+        return status != -1 && driver_->saw(CC_MSG_RELEASE);
+      },
+      2500);
+  EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(driver_->saw(CC_MSG_ALERTING));
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NO_USER_ANS))
+      << "heard " << ::testing::PrintToString(driver_->names());
+}
+
 const TransportCase kUdpOnly[] = {{"udp", 2, "u1"}};
 const TransportCase kBoth[] = {{"udp", 2, "u1"}, {"tcp", 1, "t1"}};
+const TransportCase kTcpOnly[] = {{"tcp", 1, "t1"}};
 
 INSTANTIATE_TEST_SUITE_P(Transports, SippCallsDevice, ::testing::ValuesIn(kUdpOnly),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Transports, DeviceCallsSipp, ::testing::ValuesIn(kBoth),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Transports, DeviceCallsSippThroughProxies, ::testing::ValuesIn(kUdpOnly),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Transports, DeviceCallsSippOverTcp, ::testing::ValuesIn(kTcpOnly),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
