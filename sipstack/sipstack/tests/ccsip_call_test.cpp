@@ -1111,7 +1111,6 @@ class BackupProxyCall : public OutgoingCall {
     set_int(CFGID_LINE_ProxyPort, bound_port(silent_));
     set_text(CFGID_backupProxy, "127.0.0.1");
     set_int(CFGID_backupProxyPort, peer_port_);
-    gGlobInfo.backup_active_count = 0;  // no earlier call has just moved to the backup
   }
   void TearDown() override {
     OutgoingCall::TearDown();

@@ -34,6 +34,7 @@ class CallFixture : public ::testing::Test {
     set_int(CFGID_sipInviteRetx, 6);
     set_int(CFGID_remotePartyID, 1);  // the configuration's default: trust the server's identity headers
     driver_ = std::make_unique<CcDriver>();
+    gGlobInfo.backup_active_count = 0;  // a call of an earlier test may have moved to a backup proxy
     configure();
     harness_->start();
     ASSERT_TRUE(sip.taskInited.load());
@@ -43,6 +44,7 @@ class CallFixture : public ::testing::Test {
 
   void TearDown() override {
     driver_->poll();
+    gGlobInfo.backup_active_count = 0;
     harness_.reset();
     driver_.reset();
     close(peer_);

@@ -77,6 +77,7 @@ class SippCall : public ::testing::TestWithParam<TransportCase> {
     wire_ = std::make_unique<siptest::WireCheck>(log_name_);
     harness_ = std::make_unique<siptest::Harness>(GetParam().transport, port_, local_);
     siptest::set_int(CFGID_sipInviteRetx, 6);
+    gGlobInfo.backup_active_count = 0;  // a call of an earlier test may have moved to a backup proxy
     if (configure) configure();
     driver_ = std::make_unique<siptest::CcDriver>();
     driver_->set_auto_answer(true);
@@ -287,7 +288,6 @@ TEST_P(DeviceCallsSippThroughProxies, SilentPrimaryProxyHandsTheCallToTheBackupP
     siptest::set_int(CFGID_LINE_ProxyPort, siptest::bound_port(silent));
     siptest::set_text(CFGID_backupProxy, "127.0.0.1");
     siptest::set_int(CFGID_backupProxyPort, port_);
-    gGlobInfo.backup_active_count = 0;
   });
   uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
   bool released = false;
