@@ -128,6 +128,15 @@ void free_feature_bodies(uint32_t feature, cc_feature_data_t* data) {
   }
 }
 
+void free_auth_info(cc_feature_data_auth_info_t* auth) {
+  if (auth->password) {
+    memset(auth->password, 0, strlen(auth->password));
+    zpr_free(auth->password);
+  }
+  zpr_free(auth->user);
+  *auth = {};
+}
+
 void queue_held_to_gsm(cc_msg_t* msg, uint16_t length, const char* builder) {
   if (gsm_send_msg(GSM_CC_MSG, msg, length) != 0) {
     cc_free_msg(msg);
@@ -201,6 +210,7 @@ void cc_free_msg_data(cc_msg_t* msg) {
         free_feature_bodies(msg->feature.feature_id, &msg->feature.data);
         // Only a FEATURE owns its CALLINFO identity; a FEATURE_ACK's is the sender's.
         if (msg->feature.feature_id == CC_FEATURE_CALLINFO) cc_free_caller_id(&msg->feature.data.callinfo.caller_id);
+        if (msg->feature.feature_id == CC_FEATURE_AUTH_INFO) free_auth_info(&msg->feature.data.auth_info);
       }
       break;
     case CC_MSG_FEATURE_ACK:
@@ -521,6 +531,7 @@ int cc_int_feature(int src, int dst, uint16_t call_id, uint16_t line, uint32_t f
   if (!msg) {
     err_msg("%s: no buffer available for feat=%s\n", fname, cc_feature_name(static_cast<int>(feature_id)));
     if (data) free_feature_bodies(feature_id, data);
+    if (data && feature_id == CC_FEATURE_AUTH_INFO) free_auth_info(&data->auth_info);
     return 1;
   }
   msg->h = {CC_MSG_FEATURE, static_cast<uint32_t>(src), call_id, line};
@@ -530,6 +541,8 @@ int cc_int_feature(int src, int dst, uint16_t call_id, uint16_t line, uint32_t f
     msg->feature.data_valid = 1;
     move_feature_bodies(feature_id, data);
     if (feature_id == CC_FEATURE_CALLINFO) cc_cp_caller(&data->callinfo.caller_id, &msg->feature.data.callinfo.caller_id);
+    // The credentials move into the message.
+    if (feature_id == CC_FEATURE_AUTH_INFO) data->auth_info = {};
   }
   if (CCDebug) {
     buginf("TOVAK-%s: %d/%d, %s: feature= %s, data= %p\n", "CC_API", line, call_id, fname,

@@ -110,15 +110,26 @@ typedef enum {
   CC_FEATURE_END_CALL = 11,
   CC_FEATURE_INFO = 13,
   CC_FEATURE_CONF = 14,
+  CC_FEATURE_CALL_PARK = 16,
   CC_FEATURE_JOIN = 17,
+  CC_FEATURE_RMLIST = 22,
+  CC_FEATURE_CALLBACK = 23,
+  CC_FEATURE_MCID = 26,
   CC_FEATURE_SELECT = 28,
+  CC_FEATURE_CONFLIST = 29,
+  CC_FEATURE_IMM_DIVERT = 30,
+  CC_FEATURE_WAMB = 31,
+  CC_FEATURE_MOBILITY = 34,
   CC_FEATURE_CANCEL = 49,
+  CC_FEATURE_RECORD = 53,
+  CC_FEATURE_STOP_RECORD = 54,
   CC_FEATURE_AUTH_INFO = 62,
   CC_FEATURE_NEW_MEDIA = 65,
   CC_FEATURE_UPDATE = 66,
   CC_FEATURE_CALLINFO = 67,
   CC_FEATURE_BLIND_XFER = 68,
   CC_FEATURE_NOTIFY = 70,
+  CC_FEATURE_B2BCONF = 72,
   CC_FEATURE_B2BJOIN = 73,
   CC_FEATURE_FAST_PIC_UPD = 98,
   CC_FEATURE_UNDEFINED = 99,
@@ -284,6 +295,13 @@ typedef struct {
   uint16_t join_target_call_id;
 } cc_feature_data_b2bjoin_t;
 
+/// MLPP AUTH INFO: credentials the user gave for a precedence call. Both strings are owned by
+/// the message (allocated with zpr_malloc; the password is wiped when freed); either may be null.
+typedef struct {
+  char* user;
+  char* password;
+} cc_feature_data_auth_info_t;
+
 /// SELECT: select (1) or unselect (0) the call.
 typedef struct {
   uint8_t select;
@@ -334,6 +352,7 @@ typedef union {
   cc_feature_data_callinfo_t callinfo;  // CALLINFO
   cc_feature_data_b2bjoin_t b2bjoin;    // B2BJOIN
   cc_feature_data_select_t select;      // SELECT
+  cc_feature_data_auth_info_t auth_info;  // MLPP AUTH INFO
 } cc_feature_data_t;
 
 typedef struct {

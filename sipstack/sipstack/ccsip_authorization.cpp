@@ -125,7 +125,8 @@ int sipSPIGenerateGenAuthorizationResponse(sip_ccb_rec_t* ccb, sip_message_rec_t
 
 int sipSPISendByeAuth(sip_message_rec_t* response, char* authorization, int challenge_code,
                       const zpr_ip_addr_t* saved_address, uint16_t saved_port, uint32_t cseq, const char* also,
-                      const char* saved_route, const char* saved_request_uri, int ccb_index) {
+                      const char* saved_route, const char* saved_request_uri, int ccb_index,
+                      const std::function<char*(const char* request_uri)>& authorize) {
   static const char fname[] = "sipSPISendByeAuth";
   if (SipDebugState) buginf("TOVAK-MSG_SEND_REQ: %s: Sending %s...\n", fname, "BYE(Auth)");
   sip_ccb_rec_t* ccb = sip_sm_get_ccb_by_index(ccb_index);
@@ -206,6 +207,7 @@ int sipSPISendByeAuth(sip_message_rec_t* response, char* authorization, int chal
       sippmh_free_location(to);
     }
   }
+  if (!authorization && authorize) authorization = authorize(uri.c_str());
   sip_message_rec_t* message = httpish_msg_create();
   const char* transport = sipTransportGetTransportType(ccb->dn_line, TRUE, ccb);
   zpr_ip_addr_t local;

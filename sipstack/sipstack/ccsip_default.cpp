@@ -4,7 +4,9 @@
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/sipstack/ccsip_core.h"
+#include "sipstack/sipstack/ccsip_authorization.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
+#include "sipstack/sipstack/ccsip_remotecc.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
 #include "sipstack/sipstack/ccsip_trx.h"
@@ -86,14 +88,47 @@ void ccsip_handle_default_ev_cc_feature(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
   unsupported(ccb, feature_of(event), "ccsip_handle_default_ev_cc_feature");
 }
 
+namespace {
+
+// A precedence call the server challenged goes again with the credentials the user gave.
+void send_invite_with_user_credentials(sip_ccb_rec_t* ccb, const cc_msg_t* msg) {
+  const cc_feature_data_auth_info_t* auth = msg->feature.data_valid ? &msg->feature.data.auth_info : nullptr;
+  const char* user = auth && auth->user ? auth->user : "";
+  const char* password = auth && auth->password ? auth->password : "";
+  char* answer = nullptr;
+  if (ccb->authen && sipSPIGenerateAuthorizationResponse(ccb->authen, ccb->req_uri, "INVITE", user, password, &answer,
+                                                         &ccb->nonce_count, ccb) != 0) {
+    zpr_free(ccb->authorization);
+    ccb->authorization = answer;
+  } else {
+    zpr_free(answer);
+    err_msg("SIP : %s : Authorization header build unsuccessful\n", "ccsip_handle_early_ev_cc_feature");
+  }
+  // The answer goes in a new INVITE transaction of the same attempt.
+  clean_method_request_trx(ccb, sipMethodInvite, TRUE);
+  sipSPISendInviteMidCall(ccb, TRUE);
+}
+
+}  // namespace
+
 void ccsip_handle_early_ev_cc_feature(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
   cc_msg_t* msg = static_cast<cc_msg_t*>(event->cc_msg);
-  if (msg->feature.feature_id == CC_FEATURE_UPDATE) {
-    if (msg->feature.data_valid) cc_mv_msg_body_parts(&ccb->local_msg_body, &msg->feature.data.hold.msg_body);
-    sipSPISendUpdate(ccb);
-    return;
+  switch (msg->feature.feature_id) {
+    case CC_FEATURE_UPDATE:
+      if (msg->feature.data_valid) cc_mv_msg_body_parts(&ccb->local_msg_body, &msg->feature.data.hold.msg_body);
+      sipSPISendUpdate(ccb);
+      return;
+    case CC_FEATURE_CALLBACK:
+    case CC_FEATURE_SELECT:
+    case CC_FEATURE_IMM_DIVERT:
+      ccsip_handle_active_ev_cc_feature_rcc(ccb, event);
+      return;
+    case CC_FEATURE_AUTH_INFO:
+      send_invite_with_user_credentials(ccb, msg);
+      return;
+    default:
+      unsupported(ccb, msg->feature.feature_id, "ccsip_handle_early_ev_cc_feature");
   }
-  unsupported(ccb, msg->feature.feature_id, "ccsip_handle_early_ev_cc_feature");
 }
 
 void ccsip_handle_early_ev_cc_feature_ack(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
@@ -128,10 +163,18 @@ void ccsip_handle_default_recvreq_ack_pending_ev_cc_feature(sip_ccb_rec_t* ccb, 
     sip_cc_feature_ack(ccb->gsm_id, ccb->dn_line, feature, nullptr, CC_CAUSE_REQUEST_PENDING);
     return;
   }
+  if (feature == CC_FEATURE_SELECT || feature == CC_FEATURE_WAMB || feature == CC_FEATURE_CANCEL) {
+    ccsip_handle_active_ev_cc_feature_rcc(ccb, event);
+    return;
+  }
   unsupported(ccb, feature, "ccsip_handle_default_recvreq_ack_pending_ev_cc_feature");
 }
 
 void ccsip_handle_release_ev_cc_feature(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
+  if (feature_of(event) == CC_FEATURE_CANCEL) {
+    ccsip_handle_active_ev_cc_feature_rcc(ccb, event);
+    return;
+  }
   unsupported(ccb, feature_of(event), "ccsip_handle_release_ev_cc_feature");
 }
 

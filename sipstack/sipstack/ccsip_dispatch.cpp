@@ -39,24 +39,31 @@ void resend_bye_with_credentials(sip_message_rec_t* response, int index, int sta
   const char* text =
       httpish_msg_get_header_val(response, status == 401 ? "WWW-Authenticate" : "Proxy-Authenticate", nullptr);
   sip_auth_hdr_rec_t* challenge = text ? sippmh_parse_authenticate(text) : nullptr;
-  char user[129] = "";
-  char password[32] = "";
-  cred_get_line_credentials(history.dn_line, user, sizeof(user), password, sizeof(password));
-  char* authorization = nullptr;
-  const bool answered = challenge && sipSPIGenerateAuthorizationResponse(challenge, history.last_route_request_uri,
-                                                                         "BYE", user, password, &authorization,
-                                                                         nullptr, nullptr) != 0;
-  memset(password, 0, sizeof(password));
-  if (challenge) sippmh_free_authen(challenge);
-  if (!answered || !authorization) {
-    zpr_free(authorization);
+  if (!challenge || challenge->scheme != SIP_AUTH_SCHEME_DIGEST) {
+    if (challenge) sippmh_free_authen(challenge);
     err_msg("SIP : %s : Bad authentication header in %d\n", fname, status);
     return;
   }
+  // The digest covers the Request-URI the new BYE carries, which the sender chooses.
+  auto authorize = [&](const char* request_uri) -> char* {
+    char user[129] = "";
+    char password[32] = "";
+    cred_get_line_credentials(history.dn_line, user, sizeof(user), password, sizeof(password));
+    char* authorization = nullptr;
+    if (sipSPIGenerateAuthorizationResponse(challenge, request_uri, "BYE", user, password, &authorization, nullptr,
+                                            nullptr) == 0) {
+      zpr_free(authorization);
+      authorization = nullptr;
+      err_msg("SIP : %s : Authorization header build unsuccessful\n", fname);
+    }
+    memset(password, 0, sizeof(password));
+    return authorization;
+  };
   ++history.last_bye_cseq_number;
-  sipSPISendByeAuth(response, authorization, status, &history.last_bye_dest_ipaddr, history.last_bye_dest_port,
+  sipSPISendByeAuth(response, nullptr, status, &history.last_bye_dest_ipaddr, history.last_bye_dest_port,
                     history.last_bye_cseq_number, history.last_bye_also_string, history.last_route,
-                    history.last_route_request_uri, index);
+                    history.last_route_request_uri, index, authorize);
+  sippmh_free_authen(challenge);
 }
 
 // New calls are shed while call control is this far behind.

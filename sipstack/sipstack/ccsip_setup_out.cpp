@@ -13,9 +13,11 @@
 #include "sipstack/sipstack/ccsip_callinfo.h"
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_identity.h"
+#include "sipstack/sipstack/ccsip_remotecc.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
+#include "sipstack/sipstack/ccsip_route.h"
 #include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/sipstack/ccsip_trx.h"
 #include "sipstack/sipstack/sip_digest.h"
@@ -416,6 +418,12 @@ void ccsip_handle_sentinvite_ev_sip_fxx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
     } else if (method == sipMethodNotify) {
       clean_method_request_trx(ccb, sipMethodNotify, TRUE);
       if (!sipSPISendNotify(ccb, static_cast<int>(ccb->notify_code))) err_msg("SIP : %s : sipSPISendNotify Failed\n", fname);
+    } else if ((ccb->dup_flags & 1u) && is_extended_feature(ccb)) {
+      // A remote-call-control REFER goes again from its own CCB with the same softkey event.
+      clean_method_request_trx(ccb, sipMethodRefer, TRUE);
+      if (!sipSPISendExtendedRefer(ccb, reinterpret_cast<const cc_feature_data_t*>(ccb->feature_data), 1)) {
+        err_msg("SIP : %s : sipSPISendExtendedRefer Failed\n", fname);
+      }
     } else {
       clean_method_request_trx(ccb, sipMethodRefer, TRUE);
       if (!sipSPISendRefer(ccb, ccb->refer_to)) err_msg("SIP : %s : sipSPISendRefer Failed\n", fname);

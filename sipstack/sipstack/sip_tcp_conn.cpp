@@ -524,7 +524,14 @@ void sip_tcp_createconnfailed_to_spi(const zpr_ip_addr_t* ip_in, uint16_t port, 
                                           : "CM_CLOSED_TCP");
     }
     ccb = sip_sm_get_ccb_by_index(REG_CCB_START);
-    for (int i = 0; i < MAX_CALL_CCBS; ++i) sip_platform_expires_timer_stop(i);
+    for (int i = 0; i < MAX_CALL_CCBS; ++i) {
+      // A call with a dialog outlives the move to another server, so its mid-call timers stop.
+      // An INVITE still unanswered can never be answered over the lost connection: its expiry
+      // keeps running so that the attempt still ends.
+      sip_ccb_rec_t* call = sip_sm_get_ccb_by_index(static_cast<uint16_t>(i));
+      if (call && call->state == SIP_STATE_SENT_INVITE) continue;
+      sip_platform_expires_timer_stop(i);
+    }
     int reason = CC_UNREG_REASON_CM_CLOSED_TCP;
     if (last_error == ETIMEDOUT) {
       reason = CC_UNREG_REASON_TCP_TIMEOUT;

@@ -641,6 +641,28 @@ TEST_F(ActiveCall, AnonymousUpdateIsRefusedWhenAnonymousCallsAreBlocked) {
   set_int(CFGID_anonymousCallBlock, 0);
 }
 
+TEST_F(CallMachine, EarlyUpdateIsAnsweredWhileTheCallRingsAndANewOfferIsRefused) {
+  driver_->set_auto_answer(true);
+  driver_->set_answer_incoming(false);
+  incoming();
+  EXPECT_EQ(next_line(), "100 Trying");
+  EXPECT_EQ(next_line(), "180 Ringing");
+  learn_local_tag();
+  ASSERT_EQ(state(), SIP_STATE_RECV_INVITE_ALERTING);
+  // Without SDP: the caller's identity changes, call control hears of it.
+  request("UPDATE", 2, "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;privacy=off\r\n");
+  EXPECT_EQ(next_line(), "200 OK");
+  EXPECT_EQ(header("CSeq"), "2 UPDATE");
+  ASSERT_FALSE(driver_->callinfos().empty());
+  EXPECT_EQ(driver_->callinfos().back().update_received, 1);
+  // A new offer while the INVITE's own offer is still unanswered is refused (RFC 3311).
+  request("UPDATE", 3, "Content-Type: application/sdp\r\n", peer_sdp(2));
+  EXPECT_EQ(next_line(), "500 Internal Server Error");
+  EXPECT_EQ(header("CSeq"), "3 UPDATE");
+  EXPECT_EQ(state(), SIP_STATE_RECV_INVITE_ALERTING) << "still ringing";
+  EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+}
+
 TEST_F(ActiveCall, ReInviteWithUnreadableResourcePriorityGets417) {
   request("INVITE", 2, "Resource-Priority: nonsense\r\nContent-Type: application/sdp\r\n", peer_sdp(2));
   EXPECT_EQ(next_line(), "417 Unknown Resource-Priority");
@@ -920,6 +942,10 @@ TEST_F(ActiveCall, ChallengedByeOfAnEndedCallGoesAgainWithCredentials) {
   EXPECT_EQ(header_of(again, "CSeq"), "102 BYE") << header_of(bye, "CSeq");
   EXPECT_NE(header_of(again, "Authorization").find("realm=\"test.invalid\""), std::string::npos);
   EXPECT_EQ(header_of(again, "Call-ID"), header_of(bye, "Call-ID"));
+  // A strict server checks the digest against the Request-URI the BYE carries.
+  std::string request_uri = again.substr(4, again.find(' ', 4) - 4);
+  EXPECT_NE(header_of(again, "Authorization").find("uri=\"" + request_uri + "\""), std::string::npos)
+      << again;
 
   // A challenge for a BYE other than the last one is not answered.
   last_ = bye;
@@ -927,6 +953,138 @@ TEST_F(ActiveCall, ChallengedByeOfAnEndedCallGoesAgainWithCredentials) {
   for (const auto& seen : advance(300)) {
     EXPECT_EQ(seen.second.find("CSeq: 103 BYE"), std::string::npos);
   }
+}
+
+TEST_F(ActiveCall, ChallengedByeIsDigestedOverTheRequestUriItIsSentTo) {
+  driver_->release(call_id_);
+  EXPECT_EQ(next_line().substr(0, 3), "BYE");
+  std::string bye = last_;
+  driver_->release_complete(call_id_);
+  pump();
+  // A proxy's challenge carries no Contact: the new BYE is addressed from the To header, so
+  // its Request-URI differs from the first BYE's (the far end's Contact).
+  const char challenge[] =
+      "SIP/2.0 401 Unauthorized\r\nVia: ${via}\r\nFrom: ${from}\r\nTo: ${to}\r\nCall-ID: ${callid}\r\n"
+      "CSeq: ${cseqline}\r\nWWW-Authenticate: Digest realm=\"test.invalid\", nonce=\"n0nce\"\r\n"
+      "Content-Length: 0\r\n\r\n";
+  send(challenge, {{"via", header_of(bye, "Via")},
+                   {"from", header_of(bye, "From")},
+                   {"to", header_of(bye, "To")},
+                   {"callid", header_of(bye, "Call-ID")},
+                   {"cseqline", header_of(bye, "CSeq")}});
+  std::string again;
+  for (int i = 0; i < 20 && again.empty(); ++i) {
+    std::string line = next_line();
+    if (line.rfind("BYE", 0) == 0 && last_.find("Authorization:") != std::string::npos) again = last_;
+  }
+  ASSERT_FALSE(again.empty()) << "an authenticated BYE follows the challenge";
+  std::string request_uri = again.substr(4, again.find(' ', 4) - 4);
+  EXPECT_NE(request_uri, bye.substr(4, bye.find(' ', 4) - 4)) << "the case this test is about";
+  EXPECT_NE(header_of(again, "Authorization").find("uri=\"" + request_uri + "\""), std::string::npos) << again;
+}
+
+TEST_F(OutgoingCall, PrecedenceCallGoesAgainWithTheCredentialsTheUserGave) {
+  uint16_t id = dial();
+  respond("407 Proxy Authentication Required",
+          "Proxy-Authenticate: Digest realm=\"test\", nonce=\"m1\", algorithm=MD5\r\n");
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  EXPECT_EQ(next_line(), "INVITE sip:2002@127.0.0.1 SIP/2.0");
+  EXPECT_NE(header("Proxy-Authorization").find("username=\"1001\""), std::string::npos) << "the line's own first";
+
+  driver_->auth_info(id, "precedence-user", "precedence-secret");
+  EXPECT_EQ(next_line(), "INVITE sip:2002@127.0.0.1 SIP/2.0");
+  std::string answer = header("Proxy-Authorization");
+  EXPECT_NE(answer.find("username=\"precedence-user\""), std::string::npos) << answer;
+  EXPECT_NE(answer.find("nonce=\"m1\""), std::string::npos) << answer;
+  EXPECT_EQ(answer.find("precedence-secret"), std::string::npos);
+  EXPECT_EQ(state(), SIP_STATE_SENT_INVITE);
+}
+
+// ---- features the call-control server carries out ----
+
+struct RccCase {
+  const char* name;
+  uint32_t feature;
+  uint8_t select;
+  const char* softkey_event;
+  bool norefersub;
+};
+
+TEST_F(ActiveCall, ServerCarriedFeaturesAreReportedInAnOutOfDialogRefer) {
+  const RccCase cases[] = {
+      {"call back", CC_FEATURE_CALLBACK, 0, "CallBack", true},
+      {"immediate divert", CC_FEATURE_IMM_DIVERT, 0, "IDivert", true},
+      {"select", CC_FEATURE_SELECT, 1, "Select", true},
+      {"unselect", CC_FEATURE_SELECT, 0, "Unselect", true},
+      {"whisper", CC_FEATURE_WAMB, 0, "Wamb", true},
+      {"park", CC_FEATURE_CALL_PARK, 0, "Park", true},
+      {"start recording", CC_FEATURE_RECORD, 0, "StartRecording", true},
+  };
+  const std::string call_id = vars_["callid"];
+  for (const RccCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    cc_feature_data_t data = {};
+    data.select.select = row.select;
+    driver_->feature(call_id_, row.feature, &data);
+    std::string line = next_line();
+    ASSERT_EQ(line.rfind("REFER sip:", 0), 0u) << line;
+    std::string refer = last_;
+    EXPECT_NE(header("Call-ID"), call_id) << "out of the call's dialog";
+    EXPECT_EQ(header("Content-Type"), "application/x-kestrava-remotecc-request+xml");
+    std::string refer_to = header("Refer-To");
+    ASSERT_EQ(refer_to.rfind("cid:", 0), 0u) << refer_to;
+    EXPECT_EQ(header("Content-ID"), "<" + refer_to.substr(4) + ">");
+    EXPECT_EQ(header("Require") == "norefersub", row.norefersub);
+    EXPECT_NE(header("Referred-By").find("sip:1001@"), std::string::npos) << "the call's own party";
+    EXPECT_NE(refer.find("<softkeyevent>" + std::string(row.softkey_event) + "</softkeyevent>"), std::string::npos)
+        << refer;
+    EXPECT_NE(refer.find("<callid>" + call_id + "</callid>"), std::string::npos) << "the call's dialog";
+    EXPECT_NE(refer.find("<remotetag>" + vars_["ftag"] + "</remotetag>"), std::string::npos);
+    respond("202 Accepted");
+    pump();
+    EXPECT_EQ(state(), SIP_STATE_ACTIVE) << "the call itself is untouched";
+    EXPECT_EQ(state(1), SIP_STATE_IDLE) << "the REFER's own CCB is given back";
+    EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+    driver_->clear();
+  }
+}
+
+TEST_F(ActiveCall, ChallengedFeatureReferGoesAgainWithCredentialsAndTheSameEvent) {
+  driver_->feature(call_id_, CC_FEATURE_CALLBACK, nullptr);
+  ASSERT_EQ(next_line().rfind("REFER sip:", 0), 0u);
+  std::string first = last_;
+  respond("407 Proxy Authentication Required",
+          "Proxy-Authenticate: Digest realm=\"test\", nonce=\"r1\", algorithm=MD5\r\n");
+  std::string line = next_line();
+  ASSERT_EQ(line.rfind("REFER sip:", 0), 0u) << line;
+  EXPECT_EQ(header("Call-ID"), header_of(first, "Call-ID")) << "from the same CCB";
+  EXPECT_NE(last_.find("<softkeyevent>CallBack</softkeyevent>"), std::string::npos) << last_;
+  std::string request_uri = line.substr(6, line.find(' ', 6) - 6);
+  EXPECT_NE(header("Proxy-Authorization").find("uri=\"" + request_uri + "\""), std::string::npos)
+      << header("Proxy-Authorization");
+  respond("202 Accepted");
+  pump();
+  EXPECT_EQ(state(1), SIP_STATE_IDLE);
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+}
+
+TEST_F(ActiveCall, ConferenceOnTheServerAsksForTheReferSubscription) {
+  cc_feature_data_t data = {};
+  data.cnf.call_id = call_id_;
+  driver_->feature(call_id_, CC_FEATURE_B2BCONF, &data);
+  ASSERT_EQ(next_line().rfind("REFER sip:", 0), 0u);
+  EXPECT_EQ(header("Require"), "");
+  EXPECT_NE(last_.find("<softkeyevent>Conference</softkeyevent>"), std::string::npos) << last_;
+}
+
+TEST_F(ActiveCall, CancelOfAnUnknownCallIsRefusedWithoutARefer) {
+  cc_feature_data_t data = {};
+  data.cnf.call_id = 4321;  // no such call
+  driver_->feature(call_id_, CC_FEATURE_CANCEL, &data);
+  EXPECT_TRUE(next(20).empty()) << last_;
+  EXPECT_TRUE(driver_->saw(CC_MSG_FEATURE_ACK, CC_CAUSE_ERROR));
+  EXPECT_EQ(state(1), SIP_STATE_IDLE);
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
 }
 
 TEST_F(OutgoingCall, UnansweredInviteExpiresWithNoUserAnswer) {
@@ -939,6 +1097,163 @@ TEST_F(OutgoingCall, UnansweredInviteExpiresWithNoUserAnswer) {
     EXPECT_NE(seen.second.rfind("CANCEL", 0), 0u) << "no CANCEL before a provisional answer";
   }
   EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NO_USER_ANS));
+}
+
+// ---- proxy choice: a silent primary proxy ----
+
+// The line works through its own proxy: the primary never answers, the peer socket is the
+// line's backup proxy.
+class BackupProxyCall : public OutgoingCall {
+ protected:
+  void configure() override {
+    silent_ = udp_socket();
+    set_text(CFGID_LINE_ProxyAddr, "127.0.0.1");
+    set_int(CFGID_LINE_ProxyPort, bound_port(silent_));
+    set_text(CFGID_backupProxy, "127.0.0.1");
+    set_int(CFGID_backupProxyPort, peer_port_);
+  }
+  void TearDown() override {
+    OutgoingCall::TearDown();
+    close(silent_);
+  }
+  /// INVITEs the silent primary received so far.
+  int invites_at_primary() {
+    int count = 0;
+    for (std::string got = recv_datagram(silent_, 0); !got.empty(); got = recv_datagram(silent_, 0)) {
+      if (got.rfind("INVITE", 0) == 0) ++count;
+    }
+    return count;
+  }
+  int silent_ = -1;
+};
+
+TEST_F(BackupProxyCall, UnansweredInviteMovesToTheBackupProxy) {
+  driver_->set_auto_answer(true);
+  driver_->setup("2002", cc_answer_sdp(21000));
+  advance(40000);
+  EXPECT_EQ(invites_at_primary(), 7) << "the INVITE and its six retransmissions";
+  EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+  std::string invite;
+  for (const auto& seen : advance(40000)) {
+    if (invite.empty() && seen.second.rfind("INVITE", 0) == 0) invite = seen.second;
+  }
+  ASSERT_FALSE(invite.empty()) << "the INVITE goes to the backup proxy";
+  EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+  EXPECT_EQ(state(), SIP_STATE_SENT_INVITE);
+  EXPECT_EQ(ccb()->proxy_selection, 1);
+  last_ = invite;
+  respond("180 Ringing");
+  respond("200 OK", "Content-Type: application/sdp\r\n", peer_sdp());
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+  EXPECT_TRUE(driver_->saw(CC_MSG_CONNECTED));
+}
+
+TEST_F(BackupProxyCall, NextCallMovesAfterItsThirdRetransmissionWhileTheBackupIsInUse) {
+  driver_->set_auto_answer(true);
+  uint16_t first = driver_->setup("2002", cc_answer_sdp(21000));
+  advance(64000);
+  ASSERT_EQ(ccb()->proxy_selection, 1);
+  driver_->release(first);
+  pump();
+  invites_at_primary();
+  while (!next().empty()) {
+  }
+
+  // The next call starts at the primary again but does not wait out all six retransmissions.
+  driver_->setup("2003", cc_answer_sdp(21002));
+  std::vector<int> at;
+  for (const auto& seen : advance(12000)) {
+    if (seen.second.rfind("INVITE sip:2003", 0) == 0) at.push_back(seen.first);
+  }
+  EXPECT_EQ(invites_at_primary(), 4) << "the INVITE and three retransmissions";
+  ASSERT_FALSE(at.empty()) << "the INVITE reaches the backup proxy";
+  EXPECT_NEAR(at[0], 7500, 60) << "at the fourth expiry: 0.5 + 1 + 2 + 4 s";
+}
+
+TEST_F(BackupProxyCall, SilentBackupEndsTheCallWithAnError) {
+  driver_->set_auto_answer(true);
+  driver_->setup("2002", cc_answer_sdp(21000));
+  int at_backup = 0;
+  for (const auto& seen : advance(140000)) {
+    if (seen.second.rfind("INVITE", 0) == 0) ++at_backup;
+  }
+  EXPECT_EQ(invites_at_primary(), 7);
+  EXPECT_EQ(at_backup, 7) << "the backup gets the INVITE and six retransmissions too";
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_ERROR));
+}
+
+// ---- the server's TCP connection closes under a call ----
+
+// Server mode over TCP: the test's listener is the active call-control server.
+class CallOverTcp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener_ = tcp_listener();
+    harness_ = std::make_unique<Harness>(1, bound_port(listener_));
+    set_int(CFGID_timerInviteExpires, 20);
+    driver_ = std::make_unique<CcDriver>();
+    harness_->start();
+    server_ = accept(listener_, nullptr, nullptr);
+    ASSERT_GE(server_, 0);
+    harness_->cycles(2);
+  }
+  void TearDown() override {
+    driver_->poll();
+    harness_.reset();
+    driver_.reset();
+    if (server_ != -1) close(server_);
+    close(listener_);
+  }
+  void pump(int cycles = 4) {
+    for (int i = 0; i < cycles; ++i) {
+      harness_->cycles(1);
+      driver_->poll();
+    }
+  }
+  /// The server answers the INVITE it received with a provisional response.
+  void ring(const std::string& invite) {
+    std::string text = "SIP/2.0 180 Ringing\r\nVia: " + sip_header(invite, "Via") +
+                       "\r\nFrom: " + sip_header(invite, "From") +
+                       "\r\nTo: " + sip_header(invite, "To") + ";tag=srv" +
+                       "\r\nCall-ID: " + sip_header(invite, "Call-ID") +
+                       "\r\nCSeq: " + sip_header(invite, "CSeq") + "\r\nContent-Length: 0\r\n\r\n";
+    ASSERT_EQ(::send(server_, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    pump(6);
+  }
+  void advance(int ms) {
+    for (int t = 10; t <= ms; t += 10) {
+      harness_->ticks(1);
+      while (zprGetDepth(harness_->queue()) > 0) pump(1);
+    }
+  }
+
+  int listener_ = -1;
+  int server_ = -1;
+  std::unique_ptr<Harness> harness_;
+  std::unique_ptr<CcDriver> driver_;
+};
+
+TEST_F(CallOverTcp, RingingCallStillTimesOutWhenTheServersConnectionCloses) {
+  driver_->setup("2002", cc_answer_sdp(21000));
+  pump();
+  std::string invite = recv_stream(server_);
+  ASSERT_EQ(invite.rfind("INVITE sip:2002@", 0), 0u) << invite;
+  ring(invite);
+  ASSERT_TRUE(driver_->saw(CC_MSG_ALERTING));
+  ASSERT_EQ(harness_->ccb(0)->state, SIP_STATE_SENT_INVITE);
+
+  close(server_);  // the server goes away while the call rings
+  server_ = -1;
+  pump(10);
+  ASSERT_TRUE(BRIXA_Active_Standby_Table.active == nullptr || BRIXA_Active_Standby_Table.active->handle == -1)
+      << "the stack saw the connection close";
+  advance(21000);
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NO_USER_ANS))
+      << "the INVITE's expiry still ends the attempt; heard " << ::testing::PrintToString(driver_->names());
+  EXPECT_EQ(harness_->ccb(0)->state, SIP_STATE_RELEASE);
+  advance(33000);
+  EXPECT_EQ(harness_->ccb(0)->state, SIP_STATE_IDLE) << "the release is bounded by its supervision";
 }
 
 // ---- retransmission schedule on the manual clock ----

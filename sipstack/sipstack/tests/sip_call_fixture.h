@@ -18,6 +18,13 @@
 
 namespace siptest {
 
+/// A header value of a SIP message text (the first one of that name), or empty.
+inline std::string sip_header(const std::string& text, const std::string& name) {
+  std::regex re("\r\n" + name + ":[ \t]*([^\r\n]*)", std::regex::icase);
+  std::smatch m;
+  return std::regex_search(text, m, re) ? m[1].str() : std::string();
+}
+
 class CallFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,11 +34,17 @@ class CallFixture : public ::testing::Test {
     set_int(CFGID_sipInviteRetx, 6);
     set_int(CFGID_remotePartyID, 1);  // the configuration's default: trust the server's identity headers
     driver_ = std::make_unique<CcDriver>();
+    gGlobInfo.backup_active_count = 0;  // a call of an earlier test may have moved to a backup proxy
+    configure();
     harness_->start();
     ASSERT_TRUE(sip.taskInited.load());
   }
+  /// Settings a fixture changes before the stack starts (the transport reads them at start).
+  virtual void configure() {}
+
   void TearDown() override {
     driver_->poll();
+    gGlobInfo.backup_active_count = 0;
     harness_.reset();
     driver_.reset();
     close(peer_);
@@ -113,11 +126,7 @@ class CallFixture : public ::testing::Test {
 
   /// A header value of the last message received by the peer.
   std::string header(const std::string& name) const { return header_of(last_, name); }
-  static std::string header_of(const std::string& text, const std::string& name) {
-    std::regex re("\r\n" + name + ":[ \t]*([^\r\n]*)", std::regex::icase);
-    std::smatch m;
-    return std::regex_search(text, m, re) ? m[1].str() : std::string();
-  }
+  static std::string header_of(const std::string& text, const std::string& name) { return sip_header(text, name); }
   static std::string param(const std::string& value, const std::string& name) {
     std::regex re(";" + name + "=([^;>, \t]+)");
     std::smatch m;

@@ -50,11 +50,11 @@ class SippCall : public ::testing::TestWithParam<TransportCase> {
 
   // SIPp as the call-control server's side: a UAS scenario listening on port_, or a UAC
   // scenario that calls the device.
-  void start_sipp(const char* file, bool calls_device) {
+  void start_sipp(const char* file, bool calls_device, const char* local_ip = "127.0.0.1") {
     std::string name = std::string(file);
     name = "call-" + name.substr(0, name.find('.')) + "-" + GetParam().name;
     log_name_ = name;
-    std::vector<std::string> argv = {sipp_, "-sf", scenario(file), "-i", "127.0.0.1", "-p", std::to_string(port_),
+    std::vector<std::string> argv = {sipp_, "-sf", scenario(file), "-i", local_ip, "-p", std::to_string(port_),
                                      "-t", GetParam().sipp_transport, "-m", "1", "-nostdin", "-timeout", "30s",
                                      "-trace_err", "-error_file", siptest::log_dir() + "/" + name + "-errors.log",
                                      "-trace_msg", "-message_file", siptest::log_dir() + "/" + name + "-messages.log"};
@@ -73,10 +73,12 @@ class SippCall : public ::testing::TestWithParam<TransportCase> {
     }
   }
 
-  void start_stack() {
+  void start_stack(const std::function<void()>& configure = nullptr) {
     wire_ = std::make_unique<siptest::WireCheck>(log_name_);
     harness_ = std::make_unique<siptest::Harness>(GetParam().transport, port_, local_);
     siptest::set_int(CFGID_sipInviteRetx, 6);
+    gGlobInfo.backup_active_count = 0;  // a call of an earlier test may have moved to a backup proxy
+    if (configure) configure();
     driver_ = std::make_unique<siptest::CcDriver>();
     driver_->set_auto_answer(true);
     harness_->start();
@@ -148,6 +150,27 @@ TEST_P(SippCallsDevice, CancelOfTheRingingCallGets487) {
   check_wire(4);
 }
 
+TEST_P(SippCallsDevice, ReferWithTagsOfNoDialogGets481) {
+  start_stack();
+  start_sipp("uac_refer_wrong_tags.xml", true);
+  EXPECT_EQ(run(), 0) << "see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(driver_->saw(CC_MSG_CONNECTED_ACK));
+  for (const auto& event : driver_->events()) {
+    EXPECT_FALSE(event.msg_id == CC_MSG_FEATURE &&
+                 (event.feature == CC_FEATURE_XFER || event.feature == CC_FEATURE_BLIND_XFER))
+        << "no transfer reaches call control";
+  }
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NORMAL)) << "the real dialog still ends by its BYE";
+}
+
+TEST_P(SippCallsDevice, MessageWaitingNotifyFromAStrangerIsDropped) {
+  start_stack();
+  // 127.0.0.2 is neither the call-control server nor a line's proxy.
+  start_sipp("uac_mwi_stranger.xml", true, "127.0.0.2");
+  EXPECT_EQ(run(), 0) << "the stranger got an answer; see " << log_name_ << "-errors.log";
+  EXPECT_FALSE(driver_->saw(CC_MSG_MWI));
+}
+
 TEST_P(DeviceCallsSipp, AnsweredCallIsAcknowledgedAndHungUp) {
   start_sipp("uas_answer.xml", false);
   start_stack();
@@ -190,6 +213,29 @@ TEST_P(DeviceCallsSipp, ChallengeIsAnsweredWithTheLinesCredentials) {
   EXPECT_TRUE(released) << "the challenged call was answered";
 }
 
+TEST_P(DeviceCallsSipp, ChallengedByeOfAnEndedCallSatisfiesAStrictServer) {
+  start_sipp("uas_bye_auth.xml", false);
+  start_stack();
+  uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  bool released = false;
+  EXPECT_EQ(run([&] {
+              if (!released && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
+                driver_->release(id);
+                // Over UDP call control is done with the call before the challenge comes: the
+                // BYE is answered from what the ended call left. Over TCP nothing keeps an ended
+                // call (no retransmissions), so the challenge reaches the call still releasing.
+                if (GetParam().transport == 2) driver_->release_complete(id);
+                released = true;
+              }
+            }),
+            0)
+      << "see " << log_name_ << "-errors.log";
+  ASSERT_TRUE(released);
+  const std::string wire = wire_->all();
+  EXPECT_EQ(wire.find("403 Forbidden"), std::string::npos) << "verifyauth refused the digest: " << wire;
+  EXPECT_NE(wire.find("Authorization: Digest"), std::string::npos) << wire;
+}
+
 TEST_P(DeviceCallsSipp, RedirectionIsFollowedToTheContact) {
   start_sipp("uas_redirect.xml", false);
   start_stack();
@@ -230,12 +276,82 @@ TEST_P(DeviceCallsSipp, SilentFarEndTimesTheCallOut) {
   EXPECT_EQ(invites, GetParam().transport == 2 ? 7u : 1u) << wire;
 }
 
+// A line working through its own proxies (reached over UDP only).
+class DeviceCallsSippThroughProxies : public SippCall {};
+
+TEST_P(DeviceCallsSippThroughProxies, SilentPrimaryProxyHandsTheCallToTheBackupProxy) {
+  int silent = siptest::udp_socket();
+  start_sipp("uas_answer.xml", false);
+  start_stack([&] {
+    // The line's primary proxy never answers; SIPp is its backup proxy.
+    siptest::set_text(CFGID_LINE_ProxyAddr, "127.0.0.1");
+    siptest::set_int(CFGID_LINE_ProxyPort, siptest::bound_port(silent));
+    siptest::set_text(CFGID_backupProxy, "127.0.0.1");
+    siptest::set_int(CFGID_backupProxyPort, port_);
+  });
+  uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  bool released = false;
+  int status = -1;
+  // 100 ms of the stack's clock per cycle, so that the primary's 64 s pass quickly.
+  harness_->run_until(
+      [&] {
+        driver_->poll();
+        harness_->ticks(10);
+        if (!released && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
+          driver_->release(id);
+          released = true;
+        }
+        status = siptest::exit_status(sipp_process_.pid());
+        return status != -1;
+      },
+      4000);
+  driver_->poll();
+  EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(released) << "the backup proxy answered; heard " << ::testing::PrintToString(driver_->names());
+  EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+  int at_primary = 0;
+  for (std::string got = siptest::recv_datagram(silent, 0); !got.empty(); got = siptest::recv_datagram(silent, 0)) {
+    if (got.rfind("INVITE", 0) == 0) ++at_primary;
+  }
+  EXPECT_EQ(at_primary, 7) << "the INVITE and its six retransmissions went to the primary first";
+  close(silent);
+}
+
+// The call-control server reached over TCP.
+class DeviceCallsSippOverTcp : public SippCall {};
+
+TEST_P(DeviceCallsSippOverTcp, RingingCallStillTimesOutWhenTheServerGoesAway) {
+  start_sipp("uas_ring_then_close.xml", false);
+  start_stack();
+  siptest::set_int(CFGID_timerInviteExpires, 20);
+  driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  int status = -1;
+  // 100 ms of the stack's clock per cycle: the INVITE's 20 s expiry passes within seconds.
+  harness_->run_until(
+      [&] {
+        driver_->poll();
+        harness_->ticks(10);
+        if (status == -1) status = siptest::exit_status(sipp_process_.pid());
+        return status != -1 && driver_->saw(CC_MSG_RELEASE);
+      },
+      2500);
+  EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(driver_->saw(CC_MSG_ALERTING));
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NO_USER_ANS))
+      << "heard " << ::testing::PrintToString(driver_->names());
+}
+
 const TransportCase kUdpOnly[] = {{"udp", 2, "u1"}};
 const TransportCase kBoth[] = {{"udp", 2, "u1"}, {"tcp", 1, "t1"}};
+const TransportCase kTcpOnly[] = {{"tcp", 1, "t1"}};
 
 INSTANTIATE_TEST_SUITE_P(Transports, SippCallsDevice, ::testing::ValuesIn(kUdpOnly),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Transports, DeviceCallsSipp, ::testing::ValuesIn(kBoth),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Transports, DeviceCallsSippThroughProxies, ::testing::ValuesIn(kUdpOnly),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Transports, DeviceCallsSippOverTcp, ::testing::ValuesIn(kTcpOnly),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -294,6 +294,19 @@ void CcDriver::hold(uint16_t call_id, const std::string& sdp, uint16_t line) {
   cc_int_feature(CC_SRC_GSM, CC_SRC_SIP, call_id, line, CC_FEATURE_HOLD, &data);
 }
 
+void CcDriver::feature(uint16_t call_id, uint32_t feature, cc_feature_data_t* data, uint16_t line) {
+  cc_int_feature(CC_SRC_GSM, CC_SRC_SIP, call_id, line, feature, data);
+}
+
+void CcDriver::auth_info(uint16_t call_id, const std::string& user, const std::string& password, uint16_t line) {
+  cc_feature_data_t data = {};
+  data.auth_info.user = static_cast<char*>(zpr_malloc(user.size() + 1));
+  memcpy(data.auth_info.user, user.c_str(), user.size() + 1);
+  data.auth_info.password = static_cast<char*>(zpr_malloc(password.size() + 1));
+  memcpy(data.auth_info.password, password.c_str(), password.size() + 1);
+  cc_int_feature(CC_SRC_GSM, CC_SRC_SIP, call_id, line, CC_FEATURE_AUTH_INFO, &data);
+}
+
 void CcDriver::resume(uint16_t call_id, const std::string& sdp, uint16_t line) {
   cc_feature_data_t data = {};
   data.resume.msg_body = sdp_body(sdp);

@@ -103,6 +103,10 @@ class CcDriver {
   void hold(uint16_t call_id, const std::string& sdp, uint16_t line = 1);
   void resume(uint16_t call_id, const std::string& sdp, uint16_t line = 1);
   void feature_ack(uint16_t call_id, uint32_t feature, const std::string& sdp, uint32_t cause, uint16_t line = 1);
+  /// Any feature with its data (null: none), as call control sends it.
+  void feature(uint16_t call_id, uint32_t feature, cc_feature_data_t* data, uint16_t line = 1);
+  /// MLPP AUTH INFO with the credentials the user gave.
+  void auth_info(uint16_t call_id, const std::string& user, const std::string& password, uint16_t line = 1);
   void transfer_ack(uint16_t call_id, uint32_t feature, uint16_t target_call_id, uint32_t cause, uint16_t line = 1);
   void info(uint16_t call_id, const std::string& package, const std::string& type, const std::string& body,
             uint16_t line = 1);
