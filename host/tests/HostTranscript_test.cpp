@@ -85,12 +85,13 @@ std::string normalised(const std::string& text) {
       text, std::regex("\"messageId\": \"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\""),
       "\"messageId\": \"ID\"");
   t = std::regex_replace(t, std::regex("\"instanceId\": \"[0-9]+\""), "\"instanceId\": \"PID\"");
+  // The revision is counted when the build is configured, so it is any number here.
+  t = std::regex_replace(t, std::regex("\"plugin_revision\": \"[0-9]+\""), "\"plugin_revision\": \"REVISION\"");
   auto replaceAll = [&t](const std::string& from, const std::string& to) {
     for (size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + to.size()))
       t.replace(at, from.size(), to);
   };
   replaceAll("\"plugin\": \"" + BuildInfo::productVersion() + "\"", "\"plugin\": \"VERSION\"");
-  replaceAll("\"plugin_revision\": \"" + BuildInfo::buildRevision() + "\"", "\"plugin_revision\": \"REVISION\"");
   replaceAll("\"system_release\": \"" + BuildInfo::systemRelease() + "\"", "\"system_release\": \"RELEASE\"");
   if (t.find("\"replyToMessageId\": \"mm\"") != std::string::npos)
     t = std::regex_replace(t, std::regex("\"content\":[^]*?\n        \\}\n    \\}"),
