@@ -5,6 +5,17 @@
 
 namespace rivez {
 
+namespace {
+
+CCWCmdClient::WrapperMaker& wrapperMaker() {
+  static CCWCmdClient::WrapperMaker maker;
+  return maker;
+}
+
+}  // namespace
+
+void CCWCmdClient::setWrapperMaker(WrapperMaker maker) { wrapperMaker() = std::move(maker); }
+
 void CCWCmdClient::logInfo(const std::string& text, const LogSite& site) const {
   nuv::ScopedLock lock(mutex_);
   if (wrapper_) wrapper_->logLine(site, text);
@@ -12,7 +23,8 @@ void CCWCmdClient::logInfo(const std::string& text, const LogSite& site) const {
 
 void CCWCmdClient::loadCallControlWrapper() {
   nuv::ScopedLock lock(mutex_);
-  if (!wrapper_) wrapper_ = CallControlWrapper::create();
+  if (wrapper_) return;
+  wrapper_ = wrapperMaker() ? wrapperMaker()() : CallControlWrapper::create();
 }
 
 ICallControlWrapper* CCWCmdClient::getCallControlWrapper() const {

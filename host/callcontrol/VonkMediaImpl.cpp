@@ -109,16 +109,25 @@ void VonkMediaImpl::Init() {
 
 void VonkMediaImpl::Term() {
   say("VonkMediaImpl::Term()");
+  bool running;
+  {
+    Lock lock(&m_mutex);
+    running = m_spVideoAPI != nullptr;
+  }
+  // Hidden before the lock is taken again: hiding reports the window's state to the observer,
+  // which must never be called under our lock.
+  if (running) HideWindow();
   {
     Lock lock(&m_mutex);
     if (m_spVideoAPI) {
-      HideWindow();
       m_spVideoAPI->Term();
       m_spVideoAPI.reset();
       m_pObserver = nullptr;
       m_spVideoControl.reset();
     }
   }
+  // A report already on its way finishes before Term returns; none starts after.
+  { std::lock_guard<std::recursive_mutex> wait(m_notifyMutex); }
   say("VonkMediaImpl::Term() exit");
 }
 
@@ -131,6 +140,7 @@ void VonkMediaImpl::detachFromCurrentCall() {
 void VonkMediaImpl::SwitchToCall(int callId, std::shared_ptr<nuv::ecc::CC_Call> call,
                                  std::shared_ptr<nuv::ecc::CC_CallInfo> info) {
   Trace trace(m_pLogger, "SwitchToCall");
+  {
   Lock lock(&m_mutex);
   say("VonkMediaImpl::SwitchToCall() for callid = " + std::to_string(callId));
   if (callId != m_nCurrentCallId) {
@@ -147,6 +157,7 @@ void VonkMediaImpl::SwitchToCall(int callId, std::shared_ptr<nuv::ecc::CC_Call> 
       m_spVideoAPI->OnConnect();
       m_spVideoAPI->OnStartVideoReceive();
     }
+  }
   }
   NotifyEvent();
 }
@@ -313,41 +324,63 @@ void VonkMediaImpl::SetAlwaysOnTop(bool enable) {
 
 void VonkMediaImpl::SetWindowTitle(const char* title) {
   say(std::string("VonkMediaImpl::SetWindowTitle() ") + (title ? title : ""));
-  Lock lock(&m_mutex);
-  m_strTitle = title ? title : "";
-  if (m_spVideoAPI) m_spVideoAPI->SetWindowTitle(m_strTitle.c_str());
+  {
+    Lock lock(&m_mutex);
+    m_strTitle = title ? title : "";
+    if (m_spVideoAPI) m_spVideoAPI->SetWindowTitle(m_strTitle.c_str());
+  }
   NotifyEvent();
   say("VonkMediaImpl::SetWindowTitle() exit");
 }
 
+// The state is taken and the preview updated under our lock; the observer is called after
+// the lock is released, because it logs and queues (taking the log's locks) while other threads
+// that hold those locks call into us. Reports taken earlier than one already delivered are
+// dropped, so the observer never sees an older state last.
 void VonkMediaImpl::NotifyEvent() {
   Trace trace(m_pLogger, "NotifyEvent");
-  Lock lock(&m_mutex);
-  if (m_pObserver == nullptr) return;
   ExternalWindowState state;
-  state.callId = m_nCurrentCallId;
-  state.showing = m_bWindowShowing;
-  state.selfViewPip = m_bSelfViewPip;
-  state.title = m_strTitle;
-  state.alwaysOnTop = m_bAlwaysOnTop;
-  state.preview = m_bWindowShowing && !m_bSelfViewOnTop;
-  say("VonkMediaImpl::NotifyEvent() event.callId: " + std::to_string(state.callId) +
-      " event.showing: " + flag(state.showing) + " event.selfViewPip: " + flag(state.selfViewPip) +
-      " event.title: " + state.title + " event.alwaysOnTop: " + flag(state.alwaysOnTop) +
-      " event.preview: " + flag(state.preview));
-  if (m_spVideoControl) {
-    void* sentinel = GetLocalRenderSentinel();
-    if (m_bPreviewAdded && (!m_bWindowShowing || (m_bSelfViewOnTop && !m_bSelfViewPip))) {
-      say("VonkMediaImpl::NotifyEvent() removing preview, self view window = " + pointerText(sentinel));
-      m_spVideoControl->removePreviewWindow(sentinel);
-      m_bPreviewAdded = false;
-    } else if (!m_bPreviewAdded && m_bWindowShowing && (m_bSelfViewPip || !m_bSelfViewOnTop)) {
-      say("VonkMediaImpl::NotifyEvent() adding preview, self view window = " + pointerText(sentinel));
-      m_spVideoControl->addPreviewWindow(sentinel, nullptr);
-      m_bPreviewAdded = true;
+  uint64_t sequence;
+  {
+    Lock lock(&m_mutex);
+    if (m_pObserver == nullptr) return;
+    sequence = ++m_nNotifySequence;
+    state.callId = m_nCurrentCallId;
+    state.showing = m_bWindowShowing;
+    state.selfViewPip = m_bSelfViewPip;
+    state.title = m_strTitle;
+    state.alwaysOnTop = m_bAlwaysOnTop;
+    state.preview = m_bWindowShowing && !m_bSelfViewOnTop;
+    say("VonkMediaImpl::NotifyEvent() event.callId: " + std::to_string(state.callId) +
+        " event.showing: " + flag(state.showing) + " event.selfViewPip: " + flag(state.selfViewPip) +
+        " event.title: " + state.title + " event.alwaysOnTop: " + flag(state.alwaysOnTop) +
+        " event.preview: " + flag(state.preview));
+    if (m_spVideoControl) {
+      void* sentinel = GetLocalRenderSentinel();
+      if (m_bPreviewAdded && (!m_bWindowShowing || (m_bSelfViewOnTop && !m_bSelfViewPip))) {
+        say("VonkMediaImpl::NotifyEvent() removing preview, self view window = " + pointerText(sentinel));
+        m_spVideoControl->removePreviewWindow(sentinel);
+        m_bPreviewAdded = false;
+      } else if (!m_bPreviewAdded && m_bWindowShowing && (m_bSelfViewPip || !m_bSelfViewOnTop)) {
+        say("VonkMediaImpl::NotifyEvent() adding preview, self view window = " + pointerText(sentinel));
+        m_spVideoControl->addPreviewWindow(sentinel, nullptr);
+        m_bPreviewAdded = true;
+      }
     }
   }
-  m_pObserver->OnVonkMediaImplEvent(&state);
+  std::lock_guard<std::recursive_mutex> delivering(m_notifyMutex);
+  if (sequence < m_nDeliveredSequence) {
+    say("VonkMediaImpl::NotifyEvent() a newer state was reported already, dropping this one");
+    return;
+  }
+  m_nDeliveredSequence = sequence;
+  // Term clears the observer under our lock and then waits for m_notifyMutex.
+  VonkMediaImplObserver* observer;
+  {
+    Lock lock(&m_mutex);
+    observer = m_pObserver;
+  }
+  if (observer) observer->OnVonkMediaImplEvent(&state);
 }
 
 }  // namespace rivez

@@ -2,11 +2,12 @@
 // The external video window's controller: decides which call the window follows, feeds the
 // window's render sinks, answers its status questions, carries out its button commands through
 // the wrapper's call operations and reports every change as an ExternalWindowState. Its lock is
-// re-entrant and taken before the wrapper's external-window observer mutex. Commands may arrive
-// on any thread.
+// re-entrant and never held while the observer is called. Commands may arrive on any thread.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "callcontrol/src/callcontrol/CC_Call.h"
@@ -106,6 +107,10 @@ class VonkMediaImpl : public std::enable_shared_from_this<VonkMediaImpl>,
   std::string m_strTitle = "Kestrava Voxtrel";
   std::atomic<nuv::ecc::CC_CallStateEnum::CC_CallState> m_nCallState{nuv::ecc::CC_CallStateEnum::OnHook};
   VonkMediaImplObserver* m_pObserver;
+  // Serialises the observer's reports in the order their states were taken.
+  std::recursive_mutex m_notifyMutex;
+  uint64_t m_nNotifySequence = 0;    // under m_mutex
+  uint64_t m_nDeliveredSequence = 0; // under m_notifyMutex
   std::shared_ptr<nuv::ecc::VideoControl> m_spVideoControl;
   std::atomic<cc_sdp_direction_t> m_nVideoDirection{CC_SDP_DIRECTION_INACTIVE};
 };

@@ -12,15 +12,6 @@ namespace {
 
 using Code = ApiReturnCodeEnum::ApiReturnCode;
 
-Code _parseContent(const ContentTree& content, ILog* log, int& callId, std::string& digit) {
-  return CCWTaskSteps::parse(content, log, [&](ContentTree& copy) {
-    Code code = TaskParamUtil::removeCallId("callId", copy, true, callId, log);
-    if (code == ApiReturnCodeEnum::eNoError)
-      code = TaskParamUtil::removeString("digit", copy, true, digit, log);
-    return code;
-  });
-}
-
 // One key, as the whole text; its value is the character's code.
 bool toDigit(const std::string& text, cc_digit_t& out) {
   static const std::string kKeys = "0123456789*#ABCD+";
@@ -33,14 +24,13 @@ bool toDigit(const std::string& text, cc_digit_t& out) {
 
 void CCWSendDTMFTask::execute() {
   CCWTaskStart start;
-  if (!CCWTaskSteps::begin(*this, "CCWSendDTMFTask", false, start)) return;
   int callId = -1;
   std::string digit;
-  const Code parsed = _parseContent(*start.content, start.log, callId, digit);
-  if (parsed != ApiReturnCodeEnum::eNoError) {
-    CCWTaskSteps::replyResult(start.context, parsed);
+  if (!CCWTaskSteps::beginWithCallId(*this, "CCWSendDTMFTask", false, start, callId,
+                                     [&](ContentTree& copy, ILog* log) {
+                                       return TaskParamUtil::removeString("digit", copy, true, digit, log);
+                                     }))
     return;
-  }
   cc_digit_t key = KEY_0;
   if (!toDigit(digit, key)) {
     CCWTaskSteps::say(start.log, "CCW sendDTMF: invalid digit=" + digit);

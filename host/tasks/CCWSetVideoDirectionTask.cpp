@@ -12,28 +12,18 @@ namespace {
 
 using Code = ApiReturnCodeEnum::ApiReturnCode;
 
-Code _parseContent(const ContentTree& content, ILog* log, int& callId,
-                   cc_sdp_direction_t& direction) {
-  return CCWTaskSteps::parse(content, log, [&](ContentTree& copy) {
-    Code code = TaskParamUtil::removeCallId("callId", copy, true, callId, log);
-    if (code == ApiReturnCodeEnum::eNoError)
-      code = TaskParamUtil::removeSdpDirection("videoDirection", copy, false, direction, log);
-    return code;
-  });
-}
-
 }  // namespace
 
 void CCWSetVideoDirectionTask::execute() {
   CCWTaskStart start;
-  if (!CCWTaskSteps::begin(*this, "CCWSetVideoDirectionTask", false, start)) return;
   int callId = -1;
   cc_sdp_direction_t direction = CC_SDP_DIRECTION_INACTIVE;
-  const Code parsed = _parseContent(*start.content, start.log, callId, direction);
-  if (parsed != ApiReturnCodeEnum::eNoError) {
-    CCWTaskSteps::replyResult(start.context, parsed);
+  if (!CCWTaskSteps::beginWithCallId(*this, "CCWSetVideoDirectionTask", false, start, callId,
+                                     [&](ContentTree& copy, ILog* log) {
+                                       return TaskParamUtil::removeSdpDirection("videoDirection", copy,
+                                                                                false, direction, log);
+                                     }))
     return;
-  }
   CCWTaskSteps::say(start.log, "CCW setVideoDirection: callId=" + std::to_string(callId) +
                                    ", direction=" + std::to_string(static_cast<int>(direction)));
   const Code code = start.wrapper->setVideoDirection(callId, direction);

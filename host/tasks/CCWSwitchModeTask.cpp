@@ -1,52 +1,17 @@
 #include "host/tasks/CCWSwitchModeTask.h"
 
-#include "host/ILog.h"
 #include "host/TaskImplUtil.h"
-#include "host/TaskParamUtil.h"
 #include "host/callcontrol/ICallControlWrapper.h"
 #include "host/tasks/CCWTaskSteps.h"
 
 namespace rivez {
 
-namespace {
-
-using Code = ApiReturnCodeEnum::ApiReturnCode;
-
-using Mode = nuv::ecc::CallControlModeEnum::CallControlMode;
-
-Code _parseContent(const ContentTree& content, ILog* log, std::string& deviceName,
-                   std::string& lineDN, Mode& mode, bool& force) {
-  return CCWTaskSteps::parse(content, log, [&](ContentTree& copy) {
-    Code code = TaskParamUtil::removeString("deviceName", copy, true, deviceName, log);
-    if (code == ApiReturnCodeEnum::eNoError)
-      code = TaskParamUtil::removeString("lineDN", copy, false, lineDN, log);
-    if (code == ApiReturnCodeEnum::eNoError)
-      code = TaskParamUtil::removeCallControlMode("phoneMode", copy, false, mode, log);
-    if (code == ApiReturnCodeEnum::eNoError)
-      code = TaskParamUtil::removeBool("forceRegistration", copy, false, force, log);
-    return code;
-  });
-}
-
-}  // namespace
-
 void CCWSwitchModeTask::execute() {
   CCWTaskStart start;
-  if (!CCWTaskSteps::begin(*this, "CCWSwitchModeTask", true, start)) return;
-  std::string deviceName;
-  std::string lineDN;
-  Mode mode = nuv::ecc::CallControlModeEnum::eSoftPhone;
-  bool force = true;
-  const Code parsed = _parseContent(*start.content, start.log, deviceName, lineDN, mode, force);
-  if (parsed != ApiReturnCodeEnum::eNoError) {
-    CCWTaskSteps::replyResult(start.context, parsed);
-    return;
-  }
-  // The brackets after the names stay open: the line keeps the form log readers match on.
-  CCWTaskSteps::say(start.log, "CCW switchMode: mode = [" + std::to_string(static_cast<int>(mode)) +
-                                   "] deviceName=[" + deviceName + " linedn=[" + lineDN +
-                                   " forceRegistration=" + (force ? "1" : "0"));
-  start.wrapper->switchMode(mode, deviceName, lineDN, force);
+  CCWTaskSteps::DeviceChoice choice;
+  if (!CCWTaskSteps::beginWithDeviceChoice(*this, "CCWSwitchModeTask", start, choice)) return;
+  CCWTaskSteps::say(start.log, CCWTaskSteps::deviceChoiceLine("switchMode", choice));
+  start.wrapper->switchMode(choice.mode, choice.deviceName, choice.lineDN, choice.force);
   TaskImplUtil::replySuccess(start.context);
 }
 

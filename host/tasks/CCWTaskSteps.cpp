@@ -5,6 +5,7 @@
 #include "host/SDKClientMessage.h"
 #include "host/TaskImpl.h"
 #include "host/TaskImplUtil.h"
+#include "host/TaskParamUtil.h"
 
 namespace rivez {
 
@@ -78,6 +79,64 @@ CCWTaskSteps::Code CCWTaskSteps::parse(const ContentTree& content, ILog* log,
   if (code != ApiReturnCodeEnum::eNoError) return code;
   if (!PtreeUtil::checkPtreeIsEmpty(copy, log)) return ApiReturnCodeEnum::eInvalidArgument;
   return ApiReturnCodeEnum::eNoError;
+}
+
+bool CCWTaskSteps::beginAndParse(const TaskImpl& task, const char* className, bool checksRequest,
+                                 CCWTaskStart& out, const LoggedReaders& readers) {
+  if (!begin(task, className, checksRequest, out)) return false;
+  ILog* log = out.log;
+  const Code parsed = parse(*out.content, log, [&](ContentTree& copy) { return readers(copy, log); });
+  if (parsed == ApiReturnCodeEnum::eNoError) return true;
+  replyResult(out.context, parsed);
+  return false;
+}
+
+bool CCWTaskSteps::beginWithCallId(const TaskImpl& task, const char* className, bool checksRequest,
+                                   CCWTaskStart& out, int& callId, const LoggedReaders& more) {
+  int id = -1;
+  const bool ok = beginAndParse(task, className, checksRequest, out, [&](ContentTree& copy, ILog* log) {
+    Code code = TaskParamUtil::removeCallId("callId", copy, true, id, log);
+    if (code == ApiReturnCodeEnum::eNoError && more) code = more(copy, log);
+    return code;
+  });
+  if (ok) callId = id;
+  return ok;
+}
+
+CCWTaskSteps::LoggedReaders CCWTaskSteps::mediaFlags(const std::string& prefix, bool& audio,
+                                                     bool& video) {
+  return [prefix, &audio, &video](ContentTree& copy, ILog* log) {
+    Code code = TaskParamUtil::removeBool(prefix + "Audio", copy, false, audio, log);
+    if (code == ApiReturnCodeEnum::eNoError)
+      code = TaskParamUtil::removeBool(prefix + "Video", copy, false, video, log);
+    return code;
+  };
+}
+
+CCWTaskSteps::LoggedReaders CCWTaskSteps::otherCallId(const char* key, int& otherId) {
+  return [key, &otherId](ContentTree& copy, ILog* log) {
+    return TaskParamUtil::removeCallId(key, copy, true, otherId, log);
+  };
+}
+
+bool CCWTaskSteps::beginWithDeviceChoice(const TaskImpl& task, const char* className,
+                                         CCWTaskStart& out, DeviceChoice& choice) {
+  return beginAndParse(task, className, true, out, [&](ContentTree& copy, ILog* log) {
+    Code code = TaskParamUtil::removeString("deviceName", copy, true, choice.deviceName, log);
+    if (code == ApiReturnCodeEnum::eNoError)
+      code = TaskParamUtil::removeString("lineDN", copy, false, choice.lineDN, log);
+    if (code == ApiReturnCodeEnum::eNoError)
+      code = TaskParamUtil::removeCallControlMode("phoneMode", copy, false, choice.mode, log);
+    if (code == ApiReturnCodeEnum::eNoError)
+      code = TaskParamUtil::removeBool("forceRegistration", copy, false, choice.force, log);
+    return code;
+  });
+}
+
+std::string CCWTaskSteps::deviceChoiceLine(const char* verb, const DeviceChoice& choice) {
+  return std::string("CCW ") + verb + ": mode = [" + std::to_string(static_cast<int>(choice.mode)) +
+         "] deviceName=[" + choice.deviceName + " linedn=[" + choice.lineDN +
+         " forceRegistration=" + (choice.force ? "1" : "0");
 }
 
 void CCWTaskSteps::replyResult(const std::shared_ptr<ITaskContext>& context, Code code) {

@@ -25,135 +25,14 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include "host/BuildInfo.h"
+#include "host/tests/fakes/HostProcess.h"
 #include "platform/base/Utf8Decoder.h"
 #include "platform/prefs/Preferences.h"
 
 namespace rivez {
 namespace {
 
-const std::string kProgram = std::string(SPROCALL_BIN_DIR) + "/KestravaSprocall";
-const std::string kExtension = "chrome-extension://knldjmfmopnpolahpmmgbagdohdnhkik/";
-
-struct HostRun {
-  std::string out;
-  std::string err;
-  int status = -1;
-  std::string logText;
-  std::string logDir;  // the SPROCALL_LOG_DIR the run was given
-};
-
-std::string readAllFrom(int fd) {
-  std::string data;
-  char buf[4096];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) data.append(buf, static_cast<size_t>(n));
-  return data;
-}
-
-// readOutput false: the browser side closes its end of standard output at once, as a browser
-// that went away would. holdUntil: standard input stays open until the output holds this text
-// (at most 20 s), as a page that waits for an answer keeps its port open.
-HostRun runHost(const std::vector<std::string>& args, const std::string& input,
-            const std::vector<std::string>& env = {}, bool readOutput = true,
-            const std::string& holdUntil = "") {
-  signal(SIGPIPE, SIG_IGN);
-  char logDir[] = "/tmp/sprocall-e2e-XXXXXX";
-  EXPECT_TRUE(mkdtemp(logDir));
-  int in[2], out[2], err[2];
-  EXPECT_EQ(pipe(in), 0);
-  EXPECT_EQ(pipe(out), 0);
-  EXPECT_EQ(pipe(err), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGPIPE, SIG_DFL);  // as the browser starts us; ignoring it is the host's own job
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    setenv("SPROCALL_LOG_DIR", logDir, 1);
-    // Never the user's own whitelist or consent setting; a test may name its own below.
-    setenv("XDG_CONFIG_HOME", (std::string(logDir) + "/config").c_str(), 1);
-    unsetenv("SPROCALL_CONSENT_ANSWER");
-    for (const std::string& e : env) putenv(strdup(e.c_str()));
-    std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(kProgram.c_str(), argv.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  if (!readOutput) close(out[0]);
-  std::mutex outMutex;
-  std::condition_variable outGrew;
-  std::string outSoFar;
-  std::thread writer([&] {
-    size_t done = 0;
-    while (done < input.size()) {
-      const ssize_t n = write(in[1], input.data() + done, input.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    if (!holdUntil.empty()) {
-      std::unique_lock<std::mutex> lock(outMutex);
-      outGrew.wait_for(lock, std::chrono::seconds(20),
-                       [&] { return outSoFar.find(holdUntil) != std::string::npos; });
-    }
-    close(in[1]);
-  });
-  HostRun run;
-  std::thread errReader([&] { run.err = readAllFrom(err[0]); });
-  if (readOutput) {
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
-      std::lock_guard<std::mutex> lock(outMutex);
-      outSoFar.append(buf, static_cast<size_t>(n));
-      outGrew.notify_all();
-    }
-    run.out = outSoFar;
-    close(out[0]);
-  }
-  writer.join();
-  errReader.join();
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
-  std::ifstream logFile(std::string(logDir) + "/sprocall.log");
-  std::stringstream ss;
-  ss << logFile.rdbuf();
-  run.logText = ss.str();
-  run.logDir = logDir;
-  return run;
-}
-
-std::string frame(const std::string& text) {
-  const uint32_t n = static_cast<uint32_t>(text.size());
-  std::string bytes(reinterpret_cast<const char*>(&n), 4);  // native order, as the browser
-  return bytes + text;
-}
-
-std::vector<std::string> unframe(const std::string& bytes) {
-  std::vector<std::string> texts;
-  size_t at = 0;
-  while (at + 4 <= bytes.size()) {
-    uint32_t n;
-    std::memcpy(&n, bytes.data() + at, 4);
-    at += 4;
-    EXPECT_LE(at + n, bytes.size());
-    texts.push_back(bytes.substr(at, n));
-    at += n;
-  }
-  EXPECT_EQ(at, bytes.size()) << "nothing but frames on standard output";
-  return texts;
-}
-
-std::string request(const std::string& name, const std::string& id,
-                    const std::string& extra = "", const std::string& clientId = "p-41") {
-  return R"({"kestravaChannelMessage":{"client":{"id":")" + clientId +
-         R"(","type":"Chrome","url":"https://example.test/app","hostname":"example.test"},"kestravaSDKClientMessage":{"name":")" +
-         name + R"(","messageId":")" + id + "\"" + extra + "}}}";
-}
+using namespace testing;
 
 size_t occurrences(const std::string& text, const std::string& part) {
   size_t n = 0;

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "host/callcontrol/VonkMediaImpl.h"
 #include "host/callcontrol/tests/WrapperTestSupport.h"
 #include "render/VonkRender/src/HeadlessVideoWindow.h"
@@ -136,6 +142,65 @@ TEST_F(ExternalWindowTest, SinksAreClaimedOnlyForTheControllersTwoHandles) {
   std::unique_ptr<nuv::ecc::RenderSink> local(controller->GetSinkForWindow(controller->GetLocalRenderSentinel()));
   EXPECT_NE(remote, nullptr);
   EXPECT_NE(local, nullptr);
+}
+
+// The window observer logs and queues, taking locks that other threads hold while they call
+// into the controller. The controller must not hold its own lock while it reports, or the two
+// orders can deadlock: here another thread asks for the title while the report is under way.
+struct ControllerProbingObserver : ExternalWindowObserver {
+  std::shared_ptr<VonkMediaImpl> controller;
+  std::vector<bool> answeredDuringReport;
+  std::vector<std::thread> probes;
+  void onExternalWindowEvent(const ExternalWindowState*) override {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    auto mutex = std::make_shared<std::mutex>();
+    auto cv = std::make_shared<std::condition_variable>();
+    std::shared_ptr<VonkMediaImpl> c = controller;
+    probes.emplace_back([c, answered, mutex, cv] {
+      c->GetWindowTitle();
+      std::lock_guard<std::mutex> lock(*mutex);
+      *answered = true;
+      cv->notify_all();
+    });
+    std::unique_lock<std::mutex> lock(*mutex);
+    // Only a bound against hanging: with the lock free the answer comes at once.
+    cv->wait_for(lock, std::chrono::seconds(10), [&] { return answered->load(); });
+    answeredDuringReport.push_back(*answered);
+  }
+};
+
+TEST_F(ExternalWindowTest, ObserverIsCalledWithoutTheControllersLock) {
+  ControllerProbingObserver probe;
+  probe.controller = controller;
+  rig.wrapper->addExternalWindowObserver(&probe);
+  rig.wrapper->showCallInExternalWindow(id);
+  rig.wrapper->setExternalWindowTitle("Probe");
+  rig.wrapper->showPreviewInExternalWindow();
+  rig.wrapper->getExternalWindowState();
+  rig.wrapper->hideExternalWindow();
+  rig.wrapper->removeExternalWindowObserver(&probe);
+  for (std::thread& t : probe.probes) t.join();
+  ASSERT_EQ(probe.answeredDuringReport.size(), 5u);
+  for (size_t i = 0; i < probe.answeredDuringReport.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(probe.answeredDuringReport[i]);
+  }
+}
+
+TEST_F(ExternalWindowTest, ConcurrentChangesEndWithTheLatestStateReportedLast) {
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 4; ++w)
+    writers.emplace_back([this, w] {
+      for (int i = 0; i < 50; ++i)
+        rig.wrapper->setExternalWindowTitle(("t" + std::to_string(w) + "-" + std::to_string(i)).c_str());
+    });
+  for (std::thread& t : writers) t.join();
+  rig.wrapper->getExternalWindowState();
+  const std::string finalTitle = controller->GetWindowTitle();
+  std::lock_guard<std::mutex> lock(rig.observers.mutex);
+  ASSERT_FALSE(rig.observers.windowStates.empty());
+  EXPECT_EQ(rig.observers.windowStates.back().title, finalTitle);
+  EXPECT_LE(rig.observers.windowStates.size(), 201u);
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+// A real browser starts the built program: headless Chromium loads a test extension whose
+// background service worker connects to the native-messaging host, sends init, getVersion,
+// showUserAuthorization (the consent setting answers "allow"), getUserAuthStatus and a name
+// that does not exist, and posts every message it received to this test's loopback HTTP
+// endpoint.
+//
+// The extension's manifest carries a fixed public key, so its id is known in advance (the first
+// 32 hex digits of the key's SHA-256, written with the letters a-p); the host manifest in the
+// profile's NativeMessagingHosts folder allows only that origin and names a small script that
+// sets the consent setting and the test's folders before it runs the program.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include "platform/testsupport/PeerProcess.h"
+#include "platform/testsupport/TestHttpServer.h"
+
+namespace {
+
+using boost::property_tree::ptree;
+
+const std::string kProgram = std::string(SPROCALL_BIN_DIR) + "/KestravaSprocall";
+const char kHostName[] = "org.sprocall.browsercheck";
+const char kExtensionKey[] =
+    "MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAqnttelwPWjs55Ouen9Yix4mKmhbaAAD+mjjDaMfdRTMX+Mzm92bKE6JgPy1gPmW97dlI/t9slFCXDve2hSB9tvjM+v4qPTVAYHXcOX3s5WsuA2ln3q7PLu8IxsTzddcW/7dHDJ141l44b23iX5vd+2MS9dQ/Udg5GffYQus8HWIERnGk3CwQHyaEHN5fxGgQX7oWfS9GMzrh0uiedQEL6+GKMCq0fvEFe2XW0tOpr7feboQW/+62xKf/Tjrc/0w111pKty892iLL7D3Hsy0RYUxFHNPxLX+jDT5JgAosmmaka8pJluSHozYfx8gVbuOUVJWq4+FjB5J6SkHT7gI5qwIDAQAB";
+const char kExtensionId[] = "lnoghlpkmochcplghllfkcaafebpjogk";
+
+std::string backgroundScript(unsigned short port) {
+  return R"(const received = [];
+function report(extra) {
+  fetch('http://127.0.0.1:)" + std::to_string(port) + R"(/result', {
+    method: 'POST', body: JSON.stringify(Object.assign({received}, extra))});
+}
+const port = chrome.runtime.connectNative(')" + kHostName + R"(');
+port.onMessage.addListener((m) => { received.push(m); if (received.length === 6) report({}); });
+port.onDisconnect.addListener(() => report({
+  disconnected: chrome.runtime.lastError ? chrome.runtime.lastError.message : 'closed'}));
+const client = {id: 'ext-1', type: 'Chrome', url: 'https://example.test/app', hostname: 'example.test'};
+function send(name, id) {
+  port.postMessage({kestravaChannelMessage: {client, kestravaSDKClientMessage: {name, messageId: id}}});
+}
+send('init', '1');
+send('getVersion', '2');
+send('showUserAuthorization', '3');
+send('getUserAuthStatus', '4');
+send('noSuchRequest', '5');
+)";
+}
+
+TEST(HostChromiumTest, ExtensionTalksToTheProgramThroughNativeMessaging) {
+  const std::string chromium = peers::findProgram("chromium");
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (scripts/install-deps installs it)";
+
+  peers::TestHttpServer endpoint;
+  endpoint.route("/result", [](const peers::HttpRequest&) { return peers::HttpReply(); });
+  ASSERT_TRUE(endpoint.start());
+
+  peers::TempDir dir;
+  const std::string ext = dir.path() + "/extension";
+  const std::string profile = dir.path() + "/profile";
+  for (const std::string& d : {ext, profile, profile + "/NativeMessagingHosts", dir.path() + "/config"})
+    ASSERT_EQ(mkdir(d.c_str(), 0700), 0) << d;
+  dir.write("extension/manifest.json",
+            std::string(R"({"manifest_version": 3, "name": "Sprocall host check", "version": "1.0",
+ "key": ")") + kExtensionKey + R"(",
+ "permissions": ["nativeMessaging"], "host_permissions": ["http://127.0.0.1/*"],
+ "background": {"service_worker": "background.js"}})");
+  dir.write("extension/background.js", backgroundScript(endpoint.port()));
+  const std::string script = dir.path() + "/host.sh";
+  dir.write("host.sh", "#!/bin/sh\n"
+                       "SPROCALL_CONSENT_ANSWER=allow XDG_CONFIG_HOME='" + dir.path() + "/config' "
+                       "SPROCALL_LOG_DIR='" + dir.path() + "' exec '" + kProgram + "' \"$@\"\n");
+  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+  dir.write(std::string("profile/NativeMessagingHosts/") + kHostName + ".json",
+            std::string(R"({"name": ")") + kHostName + R"(", "description": "Sprocall test host",
+ "path": ")" + script + R"(", "type": "stdio",
+ "allowed_origins": ["chrome-extension://)" + kExtensionId + R"(/"]})");
+
+  peers::ChildProcess browser;
+  ASSERT_TRUE(browser.start({chromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                             "--no-first-run", "--disable-background-networking",
+                             "--disable-component-update", "--disable-sync",
+                             "--disable-features=DisableLoadExtensionCommandLineSwitch",
+                             "--user-data-dir=" + profile, "--load-extension=" + ext, "about:blank"},
+                            dir.path() + "/chromium.log"));
+  ASSERT_TRUE(endpoint.waitForRequests(1, 90000)) << "the extension never reported; see the browser's log";
+  browser.stop();
+
+  ptree report;
+  std::istringstream in(endpoint.requests()[0].body);
+  ASSERT_NO_THROW(boost::property_tree::read_json(in, report)) << endpoint.requests()[0].body;
+  EXPECT_EQ(report.get("disconnected", ""), "") << endpoint.requests()[0].body;
+  std::vector<ptree> messages;
+  const ptree none;
+  for (const auto& m : report.get_child("received", none))
+    messages.push_back(m.second.get_child("kestravaChannelMessage"));
+  ASSERT_EQ(messages.size(), 6u) << endpoint.requests()[0].body;
+
+  struct Expected {
+    const char* replyTo;  // "" for the event
+    const char* name;
+    const char* error;
+    const char* content;  // the content as text, or its path's value
+  };
+  const Expected expected[] = {
+      {"1", "init", "", "MustShowAuth"},
+      {"2", "getVersion", "", "3.5.8.4 (184720)"},
+      {"3", "showUserAuthorization", "", ""},
+      {"", "userauthorized", "", "true"},
+      {"4", "getUserAuthStatus", "", "UserAuthorized"},
+      {"5", "noSuchRequest", "eSyntaxError", ""},
+  };
+  for (size_t i = 0; i < messages.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ptree& m = messages[i];
+    EXPECT_EQ(m.get("client.id", ""), "ext-1");
+    const ptree& s = m.get_child("kestravaSDKServerMessage");
+    EXPECT_EQ(s.get("replyToMessageId", ""), expected[i].replyTo);
+    EXPECT_EQ(s.get("name", ""), expected[i].name);
+    EXPECT_EQ(s.get("error", ""), expected[i].error);
+    const std::string content = i == 0   ? s.get("content.userauthstatus", "")
+                                : i == 1 ? s.get("content.ecc", "")
+                                         : s.get("content", "");
+    EXPECT_EQ(content, expected[i].content);
+  }
+}
+
+}  // namespace
