@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -52,22 +51,6 @@ class KamailioProxyMode : public ::testing::Test {
 
   void TearDown() override { harness_.reset(); }
 
-  /// Runs the loop until the predicate holds, or gives up after `seconds` of real time.
-  template <typename Predicate>
-  bool run_until(Predicate done, int seconds = 30) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < give_up) {
-      if (done()) return true;
-      harness_->cycles(1);
-    }
-    return done();
-  }
-
-  int registered_lines() {
-    int n = 0;
-    for (int line = 1; line <= 4; ++line) n += harness_->ccb(REG_CCB_START + line - 1)->state == SIP_REG_STATE_REGISTERED;
-    return n;
-  }
 
   KamailioProxy kamailio_;
   std::unique_ptr<Harness> harness_;
@@ -75,8 +58,8 @@ class KamailioProxyMode : public ::testing::Test {
 
 TEST_F(KamailioProxyMode, LinesOneToFourRegisterWithTheirProxyAndShutdownRemovesThem) {
   ASSERT_EQ(sip_transport_mode(), CC_CONFIG_DAXO) << "every line has a proxy of its own";
-  ASSERT_TRUE(run_until([this] { return registered_lines() == 4; }))
-      << registered_lines() << " lines registered; see kamailio-proxy-mode.log";
+  ASSERT_TRUE(harness_->run_until_within([this] { return harness_->registered_lines() == 4; }))
+      << harness_->registered_lines() << " lines registered; see kamailio-proxy-mode.log";
   std::string dump = kamailio_.ul_dump();
   for (int line = 1; line <= 4; ++line) {
     EXPECT_NE(dump.find("AoR: 100" + std::to_string(line)), std::string::npos) << dump;
@@ -89,7 +72,7 @@ TEST_F(KamailioProxyMode, LinesOneToFourRegisterWithTheirProxyAndShutdownRemoves
       << "every binding came over UDP\n" << dump;
 
   ccsip_register_cancel(TRUE, TRUE);
-  ASSERT_TRUE(run_until([] { return ccsip_register_all_unregistered(); }));
+  ASSERT_TRUE(harness_->run_until_within([] { return ccsip_register_all_unregistered(); }));
   bool emptied = false;
   for (int i = 0; i < 50 && !emptied; ++i) {
     harness_->cycles(1);

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "sipstack/common/zpr_msgq.h"
 #include "sipstack/common/zpr_timer.h"
 #include "sipstack/sipstack/ccsip_ccb.h"
+#include "sipstack/sipstack/ccsip_register.h"
 #include "sipstack/sipstack/ccsip_reldev.h"
 #include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/sipstack/sip_platform_task.h"
@@ -168,6 +170,25 @@ class Harness {
       sip_platform_task_cycle();
     }
     return done();
+  }
+
+  /// Runs cycles until the predicate holds or `seconds` of real time pass: for real peers that
+  /// answer in their own time (a bound for a loaded machine, not a speed check).
+  template <typename Predicate>
+  bool run_until_within(Predicate done, int seconds = 30) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (done()) return true;
+      sip_platform_task_cycle();
+    }
+    return done();
+  }
+
+  /// How many of lines 1..`lines` hold a registration.
+  int registered_lines(int lines = 4) {
+    int n = 0;
+    for (int line = 1; line <= lines; ++line) n += ccb(REG_CCB_START + line - 1)->state == SIP_REG_STATE_REGISTERED;
+    return n;
   }
 
   void ticks(int n) {

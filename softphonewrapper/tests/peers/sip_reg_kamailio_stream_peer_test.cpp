@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -74,25 +73,6 @@ class KamailioStreamLines : public SecureSocketsPeerTest, public ::testing::With
     harness_->start();
   }
 
-  /// Runs the loop (kamailio answers on its own) until the predicate holds, or gives up after
-  /// `seconds` of real time (a bound for a loaded machine, not a speed check).
-  template <typename Predicate>
-  bool run_until(Predicate done, int seconds = 30) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < give_up) {
-      if (done()) return true;
-      harness_->cycles(1);
-    }
-    return done();
-  }
-
-  int registered_lines() {
-    int n = 0;
-    for (int line = 1; line <= 4; ++line) {
-      n += harness_->ccb(REG_CCB_START + line - 1)->state == SIP_REG_STATE_REGISTERED;
-    }
-    return n;
-  }
 
   siptest::KamailioProxy kamailio_;
   std::unique_ptr<siptest::Harness> harness_;
@@ -102,8 +82,8 @@ TEST_P(KamailioStreamLines, LinesOneToFourRegisterWithDigestAndShutdownRemovesTh
   start_kamailio();
   if (IsSkipped()) return;
   start_stack();
-  ASSERT_TRUE(run_until([this] { return registered_lines() == 4; }))
-      << registered_lines() << " lines registered; see kamailio-stream-" << GetParam().name << ".log";
+  ASSERT_TRUE(harness_->run_until_within([this] { return harness_->registered_lines() == 4; }))
+      << harness_->registered_lines() << " lines registered; see kamailio-stream-" << GetParam().name << ".log";
   if (tls()) {
     ASSERT_NE(BRIXA_Active_Standby_Table.active, nullptr);
     EXPECT_EQ(BRIXA_Active_Standby_Table.active->conn_type, 3) << "the server is reached over TLS";
@@ -131,7 +111,7 @@ TEST_P(KamailioStreamLines, LinesOneToFourRegisterWithDigestAndShutdownRemovesTh
   EXPECT_EQ(ccsip_register_get_register_state(), SIP_REG_REGISTERED);
 
   ccsip_register_cancel(TRUE, TRUE);
-  ASSERT_TRUE(run_until(
+  ASSERT_TRUE(harness_->run_until_within(
       [] { return ccsip_register_all_unregistered() && ccsip_register_get_register_state() == SIP_REG_IDLE; }));
   bool emptied = false;
   for (int i = 0; i < 50 && !emptied; ++i) {
@@ -149,7 +129,7 @@ TEST_P(KamailioTlsLines, AServerCertificateOutsideTheTrustListRegistersNoLine) {
   if (IsSkipped()) return;
   start_stack();
   harness_->cycles(40);
-  EXPECT_EQ(registered_lines(), 0);
+  EXPECT_EQ(harness_->registered_lines(), 0);
   EXPECT_FALSE(BRIXA_Active_Standby_Table.active && BRIXA_Active_Standby_Table.active->handle != -1)
       << "no connection to kamailio";
   EXPECT_TRUE(log_.contains("SSL session setup Cert Verification - Certificate is invalid."));
