@@ -25,6 +25,21 @@ std::wstring replaceAll(std::wstring text, const std::wstring& what, const std::
 
 }  // namespace
 
+ClientManager::~ClientManager() {
+  // No other reference is left, so nothing else can take the mutex any more.
+  for (auto& [id, dialog] : dialogs_)
+    if (dialog) dialog->endConfirmLoadDialog();
+}
+
+void ClientManager::dropAnsweredDialogs() {
+  std::vector<std::shared_ptr<ConfirmDialog>> answered;
+  {
+    nuv::ScopedLock lock(mutex_);
+    answered.swap(answeredDialogs_);
+  }
+  // Destroying them here waits for whatever their answer threads still do.
+}
+
 bool ClientManager::registerChannelClient(const std::shared_ptr<ChannelClient>& client) {
   if (!client) {
     say("UNEXPECTED registerChannelClient empty spChannelClient");
@@ -165,10 +180,16 @@ bool ClientManager::unregisterChannelClient(const std::shared_ptr<ChannelClient>
     say("No answer from the ACD of client id=[" + id + "] within " +
         std::to_string(dialogAnswerWaitMs_) + " ms. Unregister all the same.");
 
+  dropAnsweredDialogs();
   nuv::ScopedLock lock(mutex_);
   dialogShutdownEvents_.erase(id);
-  // A late answer finds no record and changes nothing.
-  dialogs_.erase(id);
+  // A late answer finds no record and changes nothing. The dialog itself is dropped (and its
+  // answer waited for) once the lock is released.
+  auto d = dialogs_.find(id);
+  if (d != dialogs_.end()) {
+    dialog = std::move(d->second);
+    dialogs_.erase(d);
+  }
   clients_.erase(id);
   const unsigned total = getClientCount();
   const size_t registered = getAuthorizedClientIds().size();
@@ -181,6 +202,8 @@ bool ClientManager::unregisterChannelClient(const std::shared_ptr<ChannelClient>
       say("UNEXPECTED: m_pCCW=NULL, cannot logout of call control wrapper.");
     }
   }
+  lock.unlock();
+  dialog.reset();
   return true;
 }
 
@@ -218,6 +241,9 @@ void ClientManager::showUserAuthorization(const std::shared_ptr<ChannelClient>& 
     return;
   }
   const std::string id = client->getId();
+  dropAnsweredDialogs();
+  // Declared before the lock, so that it is ended and dropped after the lock is released.
+  std::shared_ptr<ConfirmDialog> stale;
   nuv::ScopedLock lock(mutex_);
   auto it = clients_.find(id);
   if (it == clients_.end()) {
@@ -258,7 +284,7 @@ void ClientManager::showUserAuthorization(const std::shared_ptr<ChannelClient>& 
   if (d != dialogs_.end()) {
     say("UNEXPECTED ACD object already exists for client id=[" + id + "]");
     if (d->second) {
-      d->second->endConfirmLoadDialog();
+      stale = std::move(d->second);
       dialogs_.erase(d);
     } else {
       say("UNEXPECTED ACD map for client id=[" + id + "] contains empty sp");
@@ -294,12 +320,15 @@ void ClientManager::showUserAuthorization(const std::shared_ptr<ChannelClient>& 
   dialog->setLog(log_);
   dialog->showConfirmLoadDialog(params, callback);
   say("Done open ACD for clientId=[" + id + "]");
+  lock.unlock();
+  if (stale) stale->endConfirmLoadDialog();
 }
 
 void ClientManager::confirmLoadCallback(const std::string& clientId, bool cancelled,
                                         bool userConfirm, bool remember, const std::wstring& site) {
   say("confirmLoadCallback clientId=" + clientId + " site=[" + StringUtil::wcsToUtf8(site) +
       "] cancelled=" + flag(cancelled) + " userConfirm=" + flag(userConfirm) + " remember=" + flag(remember));
+  std::shared_ptr<ConfirmDialog> answered;
   nuv::ScopedLock lock(mutex_);
   auto it = clients_.find(clientId);
   if (it == clients_.end()) {
@@ -310,7 +339,10 @@ void ClientManager::confirmLoadCallback(const std::string& clientId, bool cancel
     if (d == dialogs_.end()) {
       say("UNEXPECTED confirmLoadCallback no ACD map entry for client id=[" + clientId + "]");
     } else if (d->second) {
-      d->second->endConfirmLoadDialog();
+      // Usually the dialog on whose answer thread this runs: it is kept, not dropped here, since
+      // dropping it would have it wait for its own thread.
+      answered = d->second;
+      answeredDialogs_.push_back(std::move(d->second));
       dialogs_.erase(d);
     } else {
       say("UNEXPECTED ACD map for client id=[" + clientId + "] contains empty sp");
@@ -347,6 +379,8 @@ void ClientManager::confirmLoadCallback(const std::string& clientId, bool cancel
       say("UNEXPECTED entry in ACD shutdown event map has NULL event pointer.");
     }
   }
+  lock.unlock();
+  if (answered) answered->endConfirmLoadDialog();
 }
 
 void ClientManager::fireAuthorizationEvent(const std::string& clientId, bool authorized) const {

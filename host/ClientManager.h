@@ -9,7 +9,10 @@
 // different url, host name or name is refused.
 //
 // Threading: every operation is thread-safe (one re-entrant mutex; order: this, then the
-// whitelist or the completed-task queue). Dialog answers arrive on a thread of the dialog's.
+// whitelist or the completed-task queue). Dialog answers arrive on a thread of the dialog's, and
+// a dialog waits for that thread when it is ended or destroyed, so dialogs are ended and
+// dropped only outside the mutex (the answer needs it). An answered dialog is kept until
+// another thread than its own answer's can drop it.
 // The three setters are called once, before the first message.
 
 #include <map>
@@ -34,6 +37,12 @@ class ClientManager : public std::enable_shared_from_this<ClientManager> {
  public:
   /// How long unregistering a page waits for its ended dialog to answer, unless set otherwise.
   static constexpr long kDefaultDialogAnswerWaitMs = 5000;
+
+  ClientManager() = default;
+  ClientManager(const ClientManager&) = delete;
+  ClientManager& operator=(const ClientManager&) = delete;
+  /// Ends the dialogs still open and waits for the answers under way.
+  ~ClientManager();
 
   void setLog(ILog* log) { log_ = log; }
   void setTaskDoneSink(std::shared_ptr<ITaskSink> sink) { doneSink_ = sink; }
@@ -65,6 +74,9 @@ class ClientManager : public std::enable_shared_from_this<ClientManager> {
     if (log_) log_->logInfo(text, site);
   }
 
+  // Drops the answered dialogs (waiting for their answer threads). Called without mutex_ held.
+  void dropAnsweredDialogs();
+
   ILog* log_ = nullptr;
   std::weak_ptr<ITaskSink> doneSink_;
   ICallControlWrapper* wrapper_ = nullptr;
@@ -74,6 +86,7 @@ class ClientManager : public std::enable_shared_from_this<ClientManager> {
   std::map<std::string, ClientInfo> clients_;
   std::map<std::string, std::shared_ptr<ConfirmDialog>> dialogs_;
   std::map<std::string, std::shared_ptr<nuv::Event>> dialogShutdownEvents_;
+  std::vector<std::shared_ptr<ConfirmDialog>> answeredDialogs_;
 };
 
 }  // namespace rivez

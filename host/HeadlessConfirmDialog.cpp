@@ -11,6 +11,16 @@ HeadlessConfirmDialog::HeadlessConfirmDialog(nuv::MainLoop& loop,
                                              std::shared_ptr<IConsentDecider> decider)
     : loop_(loop), decider_(std::move(decider)) {}
 
+HeadlessConfirmDialog::~HeadlessConfirmDialog() {
+  if (!answerThread_.joinable()) return;
+  if (answerThread_.get_id() == std::this_thread::get_id()) {
+    // Dropped by its own callback, which holds copies only: joining here would wait for itself.
+    answerThread_.detach();
+  } else {
+    answerThread_.join();
+  }
+}
+
 void HeadlessConfirmDialog::setLog(ILog* log) {
   std::lock_guard<std::mutex> lock(mutex_);
   log_ = log;
@@ -57,10 +67,24 @@ void HeadlessConfirmDialog::_showConfirmLoadDialog() {
 }
 
 void HeadlessConfirmDialog::endConfirmLoadDialog() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (answered_) return;
-  ended_ = true;
-  if (onScreen_) answerLocked(true, false, false);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!answered_) {
+      ended_ = true;
+      if (onScreen_) answerLocked(true, false, false);
+    }
+  }
+  joinAnswer();
+}
+
+void HeadlessConfirmDialog::joinAnswer() {
+  std::thread answering;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!answerThread_.joinable() || answerThread_.get_id() == std::this_thread::get_id()) return;
+    answering = std::move(answerThread_);
+  }
+  answering.join();
 }
 
 void HeadlessConfirmDialog::answerLocked(bool cancelled, bool userConfirm, bool remember) {
@@ -71,9 +95,9 @@ void HeadlessConfirmDialog::answerLocked(bool cancelled, bool userConfirm, bool 
   std::string clientId = params_.clientId;
   std::wstring site = params_.site;
   // The callback may drop this object, so the thread holds copies only.
-  std::thread([callback, clientId, site, cancelled, userConfirm, remember] {
+  answerThread_ = std::thread([callback, clientId, site, cancelled, userConfirm, remember] {
     (*callback)(clientId, cancelled, userConfirm, remember, site);
-  }).detach();
+  });
 }
 
 }  // namespace rivez

@@ -94,6 +94,7 @@ TEST_F(ClientManagerTest, DialogShowsLocalisedTextsWithTheHost) {
     SCOPED_TRACE(r.lang);
     ::setenv("LC_ALL", r.lang, 1);
     ConsentRig rig;
+    rig.decider->answerWith(ConsentAnswer::NoAnswer);  // only what is shown matters here
     auto page = ConsentRig::client("p1", "a.test");
     rig.clients->registerChannelClient(page);
     rig.clients->showUserAuthorization(page);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -142,6 +143,73 @@ TEST(HeadlessConfirmDialogTest, EndAfterTheAnswerChangesNothing) {
   dialog->endConfirmLoadDialog();
   EXPECT_FALSE(answer.cancelled);
   EXPECT_TRUE(answer.confirm);
+}
+
+TEST(HeadlessConfirmDialogTest, EndReturnsOnlyOnceTheCancelledAnswerIsDelivered) {
+  LoopRunner runner;
+  runner.start();
+  auto decider = std::make_shared<testing::ScriptedDecider>();
+  decider->answerWith(ConsentAnswer::NoAnswer);  // pending until ended
+  auto dialog = std::make_shared<HeadlessConfirmDialog>(runner.loop, decider);
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool started = false, released = false;
+  std::atomic<bool> finished{false};
+  auto callback = std::make_shared<ConfirmDialog::Callback>(
+      [&](const std::string&, bool, bool, bool, const std::wstring&) {
+        std::unique_lock<std::mutex> lock(mutex);
+        started = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return released; });
+        finished = true;
+      });
+  dialog->showConfirmLoadDialog(params(L"a.test"), callback);
+  ASSERT_TRUE(decider->waitAsked(1));
+  std::thread releaser([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    cv.wait(lock, [&] { return started; });
+    released = true;
+    cv.notify_all();
+  });
+  dialog->endConfirmLoadDialog();
+  EXPECT_TRUE(finished);
+  releaser.join();
+}
+
+TEST(HeadlessConfirmDialogTest, CallbackMayEndAndDropItsOwnDialog) {
+  LoopRunner runner;
+  runner.start();
+  auto decider = std::make_shared<testing::ScriptedDecider>();
+  decider->answerWith(ConsentAnswer::Allow);
+  std::shared_ptr<HeadlessConfirmDialog> dialog =
+      std::make_shared<HeadlessConfirmDialog>(runner.loop, decider);
+  std::weak_ptr<HeadlessConfirmDialog> watch = dialog;
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
+  auto callback = std::make_shared<ConfirmDialog::Callback>(
+      [&](const std::string&, bool, bool, bool, const std::wstring&) {
+        std::shared_ptr<HeadlessConfirmDialog> own;
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          own.swap(dialog);
+        }
+        own->endConfirmLoadDialog();  // on its own answer thread: nothing to wait for
+        own.reset();                  // the last reference goes here
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        cv.notify_all();
+      });
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    dialog->showConfirmLoadDialog(params(L"a.test"), callback);
+  }
+  std::unique_lock<std::mutex> lock(mutex);
+  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return done; }));
+  lock.unlock();
+  runner.loop.quit();
+  runner.thread.join();  // the posted show has let go of it too
+  EXPECT_TRUE(watch.expired());
 }
 
 TEST(SettingConsentDeciderTest, SettingChoosesTheAnswerAndDeniesOtherwise) {

@@ -64,8 +64,8 @@ class ScriptedDecider : public IConsentDecider {
 };
 
 struct ConsentRig {
-  // Deliberately never freed: a dialog's answer runs on a thread of its own and may still be
-  // logging through the client manager (which it keeps alive) after the test has ended.
+  // Deliberately never freed: the client manager may be kept by other fakes of a test beyond
+  // the rig, and still log through it.
   RecordingLog& log = *new RecordingLog;
   FakeCallControlWrapper wrapper;
   std::shared_ptr<TaskQueue> done = std::make_shared<TaskQueue>();
@@ -74,14 +74,20 @@ struct ConsentRig {
   nuv::MainLoop loop;
   std::thread loopThread;
   std::vector<std::string> events;  // texts taken from the done queue so far
+  std::mutex dialogsMutex;
+  std::vector<std::shared_ptr<HeadlessConfirmDialog>> dialogs;  // every dialog made
 
   explicit ConsentRig(bool runLoop = true) {
     useTemporaryPreferences();
     clients->setLog(&log);
     clients->setTaskDoneSink(done);
     clients->setCallControlWrapper(&wrapper);
-    ConfirmDialog::setFactory(
-        [this] { return std::make_shared<HeadlessConfirmDialog>(loop, decider); });
+    ConfirmDialog::setFactory([this] {
+      auto dialog = std::make_shared<HeadlessConfirmDialog>(loop, decider);
+      std::lock_guard<std::mutex> lock(dialogsMutex);
+      dialogs.push_back(dialog);
+      return dialog;
+    });
     if (runLoop) startLoop();
   }
   ~ConsentRig() {
@@ -89,6 +95,14 @@ struct ConsentRig {
     loop.quit();
     if (loopThread.joinable()) loopThread.join();
     ConfirmDialog::setFactory(nullptr);
+    // Every answer is delivered before the test ends: a late one must not reach the whitelist
+    // (or anything else) during a later test.
+    std::vector<std::shared_ptr<HeadlessConfirmDialog>> made;
+    {
+      std::lock_guard<std::mutex> lock(dialogsMutex);
+      made.swap(dialogs);
+    }
+    for (const auto& dialog : made) dialog->endConfirmLoadDialog();
   }
   void startLoop() {
     loopThread = std::thread([this] { loop.run(); });
