@@ -65,8 +65,14 @@ class ScriptedDecider : public IConsentDecider {
 
 struct ConsentRig {
   // Deliberately never freed: a dialog's answer runs on a thread of its own and may still be
-  // logging through the client manager (which it keeps alive) after the test has ended.
-  RecordingLog& log = *new RecordingLog;
+  // logging through the client manager (which it keeps alive) after the test has ended. The logs
+  // stay listed to the end of the process, so a leak checker sees them kept, not lost.
+  static RecordingLog& keptLog() {
+    static auto* const kept = new std::vector<std::unique_ptr<RecordingLog>>();
+    kept->push_back(std::make_unique<RecordingLog>());
+    return *kept->back();
+  }
+  RecordingLog& log = keptLog();
   FakeCallControlWrapper wrapper;
   std::shared_ptr<TaskQueue> done = std::make_shared<TaskQueue>();
   std::shared_ptr<ClientManager> clients = std::make_shared<ClientManager>();
