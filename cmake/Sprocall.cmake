@@ -147,6 +147,9 @@ function(sprocall_test name)
   if(SANITIZE MATCHES "thread")
     target_link_libraries(${name} PRIVATE sprocall_tsan_glib_locks)
   endif()
+  if(SANITIZE MATCHES "address" AND T_GST_PLUGINS)
+    target_link_libraries(${name} PRIVATE sprocall_lsan_glib_quarks)
+  endif()
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE
     SPROCALL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -7,6 +7,10 @@
 #include <cstdarg>
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace Zel {
 namespace {
 
@@ -65,6 +69,12 @@ RefPtr<Logger> Logger::the_logger() {
 }
 
 void Logger::on_gst_initialized() {
+#if defined(__SANITIZE_ADDRESS__)
+  // GStreamer never frees its list of log functions when one is added or removed (other threads
+  // walk it without a lock), so the list gst_init made and the one we replace stay allocated for
+  // good. That is GStreamer's design, done once per process: not a leak to report.
+  __lsan::ScopedDisabler keepGstLogFunctionLists;
+#endif
   if (!gst_is_initialized()) gst_init(nullptr, nullptr);
   std::lock_guard<std::mutex> lock(gLoggerMutex);
   if (!gGstRouted) {

@@ -35,6 +35,9 @@ GstBusSyncReply busHandler(GstBus*, GstMessage* message, gpointer data) {
     if (error) g_error_free(error);
     g_free(debug);
   }
+  // A sync handler that drops a message owns it: without this unref every message a session's
+  // pipeline posts (state changes, stream status, tags) stays allocated.
+  gst_message_unref(message);
   return GST_BUS_DROP;
 }
 

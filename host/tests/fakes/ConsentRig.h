@@ -65,8 +65,14 @@ class ScriptedDecider : public IConsentDecider {
 
 struct ConsentRig {
   // Deliberately never freed: the client manager may be kept by other fakes of a test beyond
-  // the rig, and still log through it.
-  RecordingLog& log = *new RecordingLog;
+  // the rig, and still log through it. The logs stay listed to the end of the process, so a leak
+  // checker sees them kept, not lost.
+  static RecordingLog& keptLog() {
+    static auto* const kept = new std::vector<std::unique_ptr<RecordingLog>>();
+    kept->push_back(std::make_unique<RecordingLog>());
+    return *kept->back();
+  }
+  RecordingLog& log = keptLog();
   FakeCallControlWrapper wrapper;
   std::shared_ptr<TaskQueue> done = std::make_shared<TaskQueue>();
   std::shared_ptr<ClientManager> clients = std::make_shared<ClientManager>();

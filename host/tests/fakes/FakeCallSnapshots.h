@@ -22,7 +22,8 @@ using namespace nuv::ecc;
 struct FakeCallInfo : CC_CallInfo {
   std::shared_ptr<CC_Line> line;
   CC_CallStateEnum::CC_CallState state = CC_CallStateEnum::CC_CallState(5);
-  cc_call_type_t type = CC_CALL_TYPE_OUTGOING;
+  // Stored as the underlying number: tests set types outside the list on purpose.
+  int type = CC_CALL_TYPE_OUTGOING;
   std::string calledPartyName, calledPartyNumber, calledPartyTranslatedNumber;
   std::string callingPartyName, callingPartyNumber, callingPartyTranslatedNumber;
   std::set<CC_CallCapabilityEnum::CC_CallCapability> capabilities;
@@ -36,7 +37,7 @@ struct FakeCallInfo : CC_CallInfo {
   CC_CallStateEnum::CC_CallState getCallState() override { return state; }
   bool getRingerState() override { return false; }
   int getCallAttr() override { return 0; }
-  cc_call_type_t getCallType() override { return type; }
+  cc_call_type_t getCallType() override { return cc_call_type_t(type); }
   std::string getCalledPartyName() override { return calledPartyName; }
   std::string getCallingPartyUri() override { return ""; }
   std::string getCalledPartyUri() override { return ""; }
@@ -153,7 +154,8 @@ struct FakePhoneInfo : PhoneInfo {
   int model = -1;
   bool softPhone = true, deskPhone = false;
   std::vector<std::string> lineDNs;
-  ServiceStateType::ServiceState serviceState = ServiceStateType::eInService;
+  // Stored as the underlying number: tests set states outside the list on purpose.
+  int serviceState = ServiceStateType::eInService;
 
   std::string getName() const override { return name; }
   std::string getDescription() const override { return description; }
@@ -164,7 +166,9 @@ struct FakePhoneInfo : PhoneInfo {
   bool isRoamdeskProfile() const override { return false; }
   bool isRemoteDevice() const override { return false; }
   std::vector<std::string> getLineDNs() const override { return lineDNs; }
-  ServiceStateType::ServiceState getServiceState() const override { return serviceState; }
+  ServiceStateType::ServiceState getServiceState() const override {
+    return ServiceStateType::ServiceState(serviceState);
+  }
   std::string getConfig() const override { return ""; }
   PhoneConfigStatusEnum::PhoneConfigStatus getConfigStatus() const override { return {}; }
   std::vector<std::shared_ptr<RemoteDestination> > getRemoteDestinations() const override { return {}; }

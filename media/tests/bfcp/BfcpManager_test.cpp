@@ -321,7 +321,8 @@ TEST_F(ManagerTest, FloorEventTable) {
       {"PendingOnlyWarns", true, BfcpEventType::FLOOR_PENDING, true, {}, nullptr},
       {"AcceptedOnlyWarns", true, BfcpEventType::FLOOR_ACCEPTED, true, {}, nullptr},
       {"CancelledOnlyLogs", true, BfcpEventType::FLOOR_CANCELLED, true, {}, nullptr},
-      {"UnknownOnlyLogs", true, static_cast<BfcpEventType::BfcpEvent>(9), true, {}, nullptr},
+      // Status values out of range reach the manager as FLOOR_UNKNOWN (BfcpUtils::getEventType).
+      {"UnknownOnlyLogs", true, BfcpEventType::FLOOR_UNKNOWN, true, {}, nullptr},
       {"DeniedLocal", true, BfcpEventType::FLOOR_DENIED, true, {"txStop 7 11"},
        "evShareDenied 7 local"},
       {"DeniedRemote", false, BfcpEventType::FLOOR_DENIED, false, {"rxStop 7 12"},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/testsupport/PeerProcess.h"
+#include "platform/testsupport/UdpPort.h"
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/tests/fakes/cc_driver.h"
 #include "sipstack/sipstack/tests/sip_peer_support.h"
@@ -69,7 +70,7 @@ class SippCall : public ::testing::TestWithParam<TransportCase> {
     if (!calls_device && GetParam().transport == 1) {
       ASSERT_TRUE(peers::waitForTcpPort(port_, 10000));
     } else if (!calls_device) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      ASSERT_TRUE(peers::waitForUdpPort(port_, 10000)) << "SIPp did not bind UDP port " << port_;
     }
   }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/testsupport/PeerProcess.h"
+#include "platform/testsupport/UdpPort.h"
 #include "sipstack/sipstack/ccsip_checks.h"
 #include "sipstack/sipstack/ccsip_register_send.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
@@ -62,7 +63,7 @@ class SippPeer : public ::testing::TestWithParam<TransportCase> {
     if (GetParam().transport == 1) {
       ASSERT_TRUE(peers::waitForTcpPort(port_, 10000));
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      ASSERT_TRUE(peers::waitForUdpPort(port_, 10000)) << "SIPp did not bind UDP port " << port_;
     }
   }
 

@@ -2,9 +2,23 @@
 
 #include <re.h>
 
+#include <cstring>
+#include <type_traits>
+
 namespace librebfcp {
 
 namespace {
+
+// A number libre stores in one of its enum types as it came off the wire. Numbers the enum does
+// not list (unknown primitives or attributes from the coder under test) are read as the
+// underlying integer: reading them through the enum type would be undefined behaviour.
+template <typename Enum>
+int wireNumber(const Enum& stored) {
+  std::underlying_type_t<Enum> raw;
+  static_assert(sizeof raw == sizeof stored, "the enum is stored as its underlying type");
+  std::memcpy(&raw, &stored, sizeof raw);
+  return static_cast<int>(raw);
+}
 
 struct Buffer {
   Buffer() : mb(mbuf_alloc(512)) {}
@@ -17,7 +31,7 @@ void collect(const list* attributes, int level, std::vector<Attribute>& out) {
   for (le* e = list_head(attributes); e != nullptr; e = e->next) {
     const bfcp_attr* a = static_cast<const bfcp_attr*>(e->data);
     Attribute d;
-    d.type = a->type;
+    d.type = wireNumber(a->type);
     d.level = level;
     switch (a->type) {
       case BFCP_BENEFICIARY_ID:
@@ -46,7 +60,7 @@ void collect(const list* attributes, int level, std::vector<Attribute>& out) {
         for (size_t i = 0; i < a->v.supattr.attrc; ++i) d.list.push_back(a->v.supattr.attrv[i]);
         break;
       case BFCP_SUPPORTED_PRIMS:
-        for (size_t i = 0; i < a->v.supprim.primc; ++i) d.list.push_back(a->v.supprim.primv[i]);
+        for (size_t i = 0; i < a->v.supprim.primc; ++i) d.list.push_back(wireNumber(a->v.supprim.primv[i]));
         break;
       default:
         if (a->v.str != nullptr) d.text = a->v.str;
@@ -72,7 +86,7 @@ bool decode(const std::vector<uint8_t>& datagram, Message& out) {
   out = Message();
   out.version = msg->ver;
   out.responder = msg->r;
-  out.primitive = msg->prim;
+  out.primitive = wireNumber(msg->prim);
   out.confId = msg->confid;
   out.transactionId = msg->tid;
   out.userId = msg->userid;

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -82,6 +83,16 @@ bool onReceive(sa*, mbuf* mb, void*) {
   return false;
 }
 
+// The primitive number as received. libre stores it in its enum type as it came off the wire, so
+// a number the enum does not list (an unknown primitive from the peer under test) is read as the
+// underlying integer: reading it through the enum type would be undefined behaviour.
+int primitiveOf(const bfcp_msg* msg) {
+  std::underlying_type_t<bfcp_prim> raw;
+  static_assert(sizeof raw == sizeof msg->prim, "the primitive is stored as its underlying type");
+  std::memcpy(&raw, &msg->prim, sizeof raw);
+  return static_cast<int>(raw);
+}
+
 void acknowledge(const bfcp_msg* msg, int primitive) {
   const int err = bfcp_reply(connection, msg, static_cast<bfcp_prim>(primitive), 0);
   if (err != 0) note("reply failed", err);
@@ -105,7 +116,7 @@ void onFloorRequestAnswer(int err, const bfcp_msg* msg, void*) {
     return;
   }
   ownRequestTransaction = msg->tid;
-  note("floor request answered, primitive", msg->prim);
+  note("floor request answered, primitive", primitiveOf(msg));
   if (options.ackOwnStatus) acknowledge(msg, kFloorRequestStatusAck);
 }
 
@@ -114,7 +125,7 @@ void onHelloAnswer(int err, const bfcp_msg* msg, void*) {
     note("hello failed", err);
     return;
   }
-  note("hello answered, primitive", msg->prim);
+  note("hello answered, primitive", primitiveOf(msg));
   uint16_t floor = options.floor;
   err = bfcp_request(connection, &peer, BFCP_VER1, BFCP_FLOOR_REQUEST, options.conf,
                      options.user, onFloorRequestAnswer, nullptr, 1, BFCP_FLOOR_ID, 0, &floor);
@@ -122,7 +133,7 @@ void onHelloAnswer(int err, const bfcp_msg* msg, void*) {
 }
 
 void onMessage(const bfcp_msg* msg, void*) {
-  const int primitive = msg->prim;
+  const int primitive = primitiveOf(msg);
   if (options.server) {
     switch (primitive) {
       case BFCP_HELLO: {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,18 @@ namespace {
 std::string gstTool(const char* name) {
   const std::string path = peers::findProgram(name);
   return path;
+}
+
+// The GStreamer tools are not built with our sanitizer: to load a sanitized plug-in they need its
+// runtime loaded first, and their own allocations are not ours to check for leaks.
+int runGstTool(std::vector<std::string> argv, std::string& output, std::string* errors = nullptr) {
+  const char* runtime = std::getenv("SPROCALL_SANITIZER_RUNTIME");
+  if (runtime && *runtime) {
+    const std::string env = peers::findProgram("env");
+    if (!env.empty())
+      argv.insert(argv.begin(), {env, std::string("LD_PRELOAD=") + runtime, "ASAN_OPTIONS=detect_leaks=0"});
+  }
+  return peers::runTool(argv, "", output, errors);
 }
 
 std::vector<float> readFloats(const std::string& path) {
@@ -31,7 +44,7 @@ TEST(VekaudioPlugin, InspectListsTheSevenFactories) {
   const std::string inspect = gstTool("gst-inspect-1.0");
   if (inspect.empty()) GTEST_SKIP() << "gst-inspect-1.0 is not installed";
   std::string out;
-  ASSERT_EQ(peers::runTool({inspect, "vekaudio"}, "", out), 0) << out;
+  ASSERT_EQ(runGstTool({inspect, "vekaudio"}, out), 0) << out;
   struct Factory {
     const char* name;
     const char* longName;
@@ -71,9 +84,9 @@ TEST(VekaudioPipelines, TestDeviceSourceRecordsTheToneAtSevenTenths) {
   // A loaded test machine may run a cycle late; late cycles must not be skipped here.
   setenv("ZEL_AUDIO_SKIP_PROCESS_WHEN_LATE_NANOSECONDS", "0", 1);
   std::string out, err;
-  ASSERT_EQ(peers::runTool({launch, "-q", "duplexaudiosrc", "use-test-device=true", "enable-aec=false",
-                            "enable-agc=false", "num-buffers=100", "!", "filesink", "location=" + file},
-                           "", out, &err),
+  ASSERT_EQ(runGstTool({launch, "-q", "duplexaudiosrc", "use-test-device=true", "enable-aec=false",
+                        "enable-agc=false", "num-buffers=100", "!", "filesink", "location=" + file},
+                       out, &err),
             0)
       << err;
   const std::vector<float> x = readFloats(file);
@@ -94,10 +107,10 @@ TEST(VekaudioPipelines, TestDeviceSinkPlaysWithoutGapsOrDiscontinuities) {
   bool clean = false;
   for (int attempt = 0; attempt < 3 && !clean; ++attempt) {
     std::string out, err;
-    const int rc = peers::runTool({launch, "audiotestsrc", "num-buffers=150", "samplesperbuffer=480", "volume=0.3",
-                                   "!", "audio/x-raw,format=F32LE,rate=48000,channels=1", "!", "duplexaudiosink",
-                                   "use-test-device=true"},
-                                  "", out, &err);
+    const int rc = runGstTool({launch, "audiotestsrc", "num-buffers=150", "samplesperbuffer=480", "volume=0.3", "!",
+                               "audio/x-raw,format=F32LE,rate=48000,channels=1", "!", "duplexaudiosink",
+                               "use-test-device=true"},
+                              out, &err);
     ASSERT_EQ(rc, 0) << err;
     const size_t report = err.find("Audio-Quality Metrics");
     ASSERT_NE(report, std::string::npos) << err.substr(0, 4000);
