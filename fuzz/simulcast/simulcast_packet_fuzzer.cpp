@@ -84,8 +84,12 @@ void mergeSequence(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-// GLib keeps a few allocations until exit: run with LSAN_OPTIONS=suppressions=cmake/lsan.supp.
+// Only GStreamer's core (buffers) is used, so no registry is read or scanned: with the user's
+// registry every installed plug-in's features came along, the process passed 2048 GLib quarks,
+// and GLib then drops its first quark block on purpose, which LeakSanitizer reports at exit
+// (16 KB from g_malloc) and fails a clean run.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_setenv("GST_REGISTRY_DISABLE", "yes", TRUE);
   gst_init(nullptr, nullptr);
   return 0;
 }
