@@ -40,35 +40,31 @@ bool CCWTaskSteps::begin(const TaskImpl& task, const char* className, bool check
   return true;
 }
 
-bool CCWTaskSteps::beginWithoutContent(const TaskImpl& task, const char* className,
-                                       CCWTaskStart& out) {
+// The opening every wrapper task shares: its context and log, the "execute" line, (for tasks that
+// take no content) the check that none came, and the wrapper it works on.
+static bool beginTask(const TaskImpl& task, const char* className, bool refuseContent, CCWTaskStart& out) {
   out.context = task.getTaskContext();
   if (!out.context) return false;
   out.log = out.context->getLog();
-  say(out.log, std::string(className) + "::execute");
-  if (!requireNoContent(out.context, out.log)) return false;
+  CCWTaskSteps::say(out.log, std::string(className) + "::execute");
+  if (refuseContent && !CCWTaskSteps::requireNoContent(out.context, out.log)) return false;
   out.wrapper = out.context->getCallControlWrapper();
   if (!out.wrapper) {
-    say(out.log, std::string("UNEXPECTED ") + className + "::execute no pCCW");
+    CCWTaskSteps::say(out.log, std::string("UNEXPECTED ") + className + "::execute no pCCW");
     TaskImplUtil::replyError(out.context, ApiReturnCodeEnum::eSyntaxError);
     return false;
   }
   return true;
 }
 
+bool CCWTaskSteps::beginWithoutContent(const TaskImpl& task, const char* className,
+                                       CCWTaskStart& out) {
+  return beginTask(task, className, true, out);
+}
+
 bool CCWTaskSteps::beginIgnoringContent(const TaskImpl& task, const char* className,
                                         CCWTaskStart& out) {
-  out.context = task.getTaskContext();
-  if (!out.context) return false;
-  out.log = out.context->getLog();
-  say(out.log, std::string(className) + "::execute");
-  out.wrapper = out.context->getCallControlWrapper();
-  if (!out.wrapper) {
-    say(out.log, std::string("UNEXPECTED ") + className + "::execute no pCCW");
-    TaskImplUtil::replyError(out.context, ApiReturnCodeEnum::eSyntaxError);
-    return false;
-  }
-  return true;
+  return beginTask(task, className, false, out);
 }
 
 CCWTaskSteps::Code CCWTaskSteps::parse(const ContentTree& content, ILog* log,

@@ -245,12 +245,22 @@ void hook_entity(uint16_t line, char (&entity)[64]) {
     err_msg("SIP : %d : %s : hook-state entity cut to %zu characters\n", line, "hook_entity", sizeof(entity) - 1);
 }
 
-/// Lends the identifiers of a record: the From tag is ours unless we received the call.
-void lend_ids(const dm_dialog_t* record, const char** call_id, const char** from_tag, const char** to_tag) {
+/// Lends the identifiers of a record: the From tag is ours unless we received the call. Without a
+/// record every identifier is cleared, the miss is logged and the answer is FALSE.
+boolean lend_ids(const dm_dialog_t* record, const char** call_id, const char** from_tag, const char** to_tag,
+                 uint16_t gsm_id, const char* what, const char* fname) {
+  if (!record) {
+    buginf("SIP : %d/%d : %s : Unable to find the %s\n", 0, gsm_id, fname, what);
+    if (call_id) *call_id = nullptr;
+    if (from_tag) *from_tag = nullptr;
+    if (to_tag) *to_tag = nullptr;
+    return FALSE;
+  }
   bool recipient = record->direction == 1;
   if (call_id) *call_id = record->sip_call_id;
   if (from_tag) *from_tag = recipient ? record->remote_tag : record->local_tag;
   if (to_tag) *to_tag = recipient ? record->local_tag : record->remote_tag;
+  return TRUE;
 }
 
 // ---- barge and select ----
@@ -689,30 +699,14 @@ void dm_refer_resp_ind(sip_subs_resp_ind_t* response) {
 
 boolean sip_dm_get_remote_dialog(uint16_t call_id, const char** call_id_text, const char** from_tag,
                                  const char** to_tag) {
-  const dm_dialog_t* record = find_by_call_id(dialog_list, call_id);
-  if (!record) {
-    buginf("SIP : %d/%d : %s : Unable to find the dialog\n", 0, call_id, "sip_dm_get_remote_dialog");
-    if (call_id_text) *call_id_text = nullptr;
-    if (from_tag) *from_tag = nullptr;
-    if (to_tag) *to_tag = nullptr;
-    return FALSE;
-  }
-  lend_ids(record, call_id_text, from_tag, to_tag);
-  return TRUE;
+  return lend_ids(find_by_call_id(dialog_list, call_id), call_id_text, from_tag, to_tag, call_id, "dialog",
+                  "sip_dm_get_remote_dialog");
 }
 
 boolean sip_dm_get_hook_dialog(uint16_t call_id, const char** call_id_text, const char** from_tag,
                                const char** to_tag) {
-  const dm_dialog_t* record = find_by_call_id(hook_dialog_list, call_id);
-  if (!record) {
-    buginf("SIP : %d/%d : %s : Unable to find the hook dialog\n", 0, call_id, "sip_dm_get_hook_dialog");
-    if (call_id_text) *call_id_text = nullptr;
-    if (from_tag) *from_tag = nullptr;
-    if (to_tag) *to_tag = nullptr;
-    return FALSE;
-  }
-  lend_ids(record, call_id_text, from_tag, to_tag);
-  return TRUE;
+  return lend_ids(find_by_call_id(hook_dialog_list, call_id), call_id_text, from_tag, to_tag, call_id,
+                  "hook dialog", "sip_dm_get_hook_dialog");
 }
 
 boolean sip_dm_get_remote_dialog_string(uint16_t call_id, char** text) {
