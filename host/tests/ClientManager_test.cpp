@@ -118,7 +118,7 @@ TEST_F(ClientManagerTest, DecidedPagesAreAnsweredWithoutADialog) {
   ConsentRig rig;
   ClientAuthWhitelist::whitelistSite(L"a.test", nullptr);
   auto listed = ConsentRig::client("p1", "a.test");
-  auto denied = ConsentRig::client("p2", "b.test", "Firefox");
+  auto denied = ConsentRig::client("p2", "b.test", "OtherBrowser");
   auto anonymous = ConsentRig::client("p3", "");
   for (const auto& page : {listed, denied, anonymous}) ASSERT_TRUE(rig.clients->registerChannelClient(page));
   EXPECT_EQ(rig.clients->getClientAuthStatus(listed), Status::UserAuthorized);
@@ -269,7 +269,7 @@ TEST_F(ClientManagerTest, RegistrationFollowsTheTable) {
       {"p1", "", "b.test", "Page", "", true, Status::MustShowAuth},                // adopts them
       {"p1", "", "c.test", "", "", false, Status::MustShowAuth},
       {"p1", "", "", "Other", "", false, Status::MustShowAuth},
-      {"p1", "", "", "", "Firefox", true, Status::UserDenied},                     // denied for good
+      {"p1", "", "", "", "OtherBrowser", true, Status::UserDenied},                     // denied for good
       {"p2", "", "a.test", "", "", true, Status::UserAuthorized},                  // whitelisted, no type
       {"p2", "", "", "", "Chrome", true, Status::UserDenied},                      // type after authorisation
       {"p3", "", "a.test", "", "Opera", true, Status::UserDenied},

@@ -34,7 +34,7 @@ TEST(ShowUserAuthorizationTaskTest, DecidedPageGetsItsAnswerAloneThenTheReply) {
     bool listed;
     const char* content;
   };
-  for (const Row& r : {Row{"Chrome", true, "true"}, Row{"Firefox", true, "false"}}) {
+  for (const Row& r : {Row{"Chrome", true, "true"}, Row{"OtherBrowser", true, "false"}}) {
     SCOPED_TRACE(r.type);
     Rig rig;
     rig.d.authorise = r.listed;
