@@ -150,6 +150,11 @@ function(sprocall_test name)
   if(SANITIZE MATCHES "address" AND T_GST_PLUGINS)
     target_link_libraries(${name} PRIVATE sprocall_lsan_glib_quarks)
   endif()
+  if(SANITIZE)
+    # Test code is two thirds of a sanitizer build's compile time (gmock expands into a great
+    # deal of code) and gains nothing from the optimiser; the code under test keeps -O1.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE
     SPROCALL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
