@@ -359,6 +359,7 @@ void ccsip_handle_active_ev_cc_feature(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* e
     case CC_FEATURE_CANCEL:
     case CC_FEATURE_RECORD:
     case CC_FEATURE_STOP_RECORD:
+    case CC_FEATURE_RM_CONF_PARTICIPANT:
     case CC_FEATURE_B2BCONF:
       // Carried out by the call-control server: reported to it in a REFER.
       ccsip_handle_active_ev_cc_feature_rcc(ccb, event);
