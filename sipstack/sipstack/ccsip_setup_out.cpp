@@ -149,6 +149,7 @@ void ccsip_handle_idle_ev_cc_setup(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event
   char name[128] = "";
   config_get_line_string(CFGID_LINE_Name, name, ccb->dn_line, sizeof(name));
   ccb->calling_number = STRLIB_UPDATE(ccb->calling_number, name);
+  ccsip_store_call_info(&setup.call_info, ccb);
   cc_mv_msg_body_parts(&ccb->local_msg_body, &setup.msg_body);
   if (ccb->local_msg_body.num_parts > 0) ccb->sdp_state = SDP_OFFER_SENT;
   bool replaces = setup.redirect[3] == 4;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sipstack/common/zpr_memory.h"
+#include "sipstack/common/zpr_string.h"
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_remotecc.h"
 #include "sipstack/sipstack/ccsip_shared_line.h"
@@ -340,6 +341,58 @@ TEST_F(RemoteCallControl, FeatureNamingASharedLineCallTakesItsDialogFromTheDialo
     EXPECT_TRUE(acked(row.feature, CC_CAUSE_OK));
     driver_->clear();
   }
+}
+
+// ---- why a call is held, resumed or placed: the Call-Info the server reads ----
+
+struct HoldInfoCase {
+  const char* name;
+  uint32_t feature;
+  uint32_t purpose;
+  uint32_t reason;
+  const char* call_info;  // "" when the re-INVITE carries none
+};
+
+TEST_F(RemoteCallControl, HoldAndResumeCarryTheCallInformationCallControlGives) {
+  const std::string urn = "<urn:x-kestrava-remotecc:";
+  const HoldInfoCase cases[] = {
+      {"hold for a transfer", CC_FEATURE_HOLD, CC_CALLINFO_HOLD, 1, "hold>; reason= transfer"},
+      {"resume after a conference", CC_FEATURE_RESUME, CC_CALLINFO_RESUME, 2, "resume>; reason= conference"},
+      {"hold without information", CC_FEATURE_HOLD, CC_CALLINFO_NONE, 0, ""},
+      {"resume without a reason", CC_FEATURE_RESUME, CC_CALLINFO_RESUME, 0, "resume>"},
+      {"hold for a directed park", CC_FEATURE_HOLD, CC_CALLINFO_HOLD, 7, "hold>; reason= dpark"},
+  };
+  for (const HoldInfoCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    cc_feature_data_t data = {};
+    cc_call_info_t& info = row.feature == CC_FEATURE_HOLD ? data.hold.call_info : data.resume.call_info;
+    info.purpose = row.purpose;
+    info.flags = row.reason;
+    driver_->feature(call_id_, row.feature, &data);
+    ASSERT_EQ(next_line().rfind("INVITE ", 0), 0u) << last_;
+    EXPECT_EQ(header("Call-Info"), row.call_info[0] ? urn + row.call_info : "") << last_;
+    respond("200 OK");
+    EXPECT_EQ(next_line().rfind("ACK ", 0), 0u) << last_;
+    pump();
+    EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+    driver_->clear();
+  }
+}
+
+TEST_F(RemoteCallControl, PlacedCallCarriesTheGlobalCallIdCallControlGives) {
+  cc_call_info_t info = {};
+  info.purpose = CC_CALLINFO_GLOBAL;
+  snprintf(info.global_call_id, sizeof(info.global_call_id), "%s", "gci-0042");
+  cc_caller_id_t caller = {};
+  caller.called_number = STRLIB_MALLOC("2003");
+  caller.calling_number = STRLIB_MALLOC("1001");
+  cc_msg_body_info_t body = {};
+  cc_int_setup(CC_SRC_GSM, CC_SRC_SIP, cc_get_new_call_id(), 1, &caller, 1, 2, 0, nullptr, &info, FALSE, nullptr, &body,
+               FALSE);
+  cc_free_caller_id(&caller);
+  std::string line = next_line();
+  ASSERT_EQ(line.rfind("INVITE sip:2003@", 0), 0u) << line;
+  EXPECT_EQ(header("Call-Info"), "<urn:x-kestrava-remotecc:callinfo>; gci= gci-0042");
 }
 
 TEST_F(RemoteCallControl, SharedLineDialogIdentifiersAreCopiedBounded) {
