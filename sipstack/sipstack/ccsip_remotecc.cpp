@@ -86,7 +86,8 @@ bool fill_event(const sip_ccb_rec_t* call, uint32_t feature, const cc_feature_da
       }
       return true;
     case CC_FEATURE_MOBILITY:
-      event->linenumber = static_cast<int16_t>(call->dn_line);
+      // The server knows the line by the button it sits on.
+      event->linenumber = static_cast<int16_t>(sip_config_get_button_from_line(call->dn_line));
       copy_dialog_data(&event->dialogid, call);
       return true;
     default:

@@ -14,6 +14,8 @@
 #include "sipstack/sipstack/ccsip_shared_line.h"
 #include "sipstack/sipstack/tests/sip_call_fixture.h"
 #include "sipstack/src-common/ccxml.h"
+#include "sipstack/src-common/config.h"
+#include "sipstack/src-common/config_ids.h"
 
 namespace siptest {
 namespace {
@@ -259,12 +261,12 @@ TEST_F(RemoteCallControl, ServersAnswerIsTheAcknowledgementOfTheFeatureItself) {
 
 // The first element of that name in the text holds exactly this value.
 bool has_element(const std::string& text, const std::string& name, const std::string& value) {
-  size_t at = text.find("<" + name);
-  if (at == std::string::npos) return false;
-  if (value.empty()) return text.compare(at, name.size() + 3, "<" + name + "/>") == 0 ||
-                            text.compare(at, 2 * name.size() + 5, "<" + name + "></" + name + ">") == 0;
+  size_t open = text.find("<" + name + ">");
+  size_t empty = text.find("<" + name + "/>");
+  if (empty != std::string::npos && (open == std::string::npos || empty < open)) return value.empty();
+  if (open == std::string::npos) return false;
   std::string whole = "<" + name + ">" + value + "</" + name + ">";
-  return text.compare(at, whole.size(), whole) == 0;
+  return text.compare(open, whole.size(), whole) == 0;
 }
 
 enum Source { kThisCall, kHeldElsewhere, kHeldElsewhereOffHook, kUnknown, kNone };
@@ -341,6 +343,23 @@ TEST_F(RemoteCallControl, FeatureNamingASharedLineCallTakesItsDialogFromTheDialo
     EXPECT_TRUE(acked(row.feature, CC_CAUSE_OK));
     driver_->clear();
   }
+}
+
+TEST_F(RemoteCallControl, MobilityNamesTheButtonTheCallsLineSitsOn) {
+  int32_t first = 0;
+  int32_t second = 0;
+  config_get_line_value(CFGID_LINE_Index, &first, sizeof(first), 1);
+  config_get_line_value(CFGID_LINE_Index, &second, sizeof(second), 2);
+  set_int(CFGID_LINE_Index, 5);      // button 1 holds line 5
+  set_int(CFGID_LINE_Index + 1, 1);  // button 2 holds line 1, the call's
+  driver_->feature(call_id_, CC_FEATURE_MOBILITY, nullptr);
+  std::string got = next(20);
+  set_int(CFGID_LINE_Index, first);
+  set_int(CFGID_LINE_Index + 1, second);
+  ASSERT_EQ(got.rfind("REFER ", 0), 0u) << got;
+  EXPECT_TRUE(has_element(got, "softkeyevent", "Mobility")) << got;
+  EXPECT_TRUE(has_element(got, "linenumber", "2")) << got;
+  EXPECT_TRUE(has_element(got, "callid", vars_["callid"])) << got;
 }
 
 // ---- why a call is held, resumed or placed: the Call-Info the server reads ----
