@@ -126,11 +126,13 @@ bool add_body(sip_message_rec_t* message, const sip_ccb_rec_t* call, uint32_t fe
 }
 
 // Text from the conference roster that goes into the Refer-To: it must not break out of the
-// angle brackets or the header line.
-bool fits_refer_to(const char* text) {
-  if (!text || !*text) return false;
-  for (const char* c = text; *c; ++c) {
-    unsigned char byte = static_cast<unsigned char>(*c);
+// angle brackets or the header line (nor run past its field unterminated).
+template <size_t N>
+bool fits_refer_to(const char (&text)[N]) {
+  size_t length = strnlen(text, N);
+  if (length == 0 || length == N) return false;
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x20 || byte == 0x7f || byte == '<' || byte == '>' || byte == '"') return false;
   }
   return true;

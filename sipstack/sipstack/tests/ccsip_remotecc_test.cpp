@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "sipstack/common/zpr_memory.h"
@@ -128,7 +129,8 @@ class RemoteCallControl : public CallFixture {
 
   static cc_feature_data_t participant(const char* target_uri, const char* participant_call_id) {
     cc_feature_data_t data = {};
-    snprintf(data.rm_participant.target_uri, sizeof(data.rm_participant.target_uri), "%s", target_uri);
+    snprintf(data.rm_participant.target_uri, sizeof(data.rm_participant.target_uri), "%s",
+             target_uri ? target_uri : "");
     snprintf(data.rm_participant.participant_call_id, sizeof(data.rm_participant.participant_call_id), "%s",
              participant_call_id);
     return data;
@@ -222,10 +224,14 @@ TEST_F(RemoteCallControl, ParticipantThatCannotBeNamedSafelyIsRefusedWithoutAnyR
       {"no participant", "sip:conf-7@192.0.2.20", ""},
       {"header smuggled into the Call-ID", "sip:conf-7@192.0.2.20", "leg-3\r\nContact: <sip:x@192.0.2.66>"},
       {"bracket closes the URI early", "sip:conf-7@192.0.2.20>;x=1", "leg-3@192.0.2.20"},
+      {"target without a terminator", nullptr, "leg-3@192.0.2.20"},
   };
   for (const BadParticipantCase& row : cases) {
     SCOPED_TRACE(row.name);
     cc_feature_data_t data = participant(row.target_uri, row.participant_call_id);
+    if (row.target_uri == nullptr) {  // the whole field used, no terminator
+      memset(data.rm_participant.target_uri, 'a', sizeof(data.rm_participant.target_uri));
+    }
     driver_->feature(call_id_, CC_FEATURE_RM_CONF_PARTICIPANT, &data);
     EXPECT_TRUE(next(20).empty()) << last_;
     EXPECT_TRUE(acked(CC_FEATURE_RM_CONF_PARTICIPANT, CC_CAUSE_ERROR));
