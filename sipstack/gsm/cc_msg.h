@@ -123,6 +123,7 @@ typedef enum {
   CC_FEATURE_CANCEL = 49,
   CC_FEATURE_RECORD = 53,
   CC_FEATURE_STOP_RECORD = 54,
+  CC_FEATURE_RM_CONF_PARTICIPANT = 55,
   CC_FEATURE_AUTH_INFO = 62,
   CC_FEATURE_NEW_MEDIA = 65,
   CC_FEATURE_UPDATE = 66,
@@ -313,6 +314,13 @@ typedef struct {
   uint16_t target_call_id;
 } cc_feature_data_cnf_t;
 
+/// REMOVE CONF PARTICIPANT: the participant's call leg, named by its SIP Call-ID, and the URI of
+/// the conference's far end, which is asked to send that leg a BYE.
+typedef struct {
+  char participant_call_id[CC_MAX_DIALSTRING_LEN];
+  char target_uri[CC_MAX_DIALSTRING_LEN];
+} cc_feature_data_rm_participant_t;
+
 /// What a call-information update tells call control: the server's Call-Info values and the
 /// far party's identity (a CALLINFO FEATURE owns its copy of the identity's strings).
 typedef struct {
@@ -353,6 +361,7 @@ typedef union {
   cc_feature_data_b2bjoin_t b2bjoin;    // B2BJOIN
   cc_feature_data_select_t select;      // SELECT
   cc_feature_data_auth_info_t auth_info;  // MLPP AUTH INFO
+  cc_feature_data_rm_participant_t rm_participant;  // REMOVE CONF PARTICIPANT
 } cc_feature_data_t;
 
 typedef struct {

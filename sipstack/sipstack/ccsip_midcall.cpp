@@ -31,11 +31,16 @@ cc_msg_body_info_t* feature_bodies(cc_feature_data_t* data, uint32_t feature) {
   return &data->resume.msg_body;
 }
 
-// Sends the hold, resume or new-media re-INVITE with the feature's offer.
+// Sends the hold, resume or new-media re-INVITE with the feature's offer and call information
+// (the server learns why the call is held or resumed from its Call-Info header).
 void send_midcall_offer(sip_ccb_rec_t* ccb, cc_msg_t* msg, bool hold) {
+  cc_call_info_t call_info = {};  // none given: nothing of an earlier hold goes out again
   if (msg->feature.data_valid) {
     cc_mv_msg_body_parts(&ccb->local_msg_body, feature_bodies(&msg->feature.data, msg->feature.feature_id));
+    call_info = msg->feature.feature_id == CC_FEATURE_HOLD ? msg->feature.data.hold.call_info
+                                                           : msg->feature.data.resume.call_info;
   }
+  ccsip_store_call_info(&call_info, ccb);
   sip_sm_change_state(ccb, SIP_STATE_SENT_MIDCALL_INVITE);
   ccb->auth_state = 0;
   ccb->midcall_pending = 1;
@@ -359,6 +364,7 @@ void ccsip_handle_active_ev_cc_feature(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* e
     case CC_FEATURE_CANCEL:
     case CC_FEATURE_RECORD:
     case CC_FEATURE_STOP_RECORD:
+    case CC_FEATURE_RM_CONF_PARTICIPANT:
     case CC_FEATURE_B2BCONF:
       // Carried out by the call-control server: reported to it in a REFER.
       ccsip_handle_active_ev_cc_feature_rcc(ccb, event);

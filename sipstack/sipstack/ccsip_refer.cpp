@@ -12,6 +12,7 @@
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/src-common/config.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
+#include "sipstack/sipstack/ccsip_remotecc.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
 #include "sipstack/sipstack/ccsip_route.h"
@@ -173,6 +174,14 @@ void ccsip_handle_accept_2xx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
   }
   if (code != 202 && !sipSPISendAck(ccb, response)) {
     err_msg("TOVAK-FUNC_CALL: %s: Error: %s returned error.\n", "ccsip_handle_accept_2xx", "sipSPISendAck");
+    free_sip_message(response);
+    return;
+  }
+  if (ccsip_is_rcc_feature(ccb->pending_feature) || ccb->pending_feature == CC_FEATURE_B2BJOIN) {
+    // The server took the feature it is to carry out: acknowledged as that feature.
+    ccb->auth_state = 0;
+    sip_cc_feature_ack(ccb->gsm_id, ccb->dn_line, ccb->pending_feature, nullptr, CC_CAUSE_OK);
+    clean_method_request_trx(ccb, sipMethodRefer, TRUE);
     free_sip_message(response);
     return;
   }

@@ -10,7 +10,9 @@
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_socket.h"
 #include "sipstack/common/zpr_string.h"
+#include "sipstack/sipstack/ccsip_authorization.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
+#include "sipstack/sipstack/ccsip_shared_line.h"
 #include "sipstack/sipstack/ccsip_subs_event.h"
 #include "sipstack/sipstack/ccsip_trx.h"
 #include "sipstack/src-common/ccxml.h"
@@ -36,12 +38,20 @@ std::string local_party(const sip_ccb_rec_t* call) {
   return text;
 }
 
-// The dialog of a call by its call-control id; false when that call has no CCB here.
-bool dialog_of_call(uint16_t gsm_id, sip_dialog_ids_t* ids) {
+// The dialog of a call by its call-control id: the call's own CCB, else (for a shared-line call
+// that another device holds) the dialog manager's record; with `hook_first` the device's own
+// off-hook dialog of that call is asked before the remote one. False when none is found.
+bool dialog_of_call(uint16_t gsm_id, sip_dialog_ids_t* ids, bool hook_first = false) {
   if (gsm_id == 0) return true;  // no call named: the dialog stays empty
-  sip_ccb_rec_t* call = sip_sm_get_ccb_by_gsm_id(gsm_id);
-  if (!call) return false;
-  copy_dialog_data(ids, call);
+  if (const sip_ccb_rec_t* call = sip_sm_get_ccb_by_gsm_id(gsm_id)) {
+    copy_dialog_data(ids, call);
+    return true;
+  }
+  sip_shr_dialog_t shared = {};
+  bool found = hook_first && sip_dm_get_hook_dialog(gsm_id, &shared.call_id, &shared.from_tag, &shared.to_tag);
+  if (!found) found = sip_dm_get_remote_dialog(gsm_id, &shared.call_id, &shared.from_tag, &shared.to_tag);
+  if (!found) return false;
+  copy_dialog_data_from_shr_diag(ids, &shared);
   return true;
 }
 
@@ -59,7 +69,7 @@ bool fill_event(const sip_ccb_rec_t* call, uint32_t feature, const cc_feature_da
         return false;
       }
       copy_dialog_data(&event->dialogid, target);
-      if (!dialog_of_call(data->cnf.target_call_id, &event->consultdialogid)) {
+      if (!dialog_of_call(data->cnf.target_call_id, &event->consultdialogid, true)) {
         err_msg("SIP : %s : Unable to get target shrcb or ccb\n", fname);
         return false;
       }
@@ -76,7 +86,8 @@ bool fill_event(const sip_ccb_rec_t* call, uint32_t feature, const cc_feature_da
       }
       return true;
     case CC_FEATURE_MOBILITY:
-      event->linenumber = static_cast<int16_t>(call->dn_line);
+      // The server knows the line by the button it sits on.
+      event->linenumber = static_cast<int16_t>(sip_config_get_button_from_line(call->dn_line));
       copy_dialog_data(&event->dialogid, call);
       return true;
     default:
@@ -114,7 +125,77 @@ bool add_body(sip_message_rec_t* message, const sip_ccb_rec_t* call, uint32_t fe
   return true;
 }
 
+// Text from the conference roster that goes into the Refer-To: it must not break out of the
+// angle brackets or the header line (nor run past its field unterminated).
+template <size_t N>
+bool fits_refer_to(const char (&text)[N]) {
+  size_t length = strnlen(text, N);
+  if (length == 0 || length == N) return false;
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7f || byte == '<' || byte == '>' || byte == '"') return false;
+  }
+  return true;
+}
+
+// The credentials of a REFER sent again after a challenge: a digest over the Request-URI this
+// REFER really carries (a strict server compares them), else the stored answer.
+bool add_credentials(sip_ccb_rec_t* ccb, sip_message_rec_t* message) {
+  if (ccb->authen && message->mesg_line) {
+    std::string line = message->mesg_line;
+    size_t start = line.find(' ');
+    size_t end = start == std::string::npos ? std::string::npos : line.find(' ', start + 1);
+    if (end != std::string::npos) {
+      std::string uri = line.substr(start + 1, end - start - 1);
+      char user[129] = "";
+      char password[32] = "";
+      cred_get_line_credentials(ccb->dn_line, user, sizeof(user), password, sizeof(password));
+      char* value = nullptr;
+      if (sipSPIGenerateAuthorizationResponse(ccb->authen, uri.c_str(), "REFER", user, password, &value,
+                                              &ccb->nonce_count, ccb) && value) {
+        zpr_free(ccb->authorization);
+        ccb->authorization = value;
+      } else {
+        zpr_free(value);
+      }
+      memset(password, 0, sizeof(password));
+    }
+  }
+  if (!ccb->authorization) return true;
+  return httpish_msg_add_text_header(message, ccb->auth_code == 401 ? "Authorization" : "Proxy-Authorization",
+                                     ccb->authorization) == HSTATUS_SUCCESS;
+}
+
 }  // namespace
+
+void copy_dialog_data_from_shr_diag(sip_dialog_ids_t* ids, const sip_shr_dialog_t* dialog) {
+  if (!ids || !dialog) return;
+  copy_text(ids->callid, dialog->call_id);
+  copy_text(ids->localtag, dialog->from_tag);
+  copy_text(ids->remotetag, dialog->to_tag);
+}
+
+bool ccsip_is_rcc_feature(uint32_t feature) {
+  switch (feature) {
+    case CC_FEATURE_CALL_PARK:
+    case CC_FEATURE_RMLIST:
+    case CC_FEATURE_CALLBACK:
+    case CC_FEATURE_MCID:
+    case CC_FEATURE_SELECT:
+    case CC_FEATURE_CONFLIST:
+    case CC_FEATURE_IMM_DIVERT:
+    case CC_FEATURE_WAMB:
+    case CC_FEATURE_MOBILITY:
+    case CC_FEATURE_CANCEL:
+    case CC_FEATURE_RECORD:
+    case CC_FEATURE_STOP_RECORD:
+    case CC_FEATURE_RM_CONF_PARTICIPANT:
+    case CC_FEATURE_B2BCONF:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void copy_dialog_data(sip_dialog_ids_t* ids, const sip_ccb_rec_t* ccb) {
   if (!ids || !ccb) return;
@@ -202,6 +283,42 @@ int sipSPISendExtendedRefer(sip_ccb_rec_t* ccb, const cc_feature_data_t* data, i
   return 1;
 }
 
+int sipSPISendExtendedInDialogRefer(sip_ccb_rec_t* ccb, const cc_feature_data_t* data, int resend) {
+  static const char fname[] = "sipSPISendExtendedInDialogRefer";
+  if (!ccb) return 0;
+  if (SipDebugState) {
+    buginf("TOVAK-%s: %d/%d, %s: : Creating REFER\n", "SIP_RCC", ccb->dn_line, ccb->gsm_id, fname);
+  }
+  const cc_feature_data_rm_participant_t* participant = data ? &data->rm_participant : nullptr;
+  if (!participant || !fits_refer_to(participant->target_uri) || !fits_refer_to(participant->participant_call_id)) {
+    err_msg("SIP : %s : No usable participant to drop.\n", fname);
+    return 0;
+  }
+  std::string refer_to = std::string("<") + participant->target_uri + ";method=BYE?Call-Id=" +
+                         participant->participant_call_id + ">";
+  uint32_t flags = SIP_HEADER_CONTACT_BIT | SIP_HEADER_ROUTE_BIT;
+  if (sipSPISetRPID(ccb, TRUE)) flags |= SIP_HEADER_REMOTE_PARTY_ID_BIT;
+  sip_message_rec_t* message = httpish_msg_create();
+  auto give_up = [&](sip_message_rec_t* unsent) {
+    free_sip_message(unsent);
+    clean_method_request_trx(ccb, sipMethodRefer, TRUE);
+    return 0;
+  };
+  if (!message || !CreateRequest(ccb, flags, 0, sipMethodRefer, message, FALSE, 0)) return give_up(message);
+  bool ok = httpish_msg_add_text_header(message, "Referred-By", local_party(ccb).c_str()) == HSTATUS_SUCCESS &&
+            httpish_msg_add_text_header(message, "Refer-To", refer_to.c_str()) == HSTATUS_SUCCESS &&
+            httpish_msg_add_text_header(message, "Require", "norefersub") == HSTATUS_SUCCESS &&
+            (!resend || add_credentials(ccb, message)) &&
+            httpish_msg_add_int_header(message, "Content-Length", 0) == HSTATUS_SUCCESS;
+  if (!ok) {
+    err_msg("TOVAK-BUILD_FLAG: %s: Error: Build flag is not successful. Will not send message.\n", fname);
+    return give_up(message);
+  }
+  ccb->retx_counter = 0;
+  if (!SendRequest(ccb, message, sipMethodRefer, FALSE, TRUE, FALSE)) return give_up(nullptr);
+  return 1;
+}
+
 void ccsip_handle_active_ev_cc_feature_rcc(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
   const cc_msg_t* msg = static_cast<const cc_msg_t*>(event->cc_msg);
   uint32_t feature = msg->feature.feature_id;
@@ -214,7 +331,9 @@ void ccsip_handle_active_ev_cc_feature_rcc(sip_ccb_rec_t* ccb, sip_sm_event_rec_
     if (data) memcpy(ccb->feature_data, data, sizeof(cc_feature_data_t));
     else memset(ccb->feature_data, 0, sizeof(cc_feature_data_t));
   }
-  if (!sipSPISendExtendedRefer(ccb, data, 0)) {
+  int sent = feature == CC_FEATURE_RM_CONF_PARTICIPANT ? sipSPISendExtendedInDialogRefer(ccb, data, 0)
+                                                      : sipSPISendExtendedRefer(ccb, data, 0);
+  if (!sent) {
     err_msg("SIP : %s : Sending REFER failed.\n", "active_ev_cc_feature_other");
     sip_cc_feature_ack(ccb->gsm_id, ccb->dn_line, feature, nullptr, CC_CAUSE_ERROR);
   }

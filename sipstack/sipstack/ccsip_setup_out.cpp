@@ -149,6 +149,7 @@ void ccsip_handle_idle_ev_cc_setup(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event
   char name[128] = "";
   config_get_line_string(CFGID_LINE_Name, name, ccb->dn_line, sizeof(name));
   ccb->calling_number = STRLIB_UPDATE(ccb->calling_number, name);
+  ccsip_store_call_info(&setup.call_info, ccb);
   cc_mv_msg_body_parts(&ccb->local_msg_body, &setup.msg_body);
   if (ccb->local_msg_body.num_parts > 0) ccb->sdp_state = SDP_OFFER_SENT;
   bool replaces = setup.redirect[3] == 4;
@@ -335,6 +336,14 @@ void ccsip_handle_sentinvite_ev_sip_fxx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
     sip_platform_expires_timer_stop(ccb->index);
     sip_sm_200and300_update(ccb, response, status);
   }
+  if (method == sipMethodRefer && ccsip_is_rcc_feature(ccb->pending_feature) && status != 401 && status != 407) {
+    // The server refused a feature it was to carry out: call control hears it for that feature.
+    err_msg("SIP : %s : Received error response for ext refer\n", fname);
+    sip_cc_feature_ack(ccb->gsm_id, ccb->dn_line, ccb->pending_feature, nullptr, CC_CAUSE_ERROR);
+    clean_method_request_trx(ccb, sipMethodRefer, TRUE);
+    free_sip_message(response);
+    return;
+  }
   sip_decrement_backup_active_count(ccb);
   bool redirect_left = ccb->state == SIP_STATE_SENT_INVITE && ccb->redirect_contacts &&
                        ccb->redirect_taken < ccb->redirect_contacts->num_locations;
@@ -418,11 +427,19 @@ void ccsip_handle_sentinvite_ev_sip_fxx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* 
     } else if (method == sipMethodNotify) {
       clean_method_request_trx(ccb, sipMethodNotify, TRUE);
       if (!sipSPISendNotify(ccb, static_cast<int>(ccb->notify_code))) err_msg("SIP : %s : sipSPISendNotify Failed\n", fname);
-    } else if ((ccb->dup_flags & 1u) && is_extended_feature(ccb)) {
+    } else if (ccb->pending_feature == CC_FEATURE_RM_CONF_PARTICIPANT) {
+      // Dropping a conference participant goes again in the call's own dialog.
+      clean_method_request_trx(ccb, sipMethodRefer, TRUE);
+      if (!sipSPISendExtendedInDialogRefer(ccb, reinterpret_cast<const cc_feature_data_t*>(ccb->feature_data), 1)) {
+        err_msg("SIP : %s : sipSPISendExtendedInDialogRefer Failed\n", fname);
+        sip_cc_feature_ack(ccb->gsm_id, ccb->dn_line, ccb->pending_feature, nullptr, CC_CAUSE_ERROR);
+      }
+    } else if ((ccb->dup_flags & 1u) && ccsip_is_rcc_feature(ccb->pending_feature)) {
       // A remote-call-control REFER goes again from its own CCB with the same softkey event.
       clean_method_request_trx(ccb, sipMethodRefer, TRUE);
       if (!sipSPISendExtendedRefer(ccb, reinterpret_cast<const cc_feature_data_t*>(ccb->feature_data), 1)) {
         err_msg("SIP : %s : sipSPISendExtendedRefer Failed\n", fname);
+        sip_cc_feature_ack(ccb->gsm_id, ccb->dn_line, ccb->pending_feature, nullptr, CC_CAUSE_ERROR);
       }
     } else {
       clean_method_request_trx(ccb, sipMethodRefer, TRUE);

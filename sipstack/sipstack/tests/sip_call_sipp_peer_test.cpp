@@ -237,6 +237,32 @@ TEST_P(DeviceCallsSipp, ChallengedByeOfAnEndedCallSatisfiesAStrictServer) {
   EXPECT_NE(wire.find("Authorization: Digest"), std::string::npos) << wire;
 }
 
+TEST_P(DeviceCallsSipp, DroppingAConferenceParticipantIsAReferTheFarEndTakesInTheDialog) {
+  start_sipp("uas_drop_participant.xml", false);
+  start_stack();
+  uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  bool asked = false;
+  bool released = false;
+  EXPECT_EQ(run([&] {
+              if (!asked && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
+                cc_feature_data_t data = {};
+                snprintf(data.rm_participant.target_uri, sizeof(data.rm_participant.target_uri), "%s",
+                         "sip:conf-7@192.0.2.20");
+                snprintf(data.rm_participant.participant_call_id, sizeof(data.rm_participant.participant_call_id),
+                         "%s", "leg-3@192.0.2.20");
+                driver_->feature(id, CC_FEATURE_RM_CONF_PARTICIPANT, &data);
+                asked = true;
+              }
+              if (asked && !released && driver_->saw(CC_MSG_FEATURE_ACK, CC_CAUSE_OK)) {
+                driver_->release(id);
+                released = true;
+              }
+            }),
+            0)
+      << "see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(released) << "the far end's 202 acknowledged the feature";
+}
+
 TEST_P(DeviceCallsSipp, RedirectionIsFollowedToTheContact) {
   start_sipp("uas_redirect.xml", false);
   start_stack();
