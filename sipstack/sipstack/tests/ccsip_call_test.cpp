@@ -12,6 +12,7 @@
 
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_preemption.h"
+#include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/tests/fakes/dns_srv_records.h"
 #include "sipstack/sipstack/tests/sip_call_fixture.h"
 #include "sipstack/src-common/config_ids.h"
@@ -1330,6 +1331,23 @@ TEST_P(OutboundProxyCall, SilentProxyEndsTheCallAfterItsRetransmissions) {
   EXPECT_EQ(driver_->count(CC_MSG_RELEASE), 1u);
   pump();
   EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+TEST_P(OutboundProxyCall, UnreachableReportFromTheProxyRecoversAtOnce) {
+  driver_->set_auto_answer(true);
+  driver_->setup("2002", cc_answer_sdp(21000));
+  pump();
+  ASSERT_EQ(count_invites(silent_), 1);
+  static const zpr_ip_addr_t proxy = loopback();
+  sip_platform_icmp_unreachable_callback(ccb(), &proxy);
+  pump();
+  if (std::string(GetParam().name) == "Dotted") {  // a literal address cannot change
+    EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_ERROR));
+    EXPECT_EQ(count_invites(silent_), 0);
+  } else {  // a name is resolved again and the INVITE goes once more
+    EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+    EXPECT_EQ(count_invites(silent_), 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
