@@ -218,8 +218,9 @@ int dnsGetHostByName(const char* name, zpr_ip_addr_t* out, int, int) {
   return 0;
 }
 
-int dnsGetHostBySRV(const char*, const char*, const char* target, zpr_ip_addr_t* out, uint16_t*, int, int,
-                    void**) {
+// Weak: there is no SRV client on this platform yet, and tests give their own records.
+__attribute__((weak)) int dnsGetHostBySRV(const char*, const char*, const char* target, zpr_ip_addr_t* out,
+                                          uint16_t*, int, int, void**) {
   uint8_t literal[4];
   if (!target || !out || zpr_inet_pton(AF_INET, target, literal) != 1) return 1;
   out->type = ZPR_IP_ADDR_IPV4;

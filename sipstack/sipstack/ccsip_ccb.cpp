@@ -178,6 +178,8 @@ int sip_sm_ccb_init(sip_ccb_rec_t* ccb, uint16_t index, uint16_t line, int state
   ccb->proxy_selection = 0;
   ccb->outbound_addr = ip_addr_invalid;
   ccb->outbound_port = 0;
+  ccb->primary_relookup_done = 0;
+  ccb->outbound_relookup_done = 0;
   ccb->sdp_state = 0;
   ccb->redirect_kind = 0;
   ccb->redirect_taken = 0;

@@ -101,6 +101,10 @@ typedef struct sip_ccb_rec_t {
   uint32_t outbound_port;
   void* srv_handle;
   void* outbound_srv_handle;
+  // Each set once a call has looked its proxy's name up again after the retransmissions ran out:
+  // a dead proxy whose name keeps resolving must not restart them for ever.
+  uint8_t primary_relookup_done;
+  uint8_t outbound_relookup_done;
   uint32_t route_mode;
   sip_contact_hdr_rec_t* contact_info;
   sip_record_route_hdr_rec_t* record_route_info;

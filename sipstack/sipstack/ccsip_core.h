@@ -95,8 +95,17 @@ void ccsip_handle_sip_shutdown();
 void handle_error_for_state(sip_ccb_rec_t* ccb, int status);
 void sip_redirect(sip_ccb_rec_t* ccb, int status);
 boolean ccsip_attempt_backup_proxy(sip_ccb_rec_t* ccb);
-/// The number of retransmissions allowed for the CCB's current message.
+/// The number of retransmissions allowed for the CCB's current message (0: the call was cleaned
+/// up or its INVITE already went to the backup proxy; 1: no other proxy could be reached).
 int ccsip_pick_a_proxy(sip_ccb_rec_t* ccb);
+/// After the retransmissions of a request to the line's named primary proxy ran out: looks the
+/// name up again, once per call, and moves the kept message to the new address. False (nothing
+/// changed) for a literal address, a failed look-up, the address that just failed, or a second try.
+bool ccsip_relookup_named_primary(sip_ccb_rec_t* ccb);
+/// Recovery after a message to the outbound proxy went unanswered (or drew an ICMP error) at
+/// `failed`: retransmits up to the method's limit, then gives a dotted proxy up (RELEASE cause
+/// ERR towards call control) or, once per call, lets the transport resolve a named one anew.
+void ccsip_handle_obp_error(sip_ccb_rec_t* ccb, int method, const zpr_ip_addr_t* failed);
 void sip_decrement_backup_active_count(sip_ccb_rec_t* ccb);
 /// Maps a failure status to the cause call control hears.
 uint32_t ccsip_status_to_cause(int status);

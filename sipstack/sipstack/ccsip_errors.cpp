@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sipstack/common/zpr_debug.h"
+#include "sipstack/common/zpr_socket.h"
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/sipstack/ccsip_core.h"
@@ -46,6 +47,26 @@ const Phrase kPhrases[] = {
 void give_up(sip_ccb_rec_t* ccb) {
   sip_cc_release(ccb->gsm_id, ccb->dn_line, CC_CAUSE_ERROR, nullptr);
   sip_sm_change_state(ccb, SIP_STATE_RELEASE);
+}
+
+// Retransmissions allowed for a method: the configured counts, capped as RFC 3261's timers B and
+// F allow (7 and 11 sends at the default T1).
+int retx_limit(int method) {
+  uint32_t retx = ccsip_config_int(method == sipMethodInvite ? CFGID_sipInviteRetx : CFGID_sipRetx);
+  uint32_t cap = method == sipMethodInvite ? 6 : 10;
+  return static_cast<int>(retx > cap ? cap : retx);
+}
+
+// A proxy that can no longer be reached ends the attempt. A CCB already releasing (call control
+// has its RELEASE_COMPLETE) or only kept for its timer is freed instead of releasing again.
+void give_up_unreachable(sip_ccb_rec_t* ccb) {
+  sip_platform_msg_timer_outstanding_set(ccb->index, FALSE);
+  if (ccb->state == SIP_STATE_RELEASE || ccb->state == SIP_STATE_IDLE_MSG_TIMER_OUTSTANDING) {
+    sip_sm_change_state(ccb, SIP_STATE_IDLE);
+    sip_sm_call_cleanup(ccb);
+    return;
+  }
+  give_up(ccb);
 }
 
 uint32_t midcall_cause(int status) {
@@ -114,14 +135,91 @@ boolean ccsip_attempt_backup_proxy(sip_ccb_rec_t* ccb) {
   return TRUE;
 }
 
+bool ccsip_relookup_named_primary(sip_ccb_rec_t* ccb) {
+  static const char fname[] = "ccsip_relookup_named_primary";
+  if (ccb->primary_relookup_done) return false;
+  char name[MAX_IPADDR_STR_LEN] = "";
+  sipTransportGetPrimServerAddress(ccb->dn_line, name);
+  zpr_ip_addr_t literal = ip_addr_invalid;
+  if (!name[0] || zpr_strcasecmp(name, CFG_UNPROVISIONED) == 0 ||
+      (str2ip(name, &literal) == 0 && literal.type != ZPR_IP_ADDR_INVALID)) {
+    return false;
+  }
+  ccb->primary_relookup_done = 1;
+  zpr_ip_addr_t found = ip_addr_invalid;
+  uint16_t port = sipTransportGetPrimServerPort(ccb->dn_line);
+  if (ccb->srv_handle) {
+    dnsFreeSrvHandle(ccb->srv_handle);
+    ccb->srv_handle = nullptr;
+  }
+  // SRV first; the platform answers SRV only for some names, so the address record follows.
+  int status = sip_dns_gethostbysrv(name, &found, &port, &ccb->srv_handle);
+  if (status != 0) status = dnsGetHostByName(name, &found, 100, 1);
+  if (status != 0 || found.type == ZPR_IP_ADDR_INVALID) {
+    if (SipDebugState) buginf("TOVAK-%s: %s: proxy <%s> not found again\n", "SIP_PROXY", fname, name);
+    return false;
+  }
+  util_ntohl(&found, &found);
+  if (port == 0) port = SIP_DEFAULT_PORT;
+  const sip_msg_timer_rec_t& kept = sipPlatformUISMTimers[ccb->index];
+  if (util_compare_ip(&found, &kept.ipaddr) && port == kept.port) {
+    if (SipDebugState) buginf("TOVAK-%s: %s: proxy <%s> still gives the address that failed\n", "SIP_PROXY", fname, name);
+    return false;
+  }
+  if (SipDebugState) buginf("TOVAK-%s: %s: proxy <%s> moved; retrying there\n", "SIP_PROXY", fname, name);
+  ccb->dest_sip_addr = found;
+  ccb->dest_sip_port = port;
+  sip_platform_msg_timer_update_destination(ccb->index, &found, port);
+  return true;
+}
+
+void ccsip_handle_obp_error(sip_ccb_rec_t* ccb, int method, const zpr_ip_addr_t* failed) {
+  static const char fname[] = "ccsip_handle_obp_error";
+  if (ccb->retx_counter >= static_cast<uint32_t>(retx_limit(method))) {
+    ccb->outbound_port = 0;
+    ccb->retx_counter = 0;
+    char configured[MAX_IPADDR_STR_LEN] = "";
+    sipTransportGetOutbProxyAddress(ccb->dn_line, configured);
+    zpr_ip_addr_t literal = ip_addr_invalid;
+    bool dotted = str2ip(configured, &literal) == 0 && literal.type == ZPR_IP_ADDR_IPV4;
+    char where[MAX_IPADDR_STR_LEN] = "";
+    if (failed) ipaddr2dotted(where, failed);
+    if (dotted || ccb->outbound_relookup_done) {
+      // A literal address cannot change, and a name is looked up again only once per call.
+      if (SipDebugState) {
+        buginf("TOVAK-%s: %d/%d, %s: outbound proxy <%s> at <%s> unreachable, giving up\n", "SIP_PROXY",
+               ccb->dn_line, ccb->gsm_id, fname, configured, where);
+      }
+      ccb->outbound_addr = ip_addr_invalid;
+      if (dotted) util_ntohl(&ccb->outbound_addr, &literal);
+      give_up_unreachable(ccb);
+      return;
+    }
+    // An invalid address makes the transport resolve the name before the next send.
+    if (SipDebugState) {
+      buginf("TOVAK-%s: %d/%d, %s: outbound proxy <%s> at <%s> unreachable, resolving it again\n", "SIP_PROXY",
+             ccb->dn_line, ccb->gsm_id, fname, configured, where);
+    }
+    ccb->outbound_relookup_done = 1;
+    ccb->outbound_addr = ip_addr_invalid;
+  }
+  if (!sipSPISendLastMessage(ccb)) {
+    give_up_unreachable(ccb);
+    return;
+  }
+  ++ccb->retx_counter;
+  if (SipDebugState) {
+    buginf("TOVAK-%s: %d/%d, %s: %d:  Resent message: #%d\n", "SIP_STATE", ccb->dn_line, ccb->gsm_id, fname,
+           ccb->index, ccb->retx_counter);
+  }
+  ccsip_restart_reTx_timer(ccb, method);
+  if (ccb->state == SIP_STATE_RELEASE) sip_platform_supervision_disconnect_timer_stop(ccb->index);
+}
+
 int ccsip_pick_a_proxy(sip_ccb_rec_t* ccb) {
   int method = sip_platform_msg_timer_messageType_get(ccb->index);
-  if (method != sipMethodInvite) {
-    uint32_t retx = ccsip_config_int(CFGID_sipRetx);
-    return static_cast<int>(retx > 10 ? 10 : retx);
-  }
-  uint32_t retx = ccsip_config_int(CFGID_sipInviteRetx);
-  int limit = static_cast<int>(retx > 6 ? 6 : retx);
+  if (method != sipMethodInvite) return retx_limit(method);
+  int limit = retx_limit(method);
   if (gGlobInfo.backup_active_count != 0 && ccb->proxy_selection != 1 && ccb->retx_counter > 2) {
     ccb->retx_counter = static_cast<uint32_t>(limit);
   }
@@ -130,6 +228,10 @@ int ccsip_pick_a_proxy(sip_ccb_rec_t* ccb) {
   }
   // Only a dialled call can move; a BYE or final answer keeps its destination.
   if (ccb->state != SIP_STATE_SENT_INVITE) return limit;
+  if (ccsip_relookup_named_primary(ccb)) {
+    ccb->retx_counter = 0;
+    return limit;
+  }
   if (SipDebugState) buginf("TOVAK-%s: %s: Unable to reach proxy, attempting backup.\n", "SIP_PROXY", "ccsip_pick_a_proxy");
   if (!ccsip_attempt_backup_proxy(ccb)) {
     if (SipDebugState) buginf("TOVAK-%s: %s: Attempt to reach backup proxy failed.\n", "SIP_PROXY", "ccsip_pick_a_proxy");

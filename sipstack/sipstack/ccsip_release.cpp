@@ -426,6 +426,14 @@ void ccsip_handle_default_sip_timer(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* even
     sip_sm_call_cleanup(ccb);
     return;
   }
+  // The timer keeps where the message went; an ICMP report names the address itself.
+  const sip_msg_timer_rec_t& kept = sipPlatformUISMTimers[ccb->index];
+  zpr_ip_addr_t failed = util_check_if_ip_valid(&event->address) ? event->address : kept.ipaddr;
+  if (util_check_if_ip_valid(&ccb->outbound_addr) &&
+      (!util_check_if_ip_valid(&failed) || util_compare_ip(&failed, &ccb->outbound_addr))) {
+    ccsip_handle_obp_error(ccb, kept.message_type, &failed);
+    return;
+  }
   int limit = ccsip_pick_a_proxy(ccb);
   if (limit == 0) return;
   ++ccb->retx_counter;
@@ -447,12 +455,25 @@ void ccsip_handle_default_sip_timer(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* even
     sip_redirect(ccb, 408);
     return;
   }
+  // A named proxy may have moved: one more round of retransmissions at its new address.
+  if (ccsip_relookup_named_primary(ccb)) {
+    ++ccb->retx_counter;
+    if (sipSPISendLastMessage(ccb)) {
+      if (SipDebugState) {
+        buginf("TOVAK-%s: %d/%d, %s: %d:  Resent message: #%d\n", "SIP_STATE", ccb->dn_line, ccb->gsm_id, fname,
+               ccb->index, ccb->retx_counter);
+      }
+      if (ccb->state == SIP_STATE_RELEASE) sip_platform_supervision_disconnect_timer_stop(ccb->index);
+      ccsip_restart_reTx_timer(ccb, method);
+      return;
+    }
+    ccb->retx_counter = 0;
+  }
   if (ccb->state == SIP_STATE_RELEASE || ccb->state == SIP_STATE_IDLE_MSG_TIMER_OUTSTANDING) {
     sip_sm_change_state(ccb, SIP_STATE_IDLE);
     sip_sm_call_cleanup(ccb);
     return;
   }
-  (void)event;
   handle_error_for_state(ccb, 408);
 }
 

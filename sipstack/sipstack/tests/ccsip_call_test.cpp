@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <atomic>
 
 #include "sipstack/common/plat_api.h"
 
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_preemption.h"
+#include "sipstack/sipstack/ccsip_request_senders.h"
+#include "sipstack/sipstack/tests/fakes/dns_srv_records.h"
 #include "sipstack/sipstack/tests/sip_call_fixture.h"
 #include "sipstack/src-common/config_ids.h"
 
@@ -1181,6 +1185,224 @@ TEST_F(BackupProxyCall, SilentBackupEndsTheCallWithAnError) {
   EXPECT_EQ(invites_at_primary(), 7);
   EXPECT_EQ(at_backup, 7) << "the backup gets the INVITE and six retransmissions too";
   EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_ERROR));
+}
+
+// ---- proxy choice: a named primary proxy that moved ----
+
+// A UDP socket on another loopback address, standing for a host that no longer answers.
+int udp_socket_at(const char* address) {
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  struct sockaddr_in at = {};
+  at.sin_family = AF_INET;
+  inet_pton(AF_INET, address, &at.sin_addr);
+  bind(fd, reinterpret_cast<struct sockaddr*>(&at), sizeof(at));
+  return fd;
+}
+
+int count_invites(int fd) {
+  int count = 0;
+  for (std::string got = recv_datagram(fd, 0); !got.empty(); got = recv_datagram(fd, 0)) {
+    if (got.rfind("INVITE", 0) == 0) ++count;
+  }
+  return count;
+}
+
+// The line's primary proxy is a name whose SRV record points at a host that stays silent; the
+// test moves the record to the peer socket (or leaves it) while the INVITE is retransmitted.
+class NamedPrimaryCall : public OutgoingCall {
+ protected:
+  static constexpr const char* kName = "proxy-a.sprocall.test";
+  void configure() override {
+    dead_ = udp_socket_at("127.0.0.2");
+    publish_srv(kName, "127.0.0.2", bound_port(dead_));
+    set_text(CFGID_LINE_ProxyAddr, kName);
+    set_int(CFGID_LINE_ProxyPort, bound_port(dead_));
+    if (with_backup_) {
+      set_text(CFGID_backupProxy, "127.0.0.1");
+      set_int(CFGID_backupProxyPort, peer_port_);
+    }
+  }
+  void TearDown() override {
+    OutgoingCall::TearDown();
+    publish_srv(kName, "", 0);
+    close(dead_);
+  }
+  /// INVITEs the peer received from the `at` ms of the clock on, over `ms` ms; the first is kept.
+  int invites_at_peer(int ms, std::string* first = nullptr) {
+    int count = 0;
+    for (const auto& seen : advance(ms)) {
+      if (seen.second.rfind("INVITE", 0) != 0) continue;
+      if (first && first->empty()) *first = seen.second;
+      ++count;
+    }
+    return count;
+  }
+  int dead_ = -1;
+  bool with_backup_ = false;
+};
+
+class NamedPrimaryWithBackupCall : public NamedPrimaryCall {
+ protected:
+  NamedPrimaryWithBackupCall() { with_backup_ = true; }
+};
+
+TEST_F(NamedPrimaryCall, PendingInviteFollowsTheNameToItsNewAddressAndIsAnswered) {
+  driver_->set_auto_answer(true);
+  driver_->setup("2002", cc_answer_sdp(21000));
+  pump();
+  std::string sent = recv_datagram(dead_, 0);
+  ASSERT_EQ(sent.rfind("INVITE", 0), 0u) << "the INVITE goes where the name first pointed";
+  publish_srv(kName, "127.0.0.1", peer_port_);
+  EXPECT_EQ(invites_at_peer(60000), 0);
+  EXPECT_EQ(count_invites(dead_), 6) << "six retransmissions at the old address";
+  std::string moved;
+  EXPECT_EQ(invites_at_peer(4000, &moved), 1);
+  ASSERT_FALSE(moved.empty());
+  EXPECT_EQ(header_of(moved, "Call-ID"), header_of(sent, "Call-ID"));
+  EXPECT_EQ(header_of(moved, "Via"), header_of(sent, "Via")) << "the same transaction, not a new INVITE";
+  EXPECT_EQ(ccb()->proxy_selection, 0u);
+  last_ = moved;
+  respond("180 Ringing");
+  respond("200 OK", "Content-Type: application/sdp\r\n", peer_sdp());
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+  EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+}
+
+TEST_F(NamedPrimaryCall, NameIsLookedUpOnceSoASilentNewAddressEndsTheCall) {
+  driver_->set_auto_answer(true);
+  driver_->setup("2002", cc_answer_sdp(21000));
+  pump();
+  publish_srv(kName, "127.0.0.1", peer_port_);
+  // The move restarts the count: the moved INVITE is the first of the six retransmissions.
+  EXPECT_EQ(invites_at_peer(140000), 6) << "the moved INVITE and five more, then no third round";
+  EXPECT_EQ(count_invites(dead_), 7);
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_ERROR));
+  pump();
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+TEST_F(NamedPrimaryWithBackupCall, NameStillAtTheDeadAddressGoesOnToTheBackup) {
+  driver_->set_auto_answer(true);
+  driver_->setup("2002", cc_answer_sdp(21000));
+  std::vector<int> at;
+  for (const auto& seen : advance(64000)) {
+    if (seen.second.rfind("INVITE", 0) == 0) at.push_back(seen.first);
+  }
+  EXPECT_EQ(count_invites(dead_), 7);
+  ASSERT_EQ(at.size(), 1u) << "the INVITE reaches the backup proxy";
+  EXPECT_NEAR(at[0], 63500, 60) << "at the seventh expiry, as for a literal address";
+  EXPECT_EQ(ccb()->proxy_selection, 1u);
+}
+
+// ---- outbound proxy ----
+
+// Every request of the line goes through the outbound proxy, which never answers.
+struct ObpCase {
+  const char* name;
+  const char* outbound;  // the configured outbound proxy: a dotted address or a name
+  int invites;           // sends the silent proxy receives before the call is given up
+};
+
+class OutboundProxyCall : public OutgoingCall, public ::testing::WithParamInterface<ObpCase> {
+ protected:
+  void configure() override {
+    silent_ = udp_socket();
+    set_text(CFGID_LINE_ProxyAddr, "127.0.0.1");
+    set_int(CFGID_LINE_ProxyPort, peer_port_);
+    set_text(CFGID_outboundProxy, GetParam().outbound);
+    set_int(CFGID_outboundProxyPort, bound_port(silent_));
+  }
+  void TearDown() override {
+    OutgoingCall::TearDown();
+    close(silent_);
+  }
+  int silent_ = -1;
+};
+
+TEST_P(OutboundProxyCall, SilentProxyEndsTheCallAfterItsRetransmissions) {
+  driver_->set_auto_answer(true);
+  driver_->setup("2002", cc_answer_sdp(21000));
+  for (const auto& seen : advance(130000)) {
+    EXPECT_NE(seen.second.rfind("INVITE", 0), 0u) << "nothing bypasses the outbound proxy";
+  }
+  EXPECT_EQ(count_invites(silent_), GetParam().invites);
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_ERROR));
+  EXPECT_EQ(driver_->count(CC_MSG_RELEASE), 1u);
+  pump();
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+TEST_P(OutboundProxyCall, UnreachableReportFromTheProxyRecoversAtOnce) {
+  driver_->set_auto_answer(true);
+  driver_->setup("2002", cc_answer_sdp(21000));
+  pump();
+  ASSERT_EQ(count_invites(silent_), 1);
+  static const zpr_ip_addr_t proxy = loopback();
+  sip_platform_icmp_unreachable_callback(ccb(), &proxy);
+  pump();
+  if (std::string(GetParam().name) == "Dotted") {  // a literal address cannot change
+    EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_ERROR));
+    EXPECT_EQ(count_invites(silent_), 0);
+  } else {  // a name is resolved again and the INVITE goes once more
+    EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+    EXPECT_EQ(count_invites(silent_), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Proxies, OutboundProxyCall,
+    ::testing::Values(ObpCase{"Dotted", "127.0.0.1", 7},    // the INVITE and six retransmissions
+                      ObpCase{"Named", "localhost", 13}),  // resolved once more: six more
+    [](const ::testing::TestParamInfo<ObpCase>& info) { return std::string(info.param.name); });
+
+// The outbound proxy is the peer itself, published under a name; the name stops resolving.
+class NamedOutboundProxyCall : public OutgoingCall {
+ protected:
+  static constexpr const char* kName = "obp.sprocall.invalid";
+  void configure() override {
+    publish_srv(kName, "127.0.0.1", peer_port_);
+    set_text(CFGID_LINE_ProxyAddr, "127.0.0.1");
+    set_int(CFGID_LINE_ProxyPort, free_udp_port());
+    set_text(CFGID_outboundProxy, kName);
+    set_int(CFGID_outboundProxyPort, peer_port_);
+  }
+  void TearDown() override {
+    OutgoingCall::TearDown();
+    publish_srv(kName, "", 0);
+  }
+  int sent_of(const std::vector<std::pair<int, std::string>>& seen, const char* method) {
+    int count = 0;
+    for (const auto& one : seen) count += one.second.rfind(method, 0) == 0 ? 1 : 0;
+    return count;
+  }
+};
+
+TEST_F(NamedOutboundProxyCall, InviteThatCannotBeSentAgainReleasesTheCall) {
+  dial();
+  publish_srv(kName, "", 0);
+  EXPECT_EQ(sent_of(advance(70000), "INVITE"), 6) << "the retransmissions, then no address to send to";
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_ERROR));
+  pump();
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
+TEST_F(NamedOutboundProxyCall, ByeThatCannotBeSentAgainFreesTheCallWithoutASecondRelease) {
+  uint16_t id = dial();
+  std::string invite = last_;
+  respond("180 Ringing");
+  last_ = invite;
+  respond("200 OK", "Content-Type: application/sdp\r\n", peer_sdp());
+  ASSERT_EQ(next_line().substr(0, 3), "ACK");
+  ASSERT_EQ(state(), SIP_STATE_ACTIVE);
+  driver_->clear();
+  driver_->release(id);
+  ASSERT_EQ(next_line().substr(0, 3), "BYE");
+  publish_srv(kName, "", 0);
+  EXPECT_EQ(sent_of(advance(40000), "BYE"), 10) << "ten retransmissions, then no address to send to";
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+  EXPECT_EQ(driver_->count(CC_MSG_RELEASE), 0u);
+  EXPECT_EQ(driver_->count(CC_MSG_RELEASE_COMPLETE), 1u);
 }
 
 // ---- the server's TCP connection closes under a call ----

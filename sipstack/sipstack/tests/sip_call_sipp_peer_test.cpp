@@ -15,6 +15,7 @@
 #include "platform/testsupport/UdpPort.h"
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/tests/fakes/cc_driver.h"
+#include "sipstack/sipstack/tests/fakes/dns_srv_records.h"
 #include "sipstack/sipstack/tests/sip_peer_support.h"
 #include "sipstack/sipstack/tests/sip_stack_harness.h"
 
@@ -342,6 +343,51 @@ TEST_P(DeviceCallsSippThroughProxies, SilentPrimaryProxyHandsTheCallToTheBackupP
   }
   EXPECT_EQ(at_primary, 7) << "the INVITE and its six retransmissions went to the primary first";
   close(silent);
+}
+
+TEST_P(DeviceCallsSippThroughProxies, NamedPrimaryProxyIsReachedAtItsNewAddressAfterTheLookUp) {
+  // The name first points at a host on 127.0.0.2 that never answers; while the INVITE is being
+  // retransmitted there, the record moves to SIPp.
+  const char* name = "proxy-b.sprocall.test";
+  int dead = socket(AF_INET, SOCK_DGRAM, 0);
+  struct sockaddr_in at = {};
+  at.sin_family = AF_INET;
+  inet_pton(AF_INET, "127.0.0.2", &at.sin_addr);
+  ASSERT_EQ(bind(dead, reinterpret_cast<struct sockaddr*>(&at), sizeof(at)), 0);
+  siptest::publish_srv(name, "127.0.0.2", siptest::bound_port(dead));
+  start_sipp("uas_answer_named_proxy.xml", false);
+  start_stack([&] {
+    siptest::set_text(CFGID_LINE_ProxyAddr, name);
+    siptest::set_int(CFGID_LINE_ProxyPort, siptest::bound_port(dead));
+  });
+  uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  bool released = false;
+  int status = -1;
+  int at_old = 0;
+  // 100 ms of the stack's clock per cycle, so that the old address's 64 s pass quickly.
+  harness_->run_until(
+      [&] {
+        driver_->poll();
+        for (std::string got = siptest::recv_datagram(dead, 0); !got.empty(); got = siptest::recv_datagram(dead, 0)) {
+          if (got.rfind("INVITE", 0) == 0 && ++at_old == 1) siptest::publish_srv(name, "127.0.0.1", port_);
+        }
+        harness_->ticks(10);
+        if (!released && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
+          driver_->release(id);
+          released = true;
+        }
+        status = siptest::exit_status(sipp_process_.pid());
+        return status != -1;
+      },
+      4000);
+  driver_->poll();
+  siptest::publish_srv(name, "", 0);
+  EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(released) << "SIPp answered at the new address; heard " << ::testing::PrintToString(driver_->names());
+  EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+  EXPECT_EQ(at_old, 7) << "the INVITE and its six retransmissions went to the old address first";
+  close(dead);
+  check_wire(0);
 }
 
 // The call-control server reached over TCP.
