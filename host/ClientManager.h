@@ -69,13 +69,14 @@ class ClientManager : public std::enable_shared_from_this<ClientManager> {
   void confirmLoadCallback(const std::string& clientId, bool cancelled, bool userConfirm,
                            bool remember, const std::wstring& site);
 
+  /// Drops the answered dialogs, waiting for their answer threads to finish. Called without the
+  /// manager's lock held; the program calls it at shutdown, since it keeps the manager alive.
+  void dropAnsweredDialogs();
+
  private:
   void say(const std::string& text, const LogSite& site = LogSite::here()) const {
     if (log_) log_->logInfo(text, site);
   }
-
-  // Drops the answered dialogs (waiting for their answer threads). Called without mutex_ held.
-  void dropAnsweredDialogs();
 
   ILog* log_ = nullptr;
   std::weak_ptr<ITaskSink> doneSink_;

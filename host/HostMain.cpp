@@ -134,6 +134,10 @@ int __main(int argc, char** argv) {
     // The reader ends right after it set the end event; wait for it so that no host thread
     // but the main loop outlives this routine.
     stdinHandler->join();
+    // An answered consent dialog keeps its finished answer thread until it is dropped, and the
+    // manager outlives this routine (below): join those threads now. Before the writer stops,
+    // so that what an answer posted is still written.
+    clientManager->dropAnsweredDialogs();
     // Every reply is queued now; write them before the process ends.
     stdoutHandler->stop();
     stdoutHandler->join();

@@ -13,8 +13,9 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Log lines are built but written nowhere: the log folder points into /proc, where it cannot
-  // be made. CTI_FUZZ_TRACE=1 also builds the debug trace lines, as in a debugging session.
+  // be made, and so does the default folder the logger falls back to. CTI_FUZZ_TRACE=1 also builds the debug trace lines, as in a debugging session.
   setenv("SPROCALL_LOG_DIR", "/proc/sprocall-fuzz-no-log", 1);
+  setenv("XDG_STATE_HOME", "/proc/sprocall-fuzz-no-log", 1);
   nuvlog::setLevel("nuv.ecc", getenv("CTI_FUZZ_TRACE") ? NUVLogLevel_Debug : NUVLogLevel_Info);
   return 0;
 }

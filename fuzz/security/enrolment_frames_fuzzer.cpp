@@ -13,6 +13,14 @@
 #include "security/trell_msg.h"
 #include "security/trell_session.h"
 
+// The enrolment code pauses with zprSleep so that a real server and the session loop can keep
+// up: 100 ms before it closes the connection, 35 ms after a cancel, 20-50 ms between read and
+// send retries. Here the connection is a stub on this one thread and no session loop runs, so
+// nothing waits on those pauses; they only held every input for over 100 ms (about 9 inputs a
+// second). This target alone is linked with --wrap on zprSleep (fuzz/security/CMakeLists.txt),
+// so in it the pauses return at once; the library itself keeps its timing.
+extern "C" void __wrap__Z8zprSleepj(uint32_t) {}
+
 namespace {
 
 TrellHelperContext gContext;

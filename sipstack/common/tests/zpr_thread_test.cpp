@@ -25,9 +25,10 @@ void* returning_entry(void*) {
   return nullptr;
 }
 
-zprMutex_t gate = nullptr;
-
-void* blocked_entry(void*) {
+// The gate comes as the thread's argument, not through a shared variable: a thread left running
+// by one test must not read what the next test writes.
+void* blocked_entry(void* argument) {
+  zprMutex_t gate = static_cast<zprMutex_t>(argument);
   zprGetMutex(gate);
   zprReleaseMutex(gate);
   return nullptr;
@@ -63,9 +64,9 @@ TEST(ZprThread, ReturningEntryIsJoinable) {
 }
 
 TEST(ZprThread, ZeroMillisecondsIsATimeOutAndABlockedThreadTimesOut) {
-  gate = zprCreateMutex("gate");
+  zprMutex_t gate = zprCreateMutex("gate");
   zprGetMutex(gate);
-  zprThread_t thread = zprCreateThread("blocked", blocked_entry, 0, 0, nullptr);
+  zprThread_t thread = zprCreateThread("blocked", blocked_entry, 0, 0, gate);
   EXPECT_EQ(zprTimedJoin(thread, 0), 2);
   EXPECT_EQ(zprTimedJoin(thread, 20), 2);
   zprReleaseMutex(gate);
@@ -83,9 +84,9 @@ uint32_t blocks_in_use() {
 // After a timed-out join the owner may destroy the record while the thread still runs; the
 // thread signals its exit into that record later, so the record must outlive it.
 TEST(ZprThread, ThreadDestroyedWhileRunningFreesItsRecordAsItEnds) {
-  gate = zprCreateMutex("gate");
+  zprMutex_t gate = zprCreateMutex("gate");
   zprGetMutex(gate);
-  zprThread_t thread = zprCreateThread("orphaned", blocked_entry, 0, 0, nullptr);
+  zprThread_t thread = zprCreateThread("orphaned", blocked_entry, 0, 0, gate);
   ASSERT_NE(thread, nullptr);
   EXPECT_EQ(zprTimedJoin(thread, 0), 2);
   uint32_t with_record = blocks_in_use();
