@@ -35,14 +35,21 @@ struct Heard {
   int cause;
 };
 
+/// How call control and the line behave in a case.
+enum CaseFlags : unsigned {
+  kRings = 0,                  // call control lets the call ring
+  kAnswers = 1 << 0,           // call control answers the incoming call
+  kDeviceHangsUp = 1 << 1,     // call control ends the call once it is up
+  kCompletesTransfer = 1 << 2, // call control reports the transfer's outcome (a final NOTIFY)
+};
+
 struct TcpCallCase {
   const char* name;
   const char* scenario;
-  bool answer;           // call control answers the incoming call
-  bool device_hangs_up;  // call control ends the call once it is up
-  bool completes_transfer;  // call control reports the transfer's outcome (a final NOTIFY)
+  unsigned flags;  // CaseFlags
   std::vector<Heard> heard;
   std::vector<Heard> not_heard;
+  bool has(CaseFlags flag) const { return (flags & flag) != 0; }
 };
 
 std::string scenario_path(const char* name) {
@@ -128,7 +135,7 @@ class SippServerCallsOverTcp : public ::testing::TestWithParam<TcpCallCase> {
     gGlobInfo.backup_active_count = 0;
     driver_ = std::make_unique<CcDriver>();
     driver_->set_auto_answer(true);
-    driver_->set_answer_incoming(GetParam().answer);
+    driver_->set_answer_incoming(GetParam().has(kAnswers));
     harness_->start();
     ASSERT_TRUE(sip.taskInited.load());
   }
@@ -136,7 +143,7 @@ class SippServerCallsOverTcp : public ::testing::TestWithParam<TcpCallCase> {
   /// One turn: call control, the stack, 10 ms of its clock; notes the open connections.
   void step() {
     driver_->poll();
-    if (GetParam().device_hangs_up && !released_ && driver_->saw(CC_MSG_CONNECTED_ACK) &&
+    if (GetParam().has(kDeviceHangsUp) && !released_ && driver_->saw(CC_MSG_CONNECTED_ACK) &&
         harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
       driver_->release(driver_->events()[0].call_id);
       released_ = true;
@@ -144,7 +151,7 @@ class SippServerCallsOverTcp : public ::testing::TestWithParam<TcpCallCase> {
     harness_->cycles(1);
     harness_->ticks(1);
     registered_ |= harness_->ccb(REG_CCB_START)->state == SIP_REG_STATE_REGISTERED;
-    if (GetParam().completes_transfer && !transfer_done_) complete_transfer();
+    if (GetParam().has(kCompletesTransfer) && !transfer_done_) complete_transfer();
     for (const auto& entry : sip_tcp_conn_tab) {
       if (entry.fd != -1) connections_.insert(entry.fd);
     }
@@ -221,21 +228,21 @@ const Heard kAnswered{CC_MSG_CONNECTED_ACK, -1, -1};
 const Heard kEndedByTheServer{CC_MSG_RELEASE, -1, CC_CAUSE_NORMAL};
 
 const TcpCallCase kCases[] = {
-    {"AnsweredThenHungUpByTheServer", "uac_tcp_answer_bye.xml", true, false, false, {kAnswered, kEndedByTheServer}, {}},
-    {"AnsweredThenHungUpByTheDevice", "uac_tcp_device_bye.xml", true, true, false,
+    {"AnsweredThenHungUpByTheServer", "uac_tcp_answer_bye.xml", kAnswers, {kAnswered, kEndedByTheServer}, {}},
+    {"AnsweredThenHungUpByTheDevice", "uac_tcp_device_bye.xml", kAnswers | kDeviceHangsUp,
      {kAnswered, {CC_MSG_RELEASE_COMPLETE, -1, -1}},
      {{CC_MSG_RELEASE, -1, -1}}},
-    {"AnswersFollowTheConnectionNotTheVia", "uac_tcp_via_elsewhere.xml", true, false, false, {kAnswered, kEndedByTheServer}, {}},
-    {"CancelledWhileRingingGets487", "uac_tcp_cancel.xml", false, false, false, {kEndedByTheServer}, {kAnswered}},
-    {"HoldAndResumeByReInvite", "uac_tcp_reinvite.xml", true, false, false,
+    {"AnswersFollowTheConnectionNotTheVia", "uac_tcp_via_elsewhere.xml", kAnswers, {kAnswered, kEndedByTheServer}, {}},
+    {"CancelledWhileRingingGets487", "uac_tcp_cancel.xml", kRings, {kEndedByTheServer}, {kAnswered}},
+    {"HoldAndResumeByReInvite", "uac_tcp_reinvite.xml", kAnswers,
      {kAnswered, {CC_MSG_FEATURE, CC_FEATURE_NEW_MEDIA, -1}, kEndedByTheServer},
      {}},
-    {"UpdateWithAndWithoutAnOffer", "uac_tcp_update.xml", true, false, false,
+    {"UpdateWithAndWithoutAnOffer", "uac_tcp_update.xml", kAnswers,
      {kAnswered, {CC_MSG_FEATURE, CC_FEATURE_UPDATE, -1}, kEndedByTheServer},
      {}},
-    {"InfoAnswered200415And489", "uac_tcp_info.xml", true, false, false, {kAnswered, kEndedByTheServer}, {}},
-    {"OptionsInTheCall", "uac_tcp_options.xml", true, false, false, {kAnswered, kEndedByTheServer}, {}},
-    {"ReferGets202AndASipfragNotify", "uac_tcp_refer.xml", true, false, true,
+    {"InfoAnswered200415And489", "uac_tcp_info.xml", kAnswers, {kAnswered, kEndedByTheServer}, {}},
+    {"OptionsInTheCall", "uac_tcp_options.xml", kAnswers, {kAnswered, kEndedByTheServer}, {}},
+    {"ReferGets202AndASipfragNotify", "uac_tcp_refer.xml", kAnswers | kCompletesTransfer,
      {kAnswered, {CC_MSG_FEATURE, CC_FEATURE_BLIND_XFER, -1}, kEndedByTheServer},
      {}},
 };
