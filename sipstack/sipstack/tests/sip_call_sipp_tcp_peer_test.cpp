@@ -28,11 +28,13 @@
 namespace siptest {
 namespace {
 
-/// A CC message call control must hear (feature and cause only when not -1).
+/// A CC message call control must hear (feature and cause only when not -1), at least
+/// `times` times.
 struct Heard {
   uint32_t msg_id;
   int feature;
   int cause;
+  size_t times = 1;
 };
 
 /// How call control and the line behave in a case.
@@ -80,13 +82,14 @@ long sipp_statistic(const std::string& file, const std::string& column) {
 }
 
 bool heard(const CcDriver& driver, const Heard& want) {
+  size_t times = 0;
   for (const auto& event : driver.events()) {
     if (event.msg_id != want.msg_id) continue;
     if (want.feature != -1 && event.feature != static_cast<uint32_t>(want.feature)) continue;
     if (want.cause != -1 && event.cause != static_cast<uint32_t>(want.cause)) continue;
-    return true;
+    ++times;
   }
-  return false;
+  return times >= want.times;
 }
 
 class SippServerCallsOverTcp : public ::testing::TestWithParam<TcpCallCase> {
@@ -210,7 +213,8 @@ TEST_P(SippServerCallsOverTcp, CallArrivesOnTheDevicesOwnConnection) {
   EXPECT_EQ(driver_->names()[0], "SETUP");
   for (const auto& want : c.heard) {
     EXPECT_TRUE(heard(*driver_, want)) << cc_msg_name(static_cast<int>(want.msg_id)) << " feature " << want.feature
-                                       << " cause " << want.cause << " was not heard; heard " << transcript;
+                                       << " cause " << want.cause << " was not heard " << want.times
+                                       << " times; heard " << transcript;
   }
   for (const auto& never : c.not_heard) {
     EXPECT_FALSE(heard(*driver_, never)) << cc_msg_name(static_cast<int>(never.msg_id)) << " feature "
@@ -235,7 +239,7 @@ const TcpCallCase kCases[] = {
     {"AnswersFollowTheConnectionNotTheVia", "uac_tcp_via_elsewhere.xml", kAnswers, {kAnswered, kEndedByTheServer}, {}},
     {"CancelledWhileRingingGets487", "uac_tcp_cancel.xml", kRings, {kEndedByTheServer}, {kAnswered}},
     {"HoldAndResumeByReInvite", "uac_tcp_reinvite.xml", kAnswers,
-     {kAnswered, {CC_MSG_FEATURE, CC_FEATURE_NEW_MEDIA, -1}, kEndedByTheServer},
+     {kAnswered, {CC_MSG_FEATURE, CC_FEATURE_NEW_MEDIA, -1, 2}, kEndedByTheServer},
      {}},
     {"UpdateWithAndWithoutAnOffer", "uac_tcp_update.xml", kAnswers,
      {kAnswered, {CC_MSG_FEATURE, CC_FEATURE_UPDATE, -1}, kEndedByTheServer},
