@@ -103,4 +103,29 @@ inline int exit_status(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
+/// Repeats `turn` (one turn of the stack and of what the test drives; true when done) until it
+/// is done, for at most `seconds` of real time (a bound for a loaded machine, not a speed
+/// check). Whether it got done.
+template <typename Turn>
+bool run_within(Turn turn, int seconds = 30) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (turn()) return true;
+  }
+  return false;
+}
+
+/// Repeats `step` until the child ends (at most `seconds`); its exit status, -1 while it runs.
+template <typename Step>
+int run_until_exit(pid_t pid, Step step, int seconds = 60) {
+  int status = -1;
+  run_within([&] {
+    status = exit_status(pid);
+    if (status != -1) return true;
+    step();
+    return false;
+  }, seconds);
+  return status;
+}
+
 }  // namespace siptest

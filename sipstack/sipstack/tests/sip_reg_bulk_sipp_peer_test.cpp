@@ -76,8 +76,7 @@ TEST_F(SippBulkRegister, TheServersOptionsIndicationSetsTheCapabilityFlags) {
   EXPECT_EQ(sip_bulk_reg_info.unot_presence, 0);
   EXPECT_TRUE(ccsip_bulkreg_does_zpx_support_bfcp());
   EXPECT_TRUE(ccappIsDWXB2Bconf());
-  int status = -1;
-  harness_->run_until([&] { return (status = exit_status(sipp_process_.pid())) != -1; }, 400);
+  int status = run_until_exit(sipp_process_.pid(), [this] { harness_->cycles(1); });
   EXPECT_EQ(status, 0) << "SIPp refused the bulk REGISTER; see bulk_register_uas-errors.log";
 }
 

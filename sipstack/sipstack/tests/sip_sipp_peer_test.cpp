@@ -68,14 +68,7 @@ class SippPeer : public ::testing::TestWithParam<TransportCase> {
   }
 
   // Runs the SIP task until SIPp ends; its exit status.
-  int wait_sipp() {
-    int status = -1;
-    harness_->run_until([&] {
-      status = siptest::exit_status(sipp_process_.pid());
-      return status != -1;
-    }, 2000);
-    return status;
-  }
+  int wait_sipp() { return siptest::run_until_exit(sipp_process_.pid(), [this] { harness_->cycles(1); }); }
 
   // The next received message whose start line matches, waiting while the loop runs.
   sip_message_rec_t* expect(const std::string& start, std::string* text = nullptr) {
