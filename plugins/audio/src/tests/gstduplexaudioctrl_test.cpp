@@ -151,7 +151,8 @@ TEST_F(Duplex, LateCyclesBeyondTheThresholdSkipTheEngine) {
     gst_test_clock_wait_for_next_pending_id(clock_, &id);
     gst_test_clock_set_time(clock_, gst_clock_id_get_time(id) + 35 * GST_MSECOND);
     gst_clock_id_unref(id);
-    gst_test_clock_process_next_clock_id(clock_);
+    GstClockID done = gst_test_clock_process_next_clock_id(clock_);
+    if (done) gst_clock_id_unref(done);
     cycles(1);
     const int processed = fakeengine::processCount() - before;
     // Cycles k (waited), k+1 (25 ms late), k+2 (15 ms), k+3 (5 ms) and k+4 (released by
