@@ -107,9 +107,12 @@ if(SANITIZE)
     list(APPEND SPROCALL_TEST_ENV "SPROCALL_SANITIZER_RUNTIME=${runtime}")
   endif()
 endif()
+# A test that needs one more AddressSanitizer option passes
+# "ASAN_OPTIONS=${SPROCALL_ASAN_OPTIONS}:<option>" as its ENVIRONMENT (it comes after this one).
+set(SPROCALL_ASAN_OPTIONS "detect_leaks=1:check_initialization_order=1:strict_init_order=1")
 if(SANITIZE MATCHES "address")
   list(APPEND SPROCALL_TEST_ENV
-    "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+    "ASAN_OPTIONS=${SPROCALL_ASAN_OPTIONS}"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1")
 endif()

@@ -21,6 +21,7 @@ extern "C" {
 #include "media/mavo/src/main/ConnectionImpl.h"
 #include "media/mavo/src/main/CpuBenchmark.h"
 #include "media/mavo/src/main/MAVORenderer.h"
+#include "platform/mediaengine/Logger.h"
 #include "platform/testsupport/PeerProcess.h"
 
 using namespace NUV::media::rtp;
@@ -55,7 +56,8 @@ struct KeepSink : RenderSink {
 
 // A real frame from videotestsrc, as GStreamer lays it out.
 RefPtr<Zel::Buffer> testFrame(int width, int height) {
-  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  // GStreamer starts as the engine starts it: gst_init, then our log function for the default.
+  Zel::Logger::on_gst_initialized();
   std::string description = "videotestsrc num-buffers=1 pattern=smpte ! video/x-raw,format=I420,width=" +
                             std::to_string(width) + ",height=" + std::to_string(height) + " ! appsink name=out";
   GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);

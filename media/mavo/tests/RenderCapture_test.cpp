@@ -6,13 +6,15 @@
 #include "media/mavo/src/main/MAVOGrabberFactory.h"
 #include "media/mavo/src/main/MAVORenderer.h"
 #include "media/mavo/tests/LogCapture.h"
+#include "platform/mediaengine/Logger.h"
 
 using namespace NUV::media::rtp;
 
 namespace {
 
 RefPtr<Zel::Buffer> i420Frame(unsigned w, unsigned h, uint8_t y, uint8_t u, uint8_t v) {
-  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  // GStreamer starts as the engine starts it: gst_init, then our log function for the default.
+  Zel::Logger::on_gst_initialized();
   GstVideoInfo info;
   gst_video_info_set_format(&info, GST_VIDEO_FORMAT_I420, w, h);
   GstBuffer* b = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr);
@@ -199,7 +201,8 @@ struct RecordingGrabberObserver : MAVOGrabberFactoryObserver {
 };
 
 TEST(CaptureSink, BuffersAreSizedAndDescribed) {
-  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  // GStreamer starts as the engine starts it: gst_init, then our log function for the default.
+  Zel::Logger::on_gst_initialized();
   RefPtr<Zel::AppVideoGrabber> grabber(new Zel::AppVideoGrabber(Zel::GRABBER_TYPE_APP_VIDEO, "appvideo", nullptr));
   SharedPtr<MAVOCaptureSink> sink(new MAVOCaptureSink(grabber));
   MediaFormat rgb{MEDIA_TYPE_VIDEO, VIDEO_LAYOUT_RGB24, 1280, 720};

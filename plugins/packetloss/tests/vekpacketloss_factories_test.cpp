@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/testsupport/PeerProcess.h"
+#include "platform/testsupport/UninstrumentedTool.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class GstInspect : public ::testing::Test {
   }
   std::string run(const std::string& what, int* status) {
     std::string out, errors;
-    *status = peers::runTool({tool_, what}, "", out, &errors);
+    *status = peers::runTool(peers::uninstrumentedTool({tool_, what}), "", out, &errors);
     return out + errors;
   }
   std::string tool_;

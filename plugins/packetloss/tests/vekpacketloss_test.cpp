@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testsupport/GstLogListWindow.h"
+
 namespace {
 
 constexpr GstClockTime kMs = GST_MSECOND;
@@ -31,11 +33,14 @@ void collect(GstDebugCategory* category, GstDebugLevel level, const gchar*, cons
 void initOnce() {
   static bool done = [] {
     setenv("GST_PLUGIN_PATH", SPROCALL_GST_PLUGIN_DIR, 1);
-    gst_init(nullptr, nullptr);
+    {
+      peers::GstLogListWindow logList;
+      gst_init(nullptr, nullptr);
+      gst_debug_remove_log_function(gst_debug_log_default);
+      gst_debug_add_log_function(collect, nullptr, nullptr);
+    }
     gst_debug_set_active(TRUE);
     gst_debug_set_threshold_for_name("default", GST_LEVEL_DEBUG);
-    gst_debug_remove_log_function(gst_debug_log_default);
-    gst_debug_add_log_function(collect, nullptr, nullptr);
     return true;
   }();
   (void)done;

@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/testsupport/GstLogListWindow.h"
+
 namespace gsttest {
 
 inline void initOnce() {
   static bool done = [] {
     setenv("GST_PLUGIN_PATH", SPROCALL_GST_PLUGIN_DIR, 1);
+    // gst_init makes GStreamer's first list of log functions, which tests replace.
+    peers::GstLogListWindow logList;
     gst_init(nullptr, nullptr);
     return true;
   }();

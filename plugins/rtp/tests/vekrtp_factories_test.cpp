@@ -2,10 +2,12 @@
 // properties and signals, compared against a table.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/testsupport/PeerProcess.h"
+#include "platform/testsupport/UninstrumentedTool.h"
 
 namespace {
 
@@ -117,24 +119,12 @@ const std::vector<Factory> kFactories = {
      {{"pt", "The payload number of the packets", kRW, "Unsigned Integer. Range: 0 - 128 Default: 110"}}, {}},
 };
 
-// gst-inspect-1.0 is not built with our sanitizer: to load a sanitized plug-in it needs the
-// runtime loaded first, and its own allocations are not ours to check for leaks.
-std::string toolPrefix() {
-  const char* runtime = std::getenv("SPROCALL_SANITIZER_RUNTIME");
-  if (!runtime || !*runtime) return "";
-  return std::string("env LD_PRELOAD=") + runtime + " ASAN_OPTIONS=detect_leaks=0 ";
-}
-
-std::string run(const std::string& args, int* status) {
-  std::string cmd = toolPrefix() + "gst-inspect-1.0 " + args + " 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  *status = pclose(p);
-  return out;
+// gst-inspect-1.0's output, standard error after standard output; empty when it cannot run.
+std::string run(const std::string& what, int* status) {
+  const std::string tool = peers::findProgram("gst-inspect-1.0");
+  std::string out, errors;
+  *status = tool.empty() ? -1 : peers::runTool(peers::uninstrumentedTool({tool, what}), "", out, &errors);
+  return out + errors;
 }
 
 class GstInspect : public ::testing::Test {

@@ -278,10 +278,14 @@ struct WarningLog {
   }
   WarningLog() {
     gst_debug_set_threshold_for_name("veksrtp*", GST_LEVEL_WARNING);
+    peers::GstLogListWindow logList;
     gst_debug_add_log_function(collect, this, nullptr);
   }
   ~WarningLog() {
-    gst_debug_remove_log_function_by_data(this);
+    {
+      peers::GstLogListWindow logList;
+      gst_debug_remove_log_function_by_data(this);
+    }
     gst_debug_unset_threshold_for_name("veksrtp*");
   }
 };
@@ -335,9 +339,13 @@ TEST(SrtpElements, BadSettingsWhileProtectingSwitchProtectionOffWithAWarning) {
   Element enc("veksrtpencoder", k80);
   Bus bus(enc.h);
   g_object_set(enc.h->element, "crypto-settings", "AES_CM_128_HMAC_SHA1_80||MKI:0:0|00", NULL);
-  EXPECT_NE(nullptr, bus.pop(GST_MESSAGE_WARNING));
+  GstMessage* warning = bus.pop(GST_MESSAGE_WARNING);
+  EXPECT_NE(nullptr, warning);
+  if (warning) gst_message_unref(warning);
   g_object_set(enc.h->element, "crypto-settings", "", NULL);  // switching off on purpose is quiet
-  EXPECT_EQ(nullptr, bus.pop(GST_MESSAGE_WARNING));
+  GstMessage* quiet = bus.pop(GST_MESSAGE_WARNING);
+  EXPECT_EQ(nullptr, quiet);
+  if (quiet) gst_message_unref(quiet);
 }
 
 TEST(SrtpElements, EncoderEnabledWithoutKeysPostsAnErrorSayingSo) {

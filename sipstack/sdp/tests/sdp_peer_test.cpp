@@ -21,10 +21,6 @@
 #include "sipstack/sdp/tests/sdp_corpus_util.h"
 #include "sipstack/sdp/tests/sdp_test_util.h"
 
-// GLib allocates its type and quark tables from a library constructor and never frees them;
-// under LeakSanitizer that one-time block would fail every test here.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libglib-2.0.so\n"; }
-
 namespace {
 
 struct GstSdp {

@@ -7,7 +7,9 @@ namespace NUV {
 namespace media {
 namespace rtp {
 
-enum MediaType { MEDIA_TYPE_AUDIO = 0, MEDIA_TYPE_VIDEO = 1 };
+// Fixed type: the engine's calls take the number a caller passes and answer an unknown one with
+// MAVO_INVALID_MEDIATYPE; outside the enumerators that number is only defined with a fixed type.
+enum MediaType : int { MEDIA_TYPE_AUDIO = 0, MEDIA_TYPE_VIDEO = 1 };
 
 enum DeviceType { DEVICE_TYPE_MICROPHONE = 0, DEVICE_TYPE_SPEAKERS = 1, DEVICE_TYPE_CAMERA = 2 };
 

@@ -2,6 +2,7 @@
 // test, so the cases count cycles instead of waiting for time.
 #include "plugins/audio/src/audio/duplexaudio/gstduplexaudioctrl.h"
 
+#include <gst/audio/audio.h>
 #include <gst/check/gstharness.h>
 #include <gst/check/gsttestclock.h>
 #include <gtest/gtest.h>
@@ -150,7 +151,8 @@ TEST_F(Duplex, LateCyclesBeyondTheThresholdSkipTheEngine) {
     gst_test_clock_wait_for_next_pending_id(clock_, &id);
     gst_test_clock_set_time(clock_, gst_clock_id_get_time(id) + 35 * GST_MSECOND);
     gst_clock_id_unref(id);
-    gst_test_clock_process_next_clock_id(clock_);
+    GstClockID done = gst_test_clock_process_next_clock_id(clock_);
+    if (done) gst_clock_id_unref(done);
     cycles(1);
     const int processed = fakeengine::processCount() - before;
     // Cycles k (waited), k+1 (25 ms late), k+2 (15 ms), k+3 (5 ms) and k+4 (released by
@@ -234,6 +236,24 @@ TEST_F(Duplex, RestartBeginsAgainFromCycleZero) {
   for (int i = 0; i < 100 && fakeengine::processCount() == 0; ++i) cycles(1);
   EXPECT_EQ(fakeengine::state().creates, 2);
   gst_duplex_audio_ctrl_unref(ctrl);
+}
+
+TEST_F(Duplex, RingBuffersAreFreedWithTheirElements) {
+  for (const char* factory : {"duplexaudiosink", "duplexaudiosrc"}) {
+    SCOPED_TRACE(factory);
+    GstElement* element = gst_element_factory_make(factory, nullptr);
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(gst_element_set_state(element, GST_STATE_READY), GST_STATE_CHANGE_SUCCESS);
+    GstAudioRingBuffer* rb = GST_IS_AUDIO_BASE_SINK(element) ? GST_AUDIO_BASE_SINK(element)->ringbuffer
+                                                             : GST_AUDIO_BASE_SRC(element)->ringbuffer;
+    ASSERT_NE(rb, nullptr);
+    bool freed = false;
+    g_object_weak_ref(
+        G_OBJECT(rb), [](gpointer data, GObject*) { *static_cast<bool*>(data) = true; }, &freed);
+    gst_element_set_state(element, GST_STATE_NULL);
+    gst_object_unref(element);
+    EXPECT_TRUE(freed);
+  }
 }
 
 TEST_F(Duplex, DeviceProbeListsTheDefaultFirst) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/testsupport/PeerProcess.h"
+#include "platform/testsupport/UninstrumentedTool.h"
 
 namespace {
 
@@ -20,16 +21,8 @@ std::string gstTool(const char* name) {
   return path;
 }
 
-// The GStreamer tools are not built with our sanitizer: to load a sanitized plug-in they need its
-// runtime loaded first, and their own allocations are not ours to check for leaks.
-int runGstTool(std::vector<std::string> argv, std::string& output, std::string* errors = nullptr) {
-  const char* runtime = std::getenv("SPROCALL_SANITIZER_RUNTIME");
-  if (runtime && *runtime) {
-    const std::string env = peers::findProgram("env");
-    if (!env.empty())
-      argv.insert(argv.begin(), {env, std::string("LD_PRELOAD=") + runtime, "ASAN_OPTIONS=detect_leaks=0"});
-  }
-  return peers::runTool(argv, "", output, errors);
+int runGstTool(const std::vector<std::string>& argv, std::string& output, std::string* errors = nullptr) {
+  return peers::runTool(peers::uninstrumentedTool(argv), "", output, errors);
 }
 
 std::vector<float> readFloats(const std::string& path) {

@@ -461,12 +461,12 @@ void controllerThread(GstDuplexAudioCtrl* ctrl) {
 
 GstAudioRingBuffer* newRingBuffer(GstDuplexAudioCtrl* ctrl, bool sink) {
   DuplexAudioRingBuffer* rb = duplex_audio_ring_buffer_new(sink);
-  gst_object_ref_sink(rb);
   std::mutex& lock = sink ? ctrl->sink_lock : ctrl->src_lock;
   std::lock_guard<std::mutex> guard(lock);
-  (sink ? ctrl->sinks : ctrl->srcs).push_back(GST_AUDIO_RING_BUFFER(rb));
-  // The list keeps this reference; the element's base class takes its own.
-  return GST_AUDIO_RING_BUFFER(gst_object_ref(rb));
+  // The list holds a reference of its own. The floating one goes to the element's base class,
+  // which sinks it when it makes itself the parent and drops it when it unparents the buffer.
+  (sink ? ctrl->sinks : ctrl->srcs).push_back(GST_AUDIO_RING_BUFFER(gst_object_ref(rb)));
+  return GST_AUDIO_RING_BUFFER(rb);
 }
 
 void removeRingBuffer(std::mutex& lock, std::vector<GstAudioRingBuffer*>& list, GstAudioRingBuffer* rb) {

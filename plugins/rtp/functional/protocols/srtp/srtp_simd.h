@@ -103,7 +103,7 @@ inline size_t sha1LastBlocks(uint8_t last[2 * kShaBlock], const uint8_t* rest, s
                              const uint8_t* suffix, size_t suffixLen, uint64_t total) {
   size_t used = restLen + suffixLen;
   size_t blocks = used + 1 + 8 <= kShaBlock ? 1 : 2;
-  memcpy(last, rest, restLen);
+  if (restLen) memcpy(last, rest, restLen);  // an empty message may come with no buffer at all
   if (suffixLen) memcpy(last + restLen, suffix, suffixLen);
   last[used] = 0x80;
   memset(last + used + 1, 0, blocks * kShaBlock - 8 - used - 1);
