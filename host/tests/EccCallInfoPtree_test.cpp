@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "host/tests/fakes/FakeCallSnapshots.h"
+#include "callcontrol/tests/fakes/FakeCallSnapshots.h"
 #include "host/tests/fakes/Trees.h"
 
 namespace rivez {
 namespace {
 
 using namespace testing;
+using namespace fakes;
 using Cap = nuv::ecc::CC_CallCapabilityEnum;
 
 TEST(EccCallInfoPtreeTest, MissingCallGolden) {

@@ -2,16 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "callcontrol/tests/fakes/FakeCallSnapshots.h"
 #include "host/ExternalWindowStateToPtree.h"
 #include "host/callcontrol/ExternalWindowState.h"
 #include "host/tests/fakes/FakeCallControlWrapper.h"
-#include "host/tests/fakes/FakeCallSnapshots.h"
 #include "host/tests/fakes/Trees.h"
 
 namespace rivez {
 namespace {
 
 using namespace testing;
+using namespace fakes;
 
 std::shared_ptr<FakePhoneInfo> phone(const std::string& name) {
   auto p = std::make_shared<FakePhoneInfo>();

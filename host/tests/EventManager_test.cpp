@@ -5,6 +5,7 @@
 #include <regex>
 #include <thread>
 
+#include "callcontrol/tests/fakes/FakeCallSnapshots.h"
 #include "host/ClientAuthWhitelist.h"
 #include "host/ClientManager.h"
 #include "host/TaskQueue.h"
@@ -14,7 +15,6 @@
 #include "host/tasks/HandleKnownContentEventTask.h"
 #include "host/tasks/SendChannelTextTask.h"
 #include "host/tests/fakes/FakeCallControlWrapper.h"
-#include "host/tests/fakes/FakeCallSnapshots.h"
 #include "host/tests/fakes/RecordingLog.h"
 #include "host/tests/fakes/TemporaryPreferences.h"
 #include "host/tests/fakes/Trees.h"
@@ -23,6 +23,7 @@ namespace rivez {
 namespace {
 
 using namespace testing;
+using namespace fakes;
 
 struct EventRig {
   RecordingLog log;

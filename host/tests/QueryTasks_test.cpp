@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "host/tests/fakes/FakeCallSnapshots.h"
+#include "callcontrol/tests/fakes/FakeCallSnapshots.h"
 #include "host/tests/fakes/TaskDispatch.h"
 #include "platform/qdm/FakeDeviceManager.h"
 
@@ -14,6 +14,7 @@ namespace {
 
 using testing::TaskDispatch;
 using namespace testing;
+using namespace fakes;
 
 // The one reply's server message, compact, with the random message id fixed.
 std::string answer(TaskDispatch& d, const std::string& name, const std::string& content) {

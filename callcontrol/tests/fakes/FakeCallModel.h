@@ -1,101 +1,17 @@
 #pragma once
-// Minimal call-model objects for tests: a call whose snapshot (state, capabilities) the test
-// sets, and a device whose snapshot carries a service state. Requests return false.
+// Minimal call-model objects for tests: a call whose snapshot the test sets, and a device.
+// Requests return false. The snapshots themselves are in FakeCallSnapshots.h.
 
 #include <memory>
 #include <mutex>
-#include <set>
 
 #include "callcontrol/src/callcontrol/CC_Call.h"
-#include "callcontrol/src/callcontrol/CC_CallInfo.h"
 #include "callcontrol/src/callcontrol/CC_Device.h"
-#include "callcontrol/src/callcontrol/CC_DeviceInfo.h"
+#include "callcontrol/tests/fakes/FakeCallSnapshots.h"
 
 namespace fakes {
 
 using namespace nuv::ecc;
-
-class FakeCallInfo : public CC_CallInfo {
- public:
-  explicit FakeCallInfo(CC_CallStateEnum::CC_CallState state,
-                        std::set<CC_CallCapabilityEnum::CC_CallCapability> caps = {})
-      : state_(state), caps_(std::move(caps)) {}
-  std::shared_ptr<CC_Line> getline() override { return nullptr; }
-  CC_CallStateEnum::CC_CallState getCallState() override { return state_; }
-  bool getRingerState() override { return false; }
-  int getCallAttr() override { return 0; }
-  cc_call_type_t getCallType() override { return CC_CALL_TYPE_NONE; }
-  std::string getCalledPartyName() override { return ""; }
-  std::string getCallingPartyUri() override { return ""; }
-  std::string getCalledPartyUri() override { return ""; }
-  std::string getCalledPartyNumber() override { return ""; }
-  std::string getCalledPartyTranslatedNumber() override { return ""; }
-  std::string getCallingPartyName() override { return ""; }
-  std::string getCallingPartyNumber() override { return ""; }
-  std::string getCallingPartyTranslatedNumber() override { return ""; }
-  std::string getAlternateNumber() override { return ""; }
-  bool hasCapability(CC_CallCapabilityEnum::CC_CallCapability c) override {
-    return caps_.count(c) != 0;
-  }
-  std::set<CC_CallCapabilityEnum::CC_CallCapability> getCapabilitySet() override { return caps_; }
-  std::string getOriginalCalledPartyName() override { return ""; }
-  std::string getOriginalCalledPartyNumber() override { return ""; }
-  std::string getLastRedirectingPartyName() override { return ""; }
-  std::string getLastRedirectingPartyNumber() override { return ""; }
-  std::string getPlacedCallPartyName() override { return ""; }
-  std::string getPlacedCallPartyNumber() override { return ""; }
-  int getCallInstance() override { return 1; }
-  std::string getStatus() override { return ""; }
-  int getSecurity() override { return 0; }
-  int getPrivacy() override { return 0; }
-  int getPolicy() override { return 0; }
-  std::string getGCID() override { return ""; }
-  std::string getParkSlot() override { return ""; }
-  bool getIsRingOnce() override { return false; }
-  int getRingerMode() override { return 0; }
-  int getOnhookReason() override { return 0; }
-  bool isConference() override { return false; }
-  int getMaxParticipants() override { return -1; }
-  std::vector<std::shared_ptr<CC_ParticipantInfo> > getOtherParticipants() override { return {}; }
-  std::vector<std::shared_ptr<CC_ParticipantInfo> > getAllParticipants() override { return {}; }
-  bool isCallSelected() override { return false; }
-  std::string getINFOPack() override { return ""; }
-  std::string getINFOType() override { return ""; }
-  std::string getINFOBody() override { return ""; }
-  intptr_t getCallLogRef() override { return 0; }
-  cc_sdp_direction_t getVideoDirection() override { return CC_SDP_DIRECTION_INACTIVE; }
-  bool isMediaStateAvailable() override { return false; }
-  bool isAudioMuted() override { return false; }
-  bool isVideoMuted() override { return false; }
-  std::string getHuntName() override { return ""; }
-  std::string getHuntNumber() override { return ""; }
-  int getVolume() override { return 0; }
-  bool isLocalSharing() override { return false; }
-  bool isRemoteSharing() override { return false; }
-  bool isNegotiatingMedia() override { return false; }
-  std::shared_ptr<CC_StreamInfo> getAudioStreamInfo() override { return nullptr; }
-  std::shared_ptr<CC_StreamInfo> getVideoStreamInfo(VideoStreamTypeEnum::VideoStreamType) override {
-    return nullptr;
-  }
-  bool hasRemoteVideo() override { return false; }
-  bool hasLocalVideo() override { return false; }
-  bool hasPresentationVideo() override { return false; }
-  int getTxMaxBandwidth() override { return -1; }
-  int getTxBandwidth() override { return -1; }
-  BandwidthReasonEnum::BandwidthReason getTxMaxBandwidthReason() override {
-    return BandwidthReasonEnum::NotSet;
-  }
-  BandwidthReasonEnum::BandwidthReason getTxBandwidthReason() override {
-    return BandwidthReasonEnum::NotSet;
-  }
-  int getRxMaxBandwidth() override { return -1; }
-  int getRxBandwidth() override { return -1; }
-  uint32_t getCallDuration() override { return 0; }
-
- private:
-  CC_CallStateEnum::CC_CallState state_;
-  std::set<CC_CallCapabilityEnum::CC_CallCapability> caps_;
-};
 
 #define FAKE_FALSE(decl) \
   bool decl override { return false; }
@@ -166,28 +82,6 @@ class FakeCall : public CC_Call {
 };
 
 #undef FAKE_FALSE
-
-class FakeDeviceInfo : public CC_DeviceInfo {
- public:
-  explicit FakeDeviceInfo(cc_service_state_t state) : state_(state) {}
-  std::string getDeviceName() override { return "QNTFAKE"; }
-  bool getPrivacyState() override { return false; }
-  bool getDNDState() override { return false; }
-  int getDNDType() override { return 0; }
-  cc_service_state_t getServiceState() override { return state_; }
-  int getServiceCause() override { return 0; }
-  std::vector<std::shared_ptr<CC_Call> > getCalls() override { return {}; }
-  std::vector<std::shared_ptr<CC_Call> > getCallsByState(CC_CallStateEnum::CC_CallState) override {
-    return {};
-  }
-  std::vector<std::shared_ptr<CC_Line> > getLines() override { return {}; }
-  std::vector<std::shared_ptr<CC_FeatureInfo> > getFeatures() override { return {}; }
-  std::vector<std::shared_ptr<CC_CallServerInfo> > getCallServers() override { return {}; }
-  bool isVideoEnabled() override { return true; }
-
- private:
-  cc_service_state_t state_;
-};
 
 class FakeDevice : public CC_Device {
  public:

@@ -24,7 +24,9 @@ typedef ConnectionFailureCodeEnum Conn;
 class InServiceDevice : public fakes::FakeDevice {
  public:
   std::shared_ptr<CC_DeviceInfo> getDeviceInfo() override {
-    return std::make_shared<fakes::FakeDeviceInfo>(CC_STATE_INS);
+    auto info = std::make_shared<fakes::FakeDeviceInfo>(CC_STATE_INS);
+    info->deviceName = "QNTFAKE";
+    return info;
   }
 };
 

@@ -11,11 +11,14 @@
 #include <mutex>
 #include <thread>
 
+#include "callcontrol/tests/fakes/FakeCallSnapshots.h"
 #include "host/tests/fakes/FakeCallControlWrapper.h"
-#include "host/tests/fakes/FakeCallSnapshots.h"
 
 namespace rivez {
 namespace testing {
+
+using namespace nuv::ecc;
+using fakes::FakeCallInfo;
 
 class ScriptedCallWrapper : public FakeCallControlWrapper {
  public:

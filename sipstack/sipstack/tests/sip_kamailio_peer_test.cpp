@@ -7,40 +7,15 @@
 
 #include <string>
 
-#include "platform/testsupport/PeerProcess.h"
 #include "sipstack/sipstack/ccsip_authorization.h"
 #include "sipstack/sipstack/ccsip_register_send.h"
 #include "sipstack/sipstack/ccsip_trx.h"
 #include "sipstack/sipstack/sip_digest.h"
+#include "sipstack/sipstack/tests/kamailio_proxy.h"
 #include "sipstack/sipstack/tests/sip_peer_support.h"
 #include "sipstack/sipstack/tests/sip_stack_harness.h"
 
 namespace {
-
-std::string kamailio_config(unsigned short port) {
-  std::string p = std::to_string(port);
-  return "#!KAMAILIO\n"
-         "debug=2\nlog_stderror=yes\nchildren=1\ntcp_children=1\nauto_aliases=no\n"
-         "listen=udp:127.0.0.1:" + p + "\nlisten=tcp:127.0.0.1:" + p + "\n"
-         "mpath=\"/usr/lib/x86_64-linux-gnu/kamailio/modules/\"\n"
-         "loadmodule \"tm.so\"\nloadmodule \"sl.so\"\nloadmodule \"pv.so\"\nloadmodule \"maxfwd.so\"\n"
-         "loadmodule \"textops.so\"\nloadmodule \"siputils.so\"\nloadmodule \"xlog.so\"\n"
-         "loadmodule \"usrloc.so\"\nloadmodule \"registrar.so\"\nloadmodule \"auth.so\"\n"
-         "modparam(\"usrloc\", \"db_mode\", 0)\n"
-         "modparam(\"auth\", \"secret\", \"kamailio-test-nonce-secret\")\n"
-         "request_route {\n"
-         "  if (!mf_process_maxfwd_header(\"10\")) { sl_send_reply(\"483\", \"Too Many Hops\"); exit; }\n"
-         "  if (is_method(\"REGISTER\")) {\n"
-         "    if (!pv_www_authenticate(\"$td\", \"secret-1001\", \"0\")) {\n"
-         "      www_challenge(\"$td\", \"0\");\n"
-         "      exit;\n"
-         "    }\n"
-         "    if (!save(\"location\")) { sl_reply_error(); }\n"
-         "    exit;\n"
-         "  }\n"
-         "  sl_send_reply(\"405\", \"Method Not Allowed\");\n"
-         "}\n";
-}
 
 struct TransportCase {
   const char* name;
@@ -50,16 +25,15 @@ struct TransportCase {
 class KamailioRegister : public ::testing::TestWithParam<TransportCase> {};
 
 TEST_P(KamailioRegister, DigestChallengeIsAnsweredAndTheContactRegistered) {
-  std::string kamailio = peers::findProgram("kamailio");
-  if (kamailio.empty()) GTEST_SKIP() << "kamailio is not installed (scripts/install-deps installs it)";
-  peers::TempDir dir;
-  unsigned short port = peers::freeTcpPort();
-  dir.write("kamailio.cfg", kamailio_config(port));
-  peers::ChildProcess server;
-  std::string name = std::string("kamailio-") + GetParam().name;
-  ASSERT_TRUE(server.start({kamailio, "-DD", "-E", "-f", dir.path() + "/kamailio.cfg", "-Y", dir.path(), "-w", dir.path()},
-                           siptest::log_dir() + "/" + name + ".log"));
-  ASSERT_TRUE(peers::waitForTcpPort(port, 10000)) << "kamailio did not start; see " << name << ".log";
+  const std::string why = siptest::KamailioProxy::missing(false);
+  if (!why.empty()) GTEST_SKIP() << why;
+  siptest::KamailioSetup setup;
+  setup.address = "127.0.0.1";
+  siptest::KamailioProxy kamailio;
+  const std::string name = std::string("kamailio-") + GetParam().name;
+  ASSERT_TRUE(kamailio.start(setup, siptest::log_dir() + "/" + name + ".log"))
+      << "kamailio did not start; see " << name << ".log";
+  const unsigned short port = kamailio.port();
 
   siptest::Harness harness(GetParam().transport, port);
   siptest::WireCheck wire(name);

@@ -7,41 +7,12 @@
 
 #include <string>
 
-#include "platform/testsupport/PeerProcess.h"
+#include "sipstack/sipstack/tests/kamailio_proxy.h"
 #include "sipstack/sipstack/tests/sip_peer_support.h"
 #include "sipstack/sipstack/tests/sip_reg_fixture.h"
 
 namespace siptest {
 namespace {
-
-std::string kamailio_config(unsigned short port, const std::string& dir, int min_expires) {
-  std::string p = std::to_string(port);
-  return "#!KAMAILIO\n"
-         "debug=2\nlog_stderror=yes\nchildren=1\ntcp_children=1\nauto_aliases=no\n"
-         "listen=udp:127.0.0.2:" + p + "\nlisten=tcp:127.0.0.2:" + p + "\n"
-         "mpath=\"/usr/lib/x86_64-linux-gnu/kamailio/modules/\"\n"
-         "loadmodule \"tm.so\"\nloadmodule \"sl.so\"\nloadmodule \"pv.so\"\nloadmodule \"maxfwd.so\"\n"
-         "loadmodule \"textops.so\"\nloadmodule \"siputils.so\"\nloadmodule \"xlog.so\"\n"
-         "loadmodule \"usrloc.so\"\nloadmodule \"registrar.so\"\nloadmodule \"auth.so\"\n"
-         "loadmodule \"ctl.so\"\nloadmodule \"kex.so\"\n"
-         "modparam(\"ctl\", \"binrpc\", \"unix:" + dir + "/kamailio_ctl\")\n"
-         "modparam(\"usrloc\", \"db_mode\", 0)\n"
-         "modparam(\"registrar\", \"min_expires\", " + std::to_string(min_expires) + ")\n"
-         "modparam(\"registrar\", \"min_expires_mode\", 1)\n"
-         "modparam(\"auth\", \"secret\", \"kamailio-test-nonce-secret\")\n"
-         "request_route {\n"
-         "  if (!mf_process_maxfwd_header(\"10\")) { sl_send_reply(\"483\", \"Too Many Hops\"); exit; }\n"
-         "  if (is_method(\"REGISTER\")) {\n"
-         "    if (!pv_www_authenticate(\"$td\", \"secret-1001\", \"0\")) {\n"
-         "      www_challenge(\"$td\", \"0\");\n"
-         "      exit;\n"
-         "    }\n"
-         "    if (!save(\"location\")) { sl_reply_error(); }\n"
-         "    exit;\n"
-         "  }\n"
-         "  sl_send_reply(\"405\", \"Method Not Allowed\");\n"
-         "}\n";
-}
 
 class KamailioLines : public RegFixture {
  protected:
@@ -53,24 +24,23 @@ class KamailioLines : public RegFixture {
     if (!password_.empty()) set_text(CFGID_LINE_Passwd, password_.c_str());
   }
 
-  /// Starts kamailio on 127.0.0.2 at the first registrar's port (which the test frees).
-  bool start_kamailio(int min_expires = 60) {
-    kamailio_ = peers::findProgram("kamailio");
-    kamcmd_ = peers::findProgram("kamcmd");
-    if (kamailio_.empty() || kamcmd_.empty()) return false;
-    port_ = peers::freeUdpPort();
-    dir_.write("kamailio.cfg", kamailio_config(port_, dir_.path(), min_expires));
-    return server_.start({kamailio_, "-DD", "-E", "-f", dir_.path() + "/kamailio.cfg", "-Y", dir_.path(), "-w",
-                          dir_.path()},
-                         log_dir() + "/kamailio-lines.log") &&
-           peers::waitForTcpPort("127.0.0.2", port_, 10000);
+  void SetUp() override {
+    const std::string why = KamailioProxy::missing(false);
+    if (!why.empty()) GTEST_SKIP() << why;
   }
 
-  /// The stack's task, registering with kamailio at 127.0.0.2.
+  /// Starts kamailio on 127.0.0.2, asking at least `min_expires` seconds of a registration.
+  bool start_kamailio(int min_expires = 60) {
+    KamailioSetup setup;
+    setup.min_expires = min_expires;
+    return kamailio_.start(setup, log_dir() + "/kamailio-lines.log");
+  }
+
+  /// The stack's task, registering with kamailio.
   void start_stack() {
-    harness_ = std::make_unique<Harness>(2, port_);
-    set_text(CFGID_brixa1_address, "127.0.0.2");
-    set_int(CFGID_brixa1_sipPort, port_);
+    harness_ = std::make_unique<Harness>(2, kamailio_.port());
+    set_text(CFGID_brixa1_address, kamailio_.address().c_str());
+    set_int(CFGID_brixa1_sipPort, kamailio_.port());
     set_int(CFGID_brixa1_isValid, 1);
     set_int(CFGID_registerWithProxy, 1);
     set_int(CFGID_timerRegisterExpires, 3600);
@@ -94,11 +64,7 @@ class KamailioLines : public RegFixture {
     return done();
   }
 
-  std::string ul_dump() {
-    std::string out;
-    peers::runTool({kamcmd_, "-s", "unix:" + dir_.path() + "/kamailio_ctl", "ul.dump"}, "", out);
-    return out;
-  }
+  std::string ul_dump() { return kamailio_.ul_dump(); }
 
   int registered_lines() {
     int n = 0;
@@ -106,15 +72,12 @@ class KamailioLines : public RegFixture {
     return n;
   }
 
-  std::string kamailio_, kamcmd_;
-  peers::TempDir dir_;
-  peers::ChildProcess server_;
-  unsigned short port_ = 0;
+  KamailioProxy kamailio_;
   std::string password_;
 };
 
 TEST_F(KamailioLines, LinesOneToFourRegisterWithDigestAndShutdownRemovesThem) {
-  if (!start_kamailio()) GTEST_SKIP() << "kamailio/kamcmd are not installed or did not start";
+  ASSERT_TRUE(start_kamailio()) << "see kamailio-lines.log";
   start_stack();
   ASSERT_TRUE(run_until([this] { return registered_lines() == 4; })) << registered_lines() << " lines registered";
   std::string dump = ul_dump();
@@ -132,7 +95,7 @@ TEST_F(KamailioLines, LinesOneToFourRegisterWithDigestAndShutdownRemovesThem) {
 
 TEST_F(KamailioLines, AWrongPasswordStopsAfterThreeChallenges) {
   password_ = "not-the-password";
-  if (!start_kamailio()) GTEST_SKIP() << "kamailio/kamcmd are not installed or did not start";
+  ASSERT_TRUE(start_kamailio()) << "see kamailio-lines.log";
   start_stack();
   // The fourth challenge is a rejection: every registration has failed, nothing more is sent.
   ASSERT_TRUE(run_until([] { return sip_reg_all_failed; }));
@@ -143,7 +106,7 @@ TEST_F(KamailioLines, AWrongPasswordStopsAfterThreeChallenges) {
 }
 
 TEST_F(KamailioLines, IntervalTooBriefIsFollowed) {
-  if (!start_kamailio(7200)) GTEST_SKIP() << "kamailio/kamcmd are not installed or did not start";
+  ASSERT_TRUE(start_kamailio(7200)) << "see kamailio-lines.log";
   start_stack();
   // kamailio refuses 3600 s with 423 and Min-Expires 7200; the lines register again with it.
   ASSERT_TRUE(run_until([this] { return registered_lines() == 4; }));

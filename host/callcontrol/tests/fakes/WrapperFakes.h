@@ -127,22 +127,17 @@ class FakeAudioControl : public AudioControl {
   std::vector<std::string> getRingerDevices() override { return {}; }
 };
 
-/// A call snapshot whose every field the test sets.
+/// A call snapshot with the fields the wrapper's tests vary, in one constructor.
 class CallInfo : public fakes::FakeCallInfo {
  public:
   CallInfo(CC_CallStateEnum::CC_CallState state, std::set<CC_CallCapabilityEnum::CC_CallCapability> caps = {},
            cc_sdp_direction_t direction = CC_SDP_DIRECTION_SENDRECV, bool audioMuted = false,
            bool videoMuted = false)
-      : FakeCallInfo(state, std::move(caps)), direction_(direction), audioMuted_(audioMuted),
-        videoMuted_(videoMuted) {}
-  cc_sdp_direction_t getVideoDirection() override { return direction_; }
-  bool isAudioMuted() override { return audioMuted_; }
-  bool isVideoMuted() override { return videoMuted_; }
-
- private:
-  cc_sdp_direction_t direction_;
-  bool audioMuted_;
-  bool videoMuted_;
+      : FakeCallInfo(state, std::move(caps)) {
+    videoDirection = direction;
+    this->audioMuted = audioMuted;
+    this->videoMuted = videoMuted;
+  }
 };
 
 /// A call that records its requests and accepts them unless told otherwise.
@@ -191,8 +186,6 @@ class Call : public fakes::FakeCall {
 class DeviceInfo : public fakes::FakeDeviceInfo {
  public:
   DeviceInfo() : FakeDeviceInfo(CC_STATE_INS) {}
-  std::vector<std::shared_ptr<CC_Call>> calls;
-  std::vector<std::shared_ptr<CC_Call>> getCalls() override { return calls; }
 };
 
 class Device : public fakes::FakeDevice {

@@ -1,10 +1,12 @@
 #pragma once
 // Call-control snapshots whose every answer the test sets through public fields: a call, a line
 // and its information, a participant, a device and a phone record. Unset answers are neutral.
+// Shared by the call-control tests and the host's, which sit above them.
 
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "callcontrol/src/callcontrol/CC_CallInfo.h"
@@ -14,19 +16,25 @@
 #include "callcontrol/src/callcontrol/CC_ParticipantInfo.h"
 #include "callcontrol/src/callcontrol/PhoneInfo.h"
 
-namespace rivez {
-namespace testing {
+namespace fakes {
 
 using namespace nuv::ecc;
 
 struct FakeCallInfo : CC_CallInfo {
+  FakeCallInfo() = default;
+  // A call in `state` that can do what `capabilities` lists.
+  explicit FakeCallInfo(CC_CallStateEnum::CC_CallState state,
+                        std::set<CC_CallCapabilityEnum::CC_CallCapability> capabilities = {})
+      : state(state), capabilities(std::move(capabilities)) {}
+
   std::shared_ptr<CC_Line> line;
-  CC_CallStateEnum::CC_CallState state = CC_CallStateEnum::CC_CallState(5);
+  CC_CallStateEnum::CC_CallState state = CC_CallStateEnum::Connected;
   // Stored as the underlying number: tests set types outside the list on purpose.
   int type = CC_CALL_TYPE_OUTGOING;
   std::string calledPartyName, calledPartyNumber, calledPartyTranslatedNumber;
   std::string callingPartyName, callingPartyNumber, callingPartyTranslatedNumber;
   std::set<CC_CallCapabilityEnum::CC_CallCapability> capabilities;
+  int callInstance = 1;  // the stack numbers a line's calls from 1
   bool conference = false;
   int maxParticipants = 0;
   std::vector<std::shared_ptr<CC_ParticipantInfo> > participants;
@@ -47,7 +55,9 @@ struct FakeCallInfo : CC_CallInfo {
   std::string getCallingPartyNumber() override { return callingPartyNumber; }
   std::string getCallingPartyTranslatedNumber() override { return callingPartyTranslatedNumber; }
   std::string getAlternateNumber() override { return ""; }
-  bool hasCapability(CC_CallCapabilityEnum::CC_CallCapability capability) override { return false; }
+  bool hasCapability(CC_CallCapabilityEnum::CC_CallCapability capability) override {
+    return capabilities.count(capability) != 0;
+  }
   std::set<CC_CallCapabilityEnum::CC_CallCapability> getCapabilitySet() override { return capabilities; }
   std::string getOriginalCalledPartyName() override { return ""; }
   std::string getOriginalCalledPartyNumber() override { return ""; }
@@ -55,7 +65,7 @@ struct FakeCallInfo : CC_CallInfo {
   std::string getLastRedirectingPartyNumber() override { return ""; }
   std::string getPlacedCallPartyName() override { return ""; }
   std::string getPlacedCallPartyNumber() override { return ""; }
-  int getCallInstance() override { return 0; }
+  int getCallInstance() override { return callInstance; }
   std::string getStatus() override { return ""; }
   int getSecurity() override { return 0; }
   int getPrivacy() override { return 0; }
@@ -128,12 +138,16 @@ struct FakeLineInfo : CC_LineInfo {
 };
 
 struct FakeDeviceInfo : CC_DeviceInfo {
+  FakeDeviceInfo() = default;
+  explicit FakeDeviceInfo(cc_service_state_t serviceState) : serviceState(serviceState) {}
+
   std::string deviceName;
   bool privacy = false, dnd = false;
   int dndType = 0;
   cc_service_state_t serviceState = cc_service_state_t(1);
   int serviceCause = 0;
   std::vector<std::shared_ptr<CC_Line> > lines;
+  std::vector<std::shared_ptr<CC_Call> > calls;
 
   std::string getDeviceName() override { return deviceName; }
   bool getPrivacyState() override { return privacy; }
@@ -141,7 +155,7 @@ struct FakeDeviceInfo : CC_DeviceInfo {
   int getDNDType() override { return dndType; }
   cc_service_state_t getServiceState() override { return serviceState; }
   int getServiceCause() override { return serviceCause; }
-  std::vector<std::shared_ptr<CC_Call> > getCalls() override { return {}; }
+  std::vector<std::shared_ptr<CC_Call> > getCalls() override { return calls; }
   std::vector<std::shared_ptr<CC_Call> > getCallsByState(CC_CallStateEnum::CC_CallState state) override { return {}; }
   std::vector<std::shared_ptr<CC_Line> > getLines() override { return lines; }
   std::vector<std::shared_ptr<CC_FeatureInfo> > getFeatures() override { return {}; }
@@ -193,5 +207,4 @@ struct FakeParticipant : CC_ParticipantInfo {
   std::string getParticipantId() override { return ""; }
 };
 
-}  // namespace testing
-}  // namespace rivez
+}  // namespace fakes
