@@ -100,6 +100,21 @@ class SippCall : public ::testing::TestWithParam<TransportCase> {
     return status;
   }
 
+  // Like run(), with 100 ms of the stack's clock per cycle so that its timers (retransmissions,
+  // expiries) run out within seconds of the test's time; goes on after SIPp ended until `done`.
+  int run_clocked(const std::function<void()>& each, const std::function<bool()>& done, int cycles) {
+    int status = -1;
+    harness_->run_until([&] {
+      driver_->poll();
+      if (each) each();
+      harness_->ticks(10);
+      if (status == -1) status = siptest::exit_status(sipp_process_.pid());
+      return status != -1 && done();
+    }, cycles);
+    driver_->poll();
+    return status;
+  }
+
   void check_wire(size_t at_least) {
     int frames = 0;
     int malformed = 0;
@@ -278,17 +293,8 @@ TEST_P(DeviceCallsSipp, SilentFarEndTimesTheCallOut) {
   // Over TCP nothing is retransmitted: the INVITE's own expiry ends the attempt.
   if (GetParam().transport == 1) siptest::set_int(CFGID_timerInviteExpires, 20);
   driver_->setup("2002", siptest::cc_answer_sdp(21000));
-  int status = -1;
-  // 100 ms of the stack's clock per cycle: the retransmissions (UDP) or the INVITE's own
-  // expiry (TCP) run out within a few seconds of the test's time.
-  harness_->run_until(
-      [&] {
-        driver_->poll();
-        harness_->ticks(10);
-        if (status == -1) status = siptest::exit_status(sipp_process_.pid());
-        return status != -1 && driver_->saw(CC_MSG_RELEASE);
-      },
-      2500);
+  // The retransmissions (UDP) or the INVITE's own expiry (TCP) run out.
+  int status = run_clocked(nullptr, [&] { return driver_->saw(CC_MSG_RELEASE); }, 2500);
   EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
   EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE)) << "call control hears that the call failed; state "
                                              << harness_->ccb(0)->state << ", heard "
@@ -319,21 +325,15 @@ TEST_P(DeviceCallsSippThroughProxies, SilentPrimaryProxyHandsTheCallToTheBackupP
   });
   uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
   bool released = false;
-  int status = -1;
-  // 100 ms of the stack's clock per cycle, so that the primary's 64 s pass quickly.
-  harness_->run_until(
+  // The primary's 64 s pass.
+  int status = run_clocked(
       [&] {
-        driver_->poll();
-        harness_->ticks(10);
         if (!released && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
           driver_->release(id);
           released = true;
         }
-        status = siptest::exit_status(sipp_process_.pid());
-        return status != -1;
       },
-      4000);
-  driver_->poll();
+      [] { return true; }, 4000);
   EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
   EXPECT_TRUE(released) << "the backup proxy answered; heard " << ::testing::PrintToString(driver_->names());
   EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
@@ -362,25 +362,19 @@ TEST_P(DeviceCallsSippThroughProxies, NamedPrimaryProxyIsReachedAtItsNewAddressA
   });
   uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
   bool released = false;
-  int status = -1;
   int at_old = 0;
-  // 100 ms of the stack's clock per cycle, so that the old address's 64 s pass quickly.
-  harness_->run_until(
+  // The old address's 64 s pass.
+  int status = run_clocked(
       [&] {
-        driver_->poll();
         for (std::string got = siptest::recv_datagram(dead, 0); !got.empty(); got = siptest::recv_datagram(dead, 0)) {
           if (got.rfind("INVITE", 0) == 0 && ++at_old == 1) siptest::publish_srv(name, "127.0.0.1", port_);
         }
-        harness_->ticks(10);
         if (!released && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
           driver_->release(id);
           released = true;
         }
-        status = siptest::exit_status(sipp_process_.pid());
-        return status != -1;
       },
-      4000);
-  driver_->poll();
+      [] { return true; }, 4000);
   siptest::publish_srv(name, "", 0);
   EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
   EXPECT_TRUE(released) << "SIPp answered at the new address; heard " << ::testing::PrintToString(driver_->names());
@@ -398,16 +392,8 @@ TEST_P(DeviceCallsSippOverTcp, RingingCallStillTimesOutWhenTheServerGoesAway) {
   start_stack();
   siptest::set_int(CFGID_timerInviteExpires, 20);
   driver_->setup("2002", siptest::cc_answer_sdp(21000));
-  int status = -1;
-  // 100 ms of the stack's clock per cycle: the INVITE's 20 s expiry passes within seconds.
-  harness_->run_until(
-      [&] {
-        driver_->poll();
-        harness_->ticks(10);
-        if (status == -1) status = siptest::exit_status(sipp_process_.pid());
-        return status != -1 && driver_->saw(CC_MSG_RELEASE);
-      },
-      2500);
+  // The INVITE's 20 s expiry passes.
+  int status = run_clocked(nullptr, [&] { return driver_->saw(CC_MSG_RELEASE); }, 2500);
   EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
   EXPECT_TRUE(driver_->saw(CC_MSG_ALERTING));
   EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NO_USER_ANS))
