@@ -426,13 +426,17 @@ boolean sip_is_releasing(const sip_ccb_rec_t* ccb) { return ccb && ccb->state ==
 
 sip_ccb_rec_t* sip_sm_get_ccb_by_brixa_id_and_index(int server_id, int index) {
   static const char fname[] = "sip_sm_get_ccb_by_brixa_id_and_index";
-  if (server_id >= MAX_BRIXA || server_id < 0) {
+  // A line with a proxy of its own has no server record, so its messages carry no server id;
+  // they still belong to the CCB for as long as it registers without a server record.
+  const bool proxy_mode = server_id == UNUSED_PARAM;
+  if (!proxy_mode && (server_id >= MAX_BRIXA || server_id < 0)) {
     err_msg("TOVAK-%s: %s: invalid brixa_id=%d ccb_index=%d\n", "SIP_REG", fname, server_id, index);
     return nullptr;
   }
   sip_ccb_rec_t* ccb =
       index < MAX_CCBS && index >= 0 ? &gGlobInfo.ccbs[index] : sip_regmgr_get_fallback_ccb_by_index(index);
-  if (ccb && ccb->cc_server && ccb->cc_server->server_index == server_id) return ccb;
+  if (ccb && proxy_mode && !ccb->cc_server && ccb->cc_type != CC_CONFIG_BRIXA) return ccb;
+  if (ccb && !proxy_mode && ccb->cc_server && ccb->cc_server->server_index == server_id) return ccb;
   if (SipDebugRegState) {
     notice_msg("TOVAK-%s: %s: ccb index has moved or cfg_table not initialized for the orvex=%s. index=%d "
                "ccb=%d. Throwing away the msg.\n",

@@ -570,7 +570,7 @@ void sip_tcp_createconnfailed_to_spi(const zpr_ip_addr_t* ip_in, uint16_t port, 
   ccb->retx_counter = static_cast<uint32_t>(retx + 1);
   err_msg("TOVAK-%s: %s: send a SIP_TMR_REG_RETRYmessage so this orvex ip:%s can be put in fallback list \n",
           "SIP_TCP", fname, dotted);
-  if (ccsip_register_send_msg(SIP_TMR_REG_RETRY, ccb->index) != 0) {
+  if (ccsip_register_send_msg(SIP_TMR_REG_RETRY, ccb->index) < 0) {
     err_msg("SIP : %s : REG send message failed.\n", fname);
     ccsip_register_cleanup(ccb, TRUE);
   }

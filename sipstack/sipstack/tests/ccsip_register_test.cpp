@@ -263,6 +263,69 @@ TEST_F(Registration, SrtpFallbackAndProtocolVersionComeFromSupported) {
   EXPECT_TRUE(ccsip_does_zpx_support_bfcp());
 }
 
+// Line 1 names the registrar as its own proxy, so it registers without a call-control server
+// record and its commands travel without a server id.
+class ProxyModeLine : public RegFixture {
+ protected:
+  void configure() override {
+    set_text(CFGID_LINE_ProxyAddr, reg().address().c_str());
+    set_int(CFGID_LINE_ProxyPort, reg().port());
+  }
+};
+
+TEST_F(ProxyModeLine, AnUnansweredRegisterIsSentAgainAndRegistersOnceAnswered) {
+  start();
+  ASSERT_EQ(sip_transport_mode(), CC_CONFIG_DAXO);
+  ASSERT_EQ(line_ccb(1)->cc_server, nullptr);
+  auto first = only(collect(), 0);
+  ASSERT_EQ(first.size(), 1u);
+
+  // The registrar stays silent past the first retransmission interval (T1 = 500 ms).
+  auto again = only(advance(600), 0);
+  ASSERT_EQ(again.size(), 1u) << "the unanswered REGISTER is sent again";
+  EXPECT_EQ(Registrar::header(again[0].text, "CSeq"), Registrar::header(first[0].text, "CSeq"));
+
+  auto answered = only(advance(1500, ok_all()), 0);
+  ASSERT_FALSE(answered.empty());
+  EXPECT_EQ(line_ccb(1)->state, SIP_REG_STATE_REGISTERED);
+  EXPECT_EQ(ccsip_register_get_register_state(), SIP_REG_REGISTERED);
+}
+
+// A retry carries the server id the CCB had when it was posted; it reaches the CCB only while
+// that still holds, and "no server record" counts as a server of its own for proxy-mode lines.
+struct RetryTargetCase {
+  const char* name;
+  uint32_t cc_type;
+  int record;  // server id of the CCB's record now, -1 for none
+  int posted;  // server id the retry carries
+  bool delivered;
+};
+
+TEST(RetryTarget, IsTheCcbOnlyWhileItKeepsTheServerItWasPostedFor) {
+  static const RetryTargetCase kCases[] = {
+      {"proxy-mode line without a record", CC_CONFIG_DAXO, -1, UNUSED_PARAM, true},
+      {"proxy-mode line that got a record", CC_CONFIG_DAXO, PRIMARY_BRIXA, UNUSED_PARAM, false},
+      {"server-mode line without a record", CC_CONFIG_BRIXA, -1, UNUSED_PARAM, false},
+      {"server-mode line on the same server", CC_CONFIG_BRIXA, SECONDARY_BRIXA, SECONDARY_BRIXA, true},
+      {"server-mode line that moved", CC_CONFIG_BRIXA, SECONDARY_BRIXA, PRIMARY_BRIXA, false},
+      {"server-mode line that lost its record", CC_CONFIG_BRIXA, -1, PRIMARY_BRIXA, false},
+      {"no server", CC_CONFIG_BRIXA, MAX_BRIXA, MAX_BRIXA, false},
+      {"an id out of range", CC_CONFIG_DAXO, -1, -1, false},
+  };
+  const int index = REG_CCB_START + 7;
+  sip_ccb_rec_t& ccb = gGlobInfo.ccbs[index];
+  const sip_ccb_rec_t kept = ccb;
+  sip_server_rec_t server = {};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ccb.cc_type = c.cc_type;
+    server.server_index = c.record;
+    ccb.cc_server = c.record < 0 ? nullptr : &server;
+    EXPECT_EQ(sip_sm_get_ccb_by_brixa_id_and_index(c.posted, index), c.delivered ? &ccb : nullptr);
+  }
+  ccb = kept;
+}
+
 }  // namespace
 }  // namespace siptest
 

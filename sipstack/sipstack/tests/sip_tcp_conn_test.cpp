@@ -222,6 +222,24 @@ TEST_F(SipTcpStream, FailureOfTheActiveServerRecordsTheReasonOfItsCause) {
   }
 }
 
+TEST_F(SipTcpStream, FailureOfTheActiveServerHandsTheRegisteringLineToItsRetry) {
+  sip_ccb_rec_t* line = harness_->ccb(REG_CCB_START);
+  int kept = 0;
+  config_get_value(CFGID_registerWithProxy, &kept, sizeof(kept));
+  siptest::set_int(CFGID_registerWithProxy, 1);
+  ccsip_register_all_lines();
+  harness_->cycles(4);
+  ASSERT_EQ(line->state, SIP_REG_STATE_REGISTERING) << "the server has not answered the REGISTER";
+  LogCapture log;
+  sip_server_rec_t* active = BRIXA_Active_Standby_Table.active;
+  sip_tcp_createconnfailed_to_spi(&active->ip, active->port, connid_);
+  // The retry was posted, so the line is not cleaned up as if posting had failed; the
+  // registration machine decides what follows when the retry arrives.
+  EXPECT_EQ(log.count("REG send message failed"), 0u);
+  EXPECT_EQ(line->state, SIP_REG_STATE_REGISTERING);
+  siptest::set_int(CFGID_registerWithProxy, kept);
+}
+
 TEST_F(SipTcpStream, FailureOfAnUnknownAddressPurgesNothing) {
   zpr_ip_addr_t elsewhere = siptest::loopback();
   elsewhere.u.ip4 = 0x7F000063;
