@@ -145,6 +145,17 @@ int ccsip_restart_reTx_timer(sip_ccb_rec_t* ccb, int method) {
   return result;
 }
 
+bool ccsip_resend_last_message(sip_ccb_rec_t* ccb, int method, const char* caller) {
+  if (!sipSPISendLastMessage(ccb)) return false;
+  if (SipDebugState) {
+    buginf("TOVAK-%s: %d/%d, %s: %d:  Resent message: #%d\n", "SIP_STATE", ccb->dn_line, ccb->gsm_id, caller,
+           ccb->index, ccb->retx_counter);
+  }
+  if (ccb->state == SIP_STATE_RELEASE) sip_platform_supervision_disconnect_timer_stop(ccb->index);
+  ccsip_restart_reTx_timer(ccb, method);
+  return true;
+}
+
 int sip_sm_init() {
   static const char fname[] = "sip_sm_init";
   if (ccsip_info_package_handler_init() != 0) {

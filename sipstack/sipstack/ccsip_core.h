@@ -89,6 +89,9 @@ int sip_cc_create_cc_msg_body_from_sip_msg(cc_msg_body_info_t* block, const sip_
 void sip_sm_call_cleanup(sip_ccb_rec_t* ccb);
 void sip_sm_check_retx_timers(sip_ccb_rec_t* ccb, sip_message_rec_t* message);
 int ccsip_restart_reTx_timer(sip_ccb_rec_t* ccb, int method);
+/// Sends the kept message once more and restarts its timer (logged as `caller`'s resend number
+/// `retx_counter`); false when it could not be sent.
+bool ccsip_resend_last_message(sip_ccb_rec_t* ccb, int method, const char* caller);
 void ccsip_handle_sip_shutdown();
 
 // ---- proxy choice, redirection and error responses (ccsip_errors.cpp) ----

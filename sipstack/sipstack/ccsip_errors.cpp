@@ -203,17 +203,8 @@ void ccsip_handle_obp_error(sip_ccb_rec_t* ccb, int method, const zpr_ip_addr_t*
     ccb->outbound_relookup_done = 1;
     ccb->outbound_addr = ip_addr_invalid;
   }
-  if (!sipSPISendLastMessage(ccb)) {
-    give_up_unreachable(ccb);
-    return;
-  }
   ++ccb->retx_counter;
-  if (SipDebugState) {
-    buginf("TOVAK-%s: %d/%d, %s: %d:  Resent message: #%d\n", "SIP_STATE", ccb->dn_line, ccb->gsm_id, fname,
-           ccb->index, ccb->retx_counter);
-  }
-  ccsip_restart_reTx_timer(ccb, method);
-  if (ccb->state == SIP_STATE_RELEASE) sip_platform_supervision_disconnect_timer_stop(ccb->index);
+  if (!ccsip_resend_last_message(ccb, method, fname)) give_up_unreachable(ccb);
 }
 
 int ccsip_pick_a_proxy(sip_ccb_rec_t* ccb) {

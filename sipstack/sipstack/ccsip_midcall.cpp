@@ -352,24 +352,12 @@ void ccsip_handle_active_ev_cc_feature(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* e
       ccb->notify_code = static_cast<uint32_t>(status);
       return;
     }
-    case CC_FEATURE_CALL_PARK:
-    case CC_FEATURE_RMLIST:
-    case CC_FEATURE_CALLBACK:
-    case CC_FEATURE_MCID:
-    case CC_FEATURE_SELECT:
-    case CC_FEATURE_CONFLIST:
-    case CC_FEATURE_IMM_DIVERT:
-    case CC_FEATURE_WAMB:
-    case CC_FEATURE_MOBILITY:
-    case CC_FEATURE_CANCEL:
-    case CC_FEATURE_RECORD:
-    case CC_FEATURE_STOP_RECORD:
-    case CC_FEATURE_RM_CONF_PARTICIPANT:
-    case CC_FEATURE_B2BCONF:
-      // Carried out by the call-control server: reported to it in a REFER.
-      ccsip_handle_active_ev_cc_feature_rcc(ccb, event);
-      return;
     default:
+      if (ccsip_is_rcc_feature(feature)) {
+        // Carried out by the call-control server: reported to it in a REFER.
+        ccsip_handle_active_ev_cc_feature_rcc(ccb, event);
+        return;
+      }
       if (SipDebugState) {
         buginf("TOVAK-FEATURE: LINE %d/%d: %-35s: This feature is unsupported in the current state.\n", ccb->dn_line,
                ccb->gsm_id, __func__);

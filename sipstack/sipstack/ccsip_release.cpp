@@ -437,17 +437,7 @@ void ccsip_handle_default_sip_timer(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* even
   int limit = ccsip_pick_a_proxy(ccb);
   if (limit == 0) return;
   ++ccb->retx_counter;
-  if (ccb->retx_counter <= static_cast<uint32_t>(limit)) {
-    if (sipSPISendLastMessage(ccb)) {
-      if (SipDebugState) {
-        buginf("TOVAK-%s: %d/%d, %s: %d:  Resent message: #%d\n", "SIP_STATE", ccb->dn_line, ccb->gsm_id, fname,
-               ccb->index, ccb->retx_counter);
-      }
-      if (ccb->state == SIP_STATE_RELEASE) sip_platform_supervision_disconnect_timer_stop(ccb->index);
-      ccsip_restart_reTx_timer(ccb, method);
-      return;
-    }
-  }
+  if (ccb->retx_counter <= static_cast<uint32_t>(limit) && ccsip_resend_last_message(ccb, method, fname)) return;
   ccb->retx_counter = 0;
   sip_platform_msg_timer_outstanding_set(ccb->index, FALSE);
   if (ccb->state == SIP_STATE_SENT_INVITE && ccb->redirect_contacts &&
@@ -458,15 +448,7 @@ void ccsip_handle_default_sip_timer(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* even
   // A named proxy may have moved: one more round of retransmissions at its new address.
   if (ccsip_relookup_named_primary(ccb)) {
     ++ccb->retx_counter;
-    if (sipSPISendLastMessage(ccb)) {
-      if (SipDebugState) {
-        buginf("TOVAK-%s: %d/%d, %s: %d:  Resent message: #%d\n", "SIP_STATE", ccb->dn_line, ccb->gsm_id, fname,
-               ccb->index, ccb->retx_counter);
-      }
-      if (ccb->state == SIP_STATE_RELEASE) sip_platform_supervision_disconnect_timer_stop(ccb->index);
-      ccsip_restart_reTx_timer(ccb, method);
-      return;
-    }
+    if (ccsip_resend_last_message(ccb, method, fname)) return;
     ccb->retx_counter = 0;
   }
   if (ccb->state == SIP_STATE_RELEASE || ccb->state == SIP_STATE_IDLE_MSG_TIMER_OUTSTANDING) {
