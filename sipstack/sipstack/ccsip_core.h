@@ -206,6 +206,10 @@ int ccsip_info_package_handler_init();
 void ccsip_info_package_handler_shutdown();
 int ccsip_register_info_package_handler(const char* package, const char* content_type,
                                         ccsip_info_package_handler_t handler);
+/// Removes the handler of a package and content type (both matched as on registration); names
+/// no other record uses any more are freed. 0, or -1 when that handler was not registered.
+int ccsip_deregister_info_package_handler(const char* package, const char* content_type,
+                                          ccsip_info_package_handler_t handler);
 /// Appends a package we handle to a recv-info list (", "-separated); other names are dropped.
 void update_recv_info_list(const char* name, string_t* list);
 /// Adds the packages of the message's Send-Info headers that we handle to the list; the number

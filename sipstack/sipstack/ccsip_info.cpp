@@ -1,6 +1,7 @@
 // INFO packages (RFC 6086): the registry of packages the device handles and the answer to
 // every in-dialog INFO. Two packages are built in, both carrying conference-info bodies.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -138,6 +139,45 @@ int ccsip_register_info_package_handler(const char* package, const char* content
     }
   }
   g_registry.handlers.push_back({handler, p, c});
+  return 0;
+}
+
+int ccsip_deregister_info_package_handler(const char* package, const char* content_type,
+                                          ccsip_info_package_handler_t handler) {
+  static const char fname[] = "ccsip_deregister_info_package_handler";
+  if (!g_registry.initialised) {
+    if (SipDebugTask) buginf("%s: Info Package handler was not initialized\n", "ccsip_register_info_package_handler");
+    return -1;
+  }
+  int p = find_slot(g_registry.packages, package);
+  if (p < 0) {
+    err_msg("%s: handler was not registered (%s)\n", fname, package ? package : "(null)");
+    return -1;
+  }
+  int c = find_slot(g_registry.content_types, content_type);
+  if (c < 0) {
+    err_msg("%s: handler was not registered (%s)\n", fname, content_type ? content_type : "(null)");
+    return -1;
+  }
+  auto record = std::find_if(g_registry.handlers.begin(), g_registry.handlers.end(),
+                             [&](const Handler& h) { return h.package == p && h.content_type == c; });
+  if (record == g_registry.handlers.end() || record->fn != handler) {
+    err_msg("%s: handler was not registered (%p)\n", fname, reinterpret_cast<void*>(handler));
+    return -1;
+  }
+  g_registry.handlers.erase(record);
+  auto in_use = [](int Handler::*slot, int index) {
+    return std::any_of(g_registry.handlers.begin(), g_registry.handlers.end(),
+                       [&](const Handler& h) { return h.*slot == index; });
+  };
+  if (!in_use(&Handler::package, p)) {
+    zpr_free(g_registry.packages[p]);
+    g_registry.packages[p] = nullptr;
+  }
+  if (!in_use(&Handler::content_type, c)) {
+    zpr_free(g_registry.content_types[c]);
+    g_registry.content_types[c] = nullptr;
+  }
   return 0;
 }
 
