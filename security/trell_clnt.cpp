@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,11 @@ int TrellDebug = 0;
 int TrellVerbose = 0;
 
 namespace {
+
+// The state as other threads may read it (trellCancelSession runs beside the session loop):
+// the session thread alone touches scb and its block, and publishes the state here after
+// each event, so readers never follow scb into a block that is being written or freed.
+std::atomic<unsigned> publishedState{TRELL_CLNT_ST_MAX};
 
 #define TRELL_DEBUG(...)                   \
   do {                                     \
@@ -168,6 +174,7 @@ void endSession(TrellScb* s) {
   TRELL_DEBUG("TRELL Clnt:de-allocating session\n");
   zprFree(s);
   scb = nullptr;
+  publishedState.store(TRELL_CLNT_ST_MAX);
   trell_clnt_session_end(endKind, status);
   SEC_INFO("TRELL Clnt:Session ended\n");
 }
@@ -212,6 +219,7 @@ unsigned trell_clnt_fsm(TrellEvent* event) {
   const unsigned result = s->status;
   SEC_INFO("TRELL Clnt:Event %d: State %d -> %d\n", event->event, oldState, s->state);
   SEC_INFO("TRELL Clnt:FSM state %d(%s) --> %d(%s)\n", oldState, trellStateStr(oldState), s->state, trellStateStr(s->state));
+  publishedState.store(s->state);
   setTrellClntStatus(result, -1);
   NotifyApp(s->previousEvent, event->event);
   s->previousEvent = event->event;
@@ -246,6 +254,7 @@ unsigned trell_clnt_start_session(const char* deviceId, const char* authString, 
   s->authMode = authMode;
   s->initReason = initReason;
   scb = s;
+  publishedState.store(s->state);
   return raise(TRELL_S_START);
 }
 
@@ -286,8 +295,8 @@ unsigned trell_clnt_crypto_notify(TrellCryptoResult* result) {
   return status;
 }
 
-unsigned trell_clnt_get_fsm_state() { return scb ? scb->state : static_cast<unsigned>(TRELL_CLNT_ST_MAX); }
-int trell_clnt_session_active() { return scb ? 1 : 0; }
+unsigned trell_clnt_get_fsm_state() { return publishedState.load(); }
+int trell_clnt_session_active() { return publishedState.load() != TRELL_CLNT_ST_MAX ? 1 : 0; }
 unsigned trell_clnt_get_fsm_status() {
   const unsigned status = trell_last_status;
   trell_last_status = 0;

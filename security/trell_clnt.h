@@ -145,7 +145,7 @@ unsigned trell_clnt_timeout_notify();
 unsigned trell_clnt_session_timeout_notify();
 unsigned trell_clnt_fsm(TrellEvent* event);
 
-/// The current state; 10 when no session exists.
+/// The current state; 10 when no session exists. Both may be called from any thread.
 unsigned trell_clnt_get_fsm_state();
 int trell_clnt_session_active();
 /// The last status, then cleared to 0.

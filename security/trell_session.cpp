@@ -176,9 +176,17 @@ int startTrellSession(TrellSessionData* record) {
     auto since = std::chrono::steady_clock::now();
     unsigned lastState = trell_clnt_get_fsm_state();
     for (;;) {
-      if (client->userCancel == 1) {
+      // trellCancelSession sets the flag from another thread under the record's lock; the
+      // cancel itself runs here, without the lock, as it calls back and closes the connection.
+      bool cancelled;
+      {
+        Hold hold(record);
+        cancelled = client->userCancel == 1;
+      }
+      if (cancelled) {
         SEC_WARN("TRELL_USR_CANCEL:'User Cancel', canceling TRELL session !");
         trell_clnt_cancel();
+        Hold hold(record);
         client->userCancel = 0;
       }
       if (trell_clnt_get_fsm_state() == TRELL_CLNT_ST_MAX) break;
@@ -525,5 +533,6 @@ void FakeTrellSucceeded() {
     SEC_ERR("TRELLClnt: Unable to set TrellClnt_t->userCancel as TrellClnt_t is NULL.");
     return;
   }
+  Hold hold(trellsessionObj);
   client->userCancel = 1;
 }

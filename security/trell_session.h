@@ -41,7 +41,7 @@ typedef void (*TrellStatusCallback)(_TrellSession* session, int previousEvent, i
 
 struct TrellClnt_t {
   int status;
-  int userCancel;
+  int userCancel;  // set by any thread, read and cleared by the session loop: under the record's lock
   int reason;
   char authString[17];
   char deviceId[64];

@@ -217,6 +217,10 @@ class Loopback : public ::testing::Test {
   std::mutex speakerMutex;
   std::vector<int16_t> speaker;
   int speakerRate = 0;
+  // The streaming threads call these until TearDown destroys the session group, so they live in
+  // the fixture: a test body's locals are gone by then, even when an assertion ends it early.
+  FrameSink sink;
+  KeyFrameObserver observer;
 };
 
 struct AudioCase {
@@ -279,7 +283,6 @@ TEST_F(Loopback, AudioBothWaysCarriesTheTone) {
 TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
   SharedPtr<SessionImpl> video = session(SessionType::Video, SharedPtr<Codec>(H264AVCCodec::create(96, 31, nullptr)));
   ASSERT_TRUE(video != SharedPtr<SessionImpl>());
-  FrameSink sink;
   MediaFormat rgb{MEDIA_TYPE_VIDEO, VIDEO_LAYOUT_RGB24, 0, 0};
   ASSERT_TRUE(video->setRenderSink(&sink, &rgb, nullptr, false));
   unsigned short farPort = peers::freeUdpPort();
@@ -356,7 +359,6 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
 }
 
 TEST_F(Loopback, LossOnReceivedVideoAsksForKeyFramesAtMostOnceASecond) {
-  KeyFrameObserver observer;
   ASSERT_TRUE(group->addObserver(&observer, nullptr));
   SharedPtr<SessionImpl> video = session(SessionType::Video, SharedPtr<Codec>(H264AVCCodec::create(96, 31, nullptr)));
   ASSERT_TRUE(video != SharedPtr<SessionImpl>());

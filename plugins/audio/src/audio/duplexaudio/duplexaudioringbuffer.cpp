@@ -52,6 +52,9 @@ static gboolean duplex_rb_release(GstAudioRingBuffer* rb) {
   return TRUE;
 }
 
+// GstAudioRingBuffer calls start and stop with the ring buffer's object lock held; the
+// controller thread reads `running` under that lock too. (A GStreamer tool process has no
+// ThreadSanitizer view of GLib's futex mutexes, so it reports this pair falsely.)
 static gboolean duplex_rb_start(GstAudioRingBuffer* rb) {
   DuplexAudioRingBuffer* self = DUPLEX_AUDIO_RING_BUFFER(rb);
   self->running = 1;

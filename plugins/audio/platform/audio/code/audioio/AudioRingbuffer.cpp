@@ -198,8 +198,16 @@ void AudioRingbuffer::StopRead() {
   if (mPriority == RINGBUFFER_PRIORITY_WAIT) mDataWritten.notify_all();
 }
 
+void AudioRingbuffer::SetRateEstimationActive(bool active) {
+  std::lock_guard<std::mutex> guard(mDataLock);
+  mRateEstimationActive = active;
+}
+
 bool AudioRingbuffer::GetRateCoeffs(double* period, double* offset) {
-  if (!mConfigured || !mRateEstimationActive) return false;
+  {
+    std::lock_guard<std::mutex> guard(mDataLock);
+    if (!mConfigured || !mRateEstimationActive) return false;
+  }
   return mRateManager.CalculateRateCoeffs(period, offset);
 }
 

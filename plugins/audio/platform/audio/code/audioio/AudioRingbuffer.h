@@ -52,7 +52,8 @@ class AudioRingbuffer {
   void StartRead();
   void StopWrite();
   void StopRead();
-  void SetRateEstimationActive(bool active) { mRateEstimationActive = active; }
+  // Under the data lock: the device threads read the flag in every read and write.
+  void SetRateEstimationActive(bool active);
   bool GetRateCoeffs(double* period, double* offset);
   unsigned GetChannels() const { return mChannels; }
   void SetChannels(unsigned n);
