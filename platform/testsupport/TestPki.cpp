@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <vector>
 
 namespace peers {
@@ -19,6 +21,13 @@ bool run(const std::vector<std::string>& argv, std::string& error) {
 }
 
 }  // namespace
+
+std::string TestPki::freshSerial() {
+  std::random_device random;
+  char serial[24];
+  std::snprintf(serial, sizeof serial, "0x%08x%08x", random() & 0x7fffffffu, random());
+  return serial;
+}
 
 std::unique_ptr<TestPki> TestPki::create(std::string& error) {
   std::unique_ptr<TestPki> pki(new TestPki);
@@ -90,7 +99,7 @@ bool TestPki::make(std::string& error) {
              error))
       return false;
     if (!run({o, "x509", "-req", "-in", d + "/" + n + ".csr", "-CA", d + "/ca.pem", "-CAkey",
-              d + "/ca.key", "-CAcreateserial", "-out", d + "/" + n + ".pem", "-days", "2",
+              d + "/ca.key", "-set_serial", freshSerial(), "-out", d + "/" + n + ".pem", "-days", "2",
               "-extfile", d + "/" + (n == "good" ? "server" : "wrong") + ".ext"},
              error))
       return false;
@@ -115,7 +124,7 @@ bool TestPki::issueServerCert(const std::string& name, const std::vector<std::st
               "/CN=" + name},
              error) &&
          run({openssl_, "x509", "-req", "-in", d + "/" + name + ".csr", "-CA", d + "/ca.pem",
-              "-CAkey", d + "/ca.key", "-CAcreateserial", "-out", d + "/" + name + ".pem", "-days",
+              "-CAkey", d + "/ca.key", "-set_serial", freshSerial(), "-out", d + "/" + name + ".pem", "-days",
               "2", "-extfile", d + "/" + name + ".ext"},
              error);
 }
@@ -130,7 +139,7 @@ bool TestPki::issueRsaCert(const std::string& name, const std::string& subject, 
               d + "/" + name + ".key", "-out", d + "/" + name + ".csr", "-subj", subject},
              error) &&
          run({openssl_, "x509", "-req", "-in", d + "/" + name + ".csr", "-CA", d + "/ca.pem",
-              "-CAkey", d + "/ca.key", "-CAcreateserial", "-out", d + "/" + name + ".pem", "-days",
+              "-CAkey", d + "/ca.key", "-set_serial", freshSerial(), "-out", d + "/" + name + ".pem", "-days",
               "2", "-extfile", d + "/" + name + ".ext"},
              error);
 }

@@ -20,6 +20,11 @@ class TestPki {
   /// that use the same folder (a lock file).
   static std::unique_ptr<TestPki> createIn(const std::string& folder, std::string& error);
 
+  /// A random positive serial number for `openssl x509 -set_serial`. Certificates issued from a
+  /// shared CA folder take one instead of the CA's serial file, which openssl rewrites in place
+  /// and another test process could read half written.
+  static std::string freshSerial();
+
   std::string caCert() const { return root_ + "/ca.pem"; }
   std::string caKey() const { return root_ + "/ca.key"; }
   std::string goodCert() const { return root_ + "/good.pem"; }

@@ -88,11 +88,7 @@ EnrolmentServer::Script EnrolmentServer::issuingScript(Kit& kit, const std::stri
     const std::string size = {static_cast<char>(bits >> 8), static_cast<char>(bits & 0xFF)};
     c.send(frame(3, session, item(10, size)));  // KEY_GEN_REQ
     if (!c.receiveType(4, f)) return;           // KEY_GEN_RES
-    std::string pem, der;
-    kit.run({"pkey", "-pubin", "-inform", "DER", "-in", kit.file("issued-pub.der", f.value(9))}, pem);
-    kit.run({"x509", "-new", "-force_pubkey", kit.file("issued-pub.pem", pem), "-subj", subject, "-CA",
-             kit.pki().caCert(), "-CAkey", kit.pki().caKey(), "-days", "2", "-outform", "DER"},
-            der);
+    const std::string der = kit.issue(f.value(9), subject);
     const std::string entry = std::string(1, '\x01') + static_cast<char>((der.size() + 2) >> 8) +
                               static_cast<char>((der.size() + 2) & 0xFF) + std::string(1, '\0') + "\x01" + der;
     c.send(frame(9, session, item(4, entry)));  // STORE_CERT_REQ, one LSC

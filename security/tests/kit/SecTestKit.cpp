@@ -200,6 +200,15 @@ Kit* Kit::get(std::string& error) {
   return kit.get();
 }
 
+std::string Kit::issue(const std::string& publicDer, const std::string& subject) {
+  std::string pem, der;
+  run({"pkey", "-pubin", "-inform", "DER", "-in", file("issued-pub.der", publicDer)}, pem);
+  run({"x509", "-new", "-force_pubkey", file("issued-pub.pem", pem), "-subj", subject, "-CA", pki().caCert(),
+       "-CAkey", pki().caKey(), "-set_serial", peers::TestPki::freshSerial(), "-days", "2", "-outform", "DER"},
+      der);
+  return der;
+}
+
 bool Kit::run(const std::vector<std::string>& args, std::string& out, const std::string& input) {
   std::vector<std::string> argv = {openssl()};
   argv.insert(argv.end(), args.begin(), args.end());

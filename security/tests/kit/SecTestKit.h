@@ -64,6 +64,9 @@ class Kit {
   std::string rsaEncrypt(const Credential& recipient, const std::string& data);
   /// `openssl enc -aes-<bits>-cbc -nopad` (the data must be a multiple of 16 bytes).
   std::string aesEncrypt(int bits, const std::string& key, const std::string& iv, const std::string& data);
+  /// A DER certificate for a DER public key, issued by the test CA to `subject`, as an enrolment
+  /// server issues one.
+  std::string issue(const std::string& publicDer, const std::string& subject);
   /// A file in the kit's folder holding `bytes`.
   std::string file(const std::string& name, const std::string& bytes);
   /// True when `cmp` finds the two files equal.

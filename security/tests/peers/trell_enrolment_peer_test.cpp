@@ -73,13 +73,7 @@ class EnrolmentPeerTest : public SecLibraryTest {
 
   // Issues a certificate for the public key of a KEY_GEN_RES, as an enrolment server would.
   std::string issue(const std::string& publicDer) {
-    std::string pem, der;
-    kit_->run({"pkey", "-pubin", "-inform", "DER", "-in", kit_->file("issued-pub.der", publicDer)}, pem);
-    kit_->run({"x509", "-new", "-force_pubkey", kit_->file("issued-pub.pem", pem), "-subj",
-               std::string("/O=Sprocall Test/CN=") + kDevice, "-CA", kit_->pki().caCert(), "-CAkey", kit_->pki().caKey(),
-               "-days", "2", "-outform", "DER"},
-              der);
-    return der;
+    return kit_->issue(publicDer, std::string("/O=Sprocall Test/CN=") + kDevice);
   }
 
   const Credential* trell_ = nullptr;
