@@ -38,32 +38,6 @@ boolean fsmutil_handle_preemption(uint16_t call_id) {
 namespace siptest {
 namespace {
 
-const char kInvite[] =
-    "INVITE sip:1001@127.0.0.1:${port} SIP/2.0\r\n"
-    "Via: SIP/2.0/UDP 127.0.0.1:${peer};branch=z9hG4bK${branch}\r\n"
-    "From: \"Far End\" <sip:2002@127.0.0.1>;tag=${ftag}\r\n"
-    "To: <sip:1001@127.0.0.1>\r\n"
-    "Call-ID: ${callid}\r\n"
-    "CSeq: ${cseq} INVITE\r\n"
-    "Contact: <sip:2002@127.0.0.1:${peer}>\r\n"
-    "Max-Forwards: 70\r\n"
-    "${extra}"
-    "Content-Type: application/sdp\r\n"
-    "Content-Length: ${len}\r\n\r\n";
-
-// A request inside the dialog of an incoming call (the device is the callee).
-const char kInDialog[] =
-    "${method} sip:1001@127.0.0.1:${port} SIP/2.0\r\n"
-    "Via: SIP/2.0/UDP 127.0.0.1:${peer};branch=z9hG4bK${branch}\r\n"
-    "From: \"Far End\" <sip:2002@127.0.0.1>;tag=${ftag}\r\n"
-    "To: <sip:1001@127.0.0.1>;tag=${dtag}\r\n"
-    "Call-ID: ${callid}\r\n"
-    "CSeq: ${cseq} ${method}\r\n"
-    "Contact: <sip:2002@127.0.0.1:${peer}>\r\n"
-    "Max-Forwards: 70\r\n"
-    "${extra}"
-    "Content-Length: ${len}\r\n\r\n";
-
 // A response of the far side to a request the device sent; From/To/Via as they came.
 const char kResponse[] =
     "SIP/2.0 ${status}\r\n"
@@ -380,6 +354,18 @@ class OutgoingCall : public CallMachine {
     EXPECT_EQ(next_line(), "INVITE sip:2002@127.0.0.1 SIP/2.0");
     EXPECT_EQ(state(), SIP_STATE_SENT_INVITE);
     return id;
+  }
+  // The far end rings and answers `invite`; true when the device acknowledged and the call is
+  // active (each failure is reported).
+  bool ring_and_answer(const std::string& invite) {
+    last_ = invite;
+    respond("180 Ringing");
+    last_ = invite;
+    respond("200 OK", "Content-Type: application/sdp\r\n", peer_sdp());
+    const bool acked = next_line().substr(0, 3) == "ACK";
+    EXPECT_TRUE(acked) << "the answer is acknowledged";
+    EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+    return acked && state() == SIP_STATE_ACTIVE;
   }
 };
 
@@ -1145,11 +1131,7 @@ TEST_F(BackupProxyCall, UnansweredInviteMovesToTheBackupProxy) {
   EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
   EXPECT_EQ(state(), SIP_STATE_SENT_INVITE);
   EXPECT_EQ(ccb()->proxy_selection, 1);
-  last_ = invite;
-  respond("180 Ringing");
-  respond("200 OK", "Content-Type: application/sdp\r\n", peer_sdp());
-  EXPECT_EQ(next_line().substr(0, 3), "ACK");
-  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+  ring_and_answer(invite);
   EXPECT_TRUE(driver_->saw(CC_MSG_CONNECTED));
 }
 
@@ -1261,11 +1243,7 @@ TEST_F(NamedPrimaryCall, PendingInviteFollowsTheNameToItsNewAddressAndIsAnswered
   EXPECT_EQ(header_of(moved, "Call-ID"), header_of(sent, "Call-ID"));
   EXPECT_EQ(header_of(moved, "Via"), header_of(sent, "Via")) << "the same transaction, not a new INVITE";
   EXPECT_EQ(ccb()->proxy_selection, 0u);
-  last_ = moved;
-  respond("180 Ringing");
-  respond("200 OK", "Content-Type: application/sdp\r\n", peer_sdp());
-  EXPECT_EQ(next_line().substr(0, 3), "ACK");
-  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+  ring_and_answer(moved);
   EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
 }
 
@@ -1389,12 +1367,7 @@ TEST_F(NamedOutboundProxyCall, InviteThatCannotBeSentAgainReleasesTheCall) {
 
 TEST_F(NamedOutboundProxyCall, ByeThatCannotBeSentAgainFreesTheCallWithoutASecondRelease) {
   uint16_t id = dial();
-  std::string invite = last_;
-  respond("180 Ringing");
-  last_ = invite;
-  respond("200 OK", "Content-Type: application/sdp\r\n", peer_sdp());
-  ASSERT_EQ(next_line().substr(0, 3), "ACK");
-  ASSERT_EQ(state(), SIP_STATE_ACTIVE);
+  ASSERT_TRUE(ring_and_answer(last_));
   driver_->clear();
   driver_->release(id);
   ASSERT_EQ(next_line().substr(0, 3), "BYE");

@@ -21,28 +21,6 @@
 namespace siptest {
 namespace {
 
-const char kInvite[] =
-    "INVITE sip:1001@127.0.0.1:${port} SIP/2.0\r\n"
-    "Via: SIP/2.0/UDP 127.0.0.1:${peer};branch=z9hG4bK${branch}\r\n"
-    "From: \"Far End\" <sip:2002@127.0.0.1>;tag=${ftag}\r\n"
-    "To: <sip:1001@127.0.0.1>\r\n"
-    "Call-ID: ${callid}\r\n"
-    "CSeq: 1 INVITE\r\n"
-    "Contact: <sip:2002@127.0.0.1:${peer}>\r\n"
-    "Max-Forwards: 70\r\n"
-    "Content-Type: application/sdp\r\n"
-    "Content-Length: ${len}\r\n\r\n";
-
-const char kAck[] =
-    "ACK sip:1001@127.0.0.1:${port} SIP/2.0\r\n"
-    "Via: SIP/2.0/UDP 127.0.0.1:${peer};branch=z9hG4bKack1\r\n"
-    "From: \"Far End\" <sip:2002@127.0.0.1>;tag=${ftag}\r\n"
-    "To: <sip:1001@127.0.0.1>;tag=${dtag}\r\n"
-    "Call-ID: ${callid}\r\n"
-    "CSeq: 1 ACK\r\n"
-    "Max-Forwards: 70\r\n"
-    "Content-Length: 0\r\n\r\n";
-
 const char kResponse[] =
     "SIP/2.0 ${status}\r\n"
     "Via: ${via}\r\n"
@@ -61,10 +39,10 @@ class RemoteCallControl : public CallFixture {
     vars_["callid"] = "rcc-call@127.0.0.1";
     vars_["ftag"] = "far-rcc";
     vars_["branch"] = "inv-rcc";
-    send(std::string(kInvite) + peer_sdp());
+    send(std::string(kInvite) + peer_sdp(), {{"cseq", "1"}, {"extra", ""}});
     for (int i = 0; i < 3; ++i) next_line();
     vars_["dtag"] = param(header("To"), "tag");
-    send(kAck);
+    send(kInDialog, {{"method", "ACK"}, {"cseq", "1"}, {"extra", ""}, {"branch", "ack1"}});
     pump();
     ASSERT_EQ(state(), SIP_STATE_ACTIVE);
     call_id_ = driver_->events()[0].call_id;

@@ -87,15 +87,7 @@ class KamailioCallBench {
     set_text(CFGID_brixa1_address, kamailio_.address().c_str());
     set_int(CFGID_brixa1_sipPort, server_port());
     set_int(CFGID_brixa1_isValid, 1);
-    set_int(CFGID_registerWithProxy, 1);
-    set_int(CFGID_timerRegisterExpires, 3600);
-    set_int(CFGID_timerRegisterDelta, 5);
-    set_int(CFGID_sipInviteRetx, 6);
-    for (int line = 2; line <= 8; ++line) set_text(CFGID_LINE_Name + line - 1, "");
-    app_events().clear();
-    regall_fail_attempt = false;
-    registration_reject = false;
-    sip_reg_all_failed = false;
+    prepare_call_registration();
     driver_ = std::make_unique<CcDriver>();
     driver_->set_auto_answer(true);
     if (configure) configure();

@@ -25,6 +25,33 @@ inline std::string sip_header(const std::string& text, const std::string& name) 
   return std::regex_search(text, m, re) ? m[1].str() : std::string();
 }
 
+// An INVITE of the far side to the device (the device is the callee).
+inline constexpr char kInvite[] =
+    "INVITE sip:1001@127.0.0.1:${port} SIP/2.0\r\n"
+    "Via: SIP/2.0/UDP 127.0.0.1:${peer};branch=z9hG4bK${branch}\r\n"
+    "From: \"Far End\" <sip:2002@127.0.0.1>;tag=${ftag}\r\n"
+    "To: <sip:1001@127.0.0.1>\r\n"
+    "Call-ID: ${callid}\r\n"
+    "CSeq: ${cseq} INVITE\r\n"
+    "Contact: <sip:2002@127.0.0.1:${peer}>\r\n"
+    "Max-Forwards: 70\r\n"
+    "${extra}"
+    "Content-Type: application/sdp\r\n"
+    "Content-Length: ${len}\r\n\r\n";
+
+// A request inside the dialog of an incoming call (the device is the callee).
+inline constexpr char kInDialog[] =
+    "${method} sip:1001@127.0.0.1:${port} SIP/2.0\r\n"
+    "Via: SIP/2.0/UDP 127.0.0.1:${peer};branch=z9hG4bK${branch}\r\n"
+    "From: \"Far End\" <sip:2002@127.0.0.1>;tag=${ftag}\r\n"
+    "To: <sip:1001@127.0.0.1>;tag=${dtag}\r\n"
+    "Call-ID: ${callid}\r\n"
+    "CSeq: ${cseq} ${method}\r\n"
+    "Contact: <sip:2002@127.0.0.1:${peer}>\r\n"
+    "Max-Forwards: 70\r\n"
+    "${extra}"
+    "Content-Length: ${len}\r\n\r\n";
+
 class CallFixture : public ::testing::Test {
  protected:
   void SetUp() override {

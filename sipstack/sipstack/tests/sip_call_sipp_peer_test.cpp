@@ -100,6 +100,14 @@ class SippCall : public ::testing::TestWithParam<TransportCase> {
     return status;
   }
 
+  // Hangs call `id` up the first time it is connected and active; true at that moment.
+  bool hang_up_once_active(uint16_t id, bool& released) {
+    if (released || !driver_->saw(CC_MSG_CONNECTED) || harness_->ccb(0)->state != SIP_STATE_ACTIVE) return false;
+    driver_->release(id);
+    released = true;
+    return true;
+  }
+
   // Like run(), with 100 ms of the stack's clock per cycle so that its timers (retransmissions,
   // expiries) run out within seconds of the test's time; goes on after SIPp ended until `done`.
   int run_clocked(const std::function<void()>& each, const std::function<bool()>& done, int cycles) {
@@ -193,13 +201,7 @@ TEST_P(DeviceCallsSipp, AnsweredCallIsAcknowledgedAndHungUp) {
   start_stack();
   uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
   bool released = false;
-  EXPECT_EQ(run([&] {
-              if (!released && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
-                driver_->release(id);
-                released = true;
-              }
-            }),
-            0)
+  EXPECT_EQ(run([&] { hang_up_once_active(id, released); }), 0)
       << "see " << log_name_ << "-errors.log";
   std::vector<std::string> expected = {"PROCEEDING", "ALERTING", "CONNECTED", "RELEASE_COMPLETE", "RELEASE_COMPLETE"};
   EXPECT_EQ(driver_->names(), expected);
@@ -219,13 +221,7 @@ TEST_P(DeviceCallsSipp, ChallengeIsAnsweredWithTheLinesCredentials) {
   start_stack();
   uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
   bool released = false;
-  EXPECT_EQ(run([&] {
-              if (!released && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
-                driver_->release(id);
-                released = true;
-              }
-            }),
-            0)
+  EXPECT_EQ(run([&] { hang_up_once_active(id, released); }), 0)
       << "verifyauth refused the answer; see " << log_name_ << "-errors.log";
   EXPECT_TRUE(released) << "the challenged call was answered";
 }
@@ -236,14 +232,10 @@ TEST_P(DeviceCallsSipp, ChallengedByeOfAnEndedCallSatisfiesAStrictServer) {
   uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
   bool released = false;
   EXPECT_EQ(run([&] {
-              if (!released && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
-                driver_->release(id);
-                // Over UDP call control is done with the call before the challenge comes: the
-                // BYE is answered from what the ended call left. Over TCP nothing keeps an ended
-                // call (no retransmissions), so the challenge reaches the call still releasing.
-                if (GetParam().transport == 2) driver_->release_complete(id);
-                released = true;
-              }
+              // Over UDP call control is done with the call before the challenge comes: the
+              // BYE is answered from what the ended call left. Over TCP nothing keeps an ended
+              // call (no retransmissions), so the challenge reaches the call still releasing.
+              if (hang_up_once_active(id, released) && GetParam().transport == 2) driver_->release_complete(id);
             }),
             0)
       << "see " << log_name_ << "-errors.log";
@@ -326,14 +318,7 @@ TEST_P(DeviceCallsSippThroughProxies, SilentPrimaryProxyHandsTheCallToTheBackupP
   uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
   bool released = false;
   // The primary's 64 s pass.
-  int status = run_clocked(
-      [&] {
-        if (!released && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
-          driver_->release(id);
-          released = true;
-        }
-      },
-      [] { return true; }, 4000);
+  int status = run_clocked([&] { hang_up_once_active(id, released); }, [] { return true; }, 4000);
   EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
   EXPECT_TRUE(released) << "the backup proxy answered; heard " << ::testing::PrintToString(driver_->names());
   EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
@@ -369,10 +354,7 @@ TEST_P(DeviceCallsSippThroughProxies, NamedPrimaryProxyIsReachedAtItsNewAddressA
         for (std::string got = siptest::recv_datagram(dead, 0); !got.empty(); got = siptest::recv_datagram(dead, 0)) {
           if (got.rfind("INVITE", 0) == 0 && ++at_old == 1) siptest::publish_srv(name, "127.0.0.1", port_);
         }
-        if (!released && driver_->saw(CC_MSG_CONNECTED) && harness_->ccb(0)->state == SIP_STATE_ACTIVE) {
-          driver_->release(id);
-          released = true;
-        }
+        hang_up_once_active(id, released);
       },
       [] { return true; }, 4000);
   siptest::publish_srv(name, "", 0);

@@ -126,15 +126,7 @@ class SippServerCallsOverTcp : public ::testing::TestWithParam<TcpCallCase> {
   void start_stack() {
     wire_ = std::make_unique<WireCheck>(log_name_);
     harness_ = std::make_unique<Harness>(1, port_);
-    set_int(CFGID_registerWithProxy, 1);
-    set_int(CFGID_timerRegisterExpires, 3600);
-    set_int(CFGID_timerRegisterDelta, 5);
-    set_int(CFGID_sipInviteRetx, 6);
-    for (int line = 2; line <= 8; ++line) set_text(CFGID_LINE_Name + line - 1, "");
-    app_events().clear();
-    regall_fail_attempt = false;
-    registration_reject = false;
-    sip_reg_all_failed = false;
+    prepare_call_registration();
     gGlobInfo.backup_active_count = 0;
     driver_ = std::make_unique<CcDriver>();
     driver_->set_auto_answer(true);

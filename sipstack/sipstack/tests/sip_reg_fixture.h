@@ -236,4 +236,19 @@ class RegFixture : public ::testing::Test {
   int clock_ms_ = 0;
 };
 
+/// Registration as the call tests against real servers want it: lines register with the server,
+/// a one-hour period refreshed 5 s early, six INVITE retransmissions, line 1 alone configured,
+/// and nothing left of an earlier test's registration state.
+inline void prepare_call_registration() {
+  set_int(CFGID_registerWithProxy, 1);
+  set_int(CFGID_timerRegisterExpires, 3600);
+  set_int(CFGID_timerRegisterDelta, 5);
+  set_int(CFGID_sipInviteRetx, 6);
+  for (int line = 2; line <= 8; ++line) set_text(CFGID_LINE_Name + line - 1, "");
+  app_events().clear();
+  regall_fail_attempt = false;
+  registration_reject = false;
+  sip_reg_all_failed = false;
+}
+
 }  // namespace siptest
