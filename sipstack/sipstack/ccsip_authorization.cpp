@@ -96,14 +96,14 @@ int sipSPIGenerateAuthorizationResponse(const sip_auth_hdr_rec_t* challenge, con
 }
 
 int sipSPIGenerateGenAuthorizationResponse(sip_ccb_rec_t* ccb, sip_message_rec_t* message, int* result,
-                                           const char* method) {
+                                           const char* method, const char* uri) {
   if (!ccb || !message) return 0;
   if (ccb->authen) {
     char user[129];
     char password[32];
     cred_get_line_credentials(ccb->dn_line, user, sizeof(user), password, sizeof(password));
     char* value = nullptr;
-    if (sipSPIGenerateAuthorizationResponse(ccb->authen, ccb->req_uri, method, user, password, &value,
+    if (sipSPIGenerateAuthorizationResponse(ccb->authen, uri ? uri : ccb->req_uri, method, user, password, &value,
                                             &ccb->nonce_count, ccb)) {
       zpr_free(ccb->authorization);
       ccb->authorization = value;

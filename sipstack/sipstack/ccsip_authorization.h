@@ -13,8 +13,10 @@
 int sipSPIGenerateAuthorizationResponse(const sip_auth_hdr_rec_t* challenge, const char* uri, const char* method,
                                         const char* user, const char* password, char** value, uint32_t* nonce_count,
                                         sip_ccb_rec_t* ccb);
+/// Adds the call's credentials to `message`: a fresh digest for the kept challenge over `uri`
+/// (the call's Request-URI when null), else the stored answer. 1 when a header was added.
 int sipSPIGenerateGenAuthorizationResponse(sip_ccb_rec_t* ccb, sip_message_rec_t* message, int* result,
-                                           const char* method);
+                                           const char* method, const char* uri = nullptr);
 /// Sends the BYE of an ended call again with credentials. `authorization` is the ready value,
 /// or null when `authorize` builds it: a strict server checks the digest URI against the
 /// Request-URI, which is chosen here (from the challenge's Record-Route, Contact or To), so

@@ -118,11 +118,8 @@ bool add_body(sip_message_rec_t* message, const sip_ccb_rec_t* call, uint32_t fe
            static_cast<int>(strlen(text)));
   }
   char* id = zpr_strdup(content_id.c_str());
-  if (httpish_msg_add_body(message, text, static_cast<int32_t>(strlen(text)), kRemoteccRequest,
-                           SIP_CONTENT_DISPOSITION_SESSION, 1, id) != HSTATUS_SUCCESS) {
-    return false;
-  }
-  return true;
+  return httpish_msg_add_body(message, text, static_cast<int32_t>(strlen(text)), kRemoteccRequest,
+                              SIP_CONTENT_DISPOSITION_SESSION, 1, id) == HSTATUS_SUCCESS;
 }
 
 // Text from the conference roster that goes into the Refer-To: it must not break out of the
@@ -138,32 +135,19 @@ bool fits_refer_to(const char (&text)[N]) {
   return true;
 }
 
-// The credentials of a REFER sent again after a challenge: a digest over the Request-URI this
-// REFER really carries (a strict server compares them), else the stored answer.
+// The credentials of a REFER sent again after a challenge: the digest goes over the Request-URI
+// this REFER really carries (a strict server compares them). True when nothing had to be added.
 bool add_credentials(sip_ccb_rec_t* ccb, sip_message_rec_t* message) {
-  if (ccb->authen && message->mesg_line) {
+  std::string uri;
+  if (message->mesg_line) {
     std::string line = message->mesg_line;
     size_t start = line.find(' ');
     size_t end = start == std::string::npos ? std::string::npos : line.find(' ', start + 1);
-    if (end != std::string::npos) {
-      std::string uri = line.substr(start + 1, end - start - 1);
-      char user[129] = "";
-      char password[32] = "";
-      cred_get_line_credentials(ccb->dn_line, user, sizeof(user), password, sizeof(password));
-      char* value = nullptr;
-      if (sipSPIGenerateAuthorizationResponse(ccb->authen, uri.c_str(), "REFER", user, password, &value,
-                                              &ccb->nonce_count, ccb) && value) {
-        zpr_free(ccb->authorization);
-        ccb->authorization = value;
-      } else {
-        zpr_free(value);
-      }
-      memset(password, 0, sizeof(password));
-    }
+    if (end != std::string::npos) uri = line.substr(start + 1, end - start - 1);
   }
-  if (!ccb->authorization) return true;
-  return httpish_msg_add_text_header(message, ccb->auth_code == 401 ? "Authorization" : "Proxy-Authorization",
-                                     ccb->authorization) == HSTATUS_SUCCESS;
+  return sipSPIGenerateGenAuthorizationResponse(ccb, message, nullptr, "REFER", uri.empty() ? nullptr : uri.c_str()) ==
+             1 ||
+         !ccb->authorization;
 }
 
 }  // namespace
