@@ -209,8 +209,8 @@ void ccsip_handle_obp_error(sip_ccb_rec_t* ccb, int method, const zpr_ip_addr_t*
 
 int ccsip_pick_a_proxy(sip_ccb_rec_t* ccb) {
   int method = sip_platform_msg_timer_messageType_get(ccb->index);
-  if (method != sipMethodInvite) return retx_limit(method);
   int limit = retx_limit(method);
+  if (method != sipMethodInvite) return limit;
   if (gGlobInfo.backup_active_count != 0 && ccb->proxy_selection != 1 && ccb->retx_counter > 2) {
     ccb->retx_counter = static_cast<uint32_t>(limit);
   }
