@@ -42,26 +42,28 @@ void wipe(std::string& s) {
 
 class CDPProvider::HeartbeatTimeoutWorkItem : public WorkItem {
  public:
-  explicit HeartbeatTimeoutWorkItem(CDPProvider* p) : provider_(p) {}
+  HeartbeatTimeoutWorkItem(CDPProvider* p, unsigned session) : provider_(p), session_(session) {}
   void run() override {
     CLogFunc trace(DP_LOG_WARNING,
                    "CDPProvider::HeartbeatWorkItem::run() - inactivity timeout, triggering connection loss");
+    if (!provider_->StopSession(session_)) return;
     provider_->m_ePState = e_psDisconnected;
-    provider_->m_pCtiConnection->stop();
     provider_->SendEvent(provider_, DP_EV_PROVIDER_CONNECTION_LOST);
   }
 
  private:
   CDPProvider* provider_;
+  unsigned session_;
 };
 
 class CDPProvider::DisconnectWorkItem : public WorkItem {
  public:
-  explicit DisconnectWorkItem(CDPProvider* p) : provider_(p) {}
-  void run() override { provider_->m_pCtiConnection->stop(); }
+  DisconnectWorkItem(CDPProvider* p, unsigned session) : provider_(p), session_(session) {}
+  void run() override { provider_->StopSession(session_); }
 
  private:
   CDPProvider* provider_;
+  unsigned session_;
 };
 
 CDPProvider::CDPProvider(std::shared_ptr<ICtiConnection> connection)
@@ -133,8 +135,23 @@ int CDPProvider::Open(const std::string& strIPAddress, std::shared_ptr<nuv::ecc:
     std::lock_guard<std::mutex> lock(m_pendingRdMutex);
     m_bRemoveOnly = false;
   }
-  m_pCtiConnection->start(strIPAddress);
+  {
+    std::lock_guard<std::mutex> lock(m_sessionMutex);
+    ++m_session;
+    m_pCtiConnection->start(strIPAddress);
+  }
   return 0;
+}
+
+bool CDPProvider::StopSession(unsigned session) {
+  // Under the lock, so that no Open() starts a new session between the check and the stop.
+  std::lock_guard<std::mutex> lock(m_sessionMutex);
+  if (session != m_session.load()) {
+    dp_log(DP_LOG_DEBUG, " CDPProvider: a stop meant for an earlier session is dropped");
+    return false;
+  }
+  m_pCtiConnection->stop();
+  return true;
 }
 
 void CDPProvider::onConnected() {
@@ -244,12 +261,14 @@ void CDPProvider::ResetHeartbeatTimer() {
   m_heartbeatTimer.cancel();
   int interval = m_heartbeatIntervalS;
   if (interval >= 1)
-    m_heartbeatTimer.schedule(new HeartbeatTimeoutWorkItem(this), interval * m_watchdogMsPerSecond);
+    m_heartbeatTimer.schedule(new HeartbeatTimeoutWorkItem(this, m_session.load()), interval * m_watchdogMsPerSecond);
   else
     dp_log(DP_LOG_WARNING, " m_heartbeatIntervalS not set, timeout not set.");
 }
 
-void CDPProvider::ScheduleDisconnect() { m_asyncLogoutTimer.schedule(new DisconnectWorkItem(this), 0); }
+void CDPProvider::ScheduleDisconnect() {
+  m_asyncLogoutTimer.schedule(new DisconnectWorkItem(this, m_session.load()), 0);
+}
 
 void CDPProvider::ConnectionEnded(const char* what, bool stopping, int event) {
   dp_log(DP_LOG_ERROR, " %s", what);

@@ -14,7 +14,8 @@
 //
 // Lock order: m_deviceMutex, then m_requestMutex, then m_validHandlersMutex. No provider lock
 // is held while a handler or listener runs (discovery handlers hold m_deviceMutex while they
-// create devices, as the devices register themselves).
+// create devices, as the devices register themselves). m_sessionMutex stands apart: a deferred
+// stop holds it while the reader thread ends, so no listener may call Open().
 
 #include <atomic>
 #include <functional>
@@ -149,6 +150,9 @@ class CDPProvider : public IDPProvider,
   void OnEvent(IDPBase* pObject, int nType);
   void SendHeartbeat();
   void ScheduleDisconnect();
+  /// Stops the connection if `session` is still the current one; false (and nothing stopped)
+  /// when an Open() has started another since. A deferred stop must never end a later session.
+  bool StopSession(unsigned session);
   void ConnectionEnded(const char* what, bool stopping, int event);
   void HandleResponse_ProviderOpen(std::string* message);
   void HandleEvent_ProviderOpenCompleted(std::string* message);
@@ -174,6 +178,8 @@ class CDPProvider : public IDPProvider,
   std::shared_ptr<ICtiConnection> m_pCtiConnection;
   Timer m_heartbeatTimer;
   Timer m_asyncLogoutTimer;
+  std::mutex m_sessionMutex;            // orders Open's start against deferred stops
+  std::atomic<unsigned> m_session{0};   // counts Open() calls; deferred stops carry theirs
   std::string m_strIPAddress;
   std::shared_ptr<nuv::ecc::CredentialsHelper> m_pCredentialsHelper;
   std::shared_ptr<nuv::ecc::HttpSsoHelper> m_pHttpSsoHelper;

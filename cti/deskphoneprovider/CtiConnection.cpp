@@ -58,6 +58,9 @@ bool CtiConnection::stop() {
   m_bStopping = true;
   std::lock_guard<std::mutex> life(m_lifeMutex);
   if (!m_pThread) return false;
+  // Again under the lock: a start() that ran while this call waited for it cleared the flag,
+  // and the reader must still report its end as ours.
+  m_bStopping = true;
   logLine(DP_LOG_INFO, "CtiConnection: deleting connection thread!");
   std::shared_ptr<TcpSocketHelper> socket;
   {
@@ -142,12 +145,19 @@ void CtiConnection::runReader(const std::shared_ptr<TcpSocketHelper>& socket, co
     connectFailed();
     return;
   }
-  if (m_bStopping) {
+  bool ours = false;
+  {
+    // stop() takes the socket away before shutting it down, and a shutdown before the connect
+    // finished did nothing: a socket no longer ours is a stop that came too early to wake us.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ours = !m_bStopping && m_pSocket == socket;
+    if (ours) m_bConnected = true;
+  }
+  if (!ours) {
     logLine(DP_LOG_WARNING, "CtiConnection: Connect cancelled after connect!");
     connectFailed();
     return;
   }
-  m_bConnected = true;
   if (listener != nullptr) listener->onConnected();
 
   std::string message;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "callcontrol/src/callcontrol/HttpSsoHelper.h"
 #include "config/OrvexVersion.h"
 #include "cti/protocolelement/Message.h"
@@ -243,6 +247,78 @@ TEST(CDPProvider, CloseRightAfterOpenStopsTheConnection) {
   EXPECT_EQ(rig.provider->GetState(), CDPProvider::e_psInit);
   EXPECT_EQ(rig.events.count(DP_EV_PROVIDER_CLOSING), 1);
   EXPECT_EQ(rig.events.count(DP_EV_PROVIDER_CLOSED), 1);
+}
+
+namespace {
+
+/// A connection that only records whether its last session is up. A stop() from another
+/// thread than the test's (a deferred one) waits, up to a bound, for the next start(), as a
+/// deferred stop that lost the race for the connection's lock to a new session would.
+class LateStopConnection : public ICtiConnection {
+ public:
+  void setListener(ICtiConnectionListener* listener) override { listener_ = listener; }
+  bool start(const std::string&) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++starts_;
+    up_ = true;
+    changed_.notify_all();
+    return true;
+  }
+  bool stop() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (std::this_thread::get_id() != testThread_) {
+      deferredStops_++;
+      changed_.notify_all();
+      int startsBefore = starts_;
+      changed_.wait_for(lock, std::chrono::milliseconds(300), [&] { return starts_ > startsBefore; });
+    }
+    up_ = false;
+    if (std::this_thread::get_id() != testThread_) deferredStopsDone_++;
+    changed_.notify_all();
+    return true;
+  }
+  bool isRunning() override { return up(); }
+  bool isStopping() override { return false; }
+  bool isConnected() override { return up(); }
+  bool send(Message&) override { return true; }
+
+  ICtiConnectionListener* listener() const { return listener_; }
+  bool up() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return up_;
+  }
+  bool waitForDeferredStop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return deferredStops_ > 0; });
+  }
+  bool waitForDeferredStopsDone() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return deferredStopsDone_ == deferredStops_; });
+  }
+
+ private:
+  const std::thread::id testThread_ = std::this_thread::get_id();
+  ICtiConnectionListener* listener_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int starts_ = 0;
+  int deferredStops_ = 0;
+  int deferredStopsDone_ = 0;
+  bool up_ = false;
+};
+
+}  // namespace
+
+TEST(CDPProvider, AStopDeferredByALostSessionLeavesTheNextSessionUp) {
+  auto connection = std::make_shared<LateStopConnection>();
+  CDPProvider provider(connection);
+  ASSERT_EQ(provider.Open("127.0.0.1", nullptr, nullptr), 0);
+  connection->listener()->onDisconnected(false);  // the server ended it: the stop is deferred
+  ASSERT_TRUE(connection->waitForDeferredStop());
+  provider.Close();
+  ASSERT_EQ(provider.Open("127.0.0.1", nullptr, nullptr), 0);
+  ASSERT_TRUE(connection->waitForDeferredStopsDone());
+  EXPECT_TRUE(connection->up()) << "a stop meant for the first session ended a later one";
 }
 
 TEST(CDPProvider, EventsBeforeOpenAndAfterCloseAreNotDelivered) {
