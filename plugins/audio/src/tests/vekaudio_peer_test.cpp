@@ -105,9 +105,16 @@ TEST(VekaudioPipelines, TestDeviceSinkPlaysWithoutGapsOrDiscontinuities) {
   setenv("ZEL_AUDIO_SKIP_PROCESS_WHEN_LATE_NANOSECONDS", "0", 1);
   // The test device paces itself on the wall clock like a sound card: on a machine loaded by
   // other work a cycle can come later than the playout headroom. One clean run of three shows
-  // that the path itself loses nothing; every report is printed.
+  // that the path itself loses nothing; every report is printed. Under ThreadSanitizer the
+  // elements run several times slower than the device plays, so one run checks their threads
+  // and that the sink played, and its gaps say nothing.
+#if defined(__SANITIZE_THREAD__)
+  constexpr bool kRealTime = false;
+#else
+  constexpr bool kRealTime = true;
+#endif
   bool clean = false;
-  for (int attempt = 0; attempt < 3 && !clean; ++attempt) {
+  for (int attempt = 0; attempt < (kRealTime ? 3 : 1) && !clean; ++attempt) {
     std::string out, err;
     const int rc = runGstTool({launch, "audiotestsrc", "num-buffers=150", "samplesperbuffer=480", "volume=0.3", "!",
                                "audio/x-raw,format=F32LE,rate=48000,channels=1", "!", "duplexaudiosink",
@@ -122,7 +129,9 @@ TEST(VekaudioPipelines, TestDeviceSinkPlaysWithoutGapsOrDiscontinuities) {
     clean = text.find("Discontinuities: 0 ") != std::string::npos && text.find("Gaps: 0 ") != std::string::npos;
   }
   unsetenv("GST_DEBUG");
-  EXPECT_TRUE(clean);
+  if (kRealTime) {
+    EXPECT_TRUE(clean);
+  }
 }
 
 }  // namespace
