@@ -104,6 +104,11 @@ if(SANITIZE)
   if(runtime)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
                     OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # The tool's GLib locks have to be visible to ThreadSanitizer too: the same shim as the
+    # test executables carry, preloaded after the runtime (platform/testsupport).
+    if(SANITIZE MATCHES "thread")
+      string(APPEND runtime ":${CMAKE_BINARY_DIR}/testsupport/libsprocall_tsan_glib_locks_preload.so")
+    endif()
     list(APPEND SPROCALL_TEST_ENV "SPROCALL_SANITIZER_RUNTIME=${runtime}")
   endif()
 endif()
@@ -149,6 +154,7 @@ function(sprocall_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   if(SANITIZE MATCHES "thread")
     target_link_libraries(${name} PRIVATE sprocall_tsan_glib_locks)
+    add_dependencies(${name} sprocall_tsan_glib_locks_preload)
   endif()
   if(SANITIZE MATCHES "address" AND T_GST_PLUGINS)
     target_link_libraries(${name} PRIVATE sprocall_lsan_glib_quarks)
@@ -200,8 +206,14 @@ endforeach()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_script}")
   add_test(NAME Shuffled.${name} COMMAND ${env} $<TARGET_FILE:${name}> --gtest_shuffle)
+  # A whole binary takes under two minutes in a normal tree; a hang should not cost half an hour.
+  # ThreadSanitizer runs it many times slower.
+  set(shuffled_timeout 600)
+  if(SANITIZE MATCHES "thread")
+    set(shuffled_timeout 1800)
+  endif()
   set_tests_properties(Shuffled.${name} PROPERTIES
-    LABELS "${T_LABELS};shuffled" TIMEOUT 1800 FIXTURES_REQUIRED sprocall_gst_registry ${T_PROPERTIES})
+    LABELS "${T_LABELS};shuffled" TIMEOUT ${shuffled_timeout} FIXTURES_REQUIRED sprocall_gst_registry ${T_PROPERTIES})
 endfunction()
 
 # sprocall_gst_plugin(name SOURCES ... LIBS ...): a GStreamer plug-in shared object placed

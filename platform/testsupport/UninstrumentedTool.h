@@ -2,7 +2,8 @@
 // Running a tool that is not built with the tree's sanitizer (the GStreamer tools) on our
 // plug-ins. A sanitized plug-in can only be loaded into a process whose sanitizer runtime was
 // loaded first, so in a sanitizer tree the tool runs under `env LD_PRELOAD=<runtime>`; the
-// tool's own allocations are not ours to check, so its leak check is off.
+// tool's own allocations are not ours to check, so its leak check is off. Under ThreadSanitizer
+// the preload also carries the shim that makes GLib's locks visible, as in our test programs.
 
 #include <string>
 #include <vector>

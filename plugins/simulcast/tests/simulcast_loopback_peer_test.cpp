@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,7 +27,9 @@
 namespace {
 
 using Frames = std::vector<std::vector<uint8_t>>;
-constexpr auto kPatience = std::chrono::seconds(30);  // an upper bound against hangs only
+// An upper bound against hangs only; generous, as a sanitizer build runs the encoder many
+// times slower than real time.
+constexpr auto kPatience = std::chrono::seconds(120);
 
 struct Picture {
   int width = 0, height = 0;
@@ -127,6 +130,10 @@ class Loopback : public ::testing::Test {
   }
 
   std::string file(const std::string& name) const { return dir_.path() + "/" + name; }
+
+  // A collector that outlives the pipelines: TearDown stops them before the fixture's members
+  // go, also after a failed check has left a test with its pipelines still running.
+  Collector& newCollector() { return collectors_.emplace_back(); }
 
   GstElement* launch(const std::string& description) {
     GError* error = nullptr;
@@ -242,7 +249,8 @@ class Loopback : public ::testing::Test {
 
   bool waitEos(GstElement* pipeline) {
     GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* m = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage* m = gst_bus_timed_pop_filtered(bus, GstClockTime(kPatience.count()) * GST_SECOND,
+                                               GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     const bool eos = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
     if (m && !eos) {
       GError* e = nullptr;
@@ -287,6 +295,7 @@ class Loopback : public ::testing::Test {
   std::atomic<long> packets_{0};
   peers::TempDir dir_;
   std::vector<GstElement*> pipelines_;
+  std::list<Collector> collectors_;
 };
 
 // A live 1280x720 source. Fifteen pictures a second leave the receiver, which decodes two
@@ -308,12 +317,12 @@ TEST_F(Loopback, EveryReceivedPictureEqualsFfmpegsDecodeOfItsPadsStream) {
   for (int i = 0; i < 3; ++i) p2.push_back(peers::freeUdpPort());
 
   // Stock receiver of the 640x360 stream.
-  Collector plain;
+  Collector& plain = newCollector();
   GstElement* stock = launch("udpsrc port=" + std::to_string(p1[0]) + " reuse=false buffer-size=4194304 caps=\"" +
                              simtest::rtpCaps() + "\" ! rtph264depay ! avdec_h264 ! appsink name=out sync=false");
   plain.attach(child(stock, "out"));
   // Our decoder bin with the layers of 1280x720 (group 1) and 320x180 (group 2).
-  Collector shown;
+  Collector& shown = newCollector();
   GstElement* bin = nullptr;
   Containers containers;
   GstElement* receiver =
@@ -446,7 +455,7 @@ TEST_F(Loopback, TemporalLayersCanBeDroppedAtTheReceiverAndAtTheSender) {
   const int kPictures = 150;
   std::vector<unsigned short> ports;
   for (int i = 0; i < 3; ++i) ports.push_back(peers::freeUdpPort());
-  Collector shown;
+  Collector& shown = newCollector();
   GstElement* bin = nullptr;
   GstElement* receiver = decoderBin(&bin, {{ports[0], 1}, {ports[1], 1}, {ports[2], 1}}, shown);
   countPackets(receiver);
