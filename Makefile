@@ -43,10 +43,12 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS) -LE shuffled
 
-# What CI can run: the normal suite, then the ASan suite (one after the other, never in parallel).
+# What CI runs: the normal suite, the ASan suite, then the TSan suite's tests of threads, queues,
+# timers and pads (one after the other, never in parallel: peer tests take fixed ports).
 check:
 	$(MAKE) --no-print-directory test
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-tsan TSAN_LABEL=concurrency
 
 test-tsan: deps
 	@test -f $(TSAN_BUILD)/build.ninja || cmake -S . -B $(TSAN_BUILD) -G Ninja -DSANITIZE=thread $(CMAKE_FLAGS)
