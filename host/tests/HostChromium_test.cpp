@@ -1,8 +1,8 @@
 // A real browser starts the built program: headless Chromium loads a test extension whose
 // background service worker connects to the native-messaging host, sends init, getVersion,
-// showUserAuthorization (the consent setting answers "allow"), getUserAuthStatus and a name
-// that does not exist, and posts every message it received to this test's loopback HTTP
-// endpoint.
+// showUserAuthorization (the consent setting answers "allow"), then, once consent is given,
+// getUserAuthStatus and a name that does not exist, and posts every message it received to this
+// test's loopback HTTP endpoint.
 //
 // The extension's manifest carries a fixed public key, so its id is known in advance (the first
 // 32 hex digits of the key's SHA-256, written with the letters a-p); the host manifest in the
@@ -14,6 +14,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/property_tree/json_parser.hpp>
@@ -39,7 +40,21 @@ function report(extra) {
     method: 'POST', body: JSON.stringify(Object.assign({received}, extra))});
 }
 const port = chrome.runtime.connectNative(')" + kHostName + R"(');
-port.onMessage.addListener((m) => { received.push(m); if (received.length === 6) report({}); });
+// The status is asked only once the consent dialog has answered, on a thread of its own, and the
+// request that opened it has its reply: before that the program rightly says it is pending.
+let consented = false, shown = false, asked = false;
+port.onMessage.addListener((m) => {
+  received.push(m);
+  const s = (m.kestravaChannelMessage || {}).kestravaSDKServerMessage || {};
+  if (s.name === 'userauthorized') consented = true;
+  if (s.replyToMessageId === '3') shown = true;
+  if (consented && shown && !asked) {
+    asked = true;
+    send('getUserAuthStatus', '4');
+    send('noSuchRequest', '5');
+  }
+  if (received.length === 6) report({});
+});
 port.onDisconnect.addListener(() => report({
   disconnected: chrome.runtime.lastError ? chrome.runtime.lastError.message : 'closed'}));
 const client = {id: 'ext-1', type: 'Chrome', url: 'https://example.test/app', hostname: 'example.test'};
@@ -49,8 +64,6 @@ function send(name, id) {
 send('init', '1');
 send('getVersion', '2');
 send('showUserAuthorization', '3');
-send('getUserAuthStatus', '4');
-send('noSuchRequest', '5');
 )";
 }
 
@@ -102,6 +115,8 @@ TEST(HostChromiumTest, ExtensionTalksToTheProgramThroughNativeMessaging) {
   for (const auto& m : report.get_child("received", none))
     messages.push_back(m.second.get_child("kestravaChannelMessage"));
   ASSERT_EQ(messages.size(), 6u) << endpoint.requests()[0].body;
+  // The consent event may overtake the reply to the request that opened the dialog.
+  if (messages[2].get("kestravaSDKServerMessage.name", "") == "userauthorized") std::swap(messages[2], messages[3]);
 
   struct Expected {
     const char* replyTo;  // "" for the event
