@@ -82,6 +82,11 @@ void FileWriter::writeModeChrome(const std::string& text) {
     say("Cannot write to output, no FILE");
     return;
   }
+  if (text.size() > kMaxMessageLength) {
+    say("Message not written: " + std::to_string(text.size()) +
+        " bytes exceed the browser's limit of " + std::to_string(kMaxMessageLength) + " bytes");
+    return;
+  }
   const bool bigEndian = byteOrder.isBigEndian(log_);
   const auto length = static_cast<uint32_t>(text.size());
   say("[send] (len=" + std::to_string(length) + ") " + ChannelTextRedaction::logCopy(text));

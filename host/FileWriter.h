@@ -5,9 +5,13 @@
 //   WriteModeChrome (11):  4-byte length in host byte order, then the text's bytes
 //   WriteModeNewline (10): the text up to its first zero byte, then a line feed
 //
-// A failed write or flush is logged and the writer goes on with the next message.
+// The browser closes the port of a native host that sends it a message over
+// kMaxMessageLength bytes, so such a text is never written in browser framing: it is logged
+// and dropped (the reply and event senders keep their texts within the limit; this is the
+// last guard). A failed write or flush is logged and the writer goes on with the next message.
 // Used by the writer thread only. The stream is not owned and never closed.
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +22,9 @@ namespace rivez {
 class FileWriter {
  public:
   enum WriteMode { WriteModeNewline = 10, WriteModeChrome = 11 };
+
+  /// The largest message the browser accepts from a native host (1 MiB).
+  static constexpr size_t kMaxMessageLength = 1024 * 1024;
 
   void setLog(ILog* log) { log_ = log; }
   void setWriteMode(WriteMode mode) { mode_ = mode; }

@@ -1,5 +1,9 @@
 #include "host/JSONEscapes.h"
 
+#include <string_view>
+
+#include "platform/base/Utf8Decoder.h"
+
 namespace rivez {
 
 namespace {
@@ -21,9 +25,59 @@ long unitAt(const std::string& json, size_t at) {
 }
 
 bool isHigh(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+// Length of the maximal subpart of an ill-formed sequence at text[at]: a lead byte and the
+// continuation bytes that could still have completed it (the first one's range depends on the
+// lead, which rules out overlong forms and values above U+10FFFF); at least 1.
+size_t maximalSubpart(std::string_view text, size_t at) {
+  const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  size_t length;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 1;
+  }
+  size_t n = 1;
+  while (n < length && at + n < text.size() && byte(at + n) >= low && byte(at + n) <= high) {
+    ++n;
+    low = 0x80, high = 0xBF;
+  }
+  return n;
+}
 bool isLow(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
+
+// A surrogate encoded on its own is kept: text converted from UTF-16 unit by unit carries
+// pairs so, and the writer joins them (JSONWriter); a lone one becomes U+FFFD there.
+std::string JSONEscapes::replaceInvalidUtf8(const std::string& text) {
+  if (nuv::isValidUtf8(text)) return text;
+  const std::string_view all(text);
+  std::string out;
+  out.reserve(text.size() + 16);
+  size_t i = 0;
+  while (i < text.size()) {
+    nuv::Utf8Decoder decoder(all.substr(i));
+    char32_t cp;
+    if (decoder.nextAllowingSurrogates(cp) == nuv::Utf8Decoder::kCodePoint) {
+      out.append(text, i, decoder.offset());
+      i += decoder.offset();
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += maximalSubpart(all, i);
+    }
+  }
+  return out;
+}
 
 std::string JSONEscapes::replaceLoneSurrogates(const std::string& json) {
   if (json.find("\\u") == std::string::npos) return json;

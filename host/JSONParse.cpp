@@ -37,17 +37,20 @@ std::string dumpOf(const ContentTree& tree) {
 bool JSONParse::parseChannelClientMessage(const std::string& text,
                                           std::shared_ptr<ChannelClientMessage>& out) {
   if (log_) log_->logInfo("JSONParse::parseChannelClientMessage");
+  error_.clear();
   ContentTree tree;
   try {
     if (!JSONDepth::within(text))
       throw std::runtime_error("nesting deeper than " + std::to_string(JSONDepth::kMaxDepth) +
                                " levels");
-    std::istringstream in(JSONEscapes::replaceLoneSurrogates(text));
+    std::istringstream in(
+        JSONEscapes::replaceLoneSurrogates(JSONEscapes::replaceInvalidUtf8(text)));
     boost::property_tree::read_json(in, tree);
   } catch (const std::exception& e) {
     if (log_)
       log_->logInfo(std::string("Syntax error: JSON parse failed ") + e.what() + " [" +
                     ChannelTextRedaction::logCopy(text) + "]");
+    error_ = std::string("not JSON: ") + e.what();
     return false;
   }
 
@@ -61,23 +64,30 @@ bool JSONParse::parseChannelClientMessage(const std::string& text,
     for (const auto& member : tree) {
       if (member.first != kEnvelope) {
         if (log_) log_->logInfo("Syntax error: unknown message=" + member.first);
+        if (error_.empty()) error_ = "unknown message=" + member.first;
         result = false;
         continue;
       }
       if (found) {
+        if (error_.empty()) error_ = std::string(kEnvelope) + " given twice";
         result = false;
         continue;
       }
       found = true;
       out = std::make_shared<ChannelClientMessage>();
-      if (!ChannelClientMessagePtree::fromPtree(member.second, log_, out)) result = false;
+      if (!ChannelClientMessagePtree::fromPtree(member.second, log_, out)) {
+        if (error_.empty()) error_ = std::string(kEnvelope) + " holds unexpected or repeated members";
+        result = false;
+      }
     }
   } catch (const std::exception& e) {
     if (log_)
       log_->logInfo(std::string("Syntax error: parseChannelClientMessage ") + e.what() + " [" +
                     ChannelTextRedaction::logCopy(text) + "]");
+    error_ = std::string("unreadable message: ") + e.what();
     return false;
   }
+  if (!found) error_ = std::string("no ") + kEnvelope;
   return found && result;
 }
 

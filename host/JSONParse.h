@@ -4,7 +4,9 @@
 //
 // Inbound text: {"kestravaChannelMessage": {record}} and nothing else at the top level
 // (record fields: ChannelMessagePtree.h). JSON scalars are kept as their text, so "false" and
-// false read alike; repeated keys are kept so that they can be refused.
+// false read alike; repeated keys are kept so that they can be refused. Bytes that are not
+// UTF-8 and escapes of lone surrogates are read as U+FFFD (JSONEscapes), so that one bad
+// character does not cost the page its answer.
 // Outbound text: the same envelope with the outbound record, written by JSONWriter and then
 // passed through JSONHack::postprocessJSON.
 //
@@ -35,9 +37,14 @@ class JSONParse {
   /// The outbound text; empty when the message is null or cannot be written.
   std::string toJSONChannelServerMessage(std::shared_ptr<ChannelServerMessage> message);
 
+  /// Why the last parse failed, in a few words and without the text itself; empty after a
+  /// parse that succeeded.
+  const std::string& error() const { return error_; }
+
  private:
   ILog* log_ = nullptr;
   bool debugDump_ = true;
+  std::string error_;
 };
 
 }  // namespace rivez

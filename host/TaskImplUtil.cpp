@@ -1,6 +1,8 @@
 #include "host/TaskImplUtil.h"
 
+#include "host/ApiReturnCodeEnum.h"
 #include "host/ChannelServerMessage.h"
+#include "host/FileWriter.h"
 #include "host/ILog.h"
 #include "host/ITaskContext.h"
 #include "host/ITaskSink.h"
@@ -12,28 +14,38 @@ namespace rivez {
 
 namespace {
 
-// True when the message was queued.
-bool sendServerMessageAsJSON(const ChannelServerMessage::Ptr& message,
+enum class Sent { kQueued, kDropped, kTooLarge };
+
+// Serialises the message and queues its text. A text over the browser's limit is not queued
+// (the browser would close the port on it): kTooLarge, logged with the message's name.
+Sent sendServerMessageAsJSON(const ChannelServerMessage::Ptr& message,
                              const std::shared_ptr<ITaskSink>& sink, ILog* log) {
   if (!message) {
     say(log, "_sendServerMessageAsJSON empty spChannelServerMessage, unable to transmit.");
-    return false;
+    return Sent::kDropped;
   }
   if (!sink) {
     say(log, "_sendServerMessageAsJSON empty spToSink, unable to transmit.");
-    return false;
+    return Sent::kDropped;
   }
   JSONParse codec;
   codec.setLog(log);
   const std::string text = codec.toJSONChannelServerMessage(message);
   if (text.empty()) {
     say(log, "UNEXPECTED: _sendServerMessageAsJSON empty outgoing message string. Nothing to transmit.");
-    return false;
+    return Sent::kDropped;
+  }
+  if (text.size() > FileWriter::kMaxMessageLength) {
+    const auto server = message->getSDKServerMessage();
+    say(log, "Message [" + (server ? server->getName() : std::string()) + "] not sent: " +
+                 std::to_string(text.size()) + " bytes exceed the browser's limit of " +
+                 std::to_string(FileWriter::kMaxMessageLength) + " bytes");
+    return Sent::kTooLarge;
   }
   auto task = std::make_shared<SendChannelTextTask>();
   task->setMessageString(text);
   sink->push(task);
-  return true;
+  return Sent::kQueued;
 }
 
 // The log lines of one reply operation, one for each piece that can be missing.
@@ -84,7 +96,16 @@ void reply(const std::shared_ptr<ITaskContext>& context, const ReplyTexts& texts
     say(log, texts.noMessage);
     return;
   }
-  if (sendServerMessageAsJSON(message, sink, log)) request->setAnswered();
+  Sent sent = sendServerMessageAsJSON(message, sink, log);
+  if (sent == Sent::kTooLarge && message->getSDKServerMessage()->getError().empty()) {
+    // The page still gets an answer, just not the one too large to carry.
+    say(log, "Answering with " + ApiReturnCodeEnum::toString(ApiReturnCodeEnum::eInvalidState) +
+                 " instead");
+    sent = sendServerMessageAsJSON(
+        ChannelServerMessage::createErrorReplyTo(client, request, ApiReturnCodeEnum::eInvalidState),
+        sink, log);
+  }
+  if (sent == Sent::kQueued) request->setAnswered();
 }
 
 }  // namespace

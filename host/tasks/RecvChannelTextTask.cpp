@@ -1,5 +1,6 @@
 #include "host/tasks/RecvChannelTextTask.h"
 
+#include <cstdio>
 #include <exception>
 
 #include <boost/logic/tribool.hpp>
@@ -55,6 +56,12 @@ void RecvChannelTextTask::execute() {
 
   bool valid = true;
   int code = ApiReturnCodeEnum::eSyntaxError;
+  std::string reason;  // the first refusal, for standard error when it cannot be answered
+  auto refuse = [&](const std::string& line) {
+    say(line);
+    if (valid) reason = line;
+    valid = false;
+  };
   std::shared_ptr<ChannelClientMessage> message;
   std::shared_ptr<ChannelClient> client;
   std::shared_ptr<SDKClientMessage> request;
@@ -63,8 +70,11 @@ void RecvChannelTextTask::execute() {
 
   JSONParse codec;
   codec.setLog(log);
+  // A text refused for its length is not dumped on standard error either.
+  codec.setDebugDump(text_.size() <= kMaxTextLength);
   if (!codec.parseChannelClientMessage(text_, message)) {
     say("Syntax error. Message discarded.");
+    reason = "Syntax error. Message discarded: " + codec.error();
     valid = false;
   }
   if (message) {
@@ -76,43 +86,64 @@ void RecvChannelTextTask::execute() {
 
   if (valid) {
     if (!client) {
-      say("Syntax error. client not found in message.");
-      valid = false;
+      refuse("Syntax error. client not found in message.");
     } else if (client->getId().empty()) {
-      say("Syntax error. Client.id missing.");
-      valid = false;
+      refuse("Syntax error. Client.id missing.");
     }
   }
   if (valid) {
     if (boost::logic::indeterminate(connected) && !request) {
-      say("Syntax error. SDKClientMessage must be specified.");
-      valid = false;
+      refuse("Syntax error. SDKClientMessage must be specified.");
     } else if (!boost::logic::indeterminate(connected) && request) {
-      say("Syntax error. SDKClientMessage and clientConnected are both specified.");
-      valid = false;
+      refuse("Syntax error. SDKClientMessage and clientConnected are both specified.");
     }
   }
   if (valid && request) {
     if (request->getName().empty()) {
-      say("Syntax error. SDKClientMessage.name empty");
-      valid = false;
+      refuse("Syntax error. SDKClientMessage.name empty");
     } else if (request->getMessageId().empty()) {
-      say("Syntax error. SDKClientMessage.messageId empty");
-      valid = false;
+      refuse("Syntax error. SDKClientMessage.messageId empty");
     }
   }
+
+  // What a reply may echo: an id too long for that is left out, as an empty one would be.
+  const auto tooLong = [](const std::string& id) { return id.size() > kMaxIdLength; };
+  std::shared_ptr<ChannelClient> replyClient = client;
+  std::shared_ptr<SDKClientMessage> replyRequest = request;
+  if (client && tooLong(client->getId())) replyClient = std::make_shared<ChannelClient>();
+  if (request && (tooLong(request->getName()) || tooLong(request->getMessageId()))) {
+    replyRequest = std::make_shared<SDKClientMessage>();
+    if (!tooLong(request->getName())) replyRequest->setName(request->getName());
+    if (!tooLong(request->getMessageId())) replyRequest->setMessageId(request->getMessageId());
+  }
+  if (valid) {
+    const std::string limit = " bytes exceed the limit of ";
+    if (text_.size() > kMaxTextLength) {
+      refuse("Syntax error. Message of " + std::to_string(text_.size()) + limit +
+             std::to_string(kMaxTextLength) + " bytes");
+    } else if (replyClient != client) {
+      refuse("Syntax error. Client.id of " + std::to_string(client->getId().size()) + limit +
+             std::to_string(kMaxIdLength) + " bytes");
+    } else if (request && tooLong(request->getName())) {
+      refuse("Syntax error. SDKClientMessage.name of " + std::to_string(request->getName().size()) +
+             limit + std::to_string(kMaxIdLength) + " bytes");
+    } else if (replyRequest != request) {
+      refuse("Syntax error. SDKClientMessage.messageId of " +
+             std::to_string(request->getMessageId().size()) + limit +
+             std::to_string(kMaxIdLength) + " bytes");
+    }
+  }
+
   if (valid) {
     if (boost::logic::indeterminate(connected)) {
       if (clientManager->registerChannelClient(client)) {
         status = clientManager->getClientAuthStatus(client);
       } else {
-        valid = false;
+        refuse("Client rejected. Ignore message.");
         code = ApiReturnCodeEnum::eNotUserAuthorized;
-        say("Client rejected. Ignore message.");
       }
     } else if (connected) {
-      say("clientConnected=true not permitted.");
-      valid = false;
+      refuse("clientConnected=true not permitted.");
     } else {
       clientManager->unregisterChannelClient(client);
     }
@@ -120,21 +151,19 @@ void RecvChannelTextTask::execute() {
 
   auto requestContext = std::make_shared<TaskContext>();
   requestContext->clone(ownContext.get());
-  requestContext->setChannelClient(client);
-  requestContext->setSDKClientMessage(request);
+  requestContext->setChannelClient(replyClient);
+  requestContext->setSDKClientMessage(replyRequest);
   requestContext->setClientManager(clientManager);
 
   if (valid && request) {
     const std::string name = request->getName();
     auto task = registry->getTaskForName(name);
     if (!task) {
-      say("Name [" + name + "] not registered.");
-      valid = false;
+      refuse("Name [" + name + "] not registered.");
     } else if (registry->taskRequiresAuthorization(name) &&
                status != ClientAuthStatusEnum::UserAuthorized) {
-      valid = false;
+      refuse("Client unauthorized.");
       code = ApiReturnCodeEnum::eNotUserAuthorized;
-      say("Client unauthorized.");
     } else {
       task->setContext(requestContext);
       // A task that failed is answered here unless it had already queued its reply.
@@ -145,7 +174,10 @@ void RecvChannelTextTask::execute() {
     }
   }
 
-  if (!valid) TaskImplUtil::replyError(requestContext, code);
+  if (!valid) {
+    TaskImplUtil::replyError(requestContext, code);
+    if (!replyClient || !replyRequest) std::fprintf(stderr, "Not answered: %s\n", reason.c_str());
+  }
 }
 
 }  // namespace rivez

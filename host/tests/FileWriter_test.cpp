@@ -40,6 +40,14 @@ TEST(FileWriterTest, BrowserFramingPutsLittleEndianLengthFirst) {
   EXPECT_EQ(writtenBy(FileWriter::WriteModeChrome, "", log), std::string(4, '\0'));
 }
 
+TEST(FileWriterTest, BrowserFramingNeverWritesAMessageOverTheBrowsersLimit) {
+  RecordingLog log;
+  const std::string largest(FileWriter::kMaxMessageLength, 'a');
+  EXPECT_EQ(writtenBy(FileWriter::WriteModeChrome, largest, log).size(), 4 + largest.size());
+  EXPECT_EQ(writtenBy(FileWriter::WriteModeChrome, largest + "b", log), "");
+  EXPECT_TRUE(log.has("Message not written: 1048577 bytes exceed the browser's limit of 1048576 bytes"));
+}
+
 TEST(FileWriterTest, NewlineFramingStopsAtZeroByte) {
   RecordingLog log;
   EXPECT_EQ(writtenBy(FileWriter::WriteModeNewline, std::string("ab\0cd", 5), log), "ab\n");

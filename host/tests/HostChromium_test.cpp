@@ -1,8 +1,10 @@
 // A real browser starts the built program: headless Chromium loads a test extension whose
 // background service worker connects to the native-messaging host, sends init, getVersion,
 // showUserAuthorization (the consent setting answers "allow"), then, once consent is given,
-// getUserAuthStatus and a name that does not exist, and posts every message it received to this
-// test's loopback HTTP endpoint.
+// getUserAuthStatus, a name that does not exist, a getVersion whose message id alone is 2 MiB
+// (echoed, its reply would pass the browser's 1 MiB limit on what a host sends, and the browser
+// would close the port) and one more getVersion on the same port, and posts every message it
+// received to this test's loopback HTTP endpoint.
 //
 // The extension's manifest carries a fixed public key, so its id is known in advance (the first
 // 32 hex digits of the key's SHA-256, written with the letters a-p); the host manifest in the
@@ -52,8 +54,10 @@ port.onMessage.addListener((m) => {
     asked = true;
     send('getUserAuthStatus', '4');
     send('noSuchRequest', '5');
+    send('getVersion', '6' + 'x'.repeat(2 * 1024 * 1024));
+    send('getVersion', '7');
   }
-  if (received.length === 6) report({});
+  if (received.length === 8) report({});
 });
 port.onDisconnect.addListener(() => report({
   disconnected: chrome.runtime.lastError ? chrome.runtime.lastError.message : 'closed'}));
@@ -114,7 +118,7 @@ TEST(HostChromiumTest, ExtensionTalksToTheProgramThroughNativeMessaging) {
   const ptree none;
   for (const auto& m : report.get_child("received", none))
     messages.push_back(m.second.get_child("kestravaChannelMessage"));
-  ASSERT_EQ(messages.size(), 6u) << endpoint.requests()[0].body;
+  ASSERT_EQ(messages.size(), 8u) << endpoint.requests()[0].body;
   // The consent event may overtake the reply to the request that opened the dialog.
   if (messages[2].get("kestravaSDKServerMessage.name", "") == "userauthorized") std::swap(messages[2], messages[3]);
 
@@ -131,6 +135,9 @@ TEST(HostChromiumTest, ExtensionTalksToTheProgramThroughNativeMessaging) {
       {"", "userauthorized", "", "true"},
       {"4", "getUserAuthStatus", "", "UserAuthorized"},
       {"5", "noSuchRequest", "eSyntaxError", ""},
+      // The id is too long to echo: the refusal leaves it out, and the port stays open.
+      {"", "getVersion", "eSyntaxError", ""},
+      {"7", "getVersion", "", "3.5.8.4 (184720)"},
   };
   for (size_t i = 0; i < messages.size(); ++i) {
     SCOPED_TRACE(i);
@@ -140,9 +147,9 @@ TEST(HostChromiumTest, ExtensionTalksToTheProgramThroughNativeMessaging) {
     EXPECT_EQ(s.get("replyToMessageId", ""), expected[i].replyTo);
     EXPECT_EQ(s.get("name", ""), expected[i].name);
     EXPECT_EQ(s.get("error", ""), expected[i].error);
-    const std::string content = i == 0   ? s.get("content.userauthstatus", "")
-                                : i == 1 ? s.get("content.ecc", "")
-                                         : s.get("content", "");
+    const std::string content = i == 0             ? s.get("content.userauthstatus", "")
+                                : i == 1 || i == 7 ? s.get("content.ecc", "")
+                                                   : s.get("content", "");
     EXPECT_EQ(content, expected[i].content);
   }
 }

@@ -143,6 +143,14 @@ TEST(HostEndToEndTest, NewlineModeAnswersLineByLine) {
   EXPECT_NE(run.logText.find("isRunByChrome=false"), std::string::npos);
 }
 
+TEST(HostEndToEndTest, NewlineModeSaysWhyALineThatIsNotAChannelMessageGetsNoReply) {
+  const HostRun run = runHost({}, "getVersion please\n" + kRequests[0] + "\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("Not answered: Syntax error. Message discarded: not JSON: "), std::string::npos)
+      << run.err;
+  EXPECT_EQ(withFixedIds(run.out), kExpected[0] + "\n") << "the next line is answered as usual";
+}
+
 TEST(HostEndToEndTest, AuthorisedClientReachesTheRequestTasks) {
   char config[] = "/tmp/sprocall-e2e-config-XXXXXX";
   ASSERT_TRUE(mkdtemp(config));
@@ -206,6 +214,8 @@ const EchoCase kEchoCases[] = {
     {"surrogates encoded one by one", "\xED\xA0\xBD\xED\xB8\x80", "\\uD83D\\uDE00",
      "\xF0\x9F\x98\x80"},
     {"overlong solidus", "x\xC0\xAF", "x\\uFFFD\\uFFFD", "x\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"stray byte", "a\xFF" "b", "a\\uFFFDb", "a\xEF\xBF\xBD" "b"},
+    {"sequence cut short", "a\xE4\xB8" "b", "a\\uFFFDb", "a\xEF\xBF\xBD" "b"},
     {"quote and solidus", "a\\\"/b", "a\\\"\\/b", "a\"/b"},
 };
 

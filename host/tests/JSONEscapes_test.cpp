@@ -33,5 +33,32 @@ TEST(JSONEscapesTest, OnlyLoneSurrogateEscapesAreReplaced) {
   }
 }
 
+TEST(JSONEscapesTest, EachIllFormedUtf8PartBecomesOneReplacementCharacter) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"valid text is unchanged", "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
+      {"stray byte", "a\xFF" "b", "a" + r + "b"},
+      {"lone continuation bytes", "\x80\xBF", r + r},
+      {"two-byte sequence cut short", "\xC3" "b", r + "b"},
+      {"three-byte sequence cut short", "\xE4\xB8" "b", r + "b"},
+      {"four-byte sequence cut short at the end", "a\xF0\x9F\x98", "a" + r},
+      {"overlong form", "\xC0\xAF", r + r},
+      {"overlong three-byte form", "\xE0\x80\xAF", r + r + r},
+      {"surrogates encoded one by one are left for the writer", "\xED\xA0\xBD\xED\xB8\x80",
+       "\xED\xA0\xBD\xED\xB8\x80"},
+      {"surrogate cut short", "\xED\xA0", r},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+      {"cut short, then a valid character", "\xE4\xC3\xA9", r + "\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(JSONEscapes::replaceInvalidUtf8(c.in), c.out);
+  }
+}
+
 }  // namespace
 }  // namespace rivez

@@ -41,6 +41,7 @@ struct Dispatcher {
   std::shared_ptr<TaskRegistry> registry = std::make_shared<TaskRegistry>();
   std::shared_ptr<ClientManager> clients = std::make_shared<ClientManager>();
   std::unique_ptr<ICallControlWrapper> wrapper{CallControlWrapper::create()};
+  std::string stderrText;  // what the last dispatch printed on standard error
 
   Dispatcher() {
     testing::useTemporaryPreferences();
@@ -64,7 +65,7 @@ struct Dispatcher {
     task.setContext(context);
     ::testing::internal::CaptureStderr();
     task.execute();
-    ::testing::internal::GetCapturedStderr();
+    stderrText = ::testing::internal::GetCapturedStderr();
     std::vector<ContentTree> replies;
     std::shared_ptr<ITask> out;
     while (done->pop(out)) {
@@ -164,6 +165,110 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TaskThrowingAfterItsReplyIsAnsweredOnce", request(kClient, "lateBoom", "1"), false,
              "", "UNEXPECTED request task threw an exception: failed after replying"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A reply echoes the client id, the message id and the name; the browser closes the port on a
+// message over 1 MiB. Each is bounded, and one too long to echo is left out of the refusal.
+TEST(DispatchLimitsTest, RequestsThatCouldNotBeAnsweredWithinTheLimitAreRefused) {
+  const size_t max = RecvChannelTextTask::kMaxIdLength;
+  const std::string longest(max, 'i');
+  const std::string tooLong(max + 1, 'i');
+  // Control characters come back as six characters each: the worst case still fits.
+  std::string controls, controlsEscaped;
+  for (size_t i = 0; i < max; ++i) {
+    controls += '\x01';
+    controlsEscaped += "\\u0001";
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;
+    std::string clientId, replyTo, replyName;  // what the reply carries; "-" for absent
+    std::string logLine;
+  } cases[] = {
+      {"ids at the limit are echoed", request(R"({"id":")" + longest + R"("})", "getVersion", longest),
+       "", longest, longest, "getVersion", ""},
+      {"control characters at the limit are echoed",
+       request(R"({"id":"p"})", "getVersion", controlsEscaped), "", "p", controls, "getVersion", ""},
+      {"message id too long", request(kClient, "getVersion", tooLong), "eSyntaxError", "p-41", "-",
+       "getVersion", "Syntax error. SDKClientMessage.messageId of 1025 bytes exceed the limit of 1024 bytes"},
+      {"client id too long", request(R"({"id":")" + tooLong + R"("})", "getVersion", "7"),
+       "eSyntaxError", "-", "7", "getVersion",
+       "Syntax error. Client.id of 1025 bytes exceed the limit of 1024 bytes"},
+      {"name too long", request(kClient, tooLong, "7"), "eSyntaxError", "p-41", "7", "-",
+       "Syntax error. SDKClientMessage.name of 1025 bytes exceed the limit of 1024 bytes"},
+      {"whole text too long",
+       request(kClient, "getVersion", "7", R"(,"content":{"pad":")" + std::string(70000, 'x') + R"("})"),
+       "eSyntaxError", "p-41", "7", "getVersion", ""},
+      {"too long and malformed besides",
+       request(kClient, "getVersion", tooLong, R"(,"bad":1)"), "eSyntaxError", "p-41", "-", "getVersion",
+       "Syntax error. Message discarded."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dispatcher d;
+    auto replies = d.dispatch(c.text);
+    ASSERT_EQ(replies.size(), 1u);
+    const ContentTree& m = replies[0].get_child("kestravaChannelMessage");
+    EXPECT_EQ(m.get<std::string>("kestravaSDKServerMessage.error", ""), c.error);
+    EXPECT_EQ(m.get<std::string>("client.id", "-"), c.clientId);
+    EXPECT_EQ(m.get<std::string>("kestravaSDKServerMessage.replyToMessageId", "-"), c.replyTo);
+    EXPECT_EQ(m.get<std::string>("kestravaSDKServerMessage.name", "-"), c.replyName);
+    if (!c.logLine.empty()) {
+      EXPECT_TRUE(d.log.has(c.logLine)) << c.logLine;
+    }
+    if (!c.error.empty()) {
+      EXPECT_EQ(d.clients->getClientCount(), 0u) << "a refused client is not registered";
+    }
+  }
+  Dispatcher d;
+  d.dispatch(request(kClient, "getVersion", "7", R"(,"content":{"pad":")" + std::string(70000, 'x') + R"("})"));
+  EXPECT_TRUE(d.log.anyContains(" bytes exceed the limit of 65536 bytes"));
+  EXPECT_EQ(d.stderrText, "") << "a text refused for its length is not dumped";
+}
+
+// A byte that is not UTF-8 costs the page no answer: it reads as U+FFFD and is echoed so.
+TEST(DispatchTest, BytesThatAreNotUtf8AreAnsweredWithReplacementCharacters) {
+  for (const std::string& id : {std::string("a\xFF") + "b", std::string("a\xE4\xB8") + "b"}) {
+    SCOPED_TRACE(id);
+    Dispatcher d;
+    auto replies = d.dispatch(request(kClient, "getVersion", id));
+    ASSERT_EQ(replies.size(), 1u);
+    const ContentTree& reply = replies[0].get_child("kestravaChannelMessage.kestravaSDKServerMessage");
+    EXPECT_EQ(reply.get<std::string>("replyToMessageId"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(reply.get<std::string>("error", ""), "");
+  }
+}
+
+// In the terminal a line that cannot be answered says why on standard error, in one line.
+TEST(DispatchTest, TextsThatCannotBeAnsweredSayWhyOnStandardError) {
+  struct Case {
+    std::string text;
+    std::string line;
+  } cases[] = {
+      {"{{{", "Not answered: Syntax error. Message discarded: not JSON: "},
+      {R"({"other":{}})", "Not answered: Syntax error. Message discarded: no kestravaChannelMessage\n"},
+      {R"({"kestravaChannelMessage":{"client":{"id":"a"},"x":1}})",
+       "Not answered: Syntax error. Message discarded: kestravaChannelMessage holds unexpected or repeated members\n"},
+      {R"({"kestravaChannelMessage":{"kestravaSDKClientMessage":{"name":"init","messageId":"1"}}})",
+       "Not answered: Syntax error. client not found in message.\n"},
+      {R"({"kestravaChannelMessage":{"client":{"id":"a"}}})",
+       "Not answered: Syntax error. SDKClientMessage must be specified.\n"},
+      {R"({"kestravaChannelMessage":{"client":{"id":"a"},"clientConnected":true}})",
+       "Not answered: clientConnected=true not permitted.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Dispatcher d;
+    EXPECT_TRUE(d.dispatch(c.text).empty());
+    const size_t at = d.stderrText.find("Not answered: ");
+    ASSERT_NE(at, std::string::npos) << d.stderrText;
+    EXPECT_EQ(d.stderrText.compare(at, c.line.size(), c.line), 0) << d.stderrText;
+    EXPECT_EQ(d.stderrText.find("Not answered: ", at + 1), std::string::npos);
+  }
+  Dispatcher d;
+  d.dispatch(request(kClient, "nope", "1"));
+  EXPECT_EQ(d.stderrText.find("Not answered"), std::string::npos) << "an answered refusal says nothing";
+}
 
 TEST(DispatchSequenceTest, ClientTakingAnotherPagesIdIsRejected) {
   Dispatcher d;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "host/ChannelClient.h"
+#include "host/FileWriter.h"
 #include "host/SDKClientMessage.h"
 #include "host/TaskContext.h"
 #include "host/TaskQueue.h"
@@ -135,6 +136,46 @@ TEST(TaskImplUtilTest, EventGoesToEachAuthorisedClientInOrder) {
     EXPECT_NE(texts[i].find(std::string("\"id\": \"") + order[i] + "\""), std::string::npos);
     EXPECT_NE(texts[i].find("\"name\": \"ev\""), std::string::npos);
     EXPECT_EQ(texts[i].find("replyToMessageId"), std::string::npos);
+  }
+}
+
+// The browser closes the port of a host that sends it more than 1 MiB: a reply too large to
+// carry is answered with an error instead, an event too large is dropped, each with its line.
+TEST(TaskImplUtilTest, TextsOverTheBrowsersLimitAreNeverQueued) {
+  const std::string big(FileWriter::kMaxMessageLength, 'x');
+  {
+    Rig rig;
+    TaskImplUtil::replySuccess(rig.context, std::make_shared<ContentTree>(big));
+    auto texts = drain(*rig.done);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("\"error\": \"eInvalidState\""), std::string::npos);
+    EXPECT_NE(texts[0].find("\"replyToMessageId\": \"9\""), std::string::npos);
+    EXPECT_TRUE(rig.log.anyContains("Message [init] not sent: 1048"));
+    EXPECT_TRUE(rig.log.has("Answering with eInvalidState instead"));
+    EXPECT_TRUE(rig.context->getSDKClientMessage()->isAnswered());
+  }
+  {
+    // Ids are bounded before a task runs; should one still be too long, nothing is queued.
+    Rig rig;
+    rig.context->getSDKClientMessage()->setMessageId(big);
+    TaskImplUtil::replySuccess(rig.context);
+    EXPECT_TRUE(drain(*rig.done).empty());
+    EXPECT_FALSE(rig.context->getSDKClientMessage()->isAnswered());
+  }
+  {
+    Rig rig;
+    TaskImplUtil::sendEvent("c1", "ev", std::make_shared<ContentTree>(big), rig.done, &rig.log);
+    EXPECT_TRUE(drain(*rig.done).empty());
+    EXPECT_TRUE(rig.log.anyContains("Message [ev] not sent: "));
+  }
+  {
+    // The largest text that fits still goes.
+    Rig rig;
+    const std::string fits(FileWriter::kMaxMessageLength - 1000, 'x');
+    TaskImplUtil::replySuccess(rig.context, std::make_shared<ContentTree>(fits));
+    auto texts = drain(*rig.done);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].find("error"), std::string::npos);
   }
 }
 
