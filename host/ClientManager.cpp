@@ -259,7 +259,13 @@ void ClientManager::showUserAuthorization(const std::shared_ptr<ChannelClient>& 
   }
   const std::string hostname = copy.getHostname();
   if (hostname.empty()) {
-    say("No hostname registered for client. Unable to check authorization");
+    // Consent is given per site, and a page that names none cannot be asked about: it is
+    // denied, as an unknown site is by default, rather than left waiting for a decision.
+    say("No hostname registered for client id=[" + id +
+        "]. Unable to check authorization: client denied.");
+    copy.setIsDenied(true);
+    it->second = copy;
+    fireAuthorizationEvent(id, false);
     return;
   }
   if (copy.getIsDenied()) {

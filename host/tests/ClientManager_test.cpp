@@ -125,12 +125,14 @@ TEST_F(ClientManagerTest, DecidedPagesAreAnsweredWithoutADialog) {
   EXPECT_EQ(rig.clients->getClientAuthStatus(denied), Status::UserDenied);
   EXPECT_EQ(rig.clients->getClientAuthStatus(anonymous), Status::MustShowAuth);
   for (const auto& page : {listed, denied, anonymous}) rig.clients->showUserAuthorization(page);
-  ASSERT_TRUE(rig.waitEventCount(2));
+  ASSERT_TRUE(rig.waitEventCount(3));
   EXPECT_TRUE(isAuthEvent(rig.events[0], "p1", true));
   EXPECT_TRUE(isAuthEvent(rig.events[1], "p2", false));
-  EXPECT_TRUE(rig.log.has("No hostname registered for client. Unable to check authorization"));
+  // A page without a host name cannot be asked about: it gets a decision, a denial.
+  EXPECT_TRUE(isAuthEvent(rig.events[2], "p3", false));
+  EXPECT_TRUE(rig.log.has("No hostname registered for client id=[p3]. Unable to check authorization: client denied."));
   EXPECT_TRUE(rig.decider->asked().empty());
-  EXPECT_EQ(rig.clients->getClientAuthStatus(anonymous), Status::MustShowAuth);
+  EXPECT_EQ(rig.clients->getClientAuthStatus(anonymous), Status::UserDenied);
 }
 
 TEST_F(ClientManagerTest, SiteWhitelistedMeanwhileIsAuthorisedWithoutADialog) {
