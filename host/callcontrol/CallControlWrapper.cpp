@@ -411,7 +411,8 @@ void CallControlWrapper::disableCertVerification() {
   std::shared_ptr<CallControlManager> m = manager();
   if (!m) return;
   RIVEZ_LOG(NUVLogLevel_Warning,
-          "Server certificate verification switched off: every server certificate is accepted");
+            "Server certificate verification switched off: a certificate from any issuer, "
+            "self-signed included, is accepted; it must still name the server's host");
   m->setAuthenticationPolicy(AuthenticationCertificateLevelType::eAllCerts);
   m->setCertificateVerifier(nullptr);
 }

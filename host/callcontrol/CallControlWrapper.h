@@ -230,7 +230,12 @@ class CallControlWrapper : public ICallControlWrapper,
 
   // Connection.
   bool setServer(ServerType type);
-  bool setLocalIpFromSuccessfulTftp(const std::string& deviceName);
+  /// Finds the local address towards the configuration server that answered. When that fails,
+  /// `failure` (if given) says why: what fetching the configuration met (could not connect,
+  /// could not resolve the host, ...), or eUnknownFailure when the fetch itself succeeded.
+  bool setLocalIpFromSuccessfulTftp(
+      const std::string& deviceName,
+      nuv::ecc::ConnectionFailureCodeEnum::ConnectionFailureCode* failure = nullptr);
   void reconnect(Mode mode, const std::string& deviceName, const std::string& lineDN,
                  bool forceRegistration);
   void runConnect(Mode mode, const std::string& deviceName, const std::string& lineDN,

@@ -220,7 +220,7 @@ void CallControlWrapper::runConnect(Mode mode, const std::string& deviceName,
   std::shared_ptr<CallControlManager> m = manager();
   if (!m) return;
   ConnectionFailureCodeEnum::ConnectionFailureCode code = ConnectionFailureCodeEnum::eUnknownFailure;
-  const bool haveAddress = setLocalIpFromSuccessfulTftp(deviceName);
+  const bool haveAddress = setLocalIpFromSuccessfulTftp(deviceName, &code);
   if (haveAddress) {
     code = m->connect(mode, deviceName, lineDN, forceRegistration, nullptr);
     RIVEZ_SAY("Connect returned. Code: " + ConnectionFailureCodeEnum::toString(code));
@@ -274,14 +274,25 @@ void CallControlWrapper::runDisconnect() {
   registrationLock_->release();
 }
 
-bool CallControlWrapper::setLocalIpFromSuccessfulTftp(const std::string& deviceName) {
+bool CallControlWrapper::setLocalIpFromSuccessfulTftp(
+    const std::string& deviceName, ConnectionFailureCodeEnum::ConnectionFailureCode* failure) {
+  auto fail = [failure](ConnectionFailureCodeEnum::ConnectionFailureCode code) {
+    if (failure) *failure = code;
+    return false;
+  };
   std::shared_ptr<CallControlManager> m = manager();
-  if (!m) return false;
+  if (!m) return fail(ConnectionFailureCodeEnum::eUnknownFailure);
   RIVEZ_SAY("Checking TFTP connectivity by calling brixa->fetchDeviceConfig for " + deviceName);
-  m->fetchDeviceConfig(deviceName);
+  const DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode fetched =
+      m->fetchDeviceConfig(deviceName);
   std::string server = m->getLastTFTPServerUsed();
   if (server.empty()) server = m->getLastPlorixServerUsed();
-  if (server.empty() || !systemMonitor_) return false;
+  if (server.empty()) {
+    // No server answered: the page hears what the fetch met, as it does for authentication.
+    RIVEZ_SAY("No configuration server answered: " + DeviceRetrievalFailureCodeType::toString(fetched));
+    return fail(ConnectionFailureCodeEnum::fromDeviceRetrievalFailure(fetched));
+  }
+  if (!systemMonitor_) return fail(ConnectionFailureCodeEnum::eUnknownFailure);
   systemMonitor_->setRemoteAddress(server, 5060);
   const std::string local = systemMonitor_->getLocalAddressFor(server);
   std::string gateway;
@@ -290,7 +301,8 @@ bool CallControlWrapper::setLocalIpFromSuccessfulTftp(const std::string& deviceN
   m->setLocalIpAddressAndGateway(local, gateway);
   RIVEZ_SAY("Based on remote address: " + server + ", local IP address is: " + local +
             " and gateway is: " + gateway);
-  return !local.empty();
+  if (local.empty()) return fail(ConnectionFailureCodeEnum::eUnknownFailure);
+  return true;
 }
 
 void CallControlWrapper::reconnect(Mode mode, const std::string& deviceName,
@@ -328,7 +340,7 @@ void CallControlWrapper::runReconnect(Mode mode, const std::string& deviceName,
   std::shared_ptr<CallControlManager> m = manager();
   if (!m) return;
   ConnectionFailureCodeEnum::ConnectionFailureCode code = ConnectionFailureCodeEnum::eUnknownFailure;
-  if (setLocalIpFromSuccessfulTftp(deviceName)) {
+  if (setLocalIpFromSuccessfulTftp(deviceName, &code)) {
     code = m->connect(mode, deviceName, lineDN, forceRegistration, nullptr);
     RIVEZ_SAY("Connect returned. Code: " + ConnectionFailureCodeEnum::toString(code));
   }

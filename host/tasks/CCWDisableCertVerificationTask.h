@@ -1,5 +1,7 @@
 #pragma once
-// "disableCertVerification": accepts every server certificate from now on (logged at warning by the wrapper); no content.
+// "disableCertVerification": from now on a server certificate from any issuer, self-signed
+// included, is accepted, while its host name is still checked (logged at warning by the
+// wrapper); no content.
 
 #include "host/TaskImpl.h"
 

@@ -55,6 +55,7 @@ void GetMultimediaDevicesTask::execute() {
   }
   ContentTree list;
   for (const auto& device : devices) list.push_back(std::make_pair("", fromMultimediaDeviceInfo(device)));
+  if (list.empty()) list.put_value(JSONHack::getEmptyArray());  // [], not an empty string
   auto content = std::make_shared<ContentTree>();
   content->add_child("multimediadevices", list);
   TaskImplUtil::replySuccess(start.context, content);

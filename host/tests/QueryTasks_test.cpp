@@ -90,7 +90,7 @@ TEST(QueryTasksTest, GetAvailableDevicesListsPhoneObjects) {
 
 TEST(QueryTasksTest, GetMultimediaDevicesListsEveryDevice) {
   TaskDispatch d;
-  EXPECT_EQ(answer(d, "getMultimediaDevices", ""), success("getMultimediaDevices", R"({"multimediadevices":""})"));
+  EXPECT_EQ(answer(d, "getMultimediaDevices", ""), success("getMultimediaDevices", R"({"multimediadevices":[]})"));
   auto camera = std::make_shared<nuv::qdm::FakeDeviceInfo>("Kamera Süd", nuv::qdm::DeviceTypeCapture, true);
   d.wrapper.multimediaDevices = {std::make_shared<FakeMMDevice>(camera, true, false, false)};
   EXPECT_EQ(answer(d, "getMultimediaDevices", R"("ignored")"),

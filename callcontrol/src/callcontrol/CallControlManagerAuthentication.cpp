@@ -69,32 +69,6 @@ Conn::ConnectionFailureCode connectionFailure(Auth::AuthenticationFailureCode co
   }
 }
 
-Conn::ConnectionFailureCode connectionFailure(
-    DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode code) {
-  typedef DeviceRetrievalFailureCodeType D;
-  switch (code) {
-    case D::eNoServersConfigured: return Conn::eNoTftpServersConfigured;
-    case D::eCouldNotConnect: return Conn::eTftpCouldNotConnect;
-    case D::eFileNotFound: return Conn::eTftpFileNotFound;
-    case D::eFileEmpty: return Conn::eTftpFileEmpty;
-    case D::eFileInvalid: return Conn::eTftpFileInvalid;
-    case D::eRequireAuthenticationString: return Conn::eRequireAuthenticationString;
-    case D::eTrellEnrolmentFailed: return Conn::eTrellEnrolmentFailed;
-    case D::eRequireSecureCachePath: return Conn::eRequireSecureCachePath;
-    case D::eRequireSecurityLibrary: return Conn::eRequireSecurityLibrary;
-    case D::eStorageError: return Conn::eStorageError;
-    case D::eSecurityLibraryError: return Conn::eSecurityLibraryError;
-    case D::eTrellEnrolmentRequired: return Conn::eTrellEnrolmentRequired;
-    case D::eCouldNotResolveHost: return Conn::eCouldNotResolveHost;
-    case D::eUnsupportedTrellAuthMode: return Conn::eUnsupportedTrellAuthMode;
-    case D::eRequireStorageHelper: return Conn::eRequireStorageHelper;
-    case D::eNoHttpHelperConfigured: return Conn::eNoHttpHelperConfigured;
-    case D::eNoCertificateVerifierConfigured: return Conn::eNoCertificateVerifierConfigured;
-    case D::eCancelled: return Conn::eTftpCouldNotConnect;
-    default: return Conn::eUnknownFailure;
-  }
-}
-
 }  // namespace
 
 AuthenticationFailureCodeType::AuthenticationFailureCode CallControlManagerImpl::authenticate() {
@@ -395,7 +369,7 @@ CallControlManagerImpl::fetchDeviceConfigUpdatingPhoneInfo(const std::string& de
   NUV_LOG(module(), NUVLogLevel_Error,
           "doConnect() failed - failed to fetch device config for " + deviceName +
               ", fetchResult=" + DeviceRetrievalFailureCodeType::toString(fetched));
-  const Conn::ConnectionFailureCode code = connectionFailure(fetched);
+  const Conn::ConnectionFailureCode code = Conn::fromDeviceRetrievalFailure(fetched);
   NUV_LOG(module(), NUVLogLevel_Error, "doConnect() returnCode : " + ConnectionFailureCodeEnum::toString(code));
   notifyConnectionStatusChange(ConnectionStatusEnum::eIdle);
   return code;

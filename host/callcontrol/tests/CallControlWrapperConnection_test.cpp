@@ -4,6 +4,7 @@
 
 #include "callcontrol/src/callcontrol/CC_Call.h"
 #include "host/callcontrol/Encryption.h"
+#include "callcontrol/tests/fakes/LogCapture.h"
 #include "host/callcontrol/tests/WrapperTestSupport.h"
 
 namespace rivez {
@@ -13,6 +14,7 @@ using namespace wrapperfakes;
 using nuv::ecc::CallControlModeEnum;
 using nuv::ecc::ConnectionFailureCodeEnum;
 using nuv::ecc::ConnectionStatusEnum;
+using nuv::ecc::DeviceRetrievalFailureCodeType;
 
 struct ConnectCase {
   const char* name;
@@ -84,17 +86,32 @@ TEST(WrapperConnectTest, FailedConnectionGivesTheLockBackAndReportsTheCode) {
   EXPECT_EQ(rig.monitor->questions()[0], "setRemoteAddress(192.0.2.50,5060)");
 }
 
-TEST(WrapperConnectTest, NoServerAnsweredMeansUnknownFailureWithoutConnecting) {
-  WrapperRig rig;
-  rig.build();
-  rig.configureServers();
-  rig.manager->lastTftp.clear();
-  rig.manager->lastPlorix.clear();
-  rig.wrapper->connect(CallControlModeEnum::eSoftPhone, "D", "1", false);
-  rig.wrapper->drainConnectWorker();
-  EXPECT_EQ(rig.observers.journal.entries(), (std::vector<std::string>{"failure eUnknownFailure"}));
-  EXPECT_FALSE(rig.manager->journal.has("connect(0,D,1,0)"));
-  EXPECT_FALSE(rig.lock->isAcquired());
+// When no configuration server answers, the page hears what the transport met, as it does for
+// authentication, and nothing connects.
+TEST(WrapperConnectTest, NoServerAnsweredReportsWhatTheFetchMetWithoutConnecting) {
+  const struct {
+    DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode fetched;
+    const char* reported;
+  } cases[] = {
+      {DeviceRetrievalFailureCodeType::eCouldNotConnect, "failure eTftpCouldNotConnect"},
+      {DeviceRetrievalFailureCodeType::eCouldNotResolveHost, "failure eCouldNotResolveHost"},
+      {DeviceRetrievalFailureCodeType::eFileNotFound, "failure eTftpFileNotFound"},
+      {DeviceRetrievalFailureCodeType::eNoError, "failure eUnknownFailure"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reported);
+    WrapperRig rig;
+    rig.build();
+    rig.configureServers();
+    rig.manager->lastTftp.clear();
+    rig.manager->lastPlorix.clear();
+    rig.manager->fetchResult = c.fetched;
+    rig.wrapper->connect(CallControlModeEnum::eSoftPhone, "D", "1", false);
+    rig.wrapper->drainConnectWorker();
+    EXPECT_EQ(rig.observers.journal.entries(), (std::vector<std::string>{c.reported}));
+    EXPECT_FALSE(rig.manager->journal.has("connect(0,D,1,0)"));
+    EXPECT_FALSE(rig.lock->isAcquired());
+  }
 }
 
 TEST(WrapperConnectTest, SecondConnectRefusedAsInvalidStateKeepsTheStandingConnectionsLock) {
@@ -190,7 +207,16 @@ TEST(WrapperCertificateTest, VerificationStartsOnAndOnlyTheSwitchTurnsItOff) {
   EXPECT_EQ(rig.manager->verifier, rig.wrapper->certVerifier()) << "authenticate keeps the checks";
   EXPECT_EQ(rig.manager->policy, nuv::ecc::AuthenticationCertificateLevelType::eVerificationCallbackCerts);
 
-  rig.wrapper->disableCertVerification();
+  {
+    // The log says what the switch really does: any issuer, but the host name still checked
+    // (HttpHelperImpl_peer_test shows both against openssl s_server).
+    LogCapture log({"rivez"});
+    rig.wrapper->disableCertVerification();
+    EXPECT_TRUE(log.contains("Server certificate verification switched off: a certificate from any "
+                             "issuer, self-signed included, is accepted; it must still name the "
+                             "server's host",
+                             NUVLogLevel_Warning));
+  }
   EXPECT_EQ(rig.manager->verifier, nullptr);
   EXPECT_EQ(rig.manager->policy, nuv::ecc::AuthenticationCertificateLevelType::eAllCerts);
   rig.wrapper->enableCertVerification();

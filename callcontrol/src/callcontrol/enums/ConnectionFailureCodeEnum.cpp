@@ -71,5 +71,31 @@ std::string ConnectionFailureCodeEnum::toString(ConnectionFailureCode value) {
   return name != nullptr ? name : "";
 }
 
+ConnectionFailureCodeEnum::ConnectionFailureCode ConnectionFailureCodeEnum::fromDeviceRetrievalFailure(
+    DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode code) {
+  typedef DeviceRetrievalFailureCodeType D;
+  switch (code) {
+    case D::eNoServersConfigured: return eNoTftpServersConfigured;
+    case D::eCouldNotConnect: return eTftpCouldNotConnect;
+    case D::eFileNotFound: return eTftpFileNotFound;
+    case D::eFileEmpty: return eTftpFileEmpty;
+    case D::eFileInvalid: return eTftpFileInvalid;
+    case D::eRequireAuthenticationString: return eRequireAuthenticationString;
+    case D::eTrellEnrolmentFailed: return eTrellEnrolmentFailed;
+    case D::eRequireSecureCachePath: return eRequireSecureCachePath;
+    case D::eRequireSecurityLibrary: return eRequireSecurityLibrary;
+    case D::eStorageError: return eStorageError;
+    case D::eSecurityLibraryError: return eSecurityLibraryError;
+    case D::eTrellEnrolmentRequired: return eTrellEnrolmentRequired;
+    case D::eCouldNotResolveHost: return eCouldNotResolveHost;
+    case D::eUnsupportedTrellAuthMode: return eUnsupportedTrellAuthMode;
+    case D::eRequireStorageHelper: return eRequireStorageHelper;
+    case D::eNoHttpHelperConfigured: return eNoHttpHelperConfigured;
+    case D::eNoCertificateVerifierConfigured: return eNoCertificateVerifierConfigured;
+    case D::eCancelled: return eTftpCouldNotConnect;
+    default: return eUnknownFailure;
+  }
+}
+
 }  // namespace ecc
 }  // namespace nuv

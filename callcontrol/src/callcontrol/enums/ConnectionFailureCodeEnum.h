@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "callcontrol/src/callcontrol/enums/DeviceRetrievalFailureCodeType.h"
+
 namespace nuv {
 namespace ecc {
 
@@ -64,6 +66,12 @@ class ConnectionFailureCodeEnum {
 
   /// The value's name; "" for a value outside the enumeration.
   static std::string toString(ConnectionFailureCode value);
+
+  /// Why a connection failed when fetching the device configuration failed with `code`, so
+  /// that the page learns what the transport saw ("could not connect", "could not resolve
+  /// host", ...); eUnknownFailure where no connection code says more.
+  static ConnectionFailureCode fromDeviceRetrievalFailure(
+      DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode code);
 };
 
 }  // namespace ecc

@@ -207,6 +207,8 @@ class Manager : public fakes::FakeCallControlManager {
       AuthenticationFailureCodeType::eNoError;
   std::string lastTftp = "192.0.2.50";
   std::string lastPlorix;
+  DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode fetchResult =
+      DeviceRetrievalFailureCodeType::eNoError;
   std::string preferredDevice = "QNTDEVICE1";
   std::string preferredLine = "1000";
   CallControlModeEnum::CallControlMode mode = CallControlModeEnum::eSoftPhone;
@@ -246,7 +248,7 @@ class Manager : public fakes::FakeCallControlManager {
   std::string getLastPlorixServerUsed() override { return lastPlorix; }
   DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode fetchDeviceConfig(const std::string& d) override {
     journal.add("fetchDeviceConfig(" + d + ")");
-    return static_cast<DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode>(0);
+    return fetchResult;
   }
   std::string getLastTFTPServerUsed() override { return lastTftp; }
   ConnectionFailureCodeEnum::ConnectionFailureCode connect(CallControlModeEnum::CallControlMode m,
