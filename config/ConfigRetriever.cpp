@@ -2,6 +2,7 @@
 
 #include "callcontrol/src/callcontrol/enums/ConnectionFailureCodeEnum.h"
 #include "config/ConfigLog.h"
+#include "config/ServerAddress.h"
 #include "config/SoftphoneConfig.h"
 #include "config/TftpHelper.h"
 
@@ -74,7 +75,8 @@ DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode ConfigRetriever::unse
   for (const std::string& server : servers) {
     if (cancelRequested_) break;
     if (server.empty()) continue;
-    const std::string url = "tftp://" + server + "/" + device + ".cnf.xml";
+    const std::string url = ServerAddress::url("tftp", server, "/" + device + ".cnf.xml");
+    if (url.empty()) continue;  // refused and logged: try the next server
     std::string text;
     const FileRetrievalFailureCodeType::FileRetrievalFailureCode fetched =
         fetcher.retrieveFile(http, url, text);

@@ -5,7 +5,8 @@
 // The plain road: "tftp://" + server + "/" + device + ".cnf.xml" is fetched (TftpHelper, so
 // HTTP on port 6970 first) from the first server in list order that serves it. A desk phone
 // takes the text as it comes; a softphone's text must be a complete configuration that needs
-// no security (SoftphoneConfig).
+// no security (SoftphoneConfig). A server that is not a server address (ServerAddress) is
+// skipped with an error line.
 //
 // The secure road (a softphone whose host supplies a storage helper): inside a security scope
 // started with the trust list and LSC the host keeps, the device's trust list "CTLQNT" + device

@@ -13,6 +13,7 @@
 #include "config/ConfigLog.h"
 #include "config/ConfigRetriever.h"
 #include "config/ScopedSecurityContext.h"
+#include "config/ServerAddress.h"
 #include "config/SoftphoneConfig.h"
 #include "config/TftpHelper.h"
 #include "security/auth_verify.h"
@@ -144,8 +145,13 @@ DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode ConfigRetriever::retr
   for (const std::string& server : servers) {
     if (cancelRequested_) break;
     tlvData.clear();
-    const std::string url = "tftp://" + server + "/CTLQNT" + device + ".tlv";
+    const std::string url = ServerAddress::url("tftp", server, "/CTLQNT" + device + ".tlv");
     attempted = true;
+    if (url.empty()) {
+      // Refused and logged: no such host can be reached.
+      last = FileCode::eCouldNotResolveHost;
+      continue;
+    }
     last = fetcher.retrieveFile(http, url, tlvData);
     if (last != FileCode::eNoError) {
       NUV_LOG(log, NUVLogLevel_Warning, "Failed to download .tlv file at URL: " + url);
@@ -199,7 +205,8 @@ DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode ConfigRetriever::retr
   }
   TftpHelper fetcher(fileRetrievalProtocol_);
   if (sleep_) fetcher.setSleepFunction(sleep_);
-  const std::string url = "tftp://" + lastTftpServerUsed_ + "/" + device + ".cnf.xml";
+  // The last server was checked when it answered; an empty URL would only fail the fetch.
+  const std::string url = ServerAddress::url("tftp", lastTftpServerUsed_, "/" + device + ".cnf.xml");
   shortConfig.clear();
   const FileCode::FileRetrievalFailureCode fetched = fetcher.retrieveFile(http, url, shortConfig);
   if (fetched == FileCode::eCancelled) {
@@ -321,7 +328,7 @@ DeviceRetrievalFailureCodeType::DeviceRetrievalFailureCode ConfigRetriever::secu
       const std::string name = device + ".cnf.xml.enc.sgn";
       std::string encrypted;
       const FileCode::FileRetrievalFailureCode fetched =
-          fetcher.retrieveFile(http, "tftp://" + lastTftpServerUsed_ + "/" + name, encrypted);
+          fetcher.retrieveFile(http, ServerAddress::url("tftp", lastTftpServerUsed_, "/" + name), encrypted);
       if (fetched == FileCode::eCancelled) {
         NUV_LOG(log, NUVLogLevel_Debug, "Request Cancelled.");
         return Code::eCancelled;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/ConfigLog.h"
+#include "config/ServerAddress.h"
 
 namespace nuv {
 namespace ecc {
@@ -73,7 +74,8 @@ bool DialRulesRetriever::retrieveRulesFile(HttpHelper* http, const std::string& 
             "retrieveRulesFile() failed to retrieve file - http helper not set.");
     return false;
   }
-  const std::string url = "tftp://" + server + file;
+  const std::string url = ServerAddress::url("tftp", server, file);
+  if (url.empty()) return false;  // refused and logged
   if (fetcher_.retrieveFile(http, url, out) != FileRetrievalFailureCodeType::eNoError) return false;
   NUV_LOG(configLogger(), NUVLogLevel_Debug, "retrieveRulesFile() retrieved file " + url);
   lastServerUsed_ = server;

@@ -44,7 +44,8 @@ class DialRulesRetriever {
 
   /// `file` ("/Lintra/…") from the servers in list order.
   bool retrieveRulesFile(HttpHelper* http, const std::string& file, std::string& out);
-  /// "tftp://" + server + file; the server becomes the last one used on success.
+  /// "tftp://" + server + file; the server becomes the last one used on success. False (logged)
+  /// for a server that is not a server address (ServerAddress).
   bool retrieveRulesFile(HttpHelper* http, const std::string& file, const std::string& server,
                          std::string& out);
 

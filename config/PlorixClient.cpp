@@ -1,6 +1,7 @@
 #include "config/PlorixClient.h"
 
 #include "config/ConfigLog.h"
+#include "config/ServerAddress.h"
 #include "config/StringUtil.h"
 #include "platform/base/Base64.h"
 
@@ -10,7 +11,7 @@ namespace ecc {
 PlorixClient::~PlorixClient() = default;
 
 std::string PlorixClient::generatePlorixUrl(const std::string& host) {
-  return "https://" + host + ":8443/plorix/Personalization";
+  return ServerAddress::url("https", host, ":8443/plorix/Personalization");
 }
 
 std::string PlorixClient::generateRequestBody(const std::string& user) {
@@ -29,6 +30,10 @@ bool PlorixClient::fetchDevices(HttpHelper* http, const std::string& host, const
   }
   devices.clear();
   const std::string url = generatePlorixUrl(host);
+  if (url.empty()) {
+    setErrorCode(errorCode, eCouldNotResolveHost);  // refused and logged: no such host
+    return false;
+  }
   NUV_LOG(log, NUVLogLevel_Info,
           "Retrieving devices via PLORIX from host: \"" + url + "\"" +
               " using cert level: " + DeviceRetrieveCertLevelType::toString(level));

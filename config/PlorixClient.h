@@ -2,7 +2,8 @@
 // Client of the phone-personalisation service (Plorix): the user's device list by an HTTPS
 // POST to "https://" + host + ":8443/plorix/Personalization" with the body
 // "<getDevices><user>" + user + "</user></getDevices>" (Content-Type text/xml). The service
-// takes the Base64 text of the user's password as the basic-authentication password.
+// takes the Base64 text of the user's password as the basic-authentication password. A host
+// that is not a server address (ServerAddress) is refused as eCouldNotResolveHost.
 //
 // Stateless; runs on the caller's thread and blocks in the HTTP helper.
 

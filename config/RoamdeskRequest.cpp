@@ -7,6 +7,7 @@
 
 #include "config/ConfigLog.h"
 #include "config/SecureStringReader.h"
+#include "config/ServerAddress.h"
 #include "config/StringUtil.h"
 #include "config/XmlNode.h"
 
@@ -80,8 +81,8 @@ void RoamdeskRequest::setExclusiveDuration(int duration) {
 
 void RoamdeskRequest::setRoamdeskUrl(const std::string& host, bool secure) {
   if (host.empty()) return;
-  url_ = secure ? "https://" + host + ":8443" + kServletPath
-                : "http://" + host + ":8080" + kServletPath;
+  url_ = secure ? ServerAddress::url("https", host, ":8443" + std::string(kServletPath))
+                : ServerAddress::url("http", host, ":8080" + std::string(kServletPath));
 }
 
 std::string RoamdeskRequest::getRoamdeskUrl() const {
@@ -114,7 +115,8 @@ std::string RoamdeskRequest::getAppInfo() {
   return info;
 }
 
-bool RoamdeskRequest::refusePlainHttp(const std::string& host, bool secure) const {
+bool RoamdeskRequest::refuseRequestTo(const std::string& host, bool secure) const {
+  if (!host.empty() && !ServerAddress::accept(host)) return true;
   if (secure) return false;
   if (!allowPlainHttp_) {
     NUV_LOG(configLogger(), NUVLogLevel_Error,
@@ -143,7 +145,7 @@ RoamdeskRequest::Result RoamdeskRequest::roamdeskLogin(const std::string& user,
   NUV_LOG(configLogger(), NUVLogLevel_Info,
           "roamdeskLogin(" + host + ", " + deviceName + ", " + deviceProfile + ", " +
               (secure ? "1" : "0") + ")");
-  if (refusePlainHttp(host, secure)) return Code::eCouldNotConnect;
+  if (refuseRequestTo(host, secure)) return Code::eCouldNotConnect;
   setCredentials(user, password);
   setDeviceName(deviceName);
   setUserId(user);
@@ -164,7 +166,7 @@ RoamdeskRequest::Result RoamdeskRequest::roamdeskLogout(const std::string& user,
                                                         const std::string& host,
                                                         const std::string& deviceName, bool secure) {
   NUV_LOG(configLogger(), NUVLogLevel_Info, "roamdeskLogout(" + host + ", " + deviceName + ")");
-  if (refusePlainHttp(host, secure)) return Code::eCouldNotConnect;
+  if (refuseRequestTo(host, secure)) return Code::eCouldNotConnect;
   setCredentials(user, password);
   setDeviceName(deviceName);
   setRoamdeskUrl(host, secure);
@@ -182,7 +184,7 @@ RoamdeskRequest::Result RoamdeskRequest::getRoamdeskUsername(const std::string& 
                                                              const std::string& deviceName,
                                                              bool secure, std::string& loggedInUser) {
   NUV_LOG(configLogger(), NUVLogLevel_Info, "getRoamdeskUsername(" + host + ", " + deviceName + ")");
-  if (refusePlainHttp(host, secure)) return Code::eCouldNotConnect;
+  if (refuseRequestTo(host, secure)) return Code::eCouldNotConnect;
   setCredentials(user, password);
   setDeviceName(deviceName);
   setRoamdeskUrl(host, secure);
@@ -198,7 +200,7 @@ RoamdeskRequest::Result RoamdeskRequest::roamdeskUserDevicesQuery(
     const std::string& user, const std::string& password, const std::string& host, bool secure,
     std::vector<std::string>& deviceNames) {
   NUV_LOG(configLogger(), NUVLogLevel_Info, "roamdeskUserDevicesQuery(" + host + ")");
-  if (refusePlainHttp(host, secure)) return Code::eCouldNotConnect;
+  if (refuseRequestTo(host, secure)) return Code::eCouldNotConnect;
   setCredentials(user, password);
   setUserId(user);
   setRoamdeskUrl(host, secure);
@@ -214,7 +216,7 @@ RoamdeskRequest::Result RoamdeskRequest::roamdeskDeviceProfileQuery(
     const std::string& user, const std::string& password, const std::string& host, bool secure,
     std::vector<std::string>& profileNames) {
   NUV_LOG(configLogger(), NUVLogLevel_Info, "roamdeskDeviceProfileQuery(" + host + ")");
-  if (refusePlainHttp(host, secure)) return Code::eCouldNotConnect;
+  if (refuseRequestTo(host, secure)) return Code::eCouldNotConnect;
   setCredentials(user, password);
   setUserId(user);
   setRoamdeskUrl(host, secure);

@@ -12,7 +12,8 @@
 //   <response><deviceProfileResults><user><deviceProfile><deviceProfileName>P1</deviceProfileName>
 //     </deviceProfile>…</user></deviceProfileResults></response>
 // The request carries the caller's user name and password in its application block, so it is
-// never logged, and it is sent over plain HTTP only when the host's setting allows it.
+// never logged, and it is sent over plain HTTP only when the host's setting allows it. A host
+// that is not a server address (ServerAddress) gets no request: eCouldNotConnect.
 //
 // Results are RoamdeskFailureCode values. One request object serves one operation on the
 // caller's thread and blocks in the HTTP helper.
@@ -95,7 +96,9 @@ class RoamdeskRequest {
                                std::vector<std::string>& names);
 
  private:
-  bool refusePlainHttp(const std::string& host, bool secure) const;
+  /// True (logged) when no request may go to host: an address that is no server, or plain
+  /// HTTP that the host's setting does not allow (it would carry the application password).
+  bool refuseRequestTo(const std::string& host, bool secure) const;
   Result send(const std::string& document, std::string& name, std::vector<std::string>& names);
 
   CredentialsHelperImpl credentials_;

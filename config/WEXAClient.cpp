@@ -1,6 +1,7 @@
 #include "config/WEXAClient.h"
 
 #include "config/ConfigLog.h"
+#include "config/ServerAddress.h"
 #include "config/StringUtil.h"
 
 namespace nuv {
@@ -12,7 +13,7 @@ WEXAClient::~WEXAClient() = default;
 
 std::string WEXAClient::generateWEXAUrl(const std::string& host, const char* user) {
   if (host.empty() || user == nullptr || *user == '\0') return std::string();
-  return "https://" + host + ":8443/orvex-wexa/user/" + urlEncode(user) + "/devices";
+  return ServerAddress::url("https", host, ":8443/orvex-wexa/user/" + urlEncode(user) + "/devices");
 }
 
 bool WEXAClient::parseHttpResponse(std::string body, std::map<std::string, DeviceInfo>& devices,
@@ -32,6 +33,10 @@ bool WEXAClient::fetchDevices(const std::string& host, const char* user, const c
   }
   devices.clear();
   const std::string url = generateWEXAUrl(host, user);
+  if (!ServerAddress::isValid(host)) {
+    setErrorCode(errorCode, eCouldNotResolveHost);  // refused and logged: no such host
+    return false;
+  }
   NUV_LOG(log, NUVLogLevel_Info,
           "Retrieving devices via WEXA (username/password) from host: \"" + url + "\"" +
               " using cert level: " + DeviceRetrieveCertLevelType::toString(level));

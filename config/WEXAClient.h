@@ -1,7 +1,8 @@
 #pragma once
 // Client of the user data service (Wexa): the user's device list by an HTTPS GET of
 // "https://" + host + ":8443/orvex-wexa/user/" + user + "/devices" with HTTP basic
-// authentication by the user's name and password.
+// authentication by the user's name and password. A host that is not a server address
+// (ServerAddress) is refused as eCouldNotResolveHost.
 //
 // Holds the manager's HTTP helper (not owned); one request at a time on the caller's thread.
 

@@ -232,4 +232,15 @@ TEST(ConfigRetrieverVerify, ReadinessForRegistration) {
   EXPECT_TRUE(log.contains("full config file does not have valid content.", NUVLogLevel_Error));
 }
 
+// A list entry that is not a server address never becomes a URL: "127.0.0.1:41443/x?" would
+// reach another port and path.
+TEST_F(ConfigRetrieverTest, EntryThatIsNoServerAddressIsSkipped) {
+  retriever_.setTFTPServers({"127.0.0.1:41443/x?", "10.0.0.2"});
+  http_.reply(httpUrl("10.0.0.2"), FakeHttpHelper::ok("not even XML"));
+  LogCapture log;
+  EXPECT_EQ(Code::eNoError, retriever_.retrieveConfig(&http_, false, kDevice, config_));
+  EXPECT_EQ((std::vector<std::string>{httpUrl("10.0.0.2")}), http_.urls());
+  EXPECT_TRUE(log.contains("Server address [127.0.0.1:41443/x?] refused", NUVLogLevel_Error));
+}
+
 }  // namespace

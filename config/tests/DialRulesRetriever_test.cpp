@@ -99,4 +99,13 @@ TEST(DialRulesRetrieverDefaults, FetchesHttpThenTftpAndStartsWithoutCancel) {
   EXPECT_EQ((std::vector<std::string>{http("A", kApp), tftp("A", kApp)}), fake.urls());
 }
 
+TEST_F(DialRulesRetrieverTest, EntryThatIsNoServerAddressIsSkipped) {
+  retriever_.setTFTPServers({"A:6970/x?", "B"});
+  http_.reply(http("B", kApp), FakeHttpHelper::ok("<DialRules/>"));
+  LogCapture log;
+  EXPECT_TRUE(retriever_.retrieveAppDialRules(&http_, out_));
+  EXPECT_EQ((std::vector<std::string>{http("B", kApp)}), http_.urls());
+  EXPECT_TRUE(log.contains("Server address [A:6970/x?] refused", NUVLogLevel_Error));
+}
+
 }  // namespace

@@ -116,4 +116,17 @@ TEST(DeviceRetrieveCertLevelType, Names) {
   EXPECT_TRUE(log.contains("Unsupported DeviceRetrieveCertLevel value (7) passed to toString()", NUVLogLevel_Error));
 }
 
+TEST(PlorixClient, HostThatIsNoServerAddressIsRefusedWithoutARequest) {
+  FakeHttpHelper http;
+  std::map<std::string, DeviceInfo> devices;
+  int code = 0;
+  LogCapture log;
+  EXPECT_FALSE(PlorixClient().fetchDevices(&http, "cc1.example.net:1/x?", "alice", "s3cret",
+                                           DeviceRetrieveCertLevelType::ALL_CERTS, devices, &code));
+  EXPECT_EQ(5, code);  // eCouldNotResolveHost
+  EXPECT_TRUE(http.requests.empty());
+  EXPECT_EQ("", PlorixClient::generatePlorixUrl("cc1.example.net:1/x?"));
+  EXPECT_TRUE(log.contains("Server address [cc1.example.net:1/x?] refused", NUVLogLevel_Error));
+}
+
 }  // namespace

@@ -156,6 +156,15 @@ TEST_F(RoamdeskRequestTest, PlainHttpIsRefusedUnlessAllowed) {
   unsetenv(RoamdeskRequest::ALLOW_PLAIN_HTTP_SETTING);
 }
 
+TEST_F(RoamdeskRequestTest, HostThatIsNoServerAddressGetsNoRequest) {
+  FakeHttpHelper http;
+  RoamdeskRequest request(&http);
+  LogCapture log;
+  EXPECT_EQ(Code::eCouldNotConnect, request.roamdeskLogin("alice", "pw", "cc1.example.net/x?", "D1", "P1", true));
+  EXPECT_TRUE(http.requests.empty());
+  EXPECT_TRUE(log.contains("Server address [cc1.example.net/x?] refused", NUVLogLevel_Error));
+}
+
 TEST_F(RoamdeskRequestTest, TransferOutcomes) {
   const struct {
     FakeHttpHelper::Reply reply;

@@ -113,4 +113,19 @@ TEST(WEXAClient, ParseHttpResponseIsTheReplyParser) {
   EXPECT_EQ(2, code);
 }
 
+TEST(WEXAClient, HostThatIsNoServerAddressIsRefusedWithoutARequest) {
+  FakeHttpHelper http;
+  WEXAClient client(&http);
+  std::map<std::string, DeviceInfo> devices;
+  std::string version;
+  int code = 0;
+  LogCapture log;
+  EXPECT_EQ("", WEXAClient::generateWEXAUrl("cc1.example.net@evil.example", "alice"));
+  EXPECT_FALSE(client.fetchDevices("cc1.example.net@evil.example", "alice", "s3cret",
+                                   DeviceRetrieveCertLevelType::ALL_CERTS, devices, version, &code));
+  EXPECT_EQ(5, code);  // eCouldNotResolveHost
+  EXPECT_TRUE(http.requests.empty());
+  EXPECT_TRUE(log.contains("Server address [cc1.example.net@evil.example] refused", NUVLogLevel_Error));
+}
+
 }  // namespace

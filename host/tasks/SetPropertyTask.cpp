@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "config/ServerAddress.h"
 #include "host/ILog.h"
 #include "host/PtreeUtil.h"
 #include "host/SDKClientMessage.h"
@@ -35,9 +36,23 @@ bool check(const std::string& name, const ContentTree& value, ILog* log, Setting
     CCWTaskSteps::say(log, "ptreeToBool failed converting MediaPortSplitting property");
     return false;
   }
-  if (PtreeUtil::ptreeToStringVector(value, out.list, log)) return true;
-  CCWTaskSteps::say(log, "The Property list is malformed");
-  return false;
+  if (!PtreeUtil::ptreeToStringVector(value, out.list, log)) {
+    CCWTaskSteps::say(log, "The Property list is malformed");
+    return false;
+  }
+  // The configuration and personalisation servers become the host of URLs: only a host name,
+  // an IPv4 address or an IPv6 address in brackets may (no port, path or user part).
+  if (name == "TftpAddressList" || name == "PlorixAddressList") {
+    for (const std::string& address : out.list) {
+      const std::string problem = nuv::ecc::ServerAddress::problem(address);
+      if (problem.empty()) continue;
+      CCWTaskSteps::say(log, "Server address [" + address + "] refused: " + problem +
+                                 "; a server is a host name, an IPv4 address or an IPv6 address "
+                                 "in brackets");
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace

@@ -58,11 +58,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EmptyContent", "setProperty", "{}", "eSyntaxError", {}},
         Case{"Unsupported", "setProperty", R"({"tftpAddressList":["a"]})", "eSyntaxError", {}},
         Case{"TextInsteadOfListIsMalformed", "setProperty", R"({"PlorixAddressList":"a"})", "eSyntaxError", {}},
+        // Configuration servers become URL hosts: a port, path or user part is refused.
+        Case{"ServerAddressForms", "setProperty",
+             R"({"TftpAddressList":["cfg.example.net","192.0.2.1","[fd00::1]"]})", "",
+             {"setProperty TftpAddressList cfg.example.net 192.0.2.1 [fd00::1]"}},
+        Case{"ServerWithPortAndPath", "setProperty", R"({"TftpAddressList":["a","127.0.0.1:41443/x?"]})",
+             "eSyntaxError", {}},
+        Case{"ServerWithUser", "setProperty", R"({"PlorixAddressList":["me@cfg.example.net"]})",
+             "eSyntaxError", {}},
+        Case{"IPv6WithoutBrackets", "setProperty", R"({"TftpAddressList":["fd00::1"]})", "eSyntaxError", {}},
         // A refused request leaves nothing behind, whichever member is at fault.
         Case{"TwoValidMembersApplyNothing", "setProperty",
              R"({"TftpAddressList":["a"],"CtiAddressList":["b"]})", "eSyntaxError", {}},
         Case{"UnsupportedSecondMemberAppliesNothing", "setProperty",
              R"({"TftpAddressList":["a"],"Other":["b"]})", "eSyntaxError", {}}));
+
+TEST(SettingTasksTest, ServerAddressThatWouldChangeTheUrlIsRefusedWithItsReason) {
+  TaskDispatch d;
+  d.dispatch(TaskDispatch::request("setProperty", R"({"TftpAddressList":["127.0.0.1:41443/x?"]})"));
+  EXPECT_TRUE(d.log.has("Server address [127.0.0.1:41443/x?] refused: a port or other URL part does "
+                        "not belong in a server address; a server is a host name, an IPv4 address or "
+                        "an IPv6 address in brackets"));
+  EXPECT_TRUE(d.wrapper.getProperty("TftpAddressList").empty()) << "nothing stored";
+}
 
 TEST(SettingTasksTest, SetPropertyEchoesItsContent) {
   TaskDispatch d;
