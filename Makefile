@@ -3,13 +3,17 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure fuzz fuzz-run clean test-asan test-tsan check
+.PHONY: run program test build deps configure fuzz fuzz-run clean test-asan test-tsan check
 
 # The program's standard output is the message channel, so everything the build prints goes to
 # standard error: `make -s run < msgs.txt | jq .` sees nothing but replies.
 run:
-	@$(MAKE) --no-print-directory build >&2
+	@$(MAKE) --no-print-directory program >&2
 	@$(BUILD)/bin/KestravaSprocall
+
+# The program and the GStreamer plug-ins it loads, without the tests, benchmarks and fuzz replays.
+program: configure
+	cmake --build $(BUILD) -j$(JOBS) --target sprocall_program
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)

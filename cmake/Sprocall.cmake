@@ -216,6 +216,9 @@ endforeach()
     LABELS "${T_LABELS};shuffled" TIMEOUT ${shuffled_timeout} FIXTURES_REQUIRED sprocall_gst_registry ${T_PROPERTIES})
 endfunction()
 
+# What `make run` builds: the program and our GStreamer plug-ins, and nothing of the tests.
+add_custom_target(sprocall_program)
+
 # sprocall_gst_plugin(name SOURCES ... LIBS ...): a GStreamer plug-in shared object placed
 # in SPROCALL_GST_PLUGIN_DIR, where GST_PLUGIN_PATH finds it; the test registry holds it.
 function(sprocall_gst_plugin name)
@@ -225,6 +228,7 @@ function(sprocall_gst_plugin name)
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${SPROCALL_GST_PLUGIN_DIR}")
   set_property(GLOBAL APPEND PROPERTY SPROCALL_GST_PROJECT_PLUGINS ${name})
+  add_dependencies(sprocall_program ${name})
 endfunction()
 
 # What the tests labelled "concurrency" need (`make test-tsan TSAN_LABEL=concurrency`).
