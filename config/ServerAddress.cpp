@@ -80,12 +80,17 @@ std::string ServerAddress::problem(std::string_view address) {
   return nameProblem(address);
 }
 
-bool ServerAddress::accept(const std::string& address) {
+std::string ServerAddress::refusal(const std::string& address) {
   const std::string why = problem(address);
-  if (why.empty()) return true;
-  NUV_LOG(configLogger(), NUVLogLevel_Error,
-          "Server address [" + address + "] refused: " + why +
-              "; a server is a host name, an IPv4 address or an IPv6 address in brackets");
+  if (why.empty()) return why;
+  return "Server address [" + address + "] refused: " + why +
+         "; a server is a host name, an IPv4 address or an IPv6 address in brackets";
+}
+
+bool ServerAddress::accept(const std::string& address) {
+  const std::string line = refusal(address);
+  if (line.empty()) return true;
+  NUV_LOG(configLogger(), NUVLogLevel_Error, line);
   return false;
 }
 

@@ -24,7 +24,10 @@ class ServerAddress {
   /// Why the address is refused, in a few words; empty when it is valid.
   static std::string problem(std::string_view address);
 
-  /// isValid, with an error line in the configuration log naming a refused address and why.
+  /// The log line that refuses the address, naming it and why; empty when it is valid.
+  static std::string refusal(const std::string& address);
+
+  /// isValid, with the refusal as an error line in the configuration log.
   static bool accept(const std::string& address);
 
   /// scheme + "://" + address + rest (rest holds the port and path, ":8443/service" or

@@ -44,11 +44,9 @@ bool check(const std::string& name, const ContentTree& value, ILog* log, Setting
   // an IPv4 address or an IPv6 address in brackets may (no port, path or user part).
   if (name == "TftpAddressList" || name == "PlorixAddressList") {
     for (const std::string& address : out.list) {
-      const std::string problem = nuv::ecc::ServerAddress::problem(address);
-      if (problem.empty()) continue;
-      CCWTaskSteps::say(log, "Server address [" + address + "] refused: " + problem +
-                                 "; a server is a host name, an IPv4 address or an IPv6 address "
-                                 "in brackets");
+      const std::string refusal = nuv::ecc::ServerAddress::refusal(address);
+      if (refusal.empty()) continue;
+      CCWTaskSteps::say(log, refusal);
       return false;
     }
   }
