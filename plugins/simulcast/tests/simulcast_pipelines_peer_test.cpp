@@ -5,40 +5,15 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/testsupport/GstLaunch.h"
 #include "platform/testsupport/PeerProcess.h"
-#include "platform/testsupport/UninstrumentedTool.h"
 
 namespace {
 
-// A pipeline that never ends is a failure of its own, not a hung test.
-constexpr const char* kLimitSeconds = "120";
-
-struct Launch {
-  int status = -1;
-  std::string output;  // standard output and error
-};
-
-std::vector<std::string> words(const std::string& description) {
-  std::istringstream in(description);
-  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
-}
-
-// gst-launch-1.0 with the description's words, stopped after kLimitSeconds (status 124).
-Launch launch(const std::string& description) {
-  Launch r;
-  std::vector<std::string> argv = {peers::findProgram("gst-launch-1.0")};
-  for (const std::string& w : words(description)) argv.push_back(w);
-  std::vector<std::string> limited = {peers::findProgram("timeout"), "-k", "5", kLimitSeconds};
-  for (const std::string& a : peers::uninstrumentedTool(argv)) limited.push_back(a);
-  std::string errors;
-  r.status = peers::runTool(limited, "", r.output, &errors);
-  r.output += errors;
-  return r;
-}
+using peers::gstLaunch;
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,8 +23,8 @@ std::string readFile(const std::string& path) {
 class SimulcastPipelines : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (peers::findProgram("gst-launch-1.0").empty()) GTEST_SKIP() << "gst-launch-1.0 is not installed";
-    if (peers::findProgram("timeout").empty()) GTEST_SKIP() << "timeout (coreutils) is not installed";
+    const std::string missing = peers::gstLaunchMissing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
   }
   peers::TempDir dir;
 };
@@ -60,7 +35,7 @@ TEST_F(SimulcastPipelines, LargePicturesOfAStockEncoderCrossTheFunnelIntact) {
   // x264's 720p pictures are far above the payloader's 1400-byte MTU, so they travel as FU-A
   // fragments; through the funnel they must decode exactly as the encoder's own stream does.
   const std::string reference = dir.path() + "/reference.yuv", merged = dir.path() + "/funnel.yuv";
-  const Launch r = launch(
+  const peers::GstLaunchResult r = gstLaunch(
       "videotestsrc num-buffers=30 pattern=ball ! video/x-raw,format=I420,width=1280,height=720,framerate=30/1 "
       "! x264enc tune=zerolatency speed-preset=ultrafast ! tee name=t "
       "t. ! queue ! h264parse ! avdec_h264 ! filesink location=" + reference + " "
@@ -86,7 +61,7 @@ TEST_F(SimulcastPipelines, EveryPictureOfAStreamGoesThroughAndTheStreamEnds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string out = dir.path() + "/" + c.name + ".yuv";
-    const Launch r = launch(std::string(source) + c.receiver + " ! filesink location=" + out);
+    const peers::GstLaunchResult r = gstLaunch(std::string(source) + c.receiver + " ! filesink location=" + out);
     EXPECT_EQ(0, r.status) << "no end of stream (124: stopped by the time limit)\n" << r.output;
     EXPECT_EQ(size_t(30) * 320 * 240 * 3 / 2, readFile(out).size()) << "pictures lost";
   }
@@ -94,7 +69,7 @@ TEST_F(SimulcastPipelines, EveryPictureOfAStreamGoesThroughAndTheStreamEnds) {
 
 TEST_F(SimulcastPipelines, AWidthThatIsNotAMultipleOf16IsNamedInTheError) {
   // A 1366x768 screen, shared as it is.
-  const Launch r = launch(
+  const peers::GstLaunchResult r = gstLaunch(
       "videotestsrc num-buffers=1 ! video/x-raw,format=I420,width=1366,height=768,framerate=30/1 "
       "! vekenc_h264bs name=enc enc.src_0 ! fakesink");
   EXPECT_NE(0, r.status);

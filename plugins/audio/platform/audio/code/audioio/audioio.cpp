@@ -331,6 +331,10 @@ void audioio::Process(const float* in, float* out, int n, int channels, int head
   Capture(mic, n);
   const uint64_t t2 = Now();
   settings->aio_capture = int64_t(t2 - t1);
+  // The caller learns whether the devices are really there: without them the capture is
+  // silence and the playout goes nowhere.
+  settings->input_device_initialized = mInternalSettings.input_device_initialized;
+  settings->output_device_initialized = mInternalSettings.output_device_initialized;
 
   mInternalSettings.use_agc = settings->use_agc;
   mInternalSettings.use_aec = settings->use_aec;
