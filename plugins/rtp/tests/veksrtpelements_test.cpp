@@ -348,6 +348,42 @@ TEST(SrtpElements, BadSettingsWhileProtectingSwitchProtectionOffWithAWarning) {
   if (quiet) gst_message_unref(quiet);
 }
 
+TEST(SrtpElements, RefusedSettingsAreToldAgainWhenTheElementStartsUnprotected) {
+  initOnce();
+  for (const char* factory : {"veksrtpencoder", "veksrtpdecoder"}) {
+    SCOPED_TRACE(factory);
+    // Set before the element has a bus, as a pipeline description does: that warning is lost.
+    GstElement* e = gst_element_factory_make(factory, nullptr);
+    g_object_set(e, "crypto-settings", "AES_CM_128_HMAC_SHA1_80||MKI:0:0|00", NULL);
+    GstBus* bus = gst_bus_new();
+    gst_element_set_bus(e, bus);
+    auto warningsOnStart = [&] {
+      gst_element_set_state(e, GST_STATE_PAUSED);
+      gst_element_set_state(e, GST_STATE_NULL);
+      std::vector<std::string> texts;
+      while (GstMessage* m = gst_bus_pop_filtered(bus, GST_MESSAGE_WARNING)) {
+        GError* error = nullptr;
+        gst_message_parse_warning(m, &error, nullptr);
+        texts.push_back(error->message);
+        g_error_free(error);
+        gst_message_unref(m);
+      }
+      return texts;
+    };
+    const std::vector<std::string> said = warningsOnStart();
+    ASSERT_EQ(1u, said.size());
+    EXPECT_EQ(0u, said[0].find("Invalid SRTP crypto settings: the key field")) << said[0];
+    EXPECT_EQ(1u, warningsOnStart().size());  // every start, while protection stays off
+    g_object_set(e, "crypto-settings", k80.c_str(), NULL);
+    EXPECT_EQ(std::vector<std::string>{}, warningsOnStart());
+    g_object_set(e, "crypto-settings", "", NULL);  // switched off on purpose
+    EXPECT_EQ(std::vector<std::string>{}, warningsOnStart());
+    gst_bus_set_flushing(bus, TRUE);
+    gst_object_unref(bus);
+    gst_object_unref(e);
+  }
+}
+
 TEST(SrtpElements, EncoderEnabledWithoutKeysPostsAnErrorSayingSo) {
   Element enc("veksrtpencoder", "");
   Bus bus(enc.h);
