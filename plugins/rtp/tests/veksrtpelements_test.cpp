@@ -1,6 +1,8 @@
 // veksrtpencoder and veksrtpdecoder in harnesses: protection, reports and settings.
 #include "plugins/rtp/tests/gst_test_env.h"
 
+#include "platform/testsupport/GstElementBus.h"
+
 #include <cstring>
 #include <string>
 
@@ -355,20 +357,11 @@ TEST(SrtpElements, RefusedSettingsAreToldAgainWhenTheElementStartsUnprotected) {
     // Set before the element has a bus, as a pipeline description does: that warning is lost.
     GstElement* e = gst_element_factory_make(factory, nullptr);
     g_object_set(e, "crypto-settings", "AES_CM_128_HMAC_SHA1_80||MKI:0:0|00", NULL);
-    GstBus* bus = gst_bus_new();
-    gst_element_set_bus(e, bus);
+    peers::GstElementBus bus(e);
     auto warningsOnStart = [&] {
       gst_element_set_state(e, GST_STATE_PAUSED);
       gst_element_set_state(e, GST_STATE_NULL);
-      std::vector<std::string> texts;
-      while (GstMessage* m = gst_bus_pop_filtered(bus, GST_MESSAGE_WARNING)) {
-        GError* error = nullptr;
-        gst_message_parse_warning(m, &error, nullptr);
-        texts.push_back(error->message);
-        g_error_free(error);
-        gst_message_unref(m);
-      }
-      return texts;
+      return bus.take(GST_MESSAGE_WARNING);
     };
     const std::vector<std::string> said = warningsOnStart();
     ASSERT_EQ(1u, said.size());
@@ -378,8 +371,7 @@ TEST(SrtpElements, RefusedSettingsAreToldAgainWhenTheElementStartsUnprotected) {
     EXPECT_EQ(std::vector<std::string>{}, warningsOnStart());
     g_object_set(e, "crypto-settings", "", NULL);  // switched off on purpose
     EXPECT_EQ(std::vector<std::string>{}, warningsOnStart());
-    gst_bus_set_flushing(bus, TRUE);
-    gst_object_unref(bus);
+    gst_element_set_state(e, GST_STATE_NULL);
     gst_object_unref(e);
   }
 }

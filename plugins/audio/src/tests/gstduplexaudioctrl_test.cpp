@@ -11,35 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/testsupport/GstElementBus.h"
 #include "plugins/audio/src/tests/fakes/FakeAudioEngine.h"
 #include "plugins/audio/src/tests/vekaudio_test_env.h"
 
 namespace {
 
 const char* kF32 = "audio/x-raw, format=F32LE, layout=interleaved, rate=48000, channels=1";
-
-// A bus of the element's own. It drops what it holds when it goes: a message kept would keep
-// its element, and the element's ring buffer would stay with the shared controller.
-struct ElementBus {
-  GstBus* bus;
-  explicit ElementBus(GstElement* element) : bus(gst_bus_new()) { gst_element_set_bus(element, bus); }
-  ~ElementBus() {
-    gst_bus_set_flushing(bus, TRUE);
-    gst_object_unref(bus);
-  }
-  // Texts of the warnings posted so far (taken).
-  std::vector<std::string> warnings() {
-    std::vector<std::string> texts;
-    while (GstMessage* m = gst_bus_pop_filtered(bus, GST_MESSAGE_WARNING)) {
-      GError* error = nullptr;
-      gst_message_parse_warning(m, &error, nullptr);
-      texts.push_back(error->message);
-      g_error_free(error);
-      gst_message_unref(m);
-    }
-    return texts;
-  }
-};
 
 GstBuffer* constant(float v) {
   std::vector<float> s(480, v);
@@ -283,26 +261,28 @@ TEST_F(Duplex, RingBuffersAreFreedWithTheirElements) {
 TEST_F(Duplex, AMissingDeviceIsToldOnceToEachElementThatUsesIt) {
   fakeengine::state().input_open = false;  // no capture device; playback works
   GstHarness* s = sink(0, 0, 0, 0.25f);
-  ElementBus sinkBus(s->element);
+  peers::GstElementBus sinkBus(s->element);
   GstHarness* src = source();
-  ElementBus srcBus(src->element);
+  peers::GstElementBus srcBus(src->element);
   engineReady();
   sourceRunning(src);
   cycles(10);
-  EXPECT_EQ(srcBus.warnings(), std::vector<std::string>{"No sound card: the capture device (default) could not be "
-                                                        "opened, so the source records silence"});
-  EXPECT_EQ(sinkBus.warnings(), std::vector<std::string>{});
+  EXPECT_EQ(srcBus.take(GST_MESSAGE_WARNING),
+            std::vector<std::string>{"No sound card: the capture device (default) could not be opened, so the source "
+                                     "records silence"});
+  EXPECT_EQ(sinkBus.take(GST_MESSAGE_WARNING), std::vector<std::string>{});
 }
 
 TEST_F(Duplex, AnEngineThatCannotOpenItsDevicesIsToldToo) {
   fakeengine::state().fail_init = true;
   GstHarness* src = source();
   g_object_set(src->element, "device-name", "mic_9", nullptr);
-  ElementBus bus(src->element);
+  peers::GstElementBus bus(src->element);
   sourceRunning(src);  // silence comes all the same
   cycles(5);
-  EXPECT_EQ(bus.warnings(), std::vector<std::string>{"No sound card: the capture device \"mic_9\" could not be "
-                                                     "opened, so the source records silence"});
+  EXPECT_EQ(bus.take(GST_MESSAGE_WARNING),
+            std::vector<std::string>{"No sound card: the capture device \"mic_9\" could not be opened, so the source "
+                                     "records silence"});
 }
 
 TEST_F(Duplex, DeviceProbeListsTheDefaultFirst) {
