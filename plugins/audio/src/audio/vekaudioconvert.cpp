@@ -173,6 +173,9 @@ static GstFlowReturn drain(VekAudioconvert* self);
 static gboolean vek_audioconvert_set_caps(GstBaseTransform* trans, GstCaps* incaps, GstCaps* outcaps) {
   GST_INFO_OBJECT(trans, "incaps %p, outcaps %p", static_cast<void*>(incaps), static_cast<void*>(outcaps));
   VekAudioconvert* self = VEK_AUDIOCONVERT(trans);
+  const gboolean same = self->in_caps && self->out_caps && gst_caps_is_equal(incaps, self->in_caps) &&
+                        gst_caps_is_equal(outcaps, self->out_caps);
+  if (same) return TRUE;  // a repeated caps event: the stream and its filters go on
   // What is left of the old format goes out in it, before the new caps do.
   if (self->in_caps) drain(self);
   return vek_audioconvert_configure(self, incaps, outcaps);

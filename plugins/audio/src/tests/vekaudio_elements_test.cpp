@@ -190,6 +190,17 @@ TEST(VekAudioconvert, BuffersOfAnyLengthConvertAsOneStream) {
   unrefAll(split);
 }
 
+TEST(VekAudioconvert, RepeatedCapsKeepTheRestOfABlock) {
+  const char* out = "audio/x-raw,format=S16LE,layout=interleaved,rate=16000,channels=1";
+  ConvertRun r(kF32, out);
+  ASSERT_EQ(gst_harness_push(r.h, floats(sine(576, 1000, 0.5), 0)), GST_FLOW_OK);
+  gst_harness_set_caps_str(r.h, kF32, out);  // the same caps again, mid-stream
+  ASSERT_EQ(gst_harness_push(r.h, floats(sine(384, 1000, 0.5, 576), 12 * GST_MSECOND)), GST_FLOW_OK);
+  std::vector<GstBuffer*> got = pullAll(r.h);
+  EXPECT_EQ(concatS16(got).size(), 20u * 16u);  // 12 + 8 ms: four whole blocks, no silence between
+  unrefAll(got);
+}
+
 TEST(VekAudioconvert, ADiscontinuityFinishesThePartialBlockWithSilence) {
   ConvertRun r(kF32, "audio/x-raw,format=F32LE,layout=interleaved,rate=32000,channels=1");
   ASSERT_EQ(gst_harness_push(r.h, floats(std::vector<float>(600, 0.25f), 0)), GST_FLOW_OK);  // 12.5 ms
