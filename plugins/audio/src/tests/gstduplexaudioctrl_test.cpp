@@ -279,10 +279,16 @@ TEST_F(Duplex, AnEngineThatCannotOpenItsDevicesIsToldToo) {
   g_object_set(src->element, "device-name", "mic_9", nullptr);
   peers::GstElementBus bus(src->element);
   sourceRunning(src);  // silence comes all the same
+  // The worker tries to build its engine on its own thread, next to the first cycles.
+  std::vector<std::string> said;
+  for (int i = 0; i < 500 && said.empty(); ++i) {
+    cycles(1);
+    said = bus.take(GST_MESSAGE_WARNING);
+  }
+  EXPECT_EQ(said, std::vector<std::string>{"No sound card: the capture device \"mic_9\" could not be opened, so the "
+                                           "source records silence"});
   cycles(5);
-  EXPECT_EQ(bus.take(GST_MESSAGE_WARNING),
-            std::vector<std::string>{"No sound card: the capture device \"mic_9\" could not be opened, so the source "
-                                     "records silence"});
+  EXPECT_EQ(bus.take(GST_MESSAGE_WARNING), std::vector<std::string>{});  // once
 }
 
 TEST_F(Duplex, DeviceProbeListsTheDefaultFirst) {
