@@ -259,18 +259,36 @@ TEST_F(Duplex, RingBuffersAreFreedWithTheirElements) {
 }
 
 TEST_F(Duplex, AMissingDeviceIsToldOnceToEachElementThatUsesIt) {
-  fakeengine::state().input_open = false;  // no capture device; playback works
-  GstHarness* s = sink(0, 0, 0, 0.25f);
-  peers::GstElementBus sinkBus(s->element);
-  GstHarness* src = source();
-  peers::GstElementBus srcBus(src->element);
-  engineReady();
-  sourceRunning(src);
-  cycles(10);
-  EXPECT_EQ(srcBus.take(GST_MESSAGE_WARNING),
-            std::vector<std::string>{"No sound card: the capture device (default) could not be opened, so the source "
-                                     "records silence"});
-  EXPECT_EQ(sinkBus.take(GST_MESSAGE_WARNING), std::vector<std::string>{});
+  const std::string capture = "No sound card: the capture device (default) could not be opened, so the source records "
+                              "silence";
+  const std::string playback = "No sound card: the playback device (default) could not be opened, so what the sink "
+                               "plays is not heard";
+  const struct {
+    bool input, output;
+    std::vector<std::string> source, sink;  // the warnings each element gets
+  } cases[] = {
+      {false, true, {capture}, {}},
+      {true, false, {}, {playback}},
+      {true, true, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.input ? "capture" : "no capture") + (c.output ? ", playback" : ", no playback"));
+    fakeengine::install();
+    fakeengine::state().input_open = c.input;
+    fakeengine::state().output_open = c.output;
+    GstHarness* s = sink(0, 0, 0, 0.25f);
+    peers::GstElementBus sinkBus(s->element);
+    GstHarness* src = source();
+    peers::GstElementBus srcBus(src->element);
+    engineReady();
+    sourceRunning(src);
+    cycles(10);
+    EXPECT_EQ(srcBus.take(GST_MESSAGE_WARNING), c.source);
+    EXPECT_EQ(sinkBus.take(GST_MESSAGE_WARNING), c.sink);
+    for (GstHarness* h : harnesses_) gst_harness_teardown(h);
+    harnesses_.clear();
+    controllerWaiting_ = false;
+  }
 }
 
 TEST_F(Duplex, AnEngineThatCannotOpenItsDevicesIsToldToo) {

@@ -449,27 +449,17 @@ TEST(VekaudioPipelines, VadPrerollsWithASinkOnEachPad) {
   }
 }
 
-TEST(VekaudioPipelines, AnElementWithoutItsSoundCardSaysSo) {
+TEST(VekaudioPipelines, ASourceWithoutItsSoundCardSaysSo) {
   const std::string missing = peers::gstLaunchMissing();
   if (!missing.empty()) GTEST_SKIP() << missing;
-  const struct {
-    const char* pipeline;
-    const char* warning;
-  } cases[] = {
-      {"duplexaudiosrc device-name=vekaudio_test_no_such_pcm num-buffers=20 ! fakesink",
-       "WARNING: from element /GstPipeline:pipeline0/GstDuplexAudioSrc:duplexaudiosrc0: No sound card: the capture "
-       "device \"vekaudio_test_no_such_pcm\" could not be opened, so the source records silence"},
-      {"audiotestsrc num-buffers=20 samplesperbuffer=480 ! audio/x-raw,format=F32LE,rate=48000,channels=1 "
-       "! duplexaudiosink device-name=vekaudio_test_no_such_pcm",
-       "WARNING: from element /GstPipeline:pipeline0/GstDuplexAudioSink:duplexaudiosink0: No sound card: the playback "
-       "device \"vekaudio_test_no_such_pcm\" could not be opened, so what the sink plays is not heard"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.pipeline);
-    const peers::GstLaunchResult r = peers::gstLaunch(c.pipeline);
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find(c.warning), std::string::npos) << r.output;
-  }
+  const peers::GstLaunchResult r =
+      peers::gstLaunch("duplexaudiosrc device-name=vekaudio_test_no_such_pcm num-buffers=20 ! fakesink");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("WARNING: from element /GstPipeline:pipeline0/GstDuplexAudioSrc:duplexaudiosrc0: No sound "
+                          "card: the capture device \"vekaudio_test_no_such_pcm\" could not be opened, so the source "
+                          "records silence"),
+            std::string::npos)
+      << r.output;
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ void workerThread(GstDuplexAudioCtrl* ctrl, GstClock* clock, int block_ms, int u
   w.instance = e->create(clock, block_ms, use_test_device);
   w.ready = w.instance && e->init_io(w.instance, &w.settings) == 1;
   w.initialised = true;
+  w.done_cond.notify_all();  // the controller waits for this before its first cycle
   while (!w.stop) {
     w.request_cond.wait(lock, [&] { return w.stop || w.request; });
     if (w.stop) break;
@@ -155,10 +156,15 @@ bool workerReady(GstDuplexAudioCtrl* ctrl) {
   return ctrl->worker.ready;
 }
 
-// True once the worker tried to build its engine and that failed: every cycle is silence.
-bool workerFailed(GstDuplexAudioCtrl* ctrl) {
-  std::lock_guard<std::mutex> guard(ctrl->worker.lock);
-  return ctrl->worker.initialised && !ctrl->worker.ready;
+// Waits until the worker has built its engine and opened the devices, or failed to, and takes
+// over what the engine reported of its devices. The cycles start after it, so that from the
+// first one the controller knows whether there is anything to capture or play.
+void deviceWaitStarted(GstDuplexAudioCtrl* ctrl) {
+  Worker& w = ctrl->worker;
+  std::unique_lock<std::mutex> lock(w.lock);
+  w.done_cond.wait(lock, [&] { return w.initialised; });
+  ctrl->settings.input_device_initialized = w.ready ? w.settings.input_device_initialized : 0;
+  ctrl->settings.output_device_initialized = w.ready ? w.settings.output_device_initialized : 0;
 }
 
 // Runs one engine cycle on the worker; false (nothing done) when the worker is not ready.
@@ -430,6 +436,7 @@ void controllerThread(GstDuplexAudioCtrl* ctrl) {
   while (ctrl->running && !(clock = clockRef(ctrl))) g_usleep(5000);
   if (!clock) return;
   deviceStart(ctrl, clock);
+  deviceWaitStarted(ctrl);
   ctrl->cycle_count = 0;
   ctrl->start_time = gst_clock_get_time(clock);
   GstClockTime previous_end = GST_CLOCK_TIME_NONE;
@@ -497,12 +504,8 @@ void controllerThread(GstDuplexAudioCtrl* ctrl) {
     if (!processed) std::memset(out, 0, sizeof out);
     const GstClockTime t_process = gst_clock_get_time(clock);
     writeSources(ctrl, out);
-    if (processed)
-      reportMissingDevices(ctrl, !ctrl->settings.input_device_initialized, !ctrl->settings.output_device_initialized);
-    else if (!ready && workerFailed(ctrl)) {
-      gatherSettings(ctrl);  // for the device names in the message
-      reportMissingDevices(ctrl, true, true);
-    }
+    if (!ready) gatherSettings(ctrl);  // for the device names in the message
+    reportMissingDevices(ctrl, !ctrl->settings.input_device_initialized, !ctrl->settings.output_device_initialized);
     const GstClockTime end = gst_clock_get_time(clock);
     stats[0] = std::max<gint64>(lateness, 0);
     stats[1] = waited;

@@ -24,8 +24,10 @@ void destroy(audio_instance instance) {
   delete reinterpret_cast<Instance*>(instance);
 }
 
-int initIo(audio_instance, AudioIO_Settings*) {
+int initIo(audio_instance, AudioIO_Settings* settings) {
   std::lock_guard<std::mutex> guard(state().lock);
+  settings->input_device_initialized = state().input_open ? 1 : 0;
+  settings->output_device_initialized = state().output_open ? 1 : 0;
   return state().fail_init ? 0 : 1;
 }
 void deinitIo(audio_instance) {}

@@ -11,6 +11,7 @@ typedef struct audio_instance_cell* audio_instance;
 
 audio_instance audio_instance_create(GstClock* clock, int block_ms, int use_test_device);
 void audio_instance_destroy(audio_instance instance);
+// Opens the devices the settings name; writes back into `settings` whether each is open.
 int audio_instance_init_io(audio_instance instance, AudioIO_Settings* settings);
 void audio_instance_deinit_io(audio_instance instance);
 // `in`: (header_rows + n) rows of `channels` floats; `out`: n samples. Writes back into
