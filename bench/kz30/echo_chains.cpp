@@ -18,22 +18,19 @@ namespace {
 
 class OursChain : public Chain {
  public:
-    explicit OursChain(const ChainConfig& c) : delayMs_(static_cast<float>(c.bulkDelayMs)) {}
     const char* name() const override { return "Kz30"; }
     void process(const float* far, const float* mic, float* out) override {
         std::memcpy(far_, far, sizeof far_);
         std::memcpy(mic_, mic, sizeof mic_);
-        aec_.SetDelay(delayMs_);
         aec_.Process(far_, mic_, speaker_, out, kBlock);
     }
     std::string settings() const override {
-        return "Kz30AEC defaults (low-delay filter bank, noise reduction and comfort noise on), SetDelay = bulk "
-               "delay, no Kz30AGC";
+        return "Kz30AEC defaults (low-delay filter bank, noise reduction and comfort noise on), no SetDelay (the "
+               "delay estimation finds the echo), no Kz30AGC";
     }
 
  private:
     Kz30AEC aec_;
-    float delayMs_;
     float far_[kBlock], mic_[kBlock], speaker_[kBlock];
 };
 
@@ -44,8 +41,8 @@ short toShort(float v) {
 
 class SpeexChain : public Chain {
  public:
-    explicit SpeexChain(const ChainConfig& c) {
-        tail_ = (c.tailMs * kRate / 1000 + kBlock - 1) / kBlock * kBlock;
+    SpeexChain() {
+        tail_ = (kSpeexTailMs * kRate / 1000 + kBlock - 1) / kBlock * kBlock;
         echo_ = speex_echo_state_init(kBlock, tail_);
         int rate = kRate;
         speex_echo_ctl(echo_, SPEEX_ECHO_SET_SAMPLING_RATE, &rate);
@@ -72,8 +69,8 @@ class SpeexChain : public Chain {
         }
     }
     std::string settings() const override {
-        return "speex_echo_state_init(480, " + std::to_string(tail_) +
-               " = bulk delay + RT60/2), sampling rate 48000; preprocessor with the echo state (residual echo "
+        return "speex_echo_state_init(480, " + std::to_string(tail_) + " = " + std::to_string(kSpeexTailMs) +
+               " ms in every scenario), sampling rate 48000; preprocessor with the echo state (residual echo "
                "suppression at its defaults -40/-15 dB), denoise on, AGC off; 16-bit samples";
     }
 
@@ -86,8 +83,13 @@ class SpeexChain : public Chain {
 
 class WebrtcChain : public Chain {
  public:
-    explicit WebrtcChain(const ChainConfig& c) : delayMs_(c.bulkDelayMs), config_(kRate, 1, false) {
-        apm_.reset(webrtc::AudioProcessing::Create());
+    WebrtcChain() : config_(kRate, 1, false) {
+        // What a deployment without a trusted delay figure runs: the canceller finds the delay
+        // itself, with the filter long enough for it.
+        webrtc::Config extra;
+        extra.Set<webrtc::DelayAgnostic>(new webrtc::DelayAgnostic(true));
+        extra.Set<webrtc::ExtendedFilter>(new webrtc::ExtendedFilter(true));
+        apm_.reset(webrtc::AudioProcessing::Create(extra));
         apm_->echo_cancellation()->enable_drift_compensation(false);
         apm_->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kHighSuppression);
         apm_->echo_cancellation()->Enable(true);
@@ -102,29 +104,28 @@ class WebrtcChain : public Chain {
         const float* rsrc[1] = {far_};
         float* rdst[1] = {farOut_};
         apm_->ProcessReverseStream(rsrc, config_, config_, rdst);
-        apm_->set_stream_delay_ms(delayMs_);
+        apm_->set_stream_delay_ms(0);  // required every block; delay-agnostic mode ignores it
         std::memcpy(mic_, mic, sizeof mic_);
         const float* src[1] = {mic_};
         float* dst[1] = {out};
         apm_->ProcessStream(src, config_, config_, dst);
     }
     std::string settings() const override {
-        return "AudioProcessing at 48 kHz float: echo_cancellation on (high suppression, no drift compensation), "
-               "set_stream_delay_ms(bulk delay) each block, noise_suppression moderate, high-pass filter on, "
-               "gain_control off";
+        return "AudioProcessing at 48 kHz float: echo_cancellation on (delay-agnostic, extended filter, high "
+               "suppression, no drift compensation), set_stream_delay_ms(0) each block, noise_suppression moderate, "
+               "high-pass filter on, gain_control off";
     }
 
  private:
     std::unique_ptr<webrtc::AudioProcessing> apm_;
-    int delayMs_;
     webrtc::StreamConfig config_;
     float far_[kBlock], farOut_[kBlock], mic_[kBlock];
 };
 
 }  // namespace
 
-std::unique_ptr<Chain> makeOurs(const ChainConfig& config) { return std::make_unique<OursChain>(config); }
-std::unique_ptr<Chain> makeSpeex(const ChainConfig& config) { return std::make_unique<SpeexChain>(config); }
-std::unique_ptr<Chain> makeWebrtc(const ChainConfig& config) { return std::make_unique<WebrtcChain>(config); }
+std::unique_ptr<Chain> makeOurs() { return std::make_unique<OursChain>(); }
+std::unique_ptr<Chain> makeSpeex() { return std::make_unique<SpeexChain>(); }
+std::unique_ptr<Chain> makeWebrtc() { return std::make_unique<WebrtcChain>(); }
 
 }  // namespace echobench

@@ -1,7 +1,10 @@
-// The three voice-processing chains compared on the same files: ours (Kz30AEC, noise
-// suppression always on, AGC off), speexdsp's echo canceller followed by its preprocessor
-// (residual-echo suppression and noise suppression on, AGC off), and webrtc-audio-processing
-// 0.3 (AEC with the stream delay given, noise suppression on, AGC off).
+// The three voice-processing chains compared on the same files, each set up as a deployment
+// runs it: nobody knows the room, so no chain is told the echo path's delay or length. Ours
+// (Kz30AEC with its own delay estimation, noise suppression always on, AGC off), speexdsp's
+// echo canceller followed by its preprocessor (a fixed tail that covers the longest delay and
+// reverberation of the scenarios; residual-echo and noise suppression on, AGC off), and
+// webrtc-audio-processing 0.3 (delay-agnostic AEC with the extended filter, a stream delay of
+// 0, noise suppression on, AGC off).
 #pragma once
 
 #include <memory>
@@ -19,13 +22,12 @@ class Chain {
     virtual std::string settings() const = 0;
 };
 
-struct ChainConfig {
-    int bulkDelayMs;  // the playout-plus-capture delay the engine would measure
-    int tailMs;       // echo tail to cover: delay and room
-};
+// speexdsp's filter length: the longest bulk delay (200 ms) plus half the longest RT60 (0.6 s)
+// of the scenarios, for every scenario.
+constexpr int kSpeexTailMs = 500;
 
-std::unique_ptr<Chain> makeOurs(const ChainConfig& config);
-std::unique_ptr<Chain> makeSpeex(const ChainConfig& config);
-std::unique_ptr<Chain> makeWebrtc(const ChainConfig& config);
+std::unique_ptr<Chain> makeOurs();
+std::unique_ptr<Chain> makeSpeex();
+std::unique_ptr<Chain> makeWebrtc();
 
 }  // namespace echobench

@@ -222,7 +222,6 @@ Scenario buildScenario(const ScenarioPlan& plan, const std::vector<float>& farSp
     s.name = plan.name;
     s.description = plan.description;
     s.bulkDelayMs = plan.bulkDelayMs;
-    s.tailMs = plan.bulkDelayMs + static_cast<int>(plan.rt60 * 500.0);
     s.far = farSpeech;
     const std::size_t n = farSpeech.size();
     const int delay = plan.bulkDelayMs * kRate / 1000;

@@ -42,8 +42,7 @@ struct Scenario {
     std::vector<float> mic;        // echo + near end + noise at the microphone
     std::vector<float> echo;       // the echo component alone
     std::vector<float> nearClean;  // the near-end speech component alone
-    int bulkDelayMs = 0;           // bulk delay given to the cancellers that take one
-    int tailMs = 0;                // echo tail the cancellers should cover (delay and room)
+    int bulkDelayMs = 0;           // the echo path's bulk delay (no chain is told it)
     double changeAt = 20.0;        // seconds: echo path change
     double doubleTalkFrom = 12.0;  // seconds
     double doubleTalkTo = 20.0;

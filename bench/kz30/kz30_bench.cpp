@@ -1,6 +1,8 @@
 // Cost of one 10 ms frame at 48 kHz on one core: Kz30AEC::Process + Kz30AGC against
-// speexdsp (echo canceller + preprocessor) and webrtc-audio-processing 0.3, with the settings
-// of the quality run's 0.4 s room (bulk delay 100 ms, speex tail 300 ms). Ratios at the end.
+// speexdsp (echo canceller + preprocessor) and webrtc-audio-processing 0.3, set up as the
+// quality run sets them up (echo_chains.h: no delay told, speex tail 500 ms), on an echo path
+// like its 0.4 s room (bulk delay 100 ms). Ratios at the end; the quality run prints the 99th
+// percentile per block beside the mean.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,8 +21,6 @@
 using namespace echobench;
 
 namespace {
-
-const ChainConfig kConfig{100, 300};
 
 // Ten seconds of speech-like far end (noise under a syllable-rate envelope) and its echo.
 struct Material {
@@ -66,7 +66,7 @@ void runChain(benchmark::State& state, Chain& chain, Kz30AGC* agc) {
 }
 
 void BM_Kz30AecAndAgc(benchmark::State& state) {
-    auto chain = makeOurs(kConfig);
+    auto chain = makeOurs();
     Kz30AGC agc;
     runChain(state, *chain, &agc);
     state.SetLabel(std::string("kernels ") + kz30::kernels().name);
@@ -74,13 +74,13 @@ void BM_Kz30AecAndAgc(benchmark::State& state) {
 BENCHMARK(BM_Kz30AecAndAgc)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_Speexdsp(benchmark::State& state) {
-    auto chain = makeSpeex(kConfig);
+    auto chain = makeSpeex();
     runChain(state, *chain, nullptr);
 }
 BENCHMARK(BM_Speexdsp)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_Webrtc03(benchmark::State& state) {
-    auto chain = makeWebrtc(kConfig);
+    auto chain = makeWebrtc();
     runChain(state, *chain, nullptr);
 }
 BENCHMARK(BM_Webrtc03)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

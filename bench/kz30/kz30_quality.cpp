@@ -1,13 +1,17 @@
 // Echo-cancellation quality: ours against speexdsp and webrtc-audio-processing 0.3 on the
-// same files. Prints, per scenario and chain, the ERLE in far-end single talk, the time to
-// 20 dB ERLE from the start and after the echo-path change, and the double-talk distortion
-// (segmental SNR of the output against the clean near end).
+// same files, each chain set up as a deployment runs it (echo_chains.h: no chain is told the
+// echo path's delay). Prints, per scenario and chain, the ERLE in far-end single talk, the time
+// to 20 dB ERLE from the start and after the echo-path change, the double-talk distortion
+// (segmental SNR of the output against the clean near end), and the time each 10 ms block
+// took: mean and 99th percentile (a call hears the slow blocks, not the average).
 //
 //   kz30_quality [--check] [--only NAME] [--seconds S] [--ours] [--trace]
 // --check: exit 1 when a figure is not finite or ours leaves the echo in (a peer test).
 // --ours: run only our chain (quick tuning runs). --trace: also print each chain's ERLE per
 // second, to see where a figure comes from.
 // Exit 77 (skipped) when espeak-ng or sox is missing.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +49,8 @@ struct Metrics {
     double reconverge = NAN;     // s to 20 dB after the path change
     double dtSegSnr = NAN;       // dB
     int lag = 0;                 // samples between microphone and output
+    double meanUs = NAN;         // time per 10 ms block
+    double p99Us = NAN;
 };
 
 double energy(const float* x, int n) {
@@ -161,10 +167,24 @@ double segmentalSnr(const Scenario& scenario, const std::vector<float>& rawOut, 
 Metrics measure(const Scenario& s, Chain& chain, bool trace) {
     const int n = static_cast<int>(s.far.size()) / kBlock * kBlock;
     std::vector<float> out(static_cast<std::size_t>(n) + 8192, 0.0f);
+    std::vector<double> us;
+    us.reserve(static_cast<std::size_t>(n / kBlock));
     for (int i = 0; i < n; i += kBlock) {
+        const auto start = std::chrono::steady_clock::now();
         chain.process(&s.far[i], &s.mic[i], &out[i]);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     Metrics m;
+    if (!us.empty()) {
+        double sum = 0;
+        for (double t : us) {
+            sum += t;
+        }
+        m.meanUs = sum / static_cast<double>(us.size());
+        auto p99 = us.begin() + static_cast<long>(us.size() * 99 / 100);
+        std::nth_element(us.begin(), p99, us.end());
+        m.p99Us = *p99;
+    }
     m.lag = findLag(s, out);
     double top = 0;
     for (int i = 0; i + kBlock <= n; i += kBlock) {
@@ -227,8 +247,8 @@ int main(int argc, char** argv) {
         return 77;
     }
     std::printf("| scenario | chain | ERLE 6-12 s | ERLE 30-40 s | to 20 dB from start | to 20 dB after change | "
-                "double-talk segSNR |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+                "double-talk segSNR | us/block mean | us/block p99 |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     bool ok = true;
     std::vector<std::string> settings;
     for (const ScenarioPlan& plan : scenarioPlans()) {
@@ -236,16 +256,16 @@ int main(int argc, char** argv) {
             continue;
         }
         Scenario s = buildScenario(plan, far, nearEnd);
-        ChainConfig config{s.bulkDelayMs, s.tailMs};
-        std::unique_ptr<Chain> chains[] = {makeOurs(config), makeSpeex(config), makeWebrtc(config)};
+        std::unique_ptr<Chain> chains[] = {makeOurs(), makeSpeex(), makeWebrtc()};
         double peerBest = -1e9, ours = 0;
         for (auto& chain : chains) {
             if (oursOnly && chain.get() != chains[0].get()) {
                 continue;
             }
             Metrics m = measure(s, *chain, trace);
-            std::printf("| %s | %s | %.1f dB | %.1f dB | %s | %s | %.1f dB |\n", s.name.c_str(), chain->name(),
-                        m.erleBefore, m.erle, seconds(m.converge).c_str(), seconds(m.reconverge).c_str(), m.dtSegSnr);
+            std::printf("| %s | %s | %.1f dB | %.1f dB | %s | %s | %.1f dB | %.0f | %.0f |\n", s.name.c_str(),
+                        chain->name(), m.erleBefore, m.erle, seconds(m.converge).c_str(), seconds(m.reconverge).c_str(),
+                        m.dtSegSnr, m.meanUs, m.p99Us);
             std::fflush(stdout);
             if (!std::isfinite(m.erle) || !std::isfinite(m.erleBefore) || !std::isfinite(m.dtSegSnr)) {
                 ok = false;
@@ -261,7 +281,7 @@ int main(int argc, char** argv) {
             }
         }
         if (!oursOnly) {
-            std::printf("|   | Kz30 minus the better peer (lower stretch) | %+.1f dB | | | | |\n", ours - peerBest);
+            std::printf("|   | Kz30 minus the better peer (lower stretch) | %+.1f dB | | | | | | |\n", ours - peerBest);
         }
         if (check && ours < 10.0) {
             ok = false;

@@ -1,14 +1,17 @@
 // The simulcast elements' handling of outside input, in one target:
 //  - the temporal splitter's reading of a unit's start code and NAL header;
-//  - the temporal funnel's packet checks (RTP validation, payload kinds) and depayloading;
+//  - the temporal funnel's packet checks (RTP validation, payload kinds) and depayloading of
+//    a sequence of packets (single units, aggregates, fragments that may or may not join);
 //  - the funnel's merge by RTP timestamp, driven by a sequence of packets read from the
-//    input (pad, timestamp) with releases, pad changes and end of stream in between.
+//    input (pad, timestamp) with releases, pad changes, end of stream and draining in between.
 // The first byte chooses how the rest is read, so the corpus can hold each kind of input.
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "plugins/simulcast/src/simulcast/h264nal.h"
 #include "plugins/simulcast/src/simulcast/rtpnaldepay.h"
@@ -23,24 +26,34 @@ void unitAtTheSplitter(const uint8_t* data, size_t size) {
   }
 }
 
-void packetAtTheFunnel(const uint8_t* data, size_t size) {
-  GstBuffer* packet = size ? gst_buffer_new_memdup(data, size) : gst_buffer_new();
-  GST_BUFFER_PTS(packet) = GST_SECOND;
-  vek_simulcast::RtpPacketInfo info;
-  const bool valid = vek_simulcast::readRtpPacket(packet, &info);
-  vek_simulcast::PayloadKind kind;
-  GstBuffer* nal = vek_simulcast::depayloadNal(packet, &kind);
-  if (nal) {
-    // A single NAL unit: the payload behind a start code, never more.
-    if (!valid || gst_buffer_get_size(nal) < 5 || gst_buffer_get_size(nal) > size + 4) abort();
-    uint8_t head[5];
-    gst_buffer_extract(nal, 0, head, sizeof head);
-    if (head[0] || head[1] || head[2] || head[3] != 1 || (head[4] & 0x80)) abort();
-    gst_buffer_unref(nal);
-  } else if (kind == vek_simulcast::PayloadKind::kSingleNal) {
-    abort();
+// Packets of one stream through one depayloader, as the funnel releases them: a length
+// byte, then that many bytes, repeated (a short last piece is a packet of what is left), so
+// that fragments can meet their start, their end or a gap.
+void packetsAtTheFunnel(const uint8_t* data, size_t size) {
+  vek_simulcast::RtpNalDepayloader depayloader;
+  std::vector<GstBuffer*> units;
+  for (size_t at = 0; at < size;) {
+    const size_t length = data[at++];
+    const size_t n = std::min(length, size - at);
+    GstBuffer* packet = n ? gst_buffer_new_memdup(data + at, n) : gst_buffer_new();
+    at += n;
+    GST_BUFFER_PTS(packet) = GST_SECOND;
+    vek_simulcast::RtpPacketInfo info;
+    const bool valid = vek_simulcast::readRtpPacket(packet, &info);
+    units.clear();
+    const vek_simulcast::NalVerdict verdict = depayloader.depayload(packet, units);
+    if (!valid && (verdict != vek_simulcast::NalVerdict::kEmpty || !units.empty())) abort();
+    for (GstBuffer* nal : units) {
+      // A whole unit behind a start code: a header byte at least, never above the cap.
+      const size_t bytes = gst_buffer_get_size(nal);
+      if (bytes < 5 || bytes > vek_simulcast::NalAssembler::kMaxUnitBytes + 4) abort();
+      uint8_t head[5];
+      gst_buffer_extract(nal, 0, head, sizeof head);
+      if (head[0] || head[1] || head[2] || head[3] != 1 || (head[4] & 0x80)) abort();
+      gst_buffer_unref(nal);
+    }
+    gst_buffer_unref(packet);
   }
-  gst_buffer_unref(packet);
 }
 
 void mergeSequence(const uint8_t* data, size_t size) {
@@ -69,6 +82,9 @@ void mergeSequence(const uint8_t* data, size_t size) {
         break;
       case 4:
         sync.flush();
+        break;
+      case 5:
+        released += sync.drain().size();
         break;
       default: {
         // A packet; timestamps near the wrap make the serial order matter.
@@ -100,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t n = size - 1;
   switch (data[0] % 3) {
     case 0: unitAtTheSplitter(rest, n); break;
-    case 1: packetAtTheFunnel(rest, n); break;
+    case 1: packetsAtTheFunnel(rest, n); break;
     default: mergeSequence(rest, n); break;
   }
   return 0;

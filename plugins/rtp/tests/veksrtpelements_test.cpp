@@ -1,6 +1,8 @@
 // veksrtpencoder and veksrtpdecoder in harnesses: protection, reports and settings.
 #include "plugins/rtp/tests/gst_test_env.h"
 
+#include "platform/testsupport/GstElementBus.h"
+
 #include <cstring>
 #include <string>
 
@@ -346,6 +348,32 @@ TEST(SrtpElements, BadSettingsWhileProtectingSwitchProtectionOffWithAWarning) {
   GstMessage* quiet = bus.pop(GST_MESSAGE_WARNING);
   EXPECT_EQ(nullptr, quiet);
   if (quiet) gst_message_unref(quiet);
+}
+
+TEST(SrtpElements, RefusedSettingsAreToldAgainWhenTheElementStartsUnprotected) {
+  initOnce();
+  for (const char* factory : {"veksrtpencoder", "veksrtpdecoder"}) {
+    SCOPED_TRACE(factory);
+    // Set before the element has a bus, as a pipeline description does: that warning is lost.
+    GstElement* e = gst_element_factory_make(factory, nullptr);
+    g_object_set(e, "crypto-settings", "AES_CM_128_HMAC_SHA1_80||MKI:0:0|00", NULL);
+    peers::GstElementBus bus(e);
+    auto warningsOnStart = [&] {
+      gst_element_set_state(e, GST_STATE_PAUSED);
+      gst_element_set_state(e, GST_STATE_NULL);
+      return bus.take(GST_MESSAGE_WARNING);
+    };
+    const std::vector<std::string> said = warningsOnStart();
+    ASSERT_EQ(1u, said.size());
+    EXPECT_EQ(0u, said[0].find("Invalid SRTP crypto settings: the key field")) << said[0];
+    EXPECT_EQ(1u, warningsOnStart().size());  // every start, while protection stays off
+    g_object_set(e, "crypto-settings", k80.c_str(), NULL);
+    EXPECT_EQ(std::vector<std::string>{}, warningsOnStart());
+    g_object_set(e, "crypto-settings", "", NULL);  // switched off on purpose
+    EXPECT_EQ(std::vector<std::string>{}, warningsOnStart());
+    gst_element_set_state(e, GST_STATE_NULL);
+    gst_object_unref(e);
+  }
 }
 
 TEST(SrtpElements, EncoderEnabledWithoutKeysPostsAnErrorSayingSo) {

@@ -97,21 +97,27 @@ TEST(SimulcastEncoder, InputCapsMustBeI420WithAWidthDivisibleBy16) {
   const struct {
     std::string caps;
     bool accepted;
+    std::string error;  // the element error posted on the bus, if any
   } cases[] = {
-      {rawCaps(352, 288), true},
-      {rawCaps(352, 287), true},  // odd heights are the pads' business
-      {rawCaps(360, 288), false},
-      {"video/x-raw,format=NV12,width=352,height=288,framerate=30/1", false},
+      {rawCaps(352, 288), true, ""},
+      {rawCaps(352, 287), true, ""},  // odd heights are the pads' business
+      {rawCaps(360, 288), false,
+       "The encoder needs a picture width that is a multiple of 16, and 360 is not: scale or crop the picture to a "
+       "width of 352 or 368"},
+      {"video/x-raw,format=NV12,width=352,height=288,framerate=30/1", false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caps);
     Encoder enc;
+    Bus bus(enc.h->element);
     gst_harness_set_src_caps_str(enc.h, c.caps.c_str());
     GstPad* sink = gst_element_get_static_pad(enc.h->element, "sink");
     GstCaps* current = gst_pad_get_current_caps(sink);
     EXPECT_EQ(c.accepted, current != nullptr);
     if (current) gst_caps_unref(current);
     gst_object_unref(sink);
+    EXPECT_EQ(c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error},
+              bus.take(GST_MESSAGE_ERROR));
   }
 }
 

@@ -57,7 +57,7 @@ TEST(NalHeader, TemporalIdIsThreeMinusNalRefIdc) {
   }
 }
 
-TEST(PayloadKind, SingleUnitsPassAndEverythingElseIsNamed) {
+TEST(PayloadKind, EveryPacketTypeIsNamed) {
   const struct {
     std::vector<uint8_t> payload;
     PayloadKind kind;
@@ -68,9 +68,12 @@ TEST(PayloadKind, SingleUnitsPassAndEverythingElseIsNamed) {
       {{0x7F, 0x08}, PayloadKind::kFiller},
       {{0x7F}, PayloadKind::kFiller},
       {{0x78, 0x00}, PayloadKind::kAggregation},  // STAP-A (24)
-      {{0x7C, 0x85}, PayloadKind::kAggregation},  // FU-A (28)
-      {{0x7D, 0x85}, PayloadKind::kAggregation},  // FU-B (29)
-      {{0x7E}, PayloadKind::kAggregation},        // 30
+      {{0x79, 0x00}, PayloadKind::kUnsupported},  // STAP-B (25)
+      {{0x7A, 0x00}, PayloadKind::kUnsupported},  // MTAP16 (26)
+      {{0x7B, 0x00}, PayloadKind::kUnsupported},  // MTAP24 (27)
+      {{0x7C, 0x85}, PayloadKind::kFragment},     // FU-A (28)
+      {{0x7D, 0x85}, PayloadKind::kUnsupported},  // FU-B (29)
+      {{0x7E}, PayloadKind::kUnsupported},        // 30
       {{0x1F}, PayloadKind::kSingleNal},          // 31 with nal_ref_idc 0 is not the filler
       {{}, PayloadKind::kEmpty},
       {{0xE5, 0x00}, PayloadKind::kForbiddenBit},

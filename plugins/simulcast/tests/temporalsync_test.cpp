@@ -135,6 +135,35 @@ TEST_F(TwoPads, EndOfStreamNeedsEveryPad) {
   EXPECT_FALSE(sync.allEos());
 }
 
+TEST_F(TwoPads, DrainingAtTheEndTakesEverythingOldestFirst) {
+  // B lost its packet of 1000 and A its packet of 3000: no picture after 1000 is complete.
+  push(A, 1000, "A1000");
+  push(A, 2000, "A2000");
+  push(B, 2000, "B2000");
+  push(B, 3000, "B3000");
+  push(A, 4000, "A4000");
+  EXPECT_EQ((Labels{"A1000", "B2000"}), release(sync));
+  EXPECT_EQ((Labels{"A2000"}), release(sync));
+  push(B, 5000, "B5000");
+  EXPECT_EQ(Labels{}, release(sync));
+  // The end of the stream: what is left goes out in timestamp order, pad by pad (B is newer,
+  // so first) within one timestamp, and the playout point starts afresh.
+  push(A, 5000, "A5000");
+  EXPECT_EQ((Labels{"B3000", "A4000", "B5000", "A5000"}), sync.drain());
+  EXPECT_EQ(0u, sync.queued(A) + sync.queued(B));
+  EXPECT_FALSE(sync.havePlayout());
+  EXPECT_EQ(Labels{}, sync.drain());
+}
+
+TEST_F(TwoPads, DrainingFinishesThePictureBeingReleasedFirst) {
+  push(A, 1000, "A1000 slice 1");
+  push(B, 1000, "B1000");
+  EXPECT_EQ((Labels{"B1000", "A1000 slice 1"}), release(sync));
+  push(B, 2000, "B2000");  // queued before the rest of 1000 arrives
+  push(A, 1000, "A1000 slice 2");
+  EXPECT_EQ((Labels{"A1000 slice 2", "B2000"}), sync.drain());
+}
+
 TEST(TemporalSync, FullQueueDropsItsOldestPacket) {
   Sync sync(3);
   sync.addPad(A);

@@ -116,13 +116,14 @@ TEST(TemporalFunnel, MarkerBitBecomesTheLastUnitMark) {
   }
 }
 
-TEST(TemporalFunnel, PacketsThatAreNotOneNalUnitAreDroppedAndTheRestFlows) {
+TEST(TemporalFunnel, PacketsThatMakeNoUnitAreDroppedAndTheRestFlows) {
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
   } cases[] = {
-      {"STAP-A", rtp(1, 1000, true, {0x78, 0x00, 0x02, 0x67, 0x42})},
-      {"FU-A", rtp(1, 1000, true, {0x7C, 0x85, 0x01})},
+      {"STAP-A whose sizes do not add up", rtp(1, 1000, true, {0x78, 0x00, 0x05, 0x67, 0x42})},
+      {"FU-A start whose end never comes", rtp(1, 1000, true, {0x7C, 0x85, 0x01})},
+      {"FU-B", rtp(1, 1000, true, {0x7D, 0x85, 0x00, 0x01, 0x01})},
       {"empty payload", rtp(1, 1000, true, {})},
       {"forbidden bit", rtp(1, 1000, true, {0xE1, 0x00})},
       {"not RTP", {0x80, 0x60, 0x00}},
@@ -157,6 +158,42 @@ TEST(TemporalFunnel, EndOfStreamGoesOutOnceEveryPadHasIt) {
   ASSERT_NE(nullptr, e);
   gst_event_unref(e);
   EXPECT_EQ(std::vector<GstEventType>{}, drainEvents(f.out));  // exactly one
+}
+
+TEST(TemporalFunnel, EndOfStreamDrainsWhatIsQueuedBeforeItGoesOut) {
+  Funnel f;
+  drainEvents(f.out);
+  f.push('A', 1000);
+  f.push('A', 2000);
+  f.push('A', 3000);
+  f.push('B', 1000, true);  // B's fillers of 2000 and 3000 were lost
+  EXPECT_EQ("A1000", f.pull());
+  EXPECT_TRUE(gst_harness_push_event(f.out, gst_event_new_eos()));
+  EXPECT_TRUE(gst_harness_push_event(f.b, gst_event_new_eos()));
+  // No packet can complete 2000 and 3000 any more: they still reach the decoder, then EOS.
+  EXPECT_EQ("A2000", f.pull());
+  EXPECT_EQ("A3000", f.pull());
+  GstEvent* e = nullptr;
+  while ((e = gst_harness_pull_event(f.out)) && GST_EVENT_TYPE(e) != GST_EVENT_EOS) gst_event_unref(e);
+  ASSERT_NE(nullptr, e);
+  gst_event_unref(e);
+  EXPECT_EQ(0u, gst_harness_buffers_in_queue(f.out));
+}
+
+TEST(TemporalFunnel, FragmentedUnitsGoOutWhole) {
+  // What a stock payloader makes of a unit larger than its MTU: FU-A fragments.
+  Funnel f;
+  const std::vector<std::vector<uint8_t>> fragments = {
+      {0x7C, 0x85, 0x10, 0x11}, {0x7C, 0x05, 0x12}, {0x7C, 0x45, 0x13}};
+  for (size_t i = 0; i < fragments.size(); ++i)
+    ASSERT_EQ(GST_FLOW_OK, gst_harness_push(f.out, bufferOf(rtp(uint16_t(40 + i), 1000, i + 1 == fragments.size(),
+                                                                     fragments[i]), GST_SECOND)));
+  f.push('B', 1000, true);
+  GstBuffer* unit = gst_harness_pull(f.out);
+  ASSERT_NE(nullptr, unit);
+  EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 1, 0x65, 0x10, 0x11, 0x12, 0x13}), bytesOf(unit));
+  EXPECT_TRUE(GST_BUFFER_FLAG_IS_SET(unit, GST_BUFFER_FLAG_MARKER));
+  gst_buffer_unref(unit);
 }
 
 TEST(TemporalFunnel, FlushingEmptiesTheQueuesAndPacketsFlowAgainAfterIt) {

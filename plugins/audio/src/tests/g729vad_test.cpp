@@ -182,6 +182,19 @@ struct Mavo {
     for (int f = 0; f < frames; ++f) push(std::vector<float>(x.begin() + f * 480, x.begin() + (f + 1) * 480));
     pos += size_t(frames) * 480;
   }
+  // The GAP events the harness received so far, as (timestamp, duration) in ms.
+  std::vector<std::pair<GstClockTime, GstClockTime>> gaps(GstHarness* which) {
+    std::vector<std::pair<GstClockTime, GstClockTime>> out;
+    while (GstEvent* e = gst_harness_try_pull_event(which)) {
+      if (GST_EVENT_TYPE(e) == GST_EVENT_GAP) {
+        GstClockTime ts = 0, duration = 0;
+        gst_event_parse_gap(e, &ts, &duration);
+        out.emplace_back(ts / GST_MSECOND, duration / GST_MSECOND);
+      }
+      gst_event_unref(e);
+    }
+    return out;
+  }
   guint drain(GstHarness* which) {
     guint n = 0;
     while (GstBuffer* b = gst_harness_try_pull(which)) {
@@ -229,6 +242,28 @@ TEST(MavoVad, SpeechThenNoiseHangsOverTwentyFramesThenSendsComfortNoise) {
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(GST_BUFFER_FLAG_IS_SET(back, GST_BUFFER_FLAG_DISCONT));
   gst_buffer_unref(back);
+}
+
+TEST(MavoVad, ThePadThatGetsNothingGetsAGapForTheBuffersTime) {
+  using Gaps = std::vector<std::pair<GstClockTime, GstClockTime>>;
+  Mavo m;
+  m.pushVoice(2);  // speech: the audio on "src", its time as gaps on "src_nonspeech"
+  EXPECT_EQ(m.drain(m.h), 2u);
+  EXPECT_EQ(m.gaps(m.cn), (Gaps{{0, 10}, {10, 10}}));
+  EXPECT_EQ(m.gaps(m.h), Gaps{});
+  m.pushNoise(300);  // long enough to reach comfort noise and then silence
+  m.drain(m.h);
+  m.drain(m.cn);
+  m.gaps(m.h);
+  m.gaps(m.cn);
+  // Non-speech: "src" gets every buffer's time as a gap, "src_nonspeech" a description or a gap.
+  Gaps expected;
+  for (int f = 0; f < 20; ++f) expected.emplace_back(m.pts / GST_MSECOND + 10 * GstClockTime(f), 10);
+  m.pushNoise(20);
+  EXPECT_EQ(m.drain(m.h), 0u);
+  EXPECT_EQ(m.gaps(m.h), expected);
+  const guint descriptions = m.drain(m.cn);
+  EXPECT_EQ(m.gaps(m.cn).size() + descriptions, 20u);
 }
 
 TEST(MavoVad, DisabledPassesEverythingAndShortBuffersKeepTheState) {

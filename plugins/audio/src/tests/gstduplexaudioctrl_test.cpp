@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "platform/testsupport/GstElementBus.h"
 #include "plugins/audio/src/tests/fakes/FakeAudioEngine.h"
 #include "plugins/audio/src/tests/vekaudio_test_env.h"
 
@@ -254,6 +256,57 @@ TEST_F(Duplex, RingBuffersAreFreedWithTheirElements) {
     gst_object_unref(element);
     EXPECT_TRUE(freed);
   }
+}
+
+TEST_F(Duplex, AMissingDeviceIsToldOnceToEachElementThatUsesIt) {
+  const std::string capture = "No sound card: the capture device (default) could not be opened, so the source records "
+                              "silence";
+  const std::string playback = "No sound card: the playback device (default) could not be opened, so what the sink "
+                               "plays is not heard";
+  const struct {
+    bool input, output;
+    std::vector<std::string> source, sink;  // the warnings each element gets
+  } cases[] = {
+      {false, true, {capture}, {}},
+      {true, false, {}, {playback}},
+      {true, true, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.input ? "capture" : "no capture") + (c.output ? ", playback" : ", no playback"));
+    fakeengine::install();
+    fakeengine::state().input_open = c.input;
+    fakeengine::state().output_open = c.output;
+    GstHarness* s = sink(0, 0, 0, 0.25f);
+    peers::GstElementBus sinkBus(s->element);
+    GstHarness* src = source();
+    peers::GstElementBus srcBus(src->element);
+    engineReady();
+    sourceRunning(src);
+    cycles(10);
+    EXPECT_EQ(srcBus.take(GST_MESSAGE_WARNING), c.source);
+    EXPECT_EQ(sinkBus.take(GST_MESSAGE_WARNING), c.sink);
+    for (GstHarness* h : harnesses_) gst_harness_teardown(h);
+    harnesses_.clear();
+    controllerWaiting_ = false;
+  }
+}
+
+TEST_F(Duplex, AnEngineThatCannotOpenItsDevicesIsToldToo) {
+  fakeengine::state().fail_init = true;
+  GstHarness* src = source();
+  g_object_set(src->element, "device-name", "mic_9", nullptr);
+  peers::GstElementBus bus(src->element);
+  sourceRunning(src);  // silence comes all the same
+  // The worker tries to build its engine on its own thread, next to the first cycles.
+  std::vector<std::string> said;
+  for (int i = 0; i < 500 && said.empty(); ++i) {
+    cycles(1);
+    said = bus.take(GST_MESSAGE_WARNING);
+  }
+  EXPECT_EQ(said, std::vector<std::string>{"No sound card: the capture device \"mic_9\" could not be opened, so the "
+                                           "source records silence"});
+  cycles(5);
+  EXPECT_EQ(bus.take(GST_MESSAGE_WARNING), std::vector<std::string>{});  // once
 }
 
 TEST_F(Duplex, DeviceProbeListsTheDefaultFirst) {

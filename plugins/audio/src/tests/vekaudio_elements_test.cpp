@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -123,16 +124,105 @@ TEST(VekAudioconvert, StereoS16AveragesIntoMonoFloat) {
   gst_buffer_unref(out);
 }
 
-TEST(VekAudioconvert, TwelveMillisecondsGiveSilence) {
+// Every output buffer of the run (after EOS, which finishes a partial block), in order.
+std::vector<GstBuffer*> pullAll(GstHarness* h) {
+  std::vector<GstBuffer*> out;
+  while (GstBuffer* b = gst_harness_try_pull(h)) out.push_back(b);
+  return out;
+}
+
+std::vector<gint16> concatS16(const std::vector<GstBuffer*>& buffers) {
+  std::vector<gint16> all;
+  for (GstBuffer* b : buffers) {
+    GstMapInfo map;
+    gst_buffer_map(b, &map, GST_MAP_READ);
+    const gint16* s = reinterpret_cast<const gint16*>(map.data);
+    all.insert(all.end(), s, s + map.size / 2);
+    gst_buffer_unmap(b, &map);
+  }
+  return all;
+}
+
+void unrefAll(std::vector<GstBuffer*>& buffers) {
+  for (GstBuffer* b : buffers) gst_buffer_unref(b);
+  buffers.clear();
+}
+
+TEST(VekAudioconvert, TwelveMillisecondsGiveTenAndCarryTheRest) {
   ConvertRun r(kF32, "audio/x-raw,format=S16LE,layout=interleaved,rate=16000,channels=1");
-  GstBuffer* out = r.run(floats(sine(576, 1000, 0.5)));
+  GstBuffer* out = r.run(floats(sine(576, 1000, 0.5), 0));
   ASSERT_NE(out, nullptr);
-  GstMapInfo map;
-  gst_buffer_map(out, &map, GST_MAP_READ);
-  EXPECT_EQ(map.size, 384u);
-  for (gsize i = 0; i < map.size; ++i) ASSERT_EQ(map.data[i], 0);
-  gst_buffer_unmap(out, &map);
-  gst_buffer_unref(out);
+  std::vector<GstBuffer*> first = {out};
+  const std::vector<gint16> v = concatS16(first);
+  EXPECT_EQ(v.size(), 160u);  // two whole blocks; 2 ms wait for the next buffer
+  EXPECT_GT(*std::max_element(v.begin() + 80, v.end()), 15000);  // the tone, not silence
+  EXPECT_EQ(GST_BUFFER_PTS(out), 0u);
+  EXPECT_EQ(GST_BUFFER_DURATION(out), 10 * GST_MSECOND);
+  unrefAll(first);
+}
+
+TEST(VekAudioconvert, BuffersOfAnyLengthConvertAsOneStream) {
+  // A stock source's 1024 samples (21.3 ms) at a time: the output is the same as for the whole
+  // stretch in one buffer, and its timestamps run on without a gap.
+  const char* out = "audio/x-raw,format=S16LE,layout=interleaved,rate=16000,channels=1";
+  const std::vector<float> tone = sine(10240, 1000, 0.5);
+  ConvertRun whole(kF32, out);
+  ASSERT_EQ(gst_harness_push(whole.h, floats(tone, 0)), GST_FLOW_OK);
+  gst_harness_push_event(whole.h, gst_event_new_eos());
+  std::vector<GstBuffer*> reference = pullAll(whole.h);
+  ConvertRun pieces(kF32, out);
+  for (size_t at = 0; at < tone.size(); at += 1024) {
+    const std::vector<float> piece(tone.begin() + long(at), tone.begin() + long(at + 1024));
+    ASSERT_EQ(gst_harness_push(pieces.h, floats(piece, gst_util_uint64_scale(at, GST_SECOND, 48000))), GST_FLOW_OK);
+  }
+  gst_harness_push_event(pieces.h, gst_event_new_eos());
+  std::vector<GstBuffer*> split = pullAll(pieces.h);
+  const std::vector<gint16> want = concatS16(reference), got = concatS16(split);
+  EXPECT_EQ(want.size(), 43u * 80u);  // 42 2/3 blocks, the last finished with silence
+  EXPECT_TRUE(want == got);
+  GstClockTime next = 0;
+  for (GstBuffer* b : split) {
+    EXPECT_EQ(GST_BUFFER_PTS(b), next);
+    next += GST_BUFFER_DURATION(b);
+  }
+  EXPECT_EQ(next, 43u * 5 * GST_MSECOND);
+  unrefAll(reference);
+  unrefAll(split);
+}
+
+TEST(VekAudioconvert, RepeatedCapsKeepTheRestOfABlock) {
+  const char* out = "audio/x-raw,format=S16LE,layout=interleaved,rate=16000,channels=1";
+  ConvertRun r(kF32, out);
+  ASSERT_EQ(gst_harness_push(r.h, floats(sine(576, 1000, 0.5), 0)), GST_FLOW_OK);
+  gst_harness_set_caps_str(r.h, kF32, out);  // the same caps again, mid-stream
+  ASSERT_EQ(gst_harness_push(r.h, floats(sine(384, 1000, 0.5, 576), 12 * GST_MSECOND)), GST_FLOW_OK);
+  std::vector<GstBuffer*> got = pullAll(r.h);
+  EXPECT_EQ(concatS16(got).size(), 20u * 16u);  // 12 + 8 ms: four whole blocks, no silence between
+  unrefAll(got);
+}
+
+TEST(VekAudioconvert, ADiscontinuityFinishesThePartialBlockWithSilence) {
+  ConvertRun r(kF32, "audio/x-raw,format=F32LE,layout=interleaved,rate=32000,channels=1");
+  ASSERT_EQ(gst_harness_push(r.h, floats(std::vector<float>(600, 0.25f), 0)), GST_FLOW_OK);  // 12.5 ms
+  GstBuffer* later = floats(std::vector<float>(480, 0.25f), GST_SECOND);
+  GST_BUFFER_FLAG_SET(later, GST_BUFFER_FLAG_DISCONT);
+  ASSERT_EQ(gst_harness_push(r.h, later), GST_FLOW_OK);
+  std::vector<GstBuffer*> out = pullAll(r.h);
+  ASSERT_EQ(out.size(), 3u);
+  const GstClockTime pts[3] = {0, 10 * GST_MSECOND, GST_SECOND};
+  const GstClockTime duration[3] = {10 * GST_MSECOND, 5 * GST_MSECOND, 10 * GST_MSECOND};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(GST_BUFFER_PTS(out[i]), pts[i]);
+    EXPECT_EQ(GST_BUFFER_DURATION(out[i]), duration[i]);
+  }
+  EXPECT_TRUE(GST_BUFFER_FLAG_IS_SET(out[2], GST_BUFFER_FLAG_DISCONT));
+  // The finished block: 2.5 ms of the signal (80 samples at 32 kHz), then silence.
+  const std::vector<float> tail = readFloats(out[1]);
+  ASSERT_EQ(tail.size(), 160u);
+  EXPECT_GT(std::fabs(tail[40]), 0.1f);
+  EXPECT_LT(std::fabs(tail[159]), 0.01f);
+  unrefAll(out);
 }
 
 TEST(VekAudioconvert, FloatBeyondFullScaleSaturates) {

@@ -401,3 +401,65 @@ TEST(G729VadBesideBcg729, ComfortNoisePayloads) {
 }
 
 }  // namespace
+
+// --- beside stock elements, as a new user first tries them ------------------------------------
+
+#include "platform/testsupport/GstLaunch.h"
+
+namespace {
+
+TEST(VekaudioPipelines, ConverterTakesAStockSourcesBuffersWhole) {
+  // audiotestsrc sends 1024 samples (21.3 ms) a buffer: not whole 5 ms blocks.
+  const std::string missing = peers::gstLaunchMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  peers::TempDir dir;
+  const std::string file = dir.path() + "/converted.raw";
+  const peers::GstLaunchResult r = peers::gstLaunch(
+      "audiotestsrc num-buffers=10 freq=1000 ! audio/x-raw,format=S16LE,rate=48000,channels=1 ! vekaudioconvert "
+      "! audio/x-raw,format=S16LE,rate=16000,channels=1 ! filesink location=" + file);
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<int16_t> x;
+  int16_t v;
+  while (in.read(reinterpret_cast<char*>(&v), sizeof v)) x.push_back(v);
+  ASSERT_EQ(x.size(), 43u * 80u);  // 42 2/3 blocks of 5 ms, the last finished with silence
+  std::complex<double> acc = 0;
+  for (size_t i = 160; i < 3200; ++i) acc += double(x[i]) * std::polar(1.0, -2 * M_PI * 1000.0 * double(i) / 16000.0);
+  EXPECT_NEAR(2.0 * std::abs(acc) / 3040.0 / 32767.0, 0.8, 0.03) << "the source's tone at its volume";
+}
+
+TEST(VekaudioPipelines, VadPrerollsWithASinkOnEachPad) {
+  // An endless source, so only what the VAD sends lets both sinks preroll: speech leaves the
+  // comfort-noise pad with gaps, noise leaves the speech pad with gaps. (As behind a tee, each
+  // pad needs a queue: one streaming thread feeds both sinks.)
+  gst_init(nullptr, nullptr);
+  for (const char* wave : {"sine", "pink-noise"}) {
+    SCOPED_TRACE(wave);
+    const std::string description = std::string("audiotestsrc samplesperbuffer=480 volume=0.02 wave=") + wave +
+                                    " ! audio/x-raw,format=F32LE,layout=interleaved,rate=48000,channels=1 "
+                                    "! mavovad name=v v.src ! queue ! fakesink v.src_nonspeech ! queue ! fakesink";
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
+    ASSERT_NE(pipeline, nullptr) << (error ? error->message : "");
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    EXPECT_EQ(gst_element_get_state(pipeline, nullptr, nullptr, 60 * GST_SECOND), GST_STATE_CHANGE_SUCCESS)
+        << "still prerolling";
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+  }
+}
+
+TEST(VekaudioPipelines, ASourceWithoutItsSoundCardSaysSo) {
+  const std::string missing = peers::gstLaunchMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  const peers::GstLaunchResult r =
+      peers::gstLaunch("duplexaudiosrc device-name=vekaudio_test_no_such_pcm num-buffers=20 ! fakesink");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("WARNING: from element /GstPipeline:pipeline0/GstDuplexAudioSrc:duplexaudiosrc0: No sound "
+                          "card: the capture device \"vekaudio_test_no_such_pcm\" could not be opened, so the source "
+                          "records silence"),
+            std::string::npos)
+      << r.output;
+}
+
+}  // namespace

@@ -234,6 +234,21 @@ void vek_srtp_report_bad_settings(GstElement* element, GstDebugCategory* categor
                       ("SRTP protection is off until valid crypto-settings are set"));
 }
 
+void vek_srtp_note_refusal(gchar** refused, gboolean applied, const std::string& why) {
+  g_free(*refused);
+  *refused = applied ? nullptr : g_strdup(why.c_str());
+}
+
+void vek_srtp_repeat_refusal(GstElement* element, GstDebugCategory* category, GMutex* lock,
+                             const gboolean* cryptoEnabled, gchar* const* refused) {
+  g_mutex_lock(lock);
+  gchar* why = !*cryptoEnabled && *refused ? g_strdup(*refused) : nullptr;
+  g_mutex_unlock(lock);
+  if (!why) return;
+  vek_srtp_report_bad_settings(element, category, why);
+  g_free(why);
+}
+
 void vek_srtp_report_no_keys(GstElement* element, GstDebugCategory* category) {
   GST_ELEMENT_ERROR(element, RESOURCE, SETTINGS,
                     ("SRTP protection is enabled but no SRTP keys are set: set crypto-settings first"), (NULL));

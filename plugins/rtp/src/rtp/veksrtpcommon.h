@@ -39,6 +39,15 @@ gboolean vek_srtp_apply_settings(SRTPSession* session, SRTPParams* params, gbool
 /// Logs at WARNING and posts an element warning that the settings were not applied and
 /// protection is off, naming the wrong field. Call without the element's lock.
 void vek_srtp_report_bad_settings(GstElement* element, GstDebugCategory* category, const std::string& why);
+/// Records the outcome of a "crypto-settings" write: the reason in `*refused` when the string
+/// was refused, null once settings were applied. Call under the element's lock.
+void vek_srtp_note_refusal(gchar** refused, gboolean applied, const std::string& why);
+/// When the element starts (READY to PAUSED): says the refusal again while protection is still
+/// off because of it. A string set before the element was in a pipeline posted its warning
+/// with no bus to carry it, so without this nobody would hear that media goes out in the clear.
+/// Takes `lock` itself.
+void vek_srtp_repeat_refusal(GstElement* element, GstDebugCategory* category, GMutex* lock,
+                             const gboolean* cryptoEnabled, gchar* const* refused);
 /// Posts the element error of protection switched on with no keys to protect with.
 void vek_srtp_report_no_keys(GstElement* element, GstDebugCategory* category);
 

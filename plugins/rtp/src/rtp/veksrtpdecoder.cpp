@@ -25,6 +25,7 @@ struct _VekSRTPDecoder {
   SRTPParams params;
   gboolean cryptoEnabled;
   gboolean noKeysReported;  // the missing keys of this enabling have been reported
+  gchar* refusedSettings;   // why the settings last written were refused; null once applied
   gboolean vekCompatibleUnencryptedSrtcp;
   gboolean compatSrtcpDetected;
   gboolean compatSignalPending;
@@ -242,6 +243,9 @@ static void set_crypto_enabled(VekSRTPDecoder* self, gboolean enabled) {
 static GstStateChangeReturn vek_srtp_decoder_change_state(GstElement* element, GstStateChange transition) {
   VekSRTPDecoder* self = VEK_SRTP_DECODER(element);
   GstStateChangeReturn ret = GST_ELEMENT_CLASS(vek_srtp_decoder_parent_class)->change_state(element, transition);
+  if (transition == GST_STATE_CHANGE_READY_TO_PAUSED && ret != GST_STATE_CHANGE_FAILURE)
+    vek_srtp_repeat_refusal(element, vek_srtp_decoder_debug, &self->lock, &self->cryptoEnabled,
+                            &self->refusedSettings);
   if (transition == GST_STATE_CHANGE_READY_TO_NULL) {
     g_mutex_lock(&self->lock);
     vek_srtp_crypt_params_init(&self->params);
@@ -261,6 +265,7 @@ static void vek_srtp_decoder_set_property(GObject* object, guint id, const GValu
       gboolean applied = vek_srtp_apply_settings(&self->session, &self->params, &self->cryptoEnabled, settings,
                                                  self->packetType, vek_srtp_decoder_print, self, &why);
       self->noKeysReported = FALSE;
+      vek_srtp_note_refusal(&self->refusedSettings, applied, why);
       g_mutex_unlock(&self->lock);
       GST_DEBUG_OBJECT(self, "setting crypto key to %s", vek_srtp_masked_settings(settings).c_str());
       if (!applied) vek_srtp_report_bad_settings(GST_ELEMENT(self), vek_srtp_decoder_debug, why);
@@ -311,6 +316,7 @@ static void vek_srtp_decoder_dispose(GObject* object) {
 }
 
 static void vek_srtp_decoder_finalize(GObject* object) {
+  g_free(VEK_SRTP_DECODER(object)->refusedSettings);
   g_mutex_clear(&VEK_SRTP_DECODER(object)->lock);
   G_OBJECT_CLASS(vek_srtp_decoder_parent_class)->finalize(object);
 }

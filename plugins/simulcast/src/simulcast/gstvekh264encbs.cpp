@@ -167,7 +167,17 @@ static gboolean sink_setcaps(VekH264EncBS* self, GstCaps* caps) {
       !gst_structure_get_fraction(s, "framerate", &fpsN, &fpsD))
     return FALSE;
   if (width % 16) {
+    // Said on the bus, not only as a refused caps event: upstream would report nothing but a
+    // bare "not-negotiated", which does not tell the user what to change. The refused sticky
+    // event is offered again with every later event: one message per width.
     GST_WARNING_OBJECT(self, "Input width %d is not modulo 16", width);
+    if (width == self->refusedWidth) return FALSE;
+    self->refusedWidth = width;
+    GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
+                      ("The encoder needs a picture width that is a multiple of 16, and %d is not: scale or crop "
+                       "the picture to a width of %d or %d",
+                       width, width / 16 * 16, (width / 16 + 1) * 16),
+                      ("Input width %d is not modulo 16", width));
     return FALSE;
   }
   GstVideoInfo info;
@@ -182,6 +192,7 @@ static gboolean sink_setcaps(VekH264EncBS* self, GstCaps* caps) {
   }
   self->info = info;
   self->haveInfo = TRUE;
+  self->refusedWidth = 0;
   self->input.reset();
   g_signal_emit(self, signals[SIGNAL_ON_CAPS_CHANGING], 0, caps);
   return TRUE;
@@ -210,6 +221,7 @@ static gboolean sink_event(GstPad* pad, GstObject* parent, GstEvent* event) {
         self->state.groupId = group;
         self->state.haveGroupId = haveGroup;
       }
+      self->refusedWidth = 0;  // a new stream hears about its own refused size
       gst_event_unref(event);
       return TRUE;
     }
@@ -416,6 +428,7 @@ static void vek_h264encbs_init(VekH264EncBS* self) {
   gst_segment_init(&self->state.segment, GST_FORMAT_TIME);
   self->nextPadIndex = 0;
   self->haveInfo = FALSE;
+  self->refusedWidth = 0;
   self->nalBuffer = static_cast<guint8*>(std::malloc(kVekEncNalBufferSize));
   self->currentBuffer = nullptr;
   self->pushedThisPicture = FALSE;

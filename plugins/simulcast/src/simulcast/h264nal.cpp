@@ -34,7 +34,9 @@ PayloadKind classifyPayload(const uint8_t* payload, size_t size) {
   if (payload[0] == kFillerHeader) return PayloadKind::kFiller;
   if (payload[0] & 0x80) return PayloadKind::kForbiddenBit;
   const int type = payload[0] & 31;
-  if (type >= 24 && type <= 30) return PayloadKind::kAggregation;
+  if (type == 24) return PayloadKind::kAggregation;
+  if (type == 28) return PayloadKind::kFragment;
+  if (type >= 25 && type <= 30) return PayloadKind::kUnsupported;
   return PayloadKind::kSingleNal;
 }
 

@@ -49,7 +49,9 @@ NalHeader readNalHeader(const uint8_t* data, size_t size);
 enum class PayloadKind {
   kSingleNal,    // one NAL unit: emitted with a start code in front
   kFiller,       // the splitter's filler unit: dropped silently
-  kAggregation,  // STAP/MTAP/FU (types 24-30): not carried by this system, dropped and counted
+  kAggregation,  // STAP-A (type 24): several whole units
+  kFragment,     // FU-A (type 28): a piece of one unit
+  kUnsupported,  // STAP-B, MTAP16/24, FU-B, type 30 (interleaved mode): dropped and counted
   kEmpty,        // no payload byte: dropped and counted
   kForbiddenBit, // corrupt header: dropped and counted
 };

@@ -172,6 +172,22 @@ class TemporalSync {
     return out;
   }
 
+  /// Everything still queued, taken out in release order: the rest of the picture being
+  /// released, then the oldest timestamp across all pads first, pad by pad within one
+  /// timestamp. For the end of the stream, when no packet will come to complete a picture:
+  /// what arrived still goes out, and the decoder conceals what did not.
+  std::vector<Packet> drain() {
+    std::vector<Packet> out;
+    out.swap(unfinished_);
+    std::vector<PadState*> all;
+    for (auto& p : pads_) all.push_back(&p);
+    if (havePlayout_) popAllWithTime(all, playout_, out);
+    uint32_t lowest = 0;
+    while (findLowestTimestamp(all, &lowest)) popAllWithTime(all, lowest, out);
+    resetPlayout();
+    return out;
+  }
+
  private:
   struct Entry {
     uint32_t ts;

@@ -48,6 +48,7 @@ struct _VekH264EncBS {
   // Streaming thread only.
   GstVideoInfo info;
   gboolean haveInfo;
+  int refusedWidth;              // the width last refused on the bus (0: none), said once
   vek_simulcast::PictureInput input;
   guint8* nalBuffer;             // kVekEncNalBufferSize bytes, shared by every pad's encoder
   GstBuffer* currentBuffer;      // the picture being encoded

@@ -42,12 +42,10 @@ class BufferRef {
 
 using Sync = vek_simulcast::TemporalSync<BufferRef>;
 
-// Why packets were dropped, beyond the synchroniser's own late and overflow counts.
+// Packets dropped before they reach the synchroniser; what depayloading drops, the
+// depayloader counts.
 struct DropCounters {
-  guint64 notRtp = 0;       // not a valid RTP packet
-  guint64 aggregation = 0;  // STAP, MTAP or FU payloads (types 24-30)
-  guint64 empty = 0;        // no payload byte
-  guint64 forbidden = 0;    // NAL header with the forbidden bit
+  guint64 notRtp = 0;  // not a valid RTP packet
 };
 
 }  // namespace
@@ -68,6 +66,9 @@ struct _VekH264TemporalFunnel {
   bool needSegment;
   GstSegment segment;  // the latest TIME segment from upstream
   DropCounters drops;
+  bool resetDepayloader;  // open fragmented units belong to a stream that was flushed
+  // Used by the source task alone (and by whoever stops it), without the lock.
+  vek_simulcast::RtpNalDepayloader depayloader;
 };
 
 G_DEFINE_TYPE(VekH264TemporalFunnel, vek_h264_temporal_funnel, GST_TYPE_ELEMENT)
@@ -96,6 +97,7 @@ static void notify(VekH264TemporalFunnel* self) {
 static void flush_locked(VekH264TemporalFunnel* self) {
   self->flow = GST_FLOW_FLUSHING;
   self->sync.flush();
+  self->resetDepayloader = true;
   GST_DEBUG_OBJECT(self, "Flush start");
   notify(self);
 }
@@ -267,20 +269,51 @@ static void push_all(GstPad* pad, std::vector<GstEvent*>& events) {
   events.clear();
 }
 
-static void count_drop(VekH264TemporalFunnel* self, vek_simulcast::PayloadKind kind) {
-  using vek_simulcast::PayloadKind;
-  std::lock_guard<std::mutex> lock(self->lock);
-  guint64* counter = nullptr;
-  const char* reason = "";
-  switch (kind) {
-    case PayloadKind::kAggregation: counter = &self->drops.aggregation; reason = "an aggregation or fragment"; break;
-    case PayloadKind::kEmpty: counter = &self->drops.empty; reason = "an empty payload"; break;
-    case PayloadKind::kForbiddenBit: counter = &self->drops.forbidden; reason = "a corrupt NAL header"; break;
-    case PayloadKind::kFiller:
-    case PayloadKind::kSingleNal: return;
+// Logs a packet that produced no unit, with the count of its reason so far.
+static void log_drop(VekH264TemporalFunnel* self, vek_simulcast::NalVerdict verdict) {
+  using vek_simulcast::NalVerdict;
+  const vek_simulcast::NalAssembler::Counters& c = self->depayloader.counters();
+  const char* reason = nullptr;
+  guint64 count = 0;
+  switch (verdict) {
+    case NalVerdict::kEmpty: reason = "an empty payload", count = c.empty; break;
+    case NalVerdict::kForbiddenBit: reason = "a corrupt NAL header", count = c.forbidden; break;
+    case NalVerdict::kUnsupported:
+      reason = "an interleaved-mode payload (STAP-B, MTAP or FU-B)", count = c.unsupported;
+      break;
+    case NalVerdict::kMalformedAggregation:
+      reason = "a STAP-A whose sizes do not add up", count = c.malformedAggregations;
+      break;
+    case NalVerdict::kBrokenFragment:
+      reason = "a NAL unit whose fragments did not all arrive", count = c.brokenFragments;
+      break;
+    case NalVerdict::kOversize: reason = "a fragmented NAL unit above 4 MiB", count = c.oversize; break;
+    case NalVerdict::kUnits:
+    case NalVerdict::kFiller: return;
   }
-  ++*counter;
-  GST_WARNING_OBJECT(self, "Dropping a packet with %s (%" G_GUINT64_FORMAT " so far)", reason, *counter);
+  GST_WARNING_OBJECT(self, "Dropping %s (%" G_GUINT64_FORMAT " so far)", reason, count);
+}
+
+// Depayloads the packets in order and pushes their units; stops at the first failed push,
+// dropping the rest. Called without the lock.
+static GstFlowReturn push_packets(VekH264TemporalFunnel* self, std::vector<BufferRef>& packets) {
+  std::vector<GstBuffer*> units;
+  GstFlowReturn ret = GST_FLOW_OK;
+  for (BufferRef& packet : packets) {
+    units.clear();
+    log_drop(self, self->depayloader.depayload(packet.get(), units));
+    for (GstBuffer* nal : units) {
+      if (ret != GST_FLOW_OK) {
+        gst_buffer_unref(nal);
+        continue;
+      }
+      GST_LOG_OBJECT(self, "Pushing buffer (%p)", static_cast<void*>(nal));
+      ret = gst_pad_push(self->srcpad, nal);
+    }
+    if (ret != GST_FLOW_OK) break;
+  }
+  packets.clear();
+  return ret;
 }
 
 static void funnel_loop(gpointer data) {
@@ -291,6 +324,10 @@ static void funnel_loop(gpointer data) {
   self->cond.wait(lock, [self] { return self->wake || self->flow != GST_FLOW_OK; });
   self->wake = false;
   GST_LOG_OBJECT(self, "waiting done");
+  if (self->resetDepayloader) {
+    self->depayloader.reset();
+    self->resetDepayloader = false;
+  }
   for (;;) {
     if (self->flow != GST_FLOW_OK) {
       GST_DEBUG_OBJECT(self, "we are flushing");
@@ -298,12 +335,20 @@ static void funnel_loop(gpointer data) {
       return;
     }
     if (self->sync.allEos()) {
-      GST_DEBUG_OBJECT(self, "We are EOS, pushing EOS downstream");
+      // No packet can come any more to complete a picture: what is queued goes out as it
+      // is, then the end of the stream.
+      GST_DEBUG_OBJECT(self, "We are EOS, draining and pushing EOS downstream");
       self->flow = GST_FLOW_EOS;
+      std::vector<BufferRef> rest = self->sync.drain();
       std::vector<GstEvent*> sticky = pending_sticky(self);
       lock.unlock();
       gst_pad_pause_task(self->srcpad);
       push_all(self->srcpad, sticky);
+      const GstFlowReturn ret = push_packets(self, rest);
+      if (ret == GST_FLOW_FLUSHING) {
+        GST_DEBUG_OBJECT(self, "flushed while draining: no EOS");
+        return;
+      }
       gst_pad_push_event(self->srcpad, gst_event_new_eos());
       return;
     }
@@ -313,23 +358,14 @@ static void funnel_loop(gpointer data) {
     std::vector<GstEvent*> sticky = pending_sticky(self);
     lock.unlock();
     push_all(self->srcpad, sticky);
-    for (size_t i = 0; i < packets.size(); ++i) {
-      vek_simulcast::PayloadKind kind;
-      GstBuffer* nal = vek_simulcast::depayloadNal(packets[i].get(), &kind);
-      if (!nal) {
-        count_drop(self, kind);
-        continue;
-      }
-      GST_LOG_OBJECT(self, "Pushing buffer (%p)", static_cast<void*>(nal));
-      const GstFlowReturn ret = gst_pad_push(self->srcpad, nal);
-      if (ret != GST_FLOW_OK) {
-        GST_DEBUG_OBJECT(self, "pausing task, reason %s", gst_flow_get_name(ret));
-        lock.lock();
-        if (self->flow == GST_FLOW_OK) self->flow = ret;
-        lock.unlock();
-        gst_pad_pause_task(self->srcpad);
-        return;  // the remaining packets go with `packets`
-      }
+    const GstFlowReturn ret = push_packets(self, packets);
+    if (ret != GST_FLOW_OK) {
+      GST_DEBUG_OBJECT(self, "pausing task, reason %s", gst_flow_get_name(ret));
+      lock.lock();
+      if (self->flow == GST_FLOW_OK) self->flow = ret;
+      lock.unlock();
+      gst_pad_pause_task(self->srcpad);
+      return;  // the remaining packets were dropped
     }
     lock.lock();
   }
@@ -412,6 +448,7 @@ static GstStateChangeReturn change_state(GstElement* element, GstStateChange tra
     self->needSegment = true;
     self->flow = GST_FLOW_OK;
     self->sync.resetAll();
+    self->resetDepayloader = true;
   }
   return GST_ELEMENT_CLASS(vek_h264_temporal_funnel_parent_class)->change_state(element, transition);
 }
@@ -438,6 +475,7 @@ static void vek_h264_temporal_funnel_finalize(GObject* object) {
   self->cond.~condition_variable();
   self->sync.~Sync();
   self->sinkpads.~vector();
+  self->depayloader.~RtpNalDepayloader();
   G_OBJECT_CLASS(vek_h264_temporal_funnel_parent_class)->finalize(object);
 }
 
@@ -474,6 +512,8 @@ static void vek_h264_temporal_funnel_init(VekH264TemporalFunnel* self) {
   new (&self->sync) Sync(kMaxQueuedPerPad);
   new (&self->sinkpads) std::vector<GstPad*>();
   new (&self->drops) DropCounters();
+  new (&self->depayloader) vek_simulcast::RtpNalDepayloader();
+  self->resetDepayloader = false;
   self->wake = false;
   self->nextPadIndex = 0;
   self->needCaps = false;

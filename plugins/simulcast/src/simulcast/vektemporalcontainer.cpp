@@ -141,6 +141,10 @@ GstPad* vek_temporal_container_setup_elements(VekTemporalContainer* self, GstBin
       return nullptr;
     }
     g_object_set(fakesink, "sync", FALSE, "async", FALSE, nullptr);
+    // Not a sink of the bin: the stream it swallows while unlinked is not the bin's output,
+    // and once the stream goes to a funnel it never sees EOS, which would keep the bin (and
+    // the pipeline) from ever posting EOS.
+    GST_OBJECT_FLAG_UNSET(fakesink, GST_ELEMENT_FLAG_SINK);
     self->bin = bin;
     self->outputSelector = selector;
     self->fakesink = fakesink;

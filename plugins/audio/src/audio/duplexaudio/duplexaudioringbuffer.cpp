@@ -33,6 +33,7 @@ static gboolean duplex_rb_acquire(GstAudioRingBuffer* rb, GstAudioRingBufferSpec
   layout->seglatency = self->is_sink ? 2 : 1;
   rb->size = layout->segtotal * layout->segsize;
   rb->memory = static_cast<guint8*>(g_malloc0(rb->size));
+  self->device_missing_reported = 0;
   return TRUE;
 }
 

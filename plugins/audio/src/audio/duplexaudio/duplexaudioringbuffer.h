@@ -15,6 +15,7 @@ struct _DuplexAudioRingBuffer {
   gboolean is_sink;     // fixed at creation
   gint running;         // set by start, cleared by stop
   gint calibrated;      // aligned with the controller's cycles
+  gint device_missing_reported;  // the element was told its device is missing (per acquire)
   gfloat x, y, z;       // the owning sink's position, copied each cycle
   GCond cond;           // created at init and freed at finalise
 };

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -65,6 +66,7 @@ struct Worker {
   bool stop = false;
   bool request = false;
   bool ready = false;
+  bool initialised = false;  // the engine was created and its devices opened, or that failed
   float* in = nullptr;
   float* out = nullptr;
   int samples = 0, channels = 0, rows = 0;
@@ -116,6 +118,8 @@ void workerThread(GstDuplexAudioCtrl* ctrl, GstClock* clock, int block_ms, int u
   std::unique_lock<std::mutex> lock(w.lock);
   w.instance = e->create(clock, block_ms, use_test_device);
   w.ready = w.instance && e->init_io(w.instance, &w.settings) == 1;
+  w.initialised = true;
+  w.done_cond.notify_all();  // the controller waits for this before its first cycle
   while (!w.stop) {
     w.request_cond.wait(lock, [&] { return w.stop || w.request; });
     if (w.stop) break;
@@ -126,6 +130,7 @@ void workerThread(GstDuplexAudioCtrl* ctrl, GstClock* clock, int block_ms, int u
     }
   }
   w.ready = false;
+  w.initialised = false;
   lock.unlock();
   if (w.instance) {
     e->deinit_io(w.instance);
@@ -149,6 +154,17 @@ void deviceStart(GstDuplexAudioCtrl* ctrl, GstClock* clock) {
 bool workerReady(GstDuplexAudioCtrl* ctrl) {
   std::lock_guard<std::mutex> guard(ctrl->worker.lock);
   return ctrl->worker.ready;
+}
+
+// Waits until the worker has built its engine and opened the devices, or failed to, and takes
+// over what the engine reported of its devices. The cycles start after it, so that from the
+// first one the controller knows whether there is anything to capture or play.
+void deviceWaitStarted(GstDuplexAudioCtrl* ctrl) {
+  Worker& w = ctrl->worker;
+  std::unique_lock<std::mutex> lock(w.lock);
+  w.done_cond.wait(lock, [&] { return w.initialised; });
+  ctrl->settings.input_device_initialized = w.ready ? w.settings.input_device_initialized : 0;
+  ctrl->settings.output_device_initialized = w.ready ? w.settings.output_device_initialized : 0;
 }
 
 // Runs one engine cycle on the worker; false (nothing done) when the worker is not ready.
@@ -363,6 +379,50 @@ void writeSources(GstDuplexAudioCtrl* ctrl, const float* out) {
   }
 }
 
+// Tells each running element, once per acquire, that its device could not be opened: a source
+// then records silence and a sink plays into nothing, which nobody would notice otherwise.
+// Posted without the list locks, since a bus handler may stop the pipeline at once.
+void reportMissingDevices(GstDuplexAudioCtrl* ctrl, bool capture, bool playout) {
+  auto collect = [](std::mutex& lock, std::vector<GstAudioRingBuffer*>& list) {
+    std::vector<GstElement*> elements;
+    std::lock_guard<std::mutex> guard(lock);
+    for (GstAudioRingBuffer* rb : list) {
+      auto* drb = DUPLEX_AUDIO_RING_BUFFER(rb);
+      GST_OBJECT_LOCK(rb);
+      if (drb->running && !drb->device_missing_reported && GST_OBJECT_PARENT(rb)) {
+        drb->device_missing_reported = 1;
+        elements.push_back(GST_ELEMENT(gst_object_ref(GST_OBJECT_PARENT(rb))));
+      }
+      GST_OBJECT_UNLOCK(rb);
+    }
+    return elements;
+  };
+  auto shown = [](const char* name) {
+    return name[0] ? std::string("\"") + name + "\"" : std::string("(default)");
+  };
+  if (capture) {
+    const std::string name = shown(ctrl->settings.input_device);
+    for (GstElement* e : collect(ctrl->src_lock, ctrl->srcs)) {
+      GST_ELEMENT_WARNING(e, RESOURCE, OPEN_READ,
+                          ("No sound card: the capture device %s could not be opened, so the source records silence",
+                           name.c_str()),
+                          ("set device-name to a capture device, or use-test-device=true"));
+      gst_object_unref(e);
+    }
+  }
+  if (playout) {
+    const std::string name = shown(ctrl->settings.output_device);
+    for (GstElement* e : collect(ctrl->sink_lock, ctrl->sinks)) {
+      GST_ELEMENT_WARNING(e, RESOURCE, OPEN_WRITE,
+                          ("No sound card: the playback device %s could not be opened, so what the sink plays is "
+                           "not heard",
+                           name.c_str()),
+                          ("set device-name to a playback device, or use-test-device=true"));
+      gst_object_unref(e);
+    }
+  }
+}
+
 GstClock* clockRef(GstDuplexAudioCtrl* ctrl) {
   std::lock_guard<std::mutex> guard(ctrl->clock_lock);
   return ctrl->clock ? GST_CLOCK(gst_object_ref(ctrl->clock)) : nullptr;
@@ -376,6 +436,7 @@ void controllerThread(GstDuplexAudioCtrl* ctrl) {
   while (ctrl->running && !(clock = clockRef(ctrl))) g_usleep(5000);
   if (!clock) return;
   deviceStart(ctrl, clock);
+  deviceWaitStarted(ctrl);
   ctrl->cycle_count = 0;
   ctrl->start_time = gst_clock_get_time(clock);
   GstClockTime previous_end = GST_CLOCK_TIME_NONE;
@@ -438,10 +499,13 @@ void controllerThread(GstDuplexAudioCtrl* ctrl) {
     std::vector<float> mix = collectSinks(ctrl, channels);
     const GstClockTime t_sink = gst_clock_get_time(clock);
     float out[kSamples];
-    if (!(ready && !skipped && deviceProcess(ctrl, mix.data(), out, kSamples, channels, kHeaderRows, &ctrl->settings)))
-      std::memset(out, 0, sizeof out);
+    const bool processed =
+        ready && !skipped && deviceProcess(ctrl, mix.data(), out, kSamples, channels, kHeaderRows, &ctrl->settings);
+    if (!processed) std::memset(out, 0, sizeof out);
     const GstClockTime t_process = gst_clock_get_time(clock);
     writeSources(ctrl, out);
+    if (!ready) gatherSettings(ctrl);  // for the device names in the message
+    reportMissingDevices(ctrl, !ctrl->settings.input_device_initialized, !ctrl->settings.output_device_initialized);
     const GstClockTime end = gst_clock_get_time(clock);
     stats[0] = std::max<gint64>(lateness, 0);
     stats[1] = waited;

@@ -81,8 +81,9 @@ static int mavo_vad_process(MavoVad* self, const float* samples, gsize count) {
   return self->state;
 }
 
-// Stream-start, caps and segment on the comfort-noise pad before its first buffer.
-static void mavo_vad_start_nonspeech(MavoVad* self) {
+// Stream-start, caps and segment on the comfort-noise pad before anything else goes out on it:
+// the upstream segment when there is one, else a default TIME segment.
+static void mavo_vad_start_nonspeech(MavoVad* self, const GstSegment* upstream) {
   if (self->nonspeech_started) return;
   self->nonspeech_started = TRUE;
   gchar* id = gst_pad_create_stream_id(self->src_nonspeech, GST_ELEMENT(self), "nonspeech");
@@ -93,12 +94,24 @@ static void mavo_vad_start_nonspeech(MavoVad* self) {
   gst_caps_unref(caps);
   GstSegment segment;
   gst_segment_init(&segment, GST_FORMAT_TIME);
-  gst_pad_push_event(self->src_nonspeech, gst_event_new_segment(&segment));
+  gst_pad_push_event(self->src_nonspeech, gst_event_new_segment(upstream ? upstream : &segment));
+}
+
+// Tells the pad's downstream that the buffer's stretch of time holds nothing for it, so that a
+// sink there prerolls and keeps time while the other pad has the stream.
+static void mavo_vad_push_gap(MavoVad* self, GstPad* pad, GstBuffer* buffer, gsize bytes) {
+  const GstClockTime pts = GST_BUFFER_PTS(buffer);
+  if (!GST_CLOCK_TIME_IS_VALID(pts)) return;
+  GstClockTime duration = GST_BUFFER_DURATION(buffer);
+  if (!GST_CLOCK_TIME_IS_VALID(duration)) duration = gst_util_uint64_scale(bytes / 4, GST_SECOND, 48000);
+  if (pad == self->src_nonspeech) mavo_vad_start_nonspeech(self, nullptr);
+  gst_pad_push_event(pad, gst_event_new_gap(pts, duration));
 }
 
 static GstFlowReturn mavo_vad_chain(GstPad*, GstObject* parent, GstBuffer* buffer) {
   MavoVad* self = MAVO_VAD(parent);
   int state = STATE_SPEECH;
+  const gsize bytes = gst_buffer_get_size(buffer);
   if (self->enabled) {
     GstMapInfo map;
     if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
@@ -108,7 +121,8 @@ static GstFlowReturn mavo_vad_chain(GstPad*, GstObject* parent, GstBuffer* buffe
   }
   if (state == STATE_SEND_CN) {
     self->in_nonspeech = 1;
-    mavo_vad_start_nonspeech(self);
+    mavo_vad_start_nonspeech(self, nullptr);
+    mavo_vad_push_gap(self, self->src, buffer, bytes);
     GstBuffer* cn = gst_buffer_new_memdup(self->description, sizeof self->description);
     self->last_sent_level = self->description[0];
     GST_BUFFER_OFFSET(cn) = GST_BUFFER_OFFSET(buffer);
@@ -120,6 +134,8 @@ static GstFlowReturn mavo_vad_chain(GstPad*, GstObject* parent, GstBuffer* buffe
   }
   if (state == STATE_SILENT) {
     self->in_nonspeech = 1;
+    mavo_vad_push_gap(self, self->src, buffer, bytes);
+    mavo_vad_push_gap(self, self->src_nonspeech, buffer, bytes);
     gst_buffer_unref(buffer);
     return GST_FLOW_OK;
   }
@@ -128,6 +144,7 @@ static GstFlowReturn mavo_vad_chain(GstPad*, GstObject* parent, GstBuffer* buffe
     GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
     self->in_nonspeech = 0;
   }
+  mavo_vad_push_gap(self, self->src_nonspeech, buffer, bytes);
   return gst_pad_push(self->src, buffer);
 }
 
@@ -135,18 +152,24 @@ static gboolean mavo_vad_sink_event(GstPad* pad, GstObject* parent, GstEvent* ev
   MavoVad* self = MAVO_VAD(parent);
   switch (GST_EVENT_TYPE(event)) {
     case GST_EVENT_STREAM_START:
-    case GST_EVENT_CAPS:
-    case GST_EVENT_SEGMENT:
-      // Sticky events of the audio go to "src"; the comfort-noise pad gets its own.
-      if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
-        gst_pad_push_event(self->src, gst_event_ref(event));
-        if (!self->nonspeech_started) {
-          mavo_vad_start_nonspeech(self);
-        }
-        gst_event_unref(event);
-        return TRUE;
-      }
+      self->nonspeech_started = FALSE;  // a new stream: the comfort-noise pad starts one too
       return gst_pad_push_event(self->src, event);
+    case GST_EVENT_CAPS:
+      // The audio's caps go to "src"; the comfort-noise pad has caps of its own.
+      return gst_pad_push_event(self->src, event);
+    case GST_EVENT_SEGMENT: {
+      // Both pads share the stream's timeline.
+      const GstSegment* segment = nullptr;
+      gst_event_parse_segment(event, &segment);
+      if (self->nonspeech_started)
+        gst_pad_push_event(self->src_nonspeech, gst_event_new_segment(segment));
+      else
+        mavo_vad_start_nonspeech(self, segment);
+      return gst_pad_push_event(self->src, event);
+    }
+    case GST_EVENT_EOS:
+      mavo_vad_start_nonspeech(self, nullptr);  // so that its sink learns of the end
+      return gst_pad_event_default(pad, parent, event);
     default: return gst_pad_event_default(pad, parent, event);
   }
 }

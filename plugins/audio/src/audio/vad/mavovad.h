@@ -3,7 +3,8 @@
 // description leaves on "src_nonspeech" whenever the noise level changes and at least every
 // 5 s. Decisions come from the G.729 Annex B detector on every sixth sample, followed by a
 // 20-frame hangover. Buffers shorter than 480 samples are never read past: they keep the
-// current state.
+// current state. Whichever pad gets nothing for a buffer gets a GAP event for its time instead,
+// so that a sink behind either pad prerolls and keeps time (audio stays withheld).
 #pragma once
 
 #include <gst/gst.h>

@@ -24,7 +24,12 @@ void destroy(audio_instance instance) {
   delete reinterpret_cast<Instance*>(instance);
 }
 
-int initIo(audio_instance, AudioIO_Settings*) { return 1; }
+int initIo(audio_instance, AudioIO_Settings* settings) {
+  std::lock_guard<std::mutex> guard(state().lock);
+  settings->input_device_initialized = state().input_open ? 1 : 0;
+  settings->output_device_initialized = state().output_open ? 1 : 0;
+  return state().fail_init ? 0 : 1;
+}
 void deinitIo(audio_instance) {}
 
 void process(audio_instance, float* in, float* out, int n, int channels, int rows, AudioIO_Settings* settings) {
@@ -38,6 +43,8 @@ void process(audio_instance, float* in, float* out, int n, int channels, int row
   std::fill(out, out + n, state().capture_value);
   settings->speaker_delay = state().speaker_delay;
   settings->mic_delay = state().mic_delay;
+  settings->input_device_initialized = state().input_open ? 1 : 0;
+  settings->output_device_initialized = state().output_open ? 1 : 0;
 }
 
 void defaults(AudioIO_Settings* s) {
@@ -68,6 +75,8 @@ void install() {
     state().creates = state().destroys = 0;
     state().cycles.clear();
     state().speaker_delay = state().mic_delay = 20.0f;
+    state().input_open = state().output_open = true;
+    state().fail_init = false;
   }
   gst_duplex_audio_ctrl_set_engine(&kFake);
 }

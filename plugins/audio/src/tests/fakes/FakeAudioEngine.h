@@ -26,6 +26,9 @@ struct State {
   float capture_value = 0.5f;
   float speaker_delay = 20.0f;
   float mic_delay = 20.0f;
+  bool input_open = true;   // reported after every cycle, as the engine reports its devices
+  bool output_open = true;
+  bool fail_init = false;   // init_io fails: the worker never gets ready
 };
 
 State& state();

@@ -12,7 +12,7 @@ struct AudioIO_Settings {
   int32_t use_agc;
   int32_t use_acc;                 // clock-drift compensation
   int32_t use_noisered;            // carried and logged, not acted on
-  int32_t input_device_initialized;
+  int32_t input_device_initialized;   // reported by the engine after each cycle
   int32_t output_device_initialized;
   int32_t use_test_device;
   char input_device[256];

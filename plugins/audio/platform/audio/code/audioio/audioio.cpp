@@ -196,6 +196,10 @@ void audioio::InitDevices(AudioIO_Settings* settings) {
   if (inChanged && mInternalSettings.input_device_initialized) CloseInputDevice();
   if (reopenIn) OpenInputDevice(newIn);
   mDevice->SetRateControlActive(settings->use_acc != 0);
+  // The caller learns whether the devices are really there: without them the capture is
+  // silence and the playout goes nowhere.
+  settings->input_device_initialized = mInternalSettings.input_device_initialized;
+  settings->output_device_initialized = mInternalSettings.output_device_initialized;
 }
 
 void audioio::Capture(float* out, int n) {
