@@ -26,6 +26,10 @@
 
 namespace {
 
+// Challenges to the BYE of an ended call that are answered, as for INVITE and REGISTER: a
+// server that challenges every answer is not fed BYEs without end.
+constexpr uint8_t kMaxByeAuthResends = 3;
+
 // The BYE of a call that has ended was challenged: answer with the line's credentials and send
 // it again with the next CSeq, from what the call left in its history record.
 void resend_bye_with_credentials(sip_message_rec_t* response, int index, int status, uint32_t cseq_number) {
@@ -36,6 +40,12 @@ void resend_bye_with_credentials(sip_message_rec_t* response, int index, int sta
             status, static_cast<int>(cseq_number));
     return;
   }
+  if (history.bye_auth_resends >= kMaxByeAuthResends) {
+    err_msg("SIP : %s : retries exceeded: %d/%d; the BYE of call %d is given up\n", fname, history.bye_auth_resends,
+            kMaxByeAuthResends, index);
+    return;
+  }
+  ++history.bye_auth_resends;
   const char* text =
       httpish_msg_get_header_val(response, status == 401 ? "WWW-Authenticate" : "Proxy-Authenticate", nullptr);
   sip_auth_hdr_rec_t* challenge = text ? sippmh_parse_authenticate(text) : nullptr;

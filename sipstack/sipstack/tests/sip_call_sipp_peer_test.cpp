@@ -245,6 +245,34 @@ TEST_P(DeviceCallsSipp, ChallengedByeOfAnEndedCallSatisfiesAStrictServer) {
   EXPECT_NE(wire.find("Authorization: Digest"), std::string::npos) << wire;
 }
 
+// A server that challenges every BYE, however it is authenticated: the device answers three
+// challenges and then gives up, as it does for INVITE and REGISTER, instead of sending BYEs
+// without end.
+TEST_P(DeviceCallsSipp, EndlesslyChallengedByeIsSentAgainThreeTimesOnly) {
+  start_sipp("uas_bye_auth_always.xml", false);
+  start_stack();
+  uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
+  bool released = false;
+  EXPECT_EQ(run([&] {
+              if (hang_up_once_active(id, released) && GetParam().transport == 2) driver_->release_complete(id);
+            }),
+            0)
+      << "see " << log_name_ << "-errors.log";
+  ASSERT_TRUE(released);
+  int byes = 0;
+  int authorized = 0;
+  const std::string wire = wire_->all();
+  for (size_t at = 0; at != std::string::npos; at = wire.find("\n----\n", at + 1)) {
+    const size_t start = at == 0 ? 0 : at + 6;
+    if (wire.compare(start, 4, "BYE ") != 0) continue;
+    ++byes;
+    const std::string message = wire.substr(start, wire.find("\n----\n", start) - start);
+    authorized += message.find("Authorization: Digest") != std::string::npos;
+  }
+  EXPECT_EQ(4, byes) << wire;
+  EXPECT_EQ(3, authorized) << wire;
+}
+
 TEST_P(DeviceCallsSipp, DroppingAConferenceParticipantIsAReferTheFarEndTakesInTheDialog) {
   start_sipp("uas_drop_participant.xml", false);
   start_stack();
