@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/common/tests/fakes/log_capture.h"
 #include "sipstack/sipstack/tests/sip_stack_harness.h"
 
@@ -74,6 +75,60 @@ TEST(SipTaskGate, TcpDoneOpensTheGateAndTheListeningSocket) {
   EXPECT_TRUE(sip.taskInited.load());
   EXPECT_NE(sip_platform_task_listen_socket(), -1);
   EXPECT_TRUE(sip_platform_task_is_read_socket(sip_platform_task_listen_socket()));
+}
+
+// The application task's queue, for what the SIP task reports to it.
+class AppQueue {
+ public:
+  AppQueue() { ccapp_msgq = zprCreateMessageQueue("CCAPPQ"); }
+  ~AppQueue() {
+    commands();
+    zprDestroyMessageQueue(ccapp_msgq);
+    ccapp_msgq = nullptr;
+  }
+  /// The commands posted since the last call.
+  std::vector<uint32_t> commands() {
+    std::vector<uint32_t> out;
+    for (;;) {
+      zpr_msg_header_rec_t* header = nullptr;
+      void* buffer = zprGetMessage(ccapp_msgq, 0, &header);
+      if (!buffer && !header) break;
+      if (header) out.push_back(header->command);
+      if (header) zprReleaseSysHeader(header);
+      if (buffer) zprReleaseBuffer(buffer);
+    }
+    return out;
+  }
+};
+
+// The call machine cannot start (here the transport, with no IP stack yet): the gate stays
+// shut, the application hears that registration failed everywhere (the reason says the server
+// cannot be reached), and the shutdown it then asks for is acknowledged. A later TCP_DONE
+// starts the task.
+TEST(SipTaskGate, FailedStartKeepsTheGateShutAndIsReported) {
+  AppQueue app;
+  siptest::Harness harness;
+  PHNChangeState(STATE_IP_CFG - 1);
+  ccsip_update_last_reg_fail_reason(0);
+  harness.start();
+  EXPECT_FALSE(sip.taskInited.load());
+  EXPECT_EQ(SIP_REG_FAILURE_CANNOT_ESTABLISH_CONNECTION_WITH_ZPX, ccsip_last_reg_fail_reason());
+  EXPECT_EQ(std::vector<uint32_t>{CCAPP_REG_ALL_FAIL}, app.commands());
+
+  LogCapture log;
+  g_DEFDebug = 1;
+  post(SIP_REG_REQ, REG_CCB_START);
+  harness.cycles(1);
+  g_DEFDebug = 0;
+  EXPECT_TRUE(log.contains("!!!sip.taskInited  is false. So not executing cmd=0x55"));
+
+  SIPTaskPostShutdown(1, 8, "");
+  harness.cycles(1);
+  EXPECT_EQ(std::vector<uint32_t>{CCAPP_SHUTDOWN_ACK}, app.commands());
+
+  PHNChangeState(STATE_CONNECTED);
+  harness.start();
+  EXPECT_TRUE(sip.taskInited.load());
 }
 
 TEST(SipTaskGate, AlarmSubscriptionPassesTheGate) {
