@@ -7,6 +7,7 @@
 
 #include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/common/tests/fakes/log_capture.h"
+#include "sipstack/src-common/tests/fakes/ccapp_queue.h"
 #include "sipstack/sipstack/tests/sip_stack_harness.h"
 
 namespace {
@@ -77,43 +78,24 @@ TEST(SipTaskGate, TcpDoneOpensTheGateAndTheListeningSocket) {
   EXPECT_TRUE(sip_platform_task_is_read_socket(sip_platform_task_listen_socket()));
 }
 
-// The application task's queue, for what the SIP task reports to it.
-class AppQueue {
- public:
-  AppQueue() { ccapp_msgq = zprCreateMessageQueue("CCAPPQ"); }
-  ~AppQueue() {
-    commands();
-    zprDestroyMessageQueue(ccapp_msgq);
-    ccapp_msgq = nullptr;
-  }
-  /// The commands posted since the last call.
-  std::vector<uint32_t> commands() {
-    std::vector<uint32_t> out;
-    for (;;) {
-      zpr_msg_header_rec_t* header = nullptr;
-      void* buffer = zprGetMessage(ccapp_msgq, 0, &header);
-      if (!buffer && !header) break;
-      if (header) out.push_back(header->command);
-      if (header) zprReleaseSysHeader(header);
-      if (buffer) zprReleaseBuffer(buffer);
-    }
-    return out;
-  }
-};
-
 // The call machine cannot start (here the transport, with no IP stack yet): the gate stays
 // shut, the application hears that registration failed everywhere (the reason says the server
 // cannot be reached), and the shutdown it then asks for is acknowledged. A later TCP_DONE
 // starts the task.
 TEST(SipTaskGate, FailedStartKeepsTheGateShutAndIsReported) {
-  AppQueue app;
+  CcappQueue app;
+  auto commands = [&app] {
+    std::vector<int> out;
+    for (const PostedMessage& m : app.take_all()) out.push_back(m.command);
+    return out;
+  };
   siptest::Harness harness;
   PHNChangeState(STATE_IP_CFG - 1);
   ccsip_update_last_reg_fail_reason(0);
   harness.start();
   EXPECT_FALSE(sip.taskInited.load());
   EXPECT_EQ(SIP_REG_FAILURE_CANNOT_ESTABLISH_CONNECTION_WITH_ZPX, ccsip_last_reg_fail_reason());
-  EXPECT_EQ(std::vector<uint32_t>{CCAPP_REG_ALL_FAIL}, app.commands());
+  EXPECT_EQ(std::vector<int>{CCAPP_REG_ALL_FAIL}, commands());
 
   LogCapture log;
   g_DEFDebug = 1;
@@ -124,7 +106,7 @@ TEST(SipTaskGate, FailedStartKeepsTheGateShutAndIsReported) {
 
   SIPTaskPostShutdown(1, 8, "");
   harness.cycles(1);
-  EXPECT_EQ(std::vector<uint32_t>{CCAPP_SHUTDOWN_ACK}, app.commands());
+  EXPECT_EQ(std::vector<int>{CCAPP_SHUTDOWN_ACK}, commands());
 
   PHNChangeState(STATE_CONNECTED);
   harness.start();

@@ -64,16 +64,7 @@ class SippInterval : public ::testing::TestWithParam<IntervalCase> {
   void start_stack() {
     wire_ = std::make_unique<WireCheck>(std::string("register_423-") + GetParam().name);
     harness_ = std::make_unique<Harness>(2, port_, local_);
-    set_text(CFGID_brixa1_address, "127.0.0.1");
-    set_int(CFGID_brixa1_sipPort, port_);
-    set_int(CFGID_registerWithProxy, 1);
-    set_int(CFGID_timerRegisterExpires, 3600);
-    set_int(CFGID_timerRegisterDelta, 5);
-    for (int line = 2; line <= 8; ++line) set_text(CFGID_LINE_Name + line - 1, "");
-    app_events().clear();
-    regall_fail_attempt = false;
-    registration_reject = false;
-    sip_reg_all_failed = false;
+    prepare_call_registration();
     harness_->start();
   }
 

@@ -142,6 +142,15 @@ class LiveTest : public ::testing::Test {
     EXPECT_TRUE(manager_->alloc(kCall, "127.0.0.1", peers::freeUdpPort(), port));
     return static_cast<unsigned short>(port);
   }
+  // We are the participant of a session with the libre floor server (options as the program
+  // takes them), in service.
+  void joinLibreServer(int tickMs, const std::vector<std::string>& options) {
+    makeManager(tickMs);
+    const unsigned short ours = prepareCall(false);
+    ASSERT_TRUE(libre_.start("server", ours, true, options)) << libre_.printout();
+    ASSERT_TRUE(manager_->startBfcpSession(kCall, false, "127.0.0.1", libre_.port()));
+    ASSERT_TRUE(last("negotiated 33 true")) << libre_.printout();
+  }
   bool last(const std::string& event) {
     return waitUntil([&] {
       auto events = observer_.events();
@@ -304,11 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Libre, LiveServerModes, ::testing::Bool(),
 // the Error is never answered, so the two never flood each other. (Against a lenient server
 // the same session is WeAsParticipantShareAndReleaseWithLibreServer.)
 TEST_F(LiveTest, StrictServerRefusingOurAcknowledgementsDrawsNoAnswer) {
-  makeManager(200);
-  const unsigned short ours = prepareCall(false);
-  ASSERT_TRUE(libre_.start("server", ours, true, {"--strict", "yes"})) << libre_.printout();
-  ASSERT_TRUE(manager_->startBfcpSession(kCall, false, "127.0.0.1", libre_.port()));
-  ASSERT_TRUE(last("negotiated 33 true")) << libre_.printout();
+  ASSERT_NO_FATAL_FAILURE(joinLibreServer(200, {"--strict", "yes"}));
   ASSERT_TRUE(manager_->startShare());
   ASSERT_TRUE(last("evShareGranted 33 local")) << libre_.printout();
   ASSERT_TRUE(waitUntil([&] { return libre_.saw(">13"); })) << libre_.printout();
@@ -328,12 +333,7 @@ TEST_F(LiveTest, StrictServerRefusingOurAcknowledgementsDrawsNoAnswer) {
 // A floor server that refuses the request with an Error ends it at once: the share is denied,
 // the request is not sent again and the Error is not answered.
 TEST_F(LiveTest, ErrorAnswerToOurFloorRequestDeniesItAtOnce) {
-  makeManager(20);  // a retransmission would follow 100 ms after the request
-  const unsigned short ours = prepareCall(false);
-  ASSERT_TRUE(libre_.start("server", ours, true, {"--strict", "yes", "--floor-request", "refused"}))
-      << libre_.printout();
-  ASSERT_TRUE(manager_->startBfcpSession(kCall, false, "127.0.0.1", libre_.port()));
-  ASSERT_TRUE(last("negotiated 33 true")) << libre_.printout();
+  ASSERT_NO_FATAL_FAILURE(joinLibreServer(20, {"--strict", "yes", "--floor-request", "refused"}));
   ASSERT_TRUE(manager_->startShare());
   ASSERT_TRUE(last("evShareDenied 33 local")) << libre_.printout();
   settle();
@@ -346,12 +346,7 @@ TEST_F(LiveTest, ErrorAnswerToOurFloorRequestDeniesItAtOnce) {
 // Stopping the share while the request is still pending cancels it: the FloorRelease names the
 // floor request id the server gave, which a strict server checks.
 TEST_P(LiveServerModes, CancellingAPendingRequestCarriesItsFloorRequestId) {
-  makeManager(200);
-  const unsigned short ours = prepareCall(false);
-  ASSERT_TRUE(libre_.start("server", ours, true, serverOptions({"--floor-request", "pending"})))
-      << libre_.printout();
-  ASSERT_TRUE(manager_->startBfcpSession(kCall, false, "127.0.0.1", libre_.port()));
-  ASSERT_TRUE(last("negotiated 33 true")) << libre_.printout();
+  ASSERT_NO_FATAL_FAILURE(joinLibreServer(200, serverOptions({"--floor-request", "pending"})));
   ASSERT_TRUE(manager_->startShare());
   ASSERT_TRUE(waitUntil([&] { return libre_.saw("<91"); })) << libre_.printout();
   ASSERT_TRUE(manager_->stopShare());
@@ -384,12 +379,7 @@ TEST_P(LiveServerModes, CancellingAPendingRequestCarriesItsFloorRequestId) {
 // A server that tells the floor's state to the participants announces our own grant with a
 // FloorStatus: that is our grant, not the far end's, and our presentation goes on.
 TEST_P(LiveServerModes, FloorStatusAboutOurOwnGrantIsOurs) {
-  makeManager(200);
-  const unsigned short ours = prepareCall(false);
-  ASSERT_TRUE(libre_.start("server", ours, true, serverOptions({"--announce", "yes"})))
-      << libre_.printout();
-  ASSERT_TRUE(manager_->startBfcpSession(kCall, false, "127.0.0.1", libre_.port()));
-  ASSERT_TRUE(last("negotiated 33 true")) << libre_.printout();
+  ASSERT_NO_FATAL_FAILURE(joinLibreServer(200, serverOptions({"--announce", "yes"})));
   ASSERT_TRUE(manager_->startShare());
   ASSERT_TRUE(waitUntil([&] { return libre_.saw("<93"); })) << libre_.printout();
   settle();
