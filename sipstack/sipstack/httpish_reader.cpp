@@ -204,7 +204,7 @@ hStatus_t httpish_msg_process_network_msg(sip_message_rec_t* message, const char
   }
   if (content_length < 0) {
     if (httpish_msg_get_cached_header_val(message, CACHED_CONTENT_LENGTH)) {
-      // A sign, a blank, two values: no number (RFC 3261 20.14). On a stream the length is
+      // A sign, a letter, two values: no number (RFC 3261 20.14). On a stream the length is
       // the only framing (section 18.3), so nothing after it can be found; a datagram is
       // read without a body and refused.
       if (message->is_stream) {
