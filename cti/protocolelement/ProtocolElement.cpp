@@ -387,10 +387,12 @@ void ProtocolElement::deserialize(ProtocolElement& record) {
 }
 
 // The element size on the wire sets the stride, so a newer sender's longer records still
-// decode. The count is checked before the vector grows: every element's fixed part, at the
-// stride or at this receiver's layout if that is longer, must lie inside the message, and the
-// elements take their bytes from the decode's budget, so no sequence holds more elements than
-// the message has room for.
+// decode; an element whose layout here is longer than the stride reads on into the next one,
+// and the last one into the end of the message, where its missing words read 0. The count is
+// checked before the vector grows: the elements' fixed parts at the stride must lie inside the
+// message and take their bytes from the decode's budget. A stride below our layout lets few
+// bytes stand for many elements, so their count is also held to what twice the message could
+// carry at our layout: no decode allocates records out of proportion to its message.
 void ProtocolElement::deserialize(RecordSequence& records) {
   const int32_t offset = fixedReader_->readInt32();
   const int32_t total = fixedReader_->readInt32();
@@ -406,13 +408,14 @@ void ProtocolElement::deserialize(RecordSequence& records) {
     return;
   }
   if (count > 0) {
+    const int64_t wire = int64_t{count} * elementSize;
     const int64_t layout = 4 * int64_t{records.elementFixedSize(protoVersion)};
-    const int64_t each = elementSize > layout ? elementSize : layout;
-    if (!fits(*fixedReader_, offset, int64_t{count - 1} * elementSize + each)) {
+    if (!fits(*fixedReader_, offset, wire) ||
+        int64_t{count} * layout > 2 * static_cast<int64_t>(fixedReader_->length())) {
       refuse(fixedReader_, "record sequence", kDoesNotFit, offset, total, count);
       return;
     }
-    if (!take(fixedReader_, static_cast<uint64_t>(int64_t{count} * each))) {
+    if (!take(fixedReader_, static_cast<uint64_t>(wire))) {
       refuse(fixedReader_, "record sequence", kAlreadyTaken, offset, total, count);
       return;
     }

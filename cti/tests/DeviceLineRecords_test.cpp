@@ -176,6 +176,37 @@ TEST(DeviceLineRecords, SequenceWithOffsetZeroOnReceiptStaysEmpty) {
   EXPECT_TRUE(decoded.moreLines);
 }
 
+// A sender whose DeviceInfo layout at this version is shorter than ours (60-byte elements
+// where ours are 68): the elements overlap and the last one runs past the end of the message.
+// It is decoded all the same, its missing words reading 0.
+TEST(DeviceLineRecords, SequenceWhoseLastElementRunsPastTheEndIsDecodedWithZeros) {
+  DeviceInfo first;
+  first.deviceName = "A";
+  first.modelNumber = 635;
+  DeviceInfo second;
+  second.modelNumber = 7;
+  GetDeviceInfoFetchResponse response({first, second}, true, {});
+  response.protoVersion = 0x90000;
+  std::string bytes = ctitest::encoded(response);
+  ASSERT_EQ(60u, fixedWord(bytes, 5));  // the element size on the wire
+  const uint32_t newer = 0xA0000;
+  std::memcpy(&bytes[12], &newer, 4);  // the header's version, at which our layout is 68 bytes
+  ASSERT_LT(bytes.size(), fixedWord(bytes, 2) + 60 + 68) << "the last element must run past the end";
+
+  GetDeviceInfoFetchResponse decoded;
+  Message::decode(&bytes, decoded);
+  ASSERT_EQ(2u, decoded.devices.size());
+  EXPECT_EQ("A", decoded.devices[0].deviceName);
+  EXPECT_EQ(635, decoded.devices[0].modelNumber);
+  EXPECT_EQ("", decoded.devices[1].deviceName);
+  EXPECT_EQ(7, decoded.devices[1].modelNumber);
+  EXPECT_EQ(0, decoded.devices[1].opaqueInt6);
+  EXPECT_EQ(0, decoded.devices[1].opaqueInt7);
+  EXPECT_TRUE(decoded.moreDevices);
+  EXPECT_GT(decoded.decodeReport().wordsPastEnd, 0u);
+  EXPECT_EQ(0u, decoded.decodeReport().refusedItems);
+}
+
 TEST(DeviceLineRecords, CountTheMessageCannotHoldIsRefusedWithoutGrowingTheVector) {
   GetLineInfoFetchResponse response({line("4001", 1, 1)}, true);
   const std::string good = ctitest::encoded(response);

@@ -11,7 +11,7 @@
 #include "cti/quozpdu/CallStateEvents.h"
 #include "cti/quozpdu/MessageFactory.h"
 #include "cti/tests/AllocationCounter.h"
-#include "cti/tests/PartTables.h"
+#include "cti/tests/MessageCatalogueTable.h"
 #include "cti/tests/QuozTestSupport.h"
 #include "platform/logging/NUVLog.h"
 

@@ -10,7 +10,7 @@
 
 #include "cti/quozpdu/Heartbeat.h"
 #include "cti/quoztypes/MessageBases.h"
-#include "cti/tests/PartTables.h"
+#include "cti/tests/MessageCatalogueTable.h"
 #include "cti/tests/QuozTestSupport.h"
 
 namespace {

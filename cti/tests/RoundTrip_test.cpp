@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "cti/quozpdu/MessageFactory.h"
-#include "cti/tests/PartTables.h"
+#include "cti/tests/MessageCatalogueTable.h"
 #include "cti/tests/QuozTestSupport.h"
 
 namespace {

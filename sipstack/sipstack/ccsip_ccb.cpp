@@ -254,7 +254,7 @@ int sip_sm_ccb_init(sip_ccb_rec_t* ccb, uint16_t index, uint16_t line, int state
   ccb->dtmf_payload = payload;
   ccb->registered = ccb->reg_expires = ccb->reg_time = 0;
   ccb->nat_reregister = 0;
-  ccb->auth_retries = ccb->auth_state = 0;
+  ccb->auth_retries = ccb->interval_retries = ccb->auth_state = 0;
   zpr_free(ccb->authorization);
   ccb->authorization = nullptr;
   ccb->auth_code = 0;

@@ -175,6 +175,7 @@ typedef struct sip_ccb_rec_t {
   uint16_t reg_port;
   uint8_t nat_reregister;
   uint32_t auth_retries;
+  uint32_t interval_retries;  // 423 answers of the registration attempt taken (at most 3)
   uint32_t auth_state;
   char* authorization;
   uint32_t auth_code;
@@ -237,6 +238,7 @@ typedef struct {
   char last_route_request_uri[MAX_SIP_URL_LENGTH];
   char last_bye_branch[16];
   int32_t last_response_class;  // 1 .. 6
+  uint8_t bye_auth_resends;     // challenged BYEs sent again after the call ended (at most 3)
 } sip_call_history_t;
 
 extern sip_call_history_t gCallHistory[MAX_CALL_CCBS];

@@ -1,6 +1,7 @@
 // The end of a call's CCB, the retransmission control of the last message a CCB sent, and
 // the start-up, restart and two-phase shutdown of the call machine layer.
 
+#include <atomic>
 #include <cstring>
 
 #include "sipstack/common/zpr_debug.h"
@@ -25,6 +26,7 @@
 #include "sipstack/src-common/ccinit.h"
 #include "sipstack/src-common/config.h"
 #include "sipstack/src-common/plat_functions.h"
+#include "sipstack/src-common/ui_notify.h"
 
 namespace {
 
@@ -177,6 +179,7 @@ int sip_sm_init() {
   if (sip_dm_init() != 0) err_msg("SIP : %s : dialog manager registration failed\n", fname);
   if (sipTransportInit() != 0) {
     err_msg("SIP : %s : SIP_REG_FAILURE_CANNOT_ESTABLISH_CONNECTION_WITH_ZPX\n", fname);
+    ccsip_update_last_reg_fail_reason(SIP_REG_FAILURE_CANNOT_ESTABLISH_CONNECTION_WITH_ZPX);
     return -1;
   }
   zpr_ip_addr_t server = ip_addr_invalid;
@@ -197,15 +200,35 @@ int sip_sm_init() {
   return 0;
 }
 
+namespace {
+// The last start of the call machine failed: the SIP task's gate stays shut until a start
+// succeeds.
+std::atomic<bool> start_failed{false};
+}  // namespace
+
+void sip_report_start_failure() {
+  // Opening the gate over machines that did not start would run every command on half-made
+  // state; the application is told instead that registration failed everywhere (the failure
+  // reason says why), and asks for a shutdown or a restart.
+  start_failed = true;
+  sip.taskInited.store(false);
+  ui_reg_all_failed();
+}
+
+boolean sip_start_failed() { return start_failed.load() ? TRUE : FALSE; }
+
+void sip_report_start_success() { start_failed = false; }
+
 void sip_restart() {
   if (sip_sm_init() == 0) {
+    sip_report_start_success();
     sip_platform_init();
     sip.taskInited.store(true);
     sip_mode_quiet = FALSE;
     cc_int_fail_fallback(CC_SRC_SIP, CC_SRC_GSM, 2, 0, FALSE);
   } else {
     err_msg("SIP : %s : sip_sm_init failed\n", "sip_restart");
-    sip.taskInited.store(true);
+    sip_report_start_failure();
   }
 }
 

@@ -26,6 +26,10 @@
 
 namespace {
 
+// Challenges to the BYE of an ended call that are answered, as for INVITE and REGISTER: a
+// server that challenges every answer is not fed BYEs without end.
+constexpr uint8_t kMaxByeAuthResends = 3;
+
 // The BYE of a call that has ended was challenged: answer with the line's credentials and send
 // it again with the next CSeq, from what the call left in its history record.
 void resend_bye_with_credentials(sip_message_rec_t* response, int index, int status, uint32_t cseq_number) {
@@ -36,6 +40,12 @@ void resend_bye_with_credentials(sip_message_rec_t* response, int index, int sta
             status, static_cast<int>(cseq_number));
     return;
   }
+  if (history.bye_auth_resends >= kMaxByeAuthResends) {
+    err_msg("SIP : %s : retries exceeded: %d/%d; the BYE of call %d is given up\n", fname, history.bye_auth_resends,
+            kMaxByeAuthResends, index);
+    return;
+  }
+  ++history.bye_auth_resends;
   const char* text =
       httpish_msg_get_header_val(response, status == 401 ? "WWW-Authenticate" : "Proxy-Authenticate", nullptr);
   sip_auth_hdr_rec_t* challenge = text ? sippmh_parse_authenticate(text) : nullptr;
@@ -73,13 +83,62 @@ struct DropCounters {
   uint32_t unknown_sender = 0;
   uint32_t unrecognised_notify_sender = 0;
   uint32_t bad_response = 0;
+  uint32_t malformed_response = 0;
 } g_drops;
 
 void answer(sip_message_rec_t* request, int code, const char* reason, const char* warning = nullptr) {
   ccsip_send_error(request, code, reason, warning ? 399 : 0, warning, nullptr);
 }
 
-bool is_request(const sip_message_rec_t* message) { return httpish_msg_is_request(message, "SIP/", 4) != 0; }
+// Decided on the start line alone, so that an incomplete request is answered too.
+bool is_request(const sip_message_rec_t* message) {
+  if (!message->mesg_line) return false;
+  const char* line = message->mesg_line;
+  while (*line == ' ') ++line;
+  return strncmp(line, "SIP/", 4) != 0;
+}
+
+// An ACK is never answered (RFC 3261 17.2.3): a broken one is only dropped.
+bool is_ack(const sip_message_rec_t* request) {
+  int method = 0;
+  sipGetRequestMethod(request, &method);
+  return method == sipMethodAck;
+}
+
+// The reason a malformed message gives in the Warning of its 400.
+std::string malformed_warning(const sip_message_rec_t* message) {
+  switch (message->malformed) {
+    case SIP_MSG_BAD_CONTENT_LENGTH:
+      return "Bad Request - 'Malformed Content-Length'";
+    case SIP_MSG_NUL_IN_HEAD:
+      return "Bad Request - 'NUL byte in the message head'";
+    case SIP_MSG_REPEATED_HEADER:
+      return std::string("Bad Request - 'Repeated ") +
+             (message->malformed_header ? message->malformed_header : "single-valued") + " header'";
+    default:
+      return "Bad Request";
+  }
+}
+
+// Only SIP 2.0 is spoken (RFC 3261 21.5.7); the version token is case-insensitive.
+bool version_supported(const sip_message_rec_t* request) {
+  sip_req_line_t* line = httpish_msg_get_reqline(request);
+  if (!line) return true;  // no request line: refused later as a request without a method
+  bool supported = line->version && zpr_strcasecmp(line->version, SIP_VERSION) == 0;
+  httpish_msg_free_reqline(line);
+  zpr_free(line);
+  return supported;
+}
+
+// A request outside any dialog that requires an extension we do not support gets 420 with the
+// tags in Unsupported (RFC 3261 8.2.2.3). True when it was refused.
+bool refused_for_require(sip_message_rec_t* request) {
+  const char* require = httpish_msg_get_cached_header_val(request, CACHED_REQUIRE);
+  if (!require || !(sippmh_parse_supported_require(require, nullptr) & SIP_OPTION_REFUSED_IN_REQUIRE)) return false;
+  err_msg("SIP : %s : Unsupported Require Header in %s\n", "SIPTaskProcessSIPMessage", "OPTIONS");
+  answer(request, 420, "Bad Extension");
+  return true;
+}
 
 std::string request_uri_user(const sip_message_rec_t* message, bool* ok) {
   std::string user;
@@ -289,6 +348,10 @@ void stray(sip_message_rec_t* message, bool request, int method, int status) {
     return;
   }
   if (request && method == sipMethodOptions) {
+    if (refused_for_require(message)) {
+      httpish_msg_free(message);
+      return;
+    }
     sip_cc_options(0, 0, message);  // the OPTIONS message owns it now
     return;
   }
@@ -646,13 +709,20 @@ int SIPTaskProcessSIPMessage(sip_message_rec_t* message) {
   if (!httpish_msg_is_complete(message)) {
     // Answering a broken response would send our answer to our own Via: it is only dropped.
     err_msg("TOVAK-FUNC_CALL: %s: Error: %s returned error.\n", fname, "sippmh_is_message_complete()");
-    if (request) answer(message, 400, "Bad Request", "Bad Request - 'Invalid SDP information'");
+    if (request && !is_ack(message)) answer(message, 400, "Bad Request", "Bad Request - 'Invalid SDP information'");
     httpish_msg_free(message);
     return 0;
   }
   int method = 0;
   int status = 0;
   if (!request) {
+    if (message->malformed != SIP_MSG_WELL_FORMED) {
+      ++g_drops.malformed_response;
+      err_msg("SIP : %s : malformed response dropped (%s; %u so far)\n", fname, malformed_warning(message).c_str(),
+              g_drops.malformed_response);
+      httpish_msg_free(message);
+      return 0;
+    }
     if (sipGetResponseMethod(message, &method) != 0 || sipGetResponseCode(message, &status) != 0) {
       ++g_drops.bad_response;
       err_msg("SIP : %s : response without a readable CSeq or status dropped\n", fname);
@@ -660,6 +730,12 @@ int SIPTaskProcessSIPMessage(sip_message_rec_t* message) {
       return 0;
     }
   } else {
+    if (!version_supported(message)) {
+      err_msg("SIP : %s : SIP version not supported\n", fname);
+      if (!is_ack(message)) answer(message, 505, "Version Not Supported");
+      httpish_msg_free(message);
+      return 0;
+    }
     if (const char* hops = httpish_msg_get_header_val(message, "Max-Forwards", nullptr)) {
       int value = sippmh_parse_max_forwards(hops);
       if (value < 0 || value >= 256) {
@@ -689,6 +765,15 @@ int SIPTaskProcessSIPMessage(sip_message_rec_t* message) {
         return 0;
       default:
         break;
+    }
+    if (message->malformed != SIP_MSG_WELL_FORMED) {
+      // What a lenient reading would make of it (a body of unknown length, an id joined from
+      // two) must not reach a machine.
+      std::string warning = malformed_warning(message);
+      err_msg("SIP : %s : malformed request refused (%s)\n", fname, warning.c_str());
+      if (method != sipMethodAck) answer(message, 400, "Bad Request", warning.c_str());
+      httpish_msg_free(message);
+      return 0;
     }
   }
   const char* cseq_text = httpish_msg_get_cached_header_val(message, CACHED_CSEQ);

@@ -308,7 +308,8 @@ int sip_sm_request_check_and_store(sip_ccb_rec_t* ccb, sip_message_rec_t* reques
   switch (method) {
     case sipMethodInvite: {
       int32_t announced = httpish_msg_get_content_length(request);
-      int32_t actual = request->raw_body ? static_cast<int32_t>(strlen(request->raw_body)) : 0;
+      // The bytes received, never the text's length: a body may hold NUL bytes (binary parts).
+      int32_t actual = request->raw_body ? request->content_length : 0;
       if (announced < 0) announced = 0;
       if (announced != actual) {
         err_msg("SIP : %s : \n Mismatched Content length and Actual message body length:%d %d\n", fname, announced,

@@ -693,6 +693,7 @@ int SendRequest(sip_ccb_rec_t* ccb, sip_message_rec_t* message, int method, bool
   if ((method == sipMethodBye || method == sipMethodCancel) && ccb->index < MAX_CALL_CCBS && slot >= 0) {
     sip_call_history_t& history = gCallHistory[ccb->index];
     history.last_bye_cseq_number = ccb->sent_trx[slot].cseq_number;
+    history.bye_auth_resends = 0;
     history.last_route_dest_ipaddr = address;
     history.dn_line = ccb->dn_line;
     sstrncpy(history.last_bye_branch, ccb->sent_trx[slot].text ? ccb->sent_trx[slot].text : "",

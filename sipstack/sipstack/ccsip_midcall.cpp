@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kRefusedRequireMask = 0xff82e3f6u;
-
 bool is_media_feature(uint32_t feature) {
   return feature == CC_FEATURE_HOLD || feature == CC_FEATURE_RESUME || feature == CC_FEATURE_NEW_MEDIA;
 }
@@ -142,7 +140,7 @@ void ccsip_handle_active_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* e
   ccb->require_mask = 0;
   if (const char* require = httpish_msg_get_cached_header_val(request, CACHED_REQUIRE)) {
     ccb->require_mask = sippmh_parse_supported_require(require, nullptr);
-    if (ccb->require_mask & kRefusedRequireMask) {
+    if (ccb->require_mask & SIP_OPTION_REFUSED_IN_REQUIRE) {
       err_msg("SIP : %s : Unsupported Require Header in INVITE\n", fname);
       ccb->unsupported_tags = STRLIB_UPDATE(ccb->unsupported_tags, require);
       ccsip_refuse_invite(ccb, 420, "Bad Extension", 0, nullptr);
@@ -474,7 +472,7 @@ void ccsip_handle_active_ev_sip_update(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* e
   }
   if (refused_as_anonymous(ccb, request)) return;
   if (const char* require = httpish_msg_get_cached_header_val(request, CACHED_REQUIRE)) {
-    if (sippmh_parse_supported_require(require, nullptr) & kRefusedRequireMask) {
+    if (sippmh_parse_supported_require(require, nullptr) & SIP_OPTION_REFUSED_IN_REQUIRE) {
       err_msg("SIP : %s : Unsupported Require Header in UPDATE\n", __func__);
       ccb->unsupported_tags = STRLIB_UPDATE(ccb->unsupported_tags, require);
       sipSPISendErrorResponse(request, 420, "Bad Extension", 0, nullptr, ccb);

@@ -94,6 +94,13 @@ typedef struct {
 int sip_sm_process_event(sip_sm_event_rec_t* event);
 int sip_sm_process_cc_event(void* cc_message);
 int sip_sm_init();
+/// After sip_sm_init failed: keeps the SIP task's gate shut and reports the failure to the
+/// application (registration failed everywhere, with the failure reason sip_sm_init left).
+void sip_report_start_failure();
+/// After sip_sm_init succeeded.
+void sip_report_start_success();
+/// Whether the last start of the call machine failed (the gate is shut for that reason).
+boolean sip_start_failed();
 void sip_restart();
 void sip_shutdown_phase1(int action);
 void sip_shutdown_phase2(int action);

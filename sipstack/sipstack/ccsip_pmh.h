@@ -338,6 +338,10 @@ typedef struct {
 #define SIP_OPTION_SDP_ANAT 0x200000
 #define SIP_OPTION_RESOURCE_PRIORITY 0x400000
 #define SIP_OPTION_UNKNOWN 0x80000000u
+/// The option tags a Require may not name (100rel, early-session, path, precondition, pref,
+/// privacy, sec-agree, timer and any tag the parser does not know): a request requiring one
+/// is refused with 420 Bad Extension.
+#define SIP_OPTION_REFUSED_IN_REQUIRE 0xff82e3f6u
 
 // Method bits of Allow.
 #define SIP_METHOD_BIT_ACK 0x1

@@ -374,7 +374,7 @@ void sip_regmgr_trigger_fallback_monitor() {
       continue;
     }
     sip_util_get_new_call_id(ccb);
-    ccb->auth_retries = ccb->auth_state = ccb->retx_counter = ccb->reg_expires = 0;
+    ccb->auth_retries = ccb->interval_retries = ccb->auth_state = ccb->retx_counter = ccb->reg_expires = 0;
     sip_reg_sm_change_state(ccb, SIP_REG_STATE_IN_FALLBACK);
     if (ccb->cc_server && ccb->cc_server->handle != -1) send_monitoring_register(ccb);
     sip_regmgr_retry_timer_start(r);

@@ -112,6 +112,27 @@ void fresh_attempt(sip_ccb_rec_t* ccb, char* name, int size) {
   line_name(ccb, name, size);
 }
 
+// 423 answers one registration attempt takes, as for challenges.
+constexpr uint32_t kMaxIntervalRetries = 3;
+
+// A Min-Expires value: delta-seconds (RFC 3261 20.23), blanks around allowed, that the
+// REGISTER can carry (below 2^31). False for anything else.
+bool parse_interval(const char* text, uint32_t* seconds) {
+  if (!text) return false;
+  while (*text == ' ' || *text == '\t') ++text;
+  uint64_t value = 0;
+  const char* p = text;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + static_cast<uint64_t>(*p - '0');
+    if (value > INT32_MAX) return false;
+  }
+  if (p == text) return false;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p != '\0') return false;
+  *seconds = static_cast<uint32_t>(value);
+  return true;
+}
+
 void post_or_cleanup(uint32_t command, sip_ccb_rec_t* ccb, boolean restart) {
   if (ccsip_register_send_msg(command, ccb->index) < 0) ccsip_register_cleanup(ccb, restart);
 }
@@ -554,18 +575,27 @@ void ccsip_handle_ev_4xx(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
     }
   }
   if (code == 423) {
+    // Asked again only for a longer interval the registrar names (RFC 3261 10.3), and at most
+    // three times an attempt as for challenges; anything else fails the attempt like any
+    // other refusal, instead of sending the same REGISTER again at once without end.
+    uint32_t min = 0;
     const char* min_text = httpish_msg_get_header_val(response, "Min-Expires", nullptr);
-    int min = min_text ? atoi(min_text) : 3600;
-    ccb->reg_expires = static_cast<int32_t>(ccb->reg_expires) < min ? static_cast<uint32_t>(min) : 3600u;
-    char name[128];
-    fresh_attempt(ccb, name, sizeof(name));
-    ccb->reg_time = now_seconds();
-    if (!send_register(ccb, FALSE, name, static_cast<int>(ccb->reg_expires), bulk_in_progress())) {
-      if (!server_mode(ccb)) ccsip_register_cleanup(ccb, TRUE);
-      log_msg(1058);
+    const bool usable = parse_interval(min_text, &min) && min > ccb->reg_expires;
+    if (usable && ccb->interval_retries < kMaxIntervalRetries) {
+      ++ccb->interval_retries;
+      ccb->reg_expires = min;
+      char name[128];
+      fresh_attempt(ccb, name, sizeof(name));
+      ccb->reg_time = now_seconds();
+      if (!send_register(ccb, FALSE, name, static_cast<int>(ccb->reg_expires), bulk_in_progress())) {
+        if (!server_mode(ccb)) ccsip_register_cleanup(ccb, TRUE);
+        log_msg(1058);
+      }
+      free_sip_message(response);
+      return;
     }
-    free_sip_message(response);
-    return;
+    err_msg("SIP : %s : 423 with Min-Expires %s after %u: %s\n", fname, min_text ? min_text : "(none)",
+            ccb->reg_expires, usable ? "too many 423s in this attempt" : "not a longer interval");
   }
   bool rejected = code == 404 || code == 413 || code == 480 || code == 486 || code == 403;
   if (rejected && code != 403) {
@@ -1006,7 +1036,7 @@ boolean ccsip_register_send_fresh(sip_ccb_rec_t* ccb, int expires) {
   if (!ccb) return FALSE;
   clean_method_request_trx(ccb, sipMethodRegister, TRUE);
   sip_util_get_new_call_id(ccb);
-  ccb->auth_state = ccb->auth_retries = ccb->retx_counter = 0;
+  ccb->auth_state = ccb->auth_retries = ccb->interval_retries = ccb->retx_counter = 0;
   ccb->reg_expires = 0;
   char name[128];
   line_name(ccb, name, sizeof(name));

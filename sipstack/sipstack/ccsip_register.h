@@ -44,6 +44,7 @@ typedef enum {
 
 /// Registration failure reasons read by the application task.
 #define SIP_REG_FAILURE_PRIMARY_LINE_NOT_CONFIGURED 1
+#define SIP_REG_FAILURE_CANNOT_ESTABLISH_CONNECTION_WITH_ZPX 2
 #define SIP_REG_FAILURE_POSSIBLE_ZPX_CONFIG_ISSUE 3
 #define SIP_REG_FAILURE_POSSIBLE_ZPX_SYSTEM_ISSUE 4
 

@@ -66,6 +66,8 @@ int sipSPISendInviteResponse(sip_ccb_rec_t* ccb, uint16_t code, const char* reas
   uint32_t flags = SIP_HEADER_CONTACT_BIT | SIP_HEADER_RECORD_ROUTE_BIT | SIP_HEADER_DIVERSION_BIT |
                    SIP_HEADER_ALLOW_BIT | SIP_HEADER_ALLOW_EVENTS_BIT;
   if (code == 420) flags |= SIP_HEADER_UNSUPPORTED_BIT;
+  // What we can take instead (RFC 3261 8.2.3).
+  if (code == 415) flags |= SIP_HEADER_ACCEPT_BIT | SIP_HEADER_ACCEPT_ENCODING_BIT | SIP_HEADER_ACCEPT_LANGUAGE_BIT;
   if (code >= 100 && code <= 200) flags |= SIP_HEADER_SUPPORTED_BIT;
   if (code == 500) flags |= SIP_HEADER_RETRY_AFTER_BIT;
   if (code != 100 && sipSPISetRPID(ccb, FALSE)) flags |= SIP_HEADER_REMOTE_PARTY_ID_BIT;
@@ -182,6 +184,15 @@ int sipSPISendErrorResponse(sip_message_rec_t* request, uint16_t code, const cha
     ok = httpish_msg_add_text_header(message, "Accept", accept) == HSTATUS_SUCCESS &&
          httpish_msg_add_text_header(message, "Accept-Encoding", "identity") == HSTATUS_SUCCESS &&
          httpish_msg_add_text_header(message, "Accept-Language", "en") == HSTATUS_SUCCESS;
+  }
+  if (ok && code == 420) {
+    // The tags of the request's Require that we do not support (RFC 3261 8.2.2.3).
+    const char* require = httpish_msg_get_cached_header_val(request, CACHED_REQUIRE);
+    char* unsupported = nullptr;
+    if (require) sippmh_parse_supported_require(require, &unsupported);
+    const char* tags = unsupported ? unsupported : require;
+    if (tags) ok = httpish_msg_add_text_header(message, "Unsupported", tags) == HSTATUS_SUCCESS;
+    zpr_free(unsupported);
   }
   if (ok && code == 405) {
     char allow[256];

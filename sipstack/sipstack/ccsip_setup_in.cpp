@@ -29,9 +29,33 @@
 
 namespace {
 
-// Require tags that make an INVITE unacceptable: 100rel, early-session, path, precondition,
-// pref, privacy, sec-agree, timer and every tag the parser does not know.
-constexpr uint32_t kRefusedRequireMask = 0xff82e3f6u;
+// RFC 3261 8.2.3: a body the call cannot use, unless the caller marks it optional, refuses the
+// call with 415: a content type we do not know, an encoding other than identity, a
+// disposition other than session. A single body takes its disposition and handling from the
+// message's Content-Disposition; the parts of a multipart body carry their own.
+bool has_unusable_body(const sip_message_rec_t* invite) {
+  if (invite->num_body_parts == 0) return false;
+  const char* disposition_text = httpish_msg_get_header_val(invite, SIP_HEADER_CONTENT_DISP, nullptr);
+  sip_content_disposition_hdr_rec_t* disposition =
+      disposition_text ? sippmh_parse_content_disposition(disposition_text) : nullptr;
+  const bool required = !disposition || disposition->required_handling;
+  const bool session = !disposition || disposition->disposition == SIP_CONTENT_DISPOSITION_SESSION;
+  zpr_free(disposition);
+  const char* encoding = httpish_msg_get_header_val(invite, SIP_HEADER_CONTENT_ENCODING, "e");
+  if (required && encoding && zpr_strcasecmp(encoding, "identity") != 0) return true;
+  const char* type = httpish_msg_get_cached_header_val(invite, CACHED_CONTENT_TYPE);
+  const bool multipart = type && zpr_strncasecmp(type, "multipart/", 10) == 0 &&
+                         get_content_type_value(type) != SIP_CONTENT_TYPE_MULTIPART_ALTERNATIVE;
+  for (int i = 0; i < invite->num_body_parts; ++i) {
+    const sip_msg_body_part_t& part = invite->body_parts[i];
+    const bool part_required = multipart ? part.required_handling != 0 : required;
+    const bool part_session = multipart ? part.disposition == SIP_CONTENT_DISPOSITION_SESSION : session;
+    if (part_required && (part.encoded || !part_session || part.content_type == SIP_CONTENT_TYPE_UNKNOWN)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 sip_location_hdr_rec_t* parse_location(const char* text) {
   if (!text) return nullptr;
@@ -200,11 +224,16 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
     ccb->require_mask = sippmh_parse_supported_require(require, &unsupported);
     ccb->unsupported_tags = STRLIB_UPDATE(ccb->unsupported_tags, unsupported ? unsupported : require);
     zpr_free(unsupported);
-    if (ccb->require_mask & kRefusedRequireMask) {
+    if (ccb->require_mask & SIP_OPTION_REFUSED_IN_REQUIRE) {
       err_msg("SIP : %s : Unsupported Require Header in INVITE\n", fname);
       refuse(ccb, 420, "Bad Extension");
       return;
     }
+  }
+  if (has_unusable_body(invite)) {
+    err_msg("SIP : %s : Unsupported content in INVITE\n", fname);
+    refuse(ccb, 415, "Unsupported Media Type");
+    return;
   }
   if (const char* supported = httpish_msg_get_cached_header_val(invite, CACHED_SUPPORTED)) {
     ccb->supported_mask = sippmh_parse_supported_require(supported, nullptr);

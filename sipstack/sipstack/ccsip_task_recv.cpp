@@ -44,12 +44,18 @@ void SIPTaskProcessUDPMessage(void* buffer, uint16_t length, const struct sockad
     err_msg("SIP : %s : SIPTaskCheckSource() failed - Sender not recognized\n", fname);
     return;
   }
-  sip_message_rec_t* message = nullptr;
-  const char* cursor = g_udp_buffer;
-  uint32_t remaining = length;
-  if (ccsip_process_network_message(&message, &cursor, &remaining, nullptr, FALSE) != 0 || !message) {
+  sip_message_rec_t* message = httpish_msg_create();
+  if (!message) {
+    err_msg("SIP : %s : sippmh_message_create() failed\n", fname);
+    return;
+  }
+  // The datagram's own length bounds the reading, never its text: a body, or a malformed head,
+  // may hold NUL bytes. A message left incomplete (a body shorter than its Content-Length, a
+  // body without Content-Type) still goes to the dispatch, which answers a request 400.
+  uint32_t consumed = length;
+  if (httpish_msg_process_network_msg(message, g_udp_buffer, &consumed) != HSTATUS_SUCCESS) {
     err_msg("SIP : %s : sippmh_process_network_message() failed. discarding the message.\n", fname);
-    if (message) httpish_msg_free(message);
+    httpish_msg_free(message);
     return;
   }
   sippmh_process_via_header(message, &sender);

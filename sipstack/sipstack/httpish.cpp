@@ -90,6 +90,21 @@ hStatus_t append_line(sip_message_rec_t* message, char* line) {
   return HSTATUS_SUCCESS;
 }
 
+// The cached headers that take one value (RFC 3261 7.3.1). Content-Length is not among them:
+// its values are joined like a list, so that two of them read as no number and fail as an
+// unreadable length (a stream cannot be framed by either of them).
+bool cached_single_valued(int index) {
+  return index == CACHED_FROM || index == CACHED_TO || index == CACHED_CALL_ID || index == CACHED_CSEQ ||
+         index == CACHED_CONTENT_TYPE;
+}
+
+// The uncached headers that take one value and that the stack acts on.
+const sip_cached_header_name_t kSingleValuedHeaders[] = {
+    {"Max-Forwards", nullptr}, {"Expires", nullptr},  {"Min-Expires", nullptr},
+    {"Event", "o"},            {"Refer-To", "r"},     {"Replaces", nullptr},
+    {"Join", nullptr},         {"Subscription-State", nullptr}, {"Content-Disposition", nullptr},
+};
+
 char* copy_text(const char* text) {
   size_t length = strlen(text);
   char* copy = static_cast<char*>(zpr_malloc(length + 1));
@@ -145,10 +160,14 @@ int32_t get_content_length(const sip_message_rec_t* message) {
   const char* value = httpish_msg_get_cached_header_val(message, CACHED_CONTENT_LENGTH);
   if (!value || *value == '\0') return -1;
   int64_t number = 0;
-  for (const char* p = value; *p; ++p) {
-    if (*p < '0' || *p > '9') return -1;
+  const char* p = value;
+  for (; *p >= '0' && *p <= '9'; ++p) {
     if (number <= INT32_MAX) number = number * 10 + (*p - '0');
   }
+  // Blanks after the number are white space around a header value, not part of it.
+  const char* digits_end = p;
+  while (is_blank(*p)) ++p;
+  if (digits_end == value || *p != '\0') return -1;
   return number > INT32_MAX ? INT32_MAX : static_cast<int32_t>(number);
 }
 
@@ -197,6 +216,12 @@ int httpish_cache_header_val(sip_message_rec_t* message, char* line) {
     entry.value = value;
     return 0;
   }
+  if (cached_single_valued(index)) {
+    // Joined, two Call-IDs would make an id that matches neither the caller's nor anyone's.
+    httpish_msg_set_malformed(message, SIP_MSG_REPEATED_HEADER, sip_cached_headers[index].name);
+    zpr_free(line);
+    return 0;
+  }
   // A repeated header joins the cached value after a bare comma.
   size_t old_length = strlen(entry.line);
   size_t value_offset = static_cast<size_t>(entry.value - entry.line);
@@ -214,6 +239,34 @@ int httpish_cache_header_val(sip_message_rec_t* message, char* line) {
   entry.value = grown + value_offset;
   zpr_free(line);
   return 0;
+}
+
+void httpish_msg_set_malformed(sip_message_rec_t* message, sip_msg_malformed_e why, const char* header) {
+  if (!message || message->malformed != SIP_MSG_WELL_FORMED) return;
+  message->malformed = static_cast<uint8_t>(why);
+  message->malformed_header = header;
+}
+
+void httpish_check_repeated_header(sip_message_rec_t* message, const char* line) {
+  if (!message || !line || message->malformed != SIP_MSG_WELL_FORMED) return;
+  const char* name;
+  size_t length;
+  const char* after;
+  if (!split_header(line, &name, &length, &after)) return;
+  for (const auto& single : kSingleValuedHeaders) {
+    if (!name_is(name, length, single.name, single.compact)) continue;
+    for (auto* node = reinterpret_cast<const httpish_header_node_t*>(message->headers.head); node; node = node->next) {
+      const char* found;
+      size_t found_length;
+      const char* found_after;
+      if (split_header(node->line, &found, &found_length, &found_after) &&
+          name_is(found, found_length, single.name, single.compact)) {
+        httpish_msg_set_malformed(message, SIP_MSG_REPEATED_HEADER, single.name);
+        return;
+      }
+    }
+    return;
+  }
 }
 
 const char* httpish_msg_get_cached_header_val(const sip_message_rec_t* message, int index) {

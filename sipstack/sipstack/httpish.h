@@ -105,6 +105,16 @@ typedef struct {
   uint8_t encoded;  // a Content-Encoding other than "identity" was given
 } sip_msg_body_part_t;
 
+/// Why the reader found a received message malformed although it could read all of it. The
+/// dispatch answers such a request 400, with the reason in a Warning (or 501 when its method is
+/// unknown), rather than act on what a lenient reading would make of it.
+typedef enum {
+  SIP_MSG_WELL_FORMED = 0,
+  SIP_MSG_BAD_CONTENT_LENGTH,  // a Content-Length that is not one decimal number
+  SIP_MSG_NUL_IN_HEAD,         // a NUL byte in the start line or a header line
+  SIP_MSG_REPEATED_HEADER,     // a second value of a header that takes one (malformed_header)
+} sip_msg_malformed_e;
+
 typedef struct {
   char* line;       // the whole received line; null when empty
   const char* value;  // into line, after the colon and the blanks after it
@@ -120,6 +130,8 @@ typedef struct sip_message_rec_t {
   uint8_t is_complete;
   uint8_t headers_read;
   uint8_t is_stream;  // read from TCP or TLS: framing comes from Content-Length alone
+  uint8_t malformed;  // sip_msg_malformed_e: the first fault the reader found
+  const char* malformed_header;  // the repeated header's name (static text), or null
   httpish_cache_entry_t hdr_cache[HTTPISH_MAX_CACHED_HEADERS];
 } sip_message_rec_t;
 
@@ -146,8 +158,8 @@ sip_message_rec_t* httpish_msg_create();
 void httpish_msg_free(sip_message_rec_t* message);
 boolean httpish_msg_is_complete(const sip_message_rec_t* message);
 int32_t httpish_msg_get_content_length(const sip_message_rec_t* message);
-/// The cached Content-Length as a number when it is a non-empty run of ASCII digits (a value
-/// beyond INT32_MAX reads as INT32_MAX); else -1.
+/// The cached Content-Length as a number when it is a non-empty run of ASCII digits, blanks
+/// after it allowed (a value beyond INT32_MAX reads as INT32_MAX); else -1.
 int32_t get_content_length(const sip_message_rec_t* message);
 /// Marks a message as read from a stream transport (TCP or TLS) before it is read.
 void httpish_msg_set_stream(sip_message_rec_t* message, boolean stream);
@@ -162,9 +174,16 @@ boolean httpish_msg_header_present(const sip_message_rec_t* message, const char*
 int httpish_header_name_val(char* destination, const char* line);
 /// Case-insensitive comparison with a compact form; -1 when the compact form is null.
 int compact_hdr_cmp(const char* name, const char* compact);
-/// Offers a received header line to the cache: 0 taken (or dropped as empty), -1 not cached.
-/// The cache takes the line over only when the result is 0.
+/// Offers a received header line to the cache: 0 taken (or dropped as empty, or as the second
+/// value of a header that takes one, which marks the message malformed), -1 not cached. The
+/// cache takes the line over only when the result is 0.
 int httpish_cache_header_val(sip_message_rec_t* message, char* line);
+/// For the reader, before a received line joins the header list: marks the message malformed
+/// when the line gives a second value of an uncached header that takes one (Max-Forwards,
+/// Expires, Event, Refer-To ...).
+void httpish_check_repeated_header(sip_message_rec_t* message, const char* line);
+/// Records the first fault of a received message (later ones keep the first).
+void httpish_msg_set_malformed(sip_message_rec_t* message, sip_msg_malformed_e why, const char* header = nullptr);
 
 // ---- building ----
 hStatus_t httpish_msg_add_reqline(sip_message_rec_t* message, const char* method, const char* url,

@@ -138,20 +138,16 @@ hStatus_t httpish_msg_process_network_msg(sip_message_rec_t* message, const char
   pmhutils_rstream_t stream;
   pmhutils_rstream_init(&stream, text, *length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(*length));
   auto consumed = [&]() { *length = static_cast<uint32_t>(stream.bytes_read); };
-
-  // A NUL byte stops the line reader before the end of the text. On a stream the same bytes
-  // would stop every later read too and wedge the connection: there it is a parse error.
-  auto stopped_at_nul_on_stream = [&]() {
-    if (!message->is_stream || stream.bytes_read >= stream.nbytes) return false;
-    err_msg("SIP : %s : NUL byte in the message head on a stream\n", "httpish_msg_process_network_msg");
-    return true;
+  // A NUL byte in the head is read through (the framing holds, and the answer needs the
+  // headers behind it); the message is refused rather than read as its C text would say.
+  auto check_nul = [&]() {
+    if (stream.line_nul) httpish_msg_set_malformed(message, SIP_MSG_NUL_IN_HEAD);
   };
 
   while (!message->mesg_line) {
     char* line = pmhutils_rstream_read_line(&stream);
     if (!line) {
       consumed();
-      if (stopped_at_nul_on_stream()) return HSTATUS_FAILURE;
       if (stream.eof) {
         err_msg("SIP : %s : Msg line read failure due to RS->EOF\n", __func__);
         return HSTATUS_SUCCESS;
@@ -159,10 +155,11 @@ hStatus_t httpish_msg_process_network_msg(sip_message_rec_t* message, const char
       err_msg("SIP : %s : Msg line read failure\n", __func__);
       return HSTATUS_FAILURE;
     }
-    if (*line == '\0') {
+    if (stream.line_length == 0) {
       zpr_free(line);
       continue;
     }
+    check_nul();
     message->mesg_line = line;
   }
 
@@ -170,7 +167,6 @@ hStatus_t httpish_msg_process_network_msg(sip_message_rec_t* message, const char
     char* line = pmhutils_rstream_read_line(&stream);
     if (!line) {
       consumed();
-      if (stopped_at_nul_on_stream()) return HSTATUS_FAILURE;
       if (stream.eof) {
         if (SipDebugMessage) buginf("TOVAK-%s: %s: Header line read failure due to RS->EOF\n", "HTTPISH", __func__);
         return HSTATUS_SUCCESS;
@@ -178,12 +174,14 @@ hStatus_t httpish_msg_process_network_msg(sip_message_rec_t* message, const char
       err_msg("SIP : %s : Header line read failure\n", __func__);
       return HSTATUS_FAILURE;
     }
-    if (*line == '\0') {
+    if (stream.line_length == 0) {
       zpr_free(line);
       message->headers_read = 1;
       break;
     }
+    check_nul();
     if (httpish_cache_header_val(message, line) != 0) {
+      httpish_check_repeated_header(message, line);
       auto* node = static_cast<httpish_header_node_t*>(zpr_malloc(sizeof(httpish_header_node_t)));
       if (!node) {
         zpr_free(line);
@@ -205,15 +203,20 @@ hStatus_t httpish_msg_process_network_msg(sip_message_rec_t* message, const char
     return HSTATUS_FAILURE;
   }
   if (content_length < 0) {
-    if (message->is_stream) {
-      // On a stream the length is the only framing (RFC 3261 section 18.3): none means an
-      // empty body, and an unreadable one leaves no way to find the next message.
-      if (httpish_msg_get_cached_header_val(message, CACHED_CONTENT_LENGTH)) {
+    if (httpish_msg_get_cached_header_val(message, CACHED_CONTENT_LENGTH)) {
+      // A sign, a letter, two values: no number (RFC 3261 20.14). On a stream the length is
+      // the only framing (section 18.3), so nothing after it can be found; a datagram is
+      // read without a body and refused.
+      if (message->is_stream) {
         err_msg("SIP : %s : Invalid Content-Length on a stream\n", __func__);
         consumed();
         return HSTATUS_FAILURE;
       }
+      err_msg("SIP : %s : Invalid Content-Length\n", __func__);
+      httpish_msg_set_malformed(message, SIP_MSG_BAD_CONTENT_LENGTH);
       content_length = 0;
+    } else if (message->is_stream) {
+      content_length = 0;  // none on a stream: an empty body
     } else {
       err_msg("SIP : %s : Content-Length header not received\n", __func__);
       content_length = remaining;

@@ -25,6 +25,8 @@ void pmhutils_rstream_init(pmhutils_rstream_t* stream, const char* text, int32_t
   stream->bytes_read = 0;
   stream->eof = 0;
   stream->closed = 0;
+  stream->line_length = 0;
+  stream->line_nul = 0;
 }
 
 pmhutils_rstream_t* pmhutils_rstream_create(const char* text, int32_t size) {
@@ -46,16 +48,18 @@ char* pmhutils_rstream_read_line(pmhutils_rstream_t* stream) {
   const char* cursor = start;
   size_t length = 0;
   bool folded = false;
+  bool nul = false;
   for (;;) {
-    // The size bounds the scan as well as the NUL, so a caller's miscount cannot run past
-    // the text.
-    if (cursor >= end || *cursor == '\0') {
+    // Only the size bounds the scan: a NUL byte inside a line must not hide the rest of a
+    // datagram, whose answer needs the headers behind it.
+    if (cursor >= end) {
       consume(stream, cursor);
       stream->eof = 1;
       return nullptr;
     }
     char c = *cursor;
     if (c != '\r' && c != '\n') {
+      nul = nul || c == '\0';
       ++length;
       ++cursor;
       continue;
@@ -82,6 +86,8 @@ char* pmhutils_rstream_read_line(pmhutils_rstream_t* stream) {
     }
   }
   line[length] = '\0';
+  stream->line_length = static_cast<int32_t>(length);
+  stream->line_nul = nul ? 1 : 0;
   const char* after = cursor + 1;
   if (*cursor == '\r' && after < end && *after == '\n') ++after;
   consume(stream, after);

@@ -3,9 +3,11 @@
 // the body parsers.
 //
 // Read stream: lines end at CR LF, a lone CR or a lone LF; a line end followed by a space or
-// tab continues the line (folding: the line end goes, the blank stays). A NUL byte, or the
-// end of the stream's size, before a line end ends the stream and loses the unterminated
-// line. The text stays the caller's.
+// tab continues the line (folding: the line end goes, the blank stays). The end of the
+// stream's size before a line end ends the stream and loses the unterminated line. A NUL byte
+// is read as any other character: the line keeps it (so its text ends there for C string
+// functions), and the stream records it, with the line's true length, for the caller to
+// judge. The text stays the caller's.
 //
 // Write stream: writes into a caller's buffer and never grows it; a write that does not fit
 // fails and leaves the length unchanged. Lines get CR LF appended.
@@ -25,6 +27,8 @@ typedef struct {
   int32_t bytes_read;  // bytes consumed
   uint8_t eof;
   uint8_t closed;
+  int32_t line_length;  // characters of the last line returned, NUL bytes included
+  uint8_t line_nul;     // the last line returned holds a NUL byte
 } pmhutils_rstream_t;
 
 typedef struct {

@@ -383,11 +383,13 @@ void SIPTaskProcessListEvent(uint32_t command, void* buffer, void* usr_ptr, uint
       release(buffer);
       if (sip_sm_init() != 0) {
         err_msg("SIP : %s : sip_sm_init() failed ", fname);
-      } else {
-        sip_mode_quiet = FALSE;
-        sip_platform_init();
-        err_msg("SIP : %s : sip.taskInited is set to true ", fname);
+        sip_report_start_failure();
+        return;
       }
+      sip_report_start_success();
+      sip_mode_quiet = FALSE;
+      sip_platform_init();
+      err_msg("SIP : %s : sip.taskInited is set to true ", fname);
       sip.taskInited.store(true);
       return;
     case SIP_CC_MSG:
@@ -538,6 +540,9 @@ void SIPTaskProcessListEvent(uint32_t command, void* buffer, void* usr_ptr, uint
       buginf("TOVAK-%s: %s: Received SIP_SHUTDOWN message\n", "SIP_TASK", fname);
       if (!sip.taskInited.load()) {
         buginf("TOVAK-%s: %s: Ignoring shutdown request.  Service is already shutdown\n", "SIP_TASK", fname);
+        // After a failed start nothing is registered to undo, but the one who asks waits for
+        // the acknowledgement (or the restart) that the second phase gives.
+        if (sip_start_failed()) sip_shutdown_phase2(request.action);
         return;
       }
       buginf("TOVAK-%s: %s: Starting Shutdown Process\n", "SIP_TASK", fname);

@@ -74,7 +74,7 @@ void close_like_peer(int connid, const char* fname, int error) {
 }
 
 // Parses whole messages off buffer[0..total); keeps an incomplete tail in the record.
-// Returns false when the stream's framing is lost.
+// Returns false when the stream's framing is lost (or a message cannot be created).
 bool parse_stream(int connid, char* buffer, int32_t total) {
   static const char fname[] = "sip_tcp_read_socket";
   sip_tcp_conn_rec_t& entry = sip_tcp_conn_tab[connid];
@@ -119,8 +119,10 @@ bool parse_stream(int connid, char* buffer, int32_t total) {
       err_msg("SIP : %s : SIP Message Parse error %d.\n", fname, sip_tcp_fail_network_msg);
       return false;
     }
+    // No message object (memory ran out): where the next message begins is unknown, as when
+    // the framing is lost, so the connection closes rather than drop the rest of the read.
     err_msg("SIP : %s : SIP Message create error.\n", fname);
-    return true;
+    return false;
   }
   return true;
 }

@@ -12,6 +12,7 @@ class BfcpErrorType {
     BFCP_TIMEOUT = 2,   // a transaction was never answered
     NO_BFCP_SOCKET = 3,  // the call's socket failed under the session
     BFCP_MSG_NOT_SENT_PROVIDER_OUT_OF_SERVICE = 4,
+    BFCP_REFUSED = 5,  // the peer answered our Hello with an Error
   };
 };
 

@@ -436,6 +436,12 @@ void BfcpManager::floorEvent(BfcpEventType::BfcpEvent event, BfcpFloorInfo info,
         BFCP_LOG(NUVLogLevel_Warning, "floorEvent of ACCEPTED type received");
         break;
       case BfcpEventType::FLOOR_GRANTED:
+        if (isLocal && localSharing_) {
+          // The server tells of our grant again (a FloorStatus after its FloorRequestStatus):
+          // the presentation already goes out.
+          BFCP_LOG(NUVLogLevel_Debug, "floorEvent GRANTED for our own floor, already sharing");
+          break;
+        }
         if (isLocal) {
           if (remoteSharing_) {
             BFCP_LOG(NUVLogLevel_Info, "***************Remote party was sharing - stopping Rx");

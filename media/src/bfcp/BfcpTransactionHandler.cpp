@@ -42,6 +42,7 @@ struct BfcpTransactionHandler::AtomicCounters {
   std::atomic<uint64_t> droppedForeignConference{0};
   std::atomic<uint64_t> unexpectedPrimitives{0};
   std::atomic<uint64_t> transactionIdMismatches{0};
+  std::atomic<uint64_t> errorsReceived{0};
   std::atomic<uint64_t> datagramsSent{0};
   std::atomic<uint64_t> retransmissions{0};
   std::atomic<uint64_t> sendFailures{0};
@@ -77,7 +78,7 @@ void BfcpTransactionHandler::init() {
   nextTransactionId_ = 0;
   lastFloorRequestTransactionId_ = 0;
   floorRequestIdCounter_ = 0;
-  grantedFloorRequestId_ = 0;
+  ownFloorRequestId_ = 0;
 }
 
 bool BfcpTransactionHandler::start(bool isServer, UdpSocketHelper* socket,
@@ -252,7 +253,9 @@ bool BfcpTransactionHandler::sendFloorRequest(unsigned int confId, unsigned shor
 
 bool BfcpTransactionHandler::sendFloorRelease(unsigned int confId, unsigned short userId,
                                               unsigned short floorId) {
-  return queueRequest(BFCP_FLOOR_RELEASE, confId, userId, floorId, grantedFloorRequestId_);
+  // The floor request id is filled in when the release goes out: a release queued behind its
+  // own request then carries the id that request's answer gave.
+  return queueRequest(BFCP_FLOOR_RELEASE, confId, userId, floorId, 0);
 }
 
 bool BfcpTransactionHandler::sendFloorStatus(unsigned int confId, unsigned short userId,
@@ -336,6 +339,7 @@ BfcpHandlerCounters BfcpTransactionHandler::getCounters() const {
   c.droppedForeignConference = counters_->droppedForeignConference;
   c.unexpectedPrimitives = counters_->unexpectedPrimitives;
   c.transactionIdMismatches = counters_->transactionIdMismatches;
+  c.errorsReceived = counters_->errorsReceived;
   c.datagramsSent = counters_->datagramsSent;
   c.retransmissions = counters_->retransmissions;
   c.sendFailures = counters_->sendFailures;
@@ -529,15 +533,21 @@ void BfcpTransactionHandler::processServerMessage(const ECC_BFCPMSG& m) {
 void BfcpTransactionHandler::processParticipantMessage(const ECC_BFCPMSG& m) {
   switch (m.primitive) {
     case BFCP_FLOOR_REQUEST_STATUS:
+      // Pending, granted or ended: the status is about our request, whose id a later release
+      // (or cancellation) must name.
       answer(m, BFCP_FLOOR_REQ_STATUS_ACK, false);
-      if (m.requestStatus == BFCP_GRANTED) grantedFloorRequestId_ = m.floorRequestId;
+      if (m.floorRequestId != 0) ownFloorRequestId_ = m.floorRequestId;
       endTransaction(m);
       notifyFloorEvent(BfcpUtils::getEventType(m), buildFloorInfo(m), true);
       break;
-    case BFCP_FLOOR_STATUS:
-      notifyFloorEvent(BfcpUtils::getEventType(m), buildFloorInfo(m), false);
+    case BFCP_FLOOR_STATUS: {
+      // A server that tells the floor's state to every participant tells us of our own
+      // request too: that is ours, not the far end's.
+      const bool ours = ownFloorRequestId_ != 0 && m.floorRequestId == ownFloorRequestId_;
+      notifyFloorEvent(BfcpUtils::getEventType(m), buildFloorInfo(m), ours);
       answer(m, BFCP_FLOOR_STATUS_ACK, false);
       break;
+    }
     case BFCP_HELLO:
       answer(m, BFCP_HELLO_ACK, false);
       break;
@@ -546,7 +556,7 @@ void BfcpTransactionHandler::processParticipantMessage(const ECC_BFCPMSG& m) {
       endTransaction(m);
       break;
     case BFCP_ERROR:
-      answer(m, BFCP_ERROR_ACK, true);
+      processError(m);
       break;
     case BFCP_GOODBYE:
       answer(m, BFCP_GOODBYE_ACK, true);
@@ -563,7 +573,48 @@ void BfcpTransactionHandler::processParticipantMessage(const ECC_BFCPMSG& m) {
   }
 }
 
+// An Error is never answered: an ErrorAck is unknown to a server that follows RFC 8855, which
+// would answer it with another Error, and so on without end. An Error that names the
+// outstanding request is that request's answer: the request fails at once, without
+// retransmission. One that names another transaction (an acknowledgement of ours the server
+// did not know, or an old request) is only logged.
+void BfcpTransactionHandler::processError(const ECC_BFCPMSG& m) {
+  ++counters_->errorsReceived;
+  const bool answersRequest = transactionActive_ && m.transactionId == currentMessage_.transactionId;
+  BFCP_LOG(NUVLogLevel_Warning,
+           "processMessage - Error " << m.errorCode << " ("
+                                     << BfcpUtils::getErrorCodeAsString(m.errorCode)
+                                     << ") for transaction " << m.transactionId
+                                     << (answersRequest ? ", the outstanding "
+                                                        : ", not an outstanding request")
+                                     << (answersRequest ? BfcpUtils::getPrimitiveAsString(
+                                                              currentMessage_.primitive)
+                                                        : std::string()));
+  if (!answersRequest) return;
+  const ECC_BFCPMSG request = currentMessage_;
+  endTransaction();
+  switch (request.primitive) {
+    case BFCP_FLOOR_REQUEST:
+      notifyFloorEvent(BfcpEventType::FLOOR_DENIED, buildFloorInfo(request), true);
+      break;
+    case BFCP_FLOOR_RELEASE:
+      // The server holds no floor for us any more: our presentation stops all the same.
+      notifyFloorEvent(BfcpEventType::FLOOR_RELEASED, buildFloorInfo(request), true);
+      break;
+    case BFCP_HELLO:
+      notifyOutOfService(BfcpErrorType::BFCP_REFUSED, request.confId, request.userId);
+      break;
+    case BFCP_GOODBYE:
+      notifyOutOfService(BfcpErrorType::NO_BFCP_ERROR, request.confId, request.userId);
+      break;
+    default:
+      break;
+  }
+}
+
 void BfcpTransactionHandler::sendMessage() {
+  if (!isServer_ && currentMessage_.primitive == BFCP_FLOOR_RELEASE)
+    currentMessage_.floorRequestId = ownFloorRequestId_;
   const ECC_BFCPMSG& m = currentMessage_;
   logMessage("sendMessage: ", m);
   if (isServer_) {

@@ -17,7 +17,9 @@
 //
 // Peer messages are acted on only when they come from the peer's address and port and carry
 // the session's conference id (and, for a participant, its user id); everything else is
-// dropped with a log line and a counter.
+// dropped with a log line and a counter. An Error never draws an answer, so that a peer that
+// does not know an acknowledgement we send cannot start an endless exchange of Errors; as a
+// participant, an Error that answers the outstanding request fails that request at once.
 
 #include <netinet/in.h>
 
@@ -48,6 +50,7 @@ struct BfcpHandlerCounters {
   uint64_t droppedForeignConference = 0;  // another conference (or, participant, another user)
   uint64_t unexpectedPrimitives = 0;      // valid message the role does not handle
   uint64_t transactionIdMismatches = 0;   // answers carrying another transaction's id
+  uint64_t errorsReceived = 0;            // Error messages, whatever transaction they name
   uint64_t datagramsSent = 0;             // written to the peer, retransmissions included
   uint64_t retransmissions = 0;
   uint64_t sendFailures = 0;              // writes to the peer that failed or were short
@@ -84,7 +87,8 @@ class BfcpTransactionHandler : public nuv::Runnable,
   bool sendHello(unsigned int confId, unsigned short userId);
   bool sendGoodbye(unsigned int confId, unsigned short userId);
   bool sendFloorRequest(unsigned int confId, unsigned short userId, unsigned short floorId);
-  /// Releases the floor request the server last granted.
+  /// Releases our floor request, or cancels it while it is pending: the release carries the
+  /// floor request id of the server's last answer to our request.
   bool sendFloorRelease(unsigned int confId, unsigned short userId, unsigned short floorId);
   /// Server: a FloorStatus with the status of `event`. A grant with `revokeRemote` first
   /// queues a FloorRequestStatus that revokes the far end's floor.
@@ -123,6 +127,7 @@ class BfcpTransactionHandler : public nuv::Runnable,
   void processMessage(const uint8_t* data, int length);
   void processServerMessage(const ECC_BFCPMSG& message);
   void processParticipantMessage(const ECC_BFCPMSG& message);
+  void processError(const ECC_BFCPMSG& error);
   void sendMessage();
   bool writeMessage(const ECC_BFCPMSG& message);
   bool writeToPeer(const ECC_BFCPMSG& message);
@@ -175,7 +180,9 @@ class BfcpTransactionHandler : public nuv::Runnable,
   std::atomic<uint16_t> nextTransactionId_{0};
   std::atomic<uint16_t> lastFloorRequestTransactionId_{0};
   std::atomic<uint16_t> floorRequestIdCounter_{0};
-  std::atomic<uint16_t> grantedFloorRequestId_{0};
+  // Participant, handler thread only: the floor request id the server gave our request, from
+  // its last FloorRequestStatus (0: none yet).
+  uint16_t ownFloorRequestId_ = 0;
 
   std::unique_ptr<AtomicCounters> counters_;
 };

@@ -41,15 +41,31 @@ const char* const kRequestStatuses[] = {"BFCP_UNKNOWN",   "BFCP_PENDING",  "BFCP
 const char* const kEvents[] = {"FLOOR_UNKNOWN",  "FLOOR_PENDING",   "FLOOR_ACCEPTED",
                                "FLOOR_GRANTED",  "FLOOR_DENIED",    "FLOOR_CANCELLED",
                                "FLOOR_RELEASED", "FLOOR_REVOKED"};
-const char* const kErrors[] = {"NO_BFCP_ERROR", "BFCP_ICMP_ERROR", "BFCP_TIMEOUT",
-                               "NO_BFCP_SOCKET", "BFCP_MSG_NOT_SENT_PROVIDER_OUT_OF_SERVICE"};
+const char* const kErrors[] = {"NO_BFCP_ERROR",  "BFCP_ICMP_ERROR",
+                               "BFCP_TIMEOUT",   "NO_BFCP_SOCKET",
+                               "BFCP_MSG_NOT_SENT_PROVIDER_OUT_OF_SERVICE", "BFCP_REFUSED"};
+// The ERROR-CODE values of RFC 8855 (1-12 as in RFC 4582).
+const char* const kErrorCodes[] = {"",
+                                   "Conference does not Exist",
+                                   "User does not Exist",
+                                   "Unknown Primitive",
+                                   "Unknown Mandatory Attribute",
+                                   "Unauthorized Operation",
+                                   "Invalid Floor ID",
+                                   "Floor Request ID Does Not Exist",
+                                   "Maximum Number of Ongoing Floor Requests Reached",
+                                   "Use TLS",
+                                   "Unable to Parse Message",
+                                   "Use DTLS",
+                                   "Unsupported Version",
+                                   "Incorrect Message Length",
+                                   "Generic Error"};
 
 static_assert(sizeof kRequestStatuses / sizeof *kRequestStatuses == BFCP_REVOKED + 1,
               "one name per request status");
 static_assert(sizeof kEvents / sizeof *kEvents == BfcpEventType::FLOOR_REVOKED + 1,
               "one name per floor event");
-static_assert(sizeof kErrors / sizeof *kErrors ==
-                  BfcpErrorType::BFCP_MSG_NOT_SENT_PROVIDER_OUT_OF_SERVICE + 1,
+static_assert(sizeof kErrors / sizeof *kErrors == BfcpErrorType::BFCP_REFUSED + 1,
               "one name per error");
 
 template <size_t N>
@@ -76,6 +92,11 @@ std::string BfcpUtils::getBfcpEventAsString(uint32_t event) {
 
 std::string BfcpUtils::getBfcpErrorAsString(uint32_t error) {
   return indexed(kErrors, error, "Unknown BFCP error: ");
+}
+
+std::string BfcpUtils::getErrorCodeAsString(uint32_t code) {
+  if (code == 0) return "Unknown error code: 0";
+  return indexed(kErrorCodes, code, "Unknown error code: ");
 }
 
 BFCP_REQUEST_STATUS_VALUES BfcpUtils::getRequestStatus(BfcpEventType::BfcpEvent event) {

@@ -1,5 +1,6 @@
 #pragma once
-// Printable names of BFCP primitives, request statuses, floor events and session errors, as
+// Printable names of BFCP primitives, request statuses, floor events, session errors and the
+// codes of Error messages, as
 // every BFCP log line shows them, and the mapping between request statuses and floor events.
 
 #include <cstdint>
@@ -22,6 +23,8 @@ class BfcpUtils {
   static std::string getBfcpEventAsString(uint32_t event);
   /// "BFCP_TIMEOUT" ...; "Unknown BFCP error: <n>".
   static std::string getBfcpErrorAsString(uint32_t error);
+  /// The text of an Error message's code, "Unknown Primitive" ...; "Unknown error code: <n>".
+  static std::string getErrorCodeAsString(uint32_t code);
 
   /// The request status of the same number for events 1-7, else BFCP_UNKNOWN.
   static BFCP_REQUEST_STATUS_VALUES getRequestStatus(BfcpEventType::BfcpEvent event);

@@ -1,5 +1,5 @@
 #pragma once
-// BFCP message codec (RFC 4582, version 1, with the acknowledgements of RFC 8855): an in-memory
+// BFCP message codec (RFC 4582, version 1, with the acknowledgements over UDP): an in-memory
 // message record and the octets of one message, both ways. Covers the primitives and
 // attributes the floor-control client sends and understands; not a general BFCP library.
 //
@@ -32,8 +32,11 @@ enum { ECC_BFCP_HEADER_SIZE = 12 };
 /// Capacities of the record's lists.
 enum { ECC_BFCP_MAX_FLOOR_IDS = 3, ECC_BFCP_MAX_ATTRIBUTES = 19, ECC_BFCP_MAX_PRIMITIVES = 22 };
 
-/// Primitive numbers. 14-16 (RFC 8855) and 91-93 (the numbering this client sends) are two
-/// names of the same three acknowledgements.
+/// Primitive numbers. 14-18 are those of the drafts of RFC 4582's revision (14
+/// FloorRequestStatusAck, 15 ErrorAck, 16 FloorStatusAck, 17 Goodbye, 18 GoodbyeAck), which
+/// the peers of this client speak; RFC 8855 as published has no ErrorAck and numbers 15-17
+/// FloorStatusAck, Goodbye, GoodbyeAck, so only 14 means the same there. 91-93 (the numbering
+/// this client sends) name the same three acknowledgements as 14-16.
 enum BFCP_PRIMITIVE : int32_t {
   BFCP_UNDEF_PRIM = 0,
   BFCP_FLOOR_REQUEST = 1,

@@ -283,6 +283,18 @@ TEST_F(ManagerTest, ParticipantTransmitsOnlyOnceGranted) {
   EXPECT_FALSE(manager_->isLocalSharing());
 }
 
+// A server that also announces our grant in a FloorStatus tells us twice: the presentation
+// starts once and the share is reported once.
+TEST_F(ManagerTest, OurGrantToldAgainChangesNothing) {
+  participantSharing();
+  termination_->clear();
+  const Events before = observer_.events();
+  manager_->floorEvent(BfcpEventType::FLOOR_GRANTED, floorInfo(), true);
+  EXPECT_TRUE(termination_->calls().empty());
+  EXPECT_EQ(before, observer_.events());
+  EXPECT_TRUE(manager_->isLocalSharing());
+}
+
 TEST_F(ManagerTest, FarEndGrantWhileTransmittingSwitchesToReceive) {
   participantSharing();
   termination_->clear();

@@ -144,22 +144,29 @@ TEST_F(HandlerTest, ReleaseWaitsForTheRequestQueuedBeforeIt) {
   expectFromHandler(BFCP_FLOOR_REQ_STATUS_ACK);
   ECC_BFCPMSG release = expectFromHandler(BFCP_FLOOR_RELEASE);
   EXPECT_EQ(request.transactionId + 1, release.transactionId);
+  EXPECT_EQ(7, release.floorRequestId);  // queued before the grant, sent with its id
   ASSERT_TRUE(observer_.waitFor(1));
   EXPECT_EQ(std::vector<std::string>{"FLOOR_GRANTED local floor 2 conf 5"}, observer_.events());
 }
 
-TEST_F(HandlerTest, ReleaseCarriesTheFloorRequestIdOfTheGrant) {
-  start(false);
-  ASSERT_TRUE(handler_->sendFloorRequest(kConf, kUser, kFloor));
-  ECC_BFCPMSG request = expectFromHandler(BFCP_FLOOR_REQUEST);
-  peerSends(message(BFCP_FLOOR_REQUEST_STATUS, kConf, request.transactionId, kUser, kFloor, 7,
-                    BFCP_GRANTED, true));
-  expectFromHandler(BFCP_FLOOR_REQ_STATUS_ACK);
-  ASSERT_TRUE(observer_.waitFor(1));
-  ASSERT_TRUE(handler_->sendFloorRelease(kConf, kUser, kFloor));
-  ECC_BFCPMSG release = expectFromHandler(BFCP_FLOOR_RELEASE);
-  EXPECT_EQ(7, release.floorRequestId);
-  EXPECT_EQ(kFloor, release.floorIds[0]);
+// Releasing a granted request, or cancelling a pending or accepted one, names its id.
+TEST_F(HandlerTest, ReleaseCarriesTheFloorRequestIdOfTheServersAnswer) {
+  for (BFCP_REQUEST_STATUS_VALUES status : {BFCP_GRANTED, BFCP_PENDING, BFCP_ACCEPTED}) {
+    SCOPED_TRACE(BfcpUtils::getRequestStatusAsString(status));
+    TearDown();
+    SetUp();
+    start(false);
+    ASSERT_TRUE(handler_->sendFloorRequest(kConf, kUser, kFloor));
+    ECC_BFCPMSG request = expectFromHandler(BFCP_FLOOR_REQUEST);
+    peerSends(message(BFCP_FLOOR_REQUEST_STATUS, kConf, request.transactionId, kUser, kFloor, 7,
+                      status, true));
+    expectFromHandler(BFCP_FLOOR_REQ_STATUS_ACK);
+    ASSERT_TRUE(observer_.waitFor(1));
+    ASSERT_TRUE(handler_->sendFloorRelease(kConf, kUser, kFloor));
+    ECC_BFCPMSG release = expectFromHandler(BFCP_FLOOR_RELEASE);
+    EXPECT_EQ(7, release.floorRequestId);
+    EXPECT_EQ(kFloor, release.floorIds[0]);
+  }
 }
 
 TEST_F(HandlerTest, ServerGivesFloorRequestIds2Then4AndKeepsThemOnRetransmission) {
@@ -258,10 +265,82 @@ TEST_F(HandlerTest, ParticipantAcknowledgesWithThe9xNumbers) {
   ASSERT_TRUE(observer_.waitFor(2));
   EXPECT_EQ("FLOOR_REVOKED local floor 2 conf 5", observer_.events().back());
 
+  // An Error draws no answer at all: the next thing the handler sends is the GoodbyeAck.
   peerSends(message(BFCP_ERROR, kConf, 0, kUser, 0, 0, 0, true, 4));
-  expectFromHandler(BFCP_ERROR_ACK);
   peerSends(message(BFCP_GOODBYE, kConf, 9, kUser, 0, 0, 0, true));
   EXPECT_EQ(9, expectFromHandler(BFCP_GOODBYE_ACK).transactionId);
+  EXPECT_EQ(1u, handler_->getCounters().errorsReceived);
+}
+
+// An Error is the answer of the request it names: the request fails at once and is not sent
+// again.
+TEST_F(HandlerTest, ErrorAnsweringTheOutstandingRequestFailsItAtOnce) {
+  struct Case {
+    BFCP_PRIMITIVE request;
+    const char* report;
+  };
+  const Case cases[] = {{BFCP_FLOOR_REQUEST, "FLOOR_DENIED local floor 2 conf 5"},
+                        {BFCP_FLOOR_RELEASE, "FLOOR_RELEASED local floor 2 conf 5"},
+                        {BFCP_HELLO, "outOfService BFCP_REFUSED 5 3"},
+                        {BFCP_GOODBYE, "outOfService NO_BFCP_ERROR 5 3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(BfcpUtils::getPrimitiveAsString(c.request));
+    TearDown();
+    SetUp();
+    start(false);
+    switch (c.request) {
+      case BFCP_FLOOR_REQUEST:
+        ASSERT_TRUE(handler_->sendFloorRequest(kConf, kUser, kFloor));
+        break;
+      case BFCP_FLOOR_RELEASE:
+        ASSERT_TRUE(handler_->sendFloorRelease(kConf, kUser, kFloor));
+        break;
+      case BFCP_HELLO:
+        ASSERT_TRUE(handler_->sendHello(kConf, kUser));
+        break;
+      default:
+        ASSERT_TRUE(handler_->sendGoodbye(kConf, kUser));
+        break;
+    }
+    const ECC_BFCPMSG request = expectFromHandler(c.request);
+    peerSends(message(BFCP_ERROR, kConf, request.transactionId, kUser, 0, 0, 0, true, 5));
+    ASSERT_TRUE(observer_.waitFor(1));
+    EXPECT_EQ(std::vector<std::string>{c.report}, observer_.events());
+    EXPECT_TRUE(ticksThatSent(40).empty());
+    EXPECT_EQ(1u, handler_->getCounters().datagramsSent);  // the request alone: no answer
+  }
+}
+
+// An Error that names another transaction (an acknowledgement of ours the server does not
+// know) leaves the outstanding request as it is.
+TEST_F(HandlerTest, ErrorNamingAnotherTransactionLeavesTheRequestOutstanding) {
+  start(false);
+  ASSERT_TRUE(handler_->sendFloorRequest(kConf, kUser, kFloor));
+  const ECC_BFCPMSG request = expectFromHandler(BFCP_FLOOR_REQUEST);
+  peerSends(message(BFCP_ERROR, kConf, request.transactionId + 7, kUser, 0, 0, 0, true, 3));
+  ASSERT_TRUE(waitUntil([&] { return handler_->getCounters().errorsReceived == 1; }));
+  EXPECT_EQ(std::vector<int>{5}, ticksThatSent(5));
+  EXPECT_TRUE(observer_.events().empty());
+}
+
+// The server tells every participant the floor's state; the FloorStatus about our own request
+// is ours, any other the far end's.
+TEST_F(HandlerTest, FloorStatusAboutOurOwnRequestIsReportedAsOurs) {
+  start(false);
+  ASSERT_TRUE(handler_->sendFloorRequest(kConf, kUser, kFloor));
+  const ECC_BFCPMSG request = expectFromHandler(BFCP_FLOOR_REQUEST);
+  peerSends(message(BFCP_FLOOR_REQUEST_STATUS, kConf, request.transactionId, kUser, kFloor, 7,
+                    BFCP_GRANTED, true));
+  expectFromHandler(BFCP_FLOOR_REQ_STATUS_ACK);
+  peerSends(message(BFCP_FLOOR_STATUS, kConf, 0, kUser, kFloor, 7, BFCP_GRANTED, true));
+  expectFromHandler(BFCP_FLOOR_STATUS_ACK);
+  peerSends(message(BFCP_FLOOR_STATUS, kConf, 0, kUser, kFloor, 9, BFCP_GRANTED, true));
+  expectFromHandler(BFCP_FLOOR_STATUS_ACK);
+  ASSERT_TRUE(observer_.waitFor(3));
+  EXPECT_EQ((std::vector<std::string>{"FLOOR_GRANTED local floor 2 conf 5",
+                                      "FLOOR_GRANTED local floor 2 conf 5",
+                                      "FLOOR_GRANTED remote floor 2 conf 5"}),
+            observer_.events());
 }
 
 TEST_F(HandlerTest, ServerAcceptsBothNumberingsOfTheAcknowledgements) {

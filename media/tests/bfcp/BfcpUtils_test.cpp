@@ -64,8 +64,16 @@ TEST(BfcpUtils, StatusEventAndErrorNames) {
                              {2, "BFCP_TIMEOUT"},
                              {3, "NO_BFCP_SOCKET"},
                              {4, "BFCP_MSG_NOT_SENT_PROVIDER_OUT_OF_SERVICE"},
-                             {5, "Unknown BFCP error: 5"}};
+                             {5, "BFCP_REFUSED"},
+                             {6, "Unknown BFCP error: 6"}};
   for (const NameCase& c : errors) EXPECT_EQ(c.name, BfcpUtils::getBfcpErrorAsString(c.value));
+
+  const NameCase codes[] = {{0, "Unknown error code: 0"},
+                            {3, "Unknown Primitive"},
+                            {7, "Floor Request ID Does Not Exist"},
+                            {14, "Generic Error"},
+                            {15, "Unknown error code: 15"}};
+  for (const NameCase& c : codes) EXPECT_EQ(c.name, BfcpUtils::getErrorCodeAsString(c.value));
 }
 
 TEST(BfcpUtils, StatusesAndEventsMapOneToOne) {

@@ -93,12 +93,14 @@ TEST_F(Registration, ProxyChallengeIsAnsweredWithProxyAuthorization) {
 
 struct IntervalCase {
   const char* extra;
-  int expected;
+  int expected;  // the Expires of the second REGISTER, or 0 when none is sent
 };
 
 class IntervalTooBrief : public Registration, public ::testing::WithParamInterface<IntervalCase> {};
 
-TEST_P(IntervalTooBrief, RegistersAgainWithTheExpiryAsked) {
+// A 423 is answered with a new REGISTER only when its Min-Expires asks for a longer interval;
+// without one, or with a shorter one, the attempt fails like any other refusal.
+TEST_P(IntervalTooBrief, RegistersAgainOnlyForALongerExpiry) {
   start();
   bool refused = false;
   auto seen = exchange([&](const Seen& s) {
@@ -110,6 +112,11 @@ TEST_P(IntervalTooBrief, RegistersAgainWithTheExpiryAsked) {
     }
   });
   auto registers = only(seen, 0);
+  if (GetParam().expected == 0) {
+    EXPECT_EQ(registers.size(), 1u);
+    EXPECT_NE(line_ccb(1)->state, SIP_REG_STATE_REGISTERED);
+    return;
+  }
   ASSERT_EQ(registers.size(), 2u);
   EXPECT_EQ(Registrar::expires(registers[1].text), GetParam().expected);
   // A registration keeps its Call-ID across attempts.
@@ -117,8 +124,8 @@ TEST_P(IntervalTooBrief, RegistersAgainWithTheExpiryAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MinExpires, IntervalTooBrief,
-                         ::testing::Values(IntervalCase{"Min-Expires: 7200\r\n", 7200}, IntervalCase{"", 3600},
-                                           IntervalCase{"Min-Expires: 1800\r\n", 3600}));
+                         ::testing::Values(IntervalCase{"Min-Expires: 7200\r\n", 7200}, IntervalCase{"", 0},
+                                           IntervalCase{"Min-Expires: 1800\r\n", 0}));
 
 TEST_F(Registration, OutcomesAreLoggedWithTheirOwnPhrases) {
   LogCapture log;

@@ -98,6 +98,7 @@ TEST(HttpishReader, InvalidHeaderNameStaysInTheListAndStopsLookups) {
 
 TEST(HttpishReader, ContentLengthFraming) {
   const std::string head = std::string(kInviteHead) + "Content-Type: text/plain\r\n";
+  auto through = [&](const std::string& rest) { return head.size() + rest.size(); };
   struct Case {
     const char* name;
     std::string text;
@@ -107,17 +108,25 @@ TEST(HttpishReader, ContentLengthFraming) {
     int32_t content_length;
     size_t consumed;  // bytes, or npos for all
     const char* body;
+    int malformed = SIP_MSG_WELL_FORMED;
   } const cases[] = {
       {"exact", head + "Content-Length: 5\r\n\r\nhello", false, 0, true, 5, std::string::npos, "hello"},
       {"no length on a datagram", head + "\r\nhello", false, 0, true, 5, std::string::npos, "hello"},
-      {"trailing blank is no length", head + "Content-Length: 2 \r\n\r\nhello", false, 0, true, 5, std::string::npos,
-       "hello"},
-      {"signed is no length", head + "Content-Length: +2\r\n\r\nhello", false, 0, true, 5, std::string::npos, "hello"},
+      {"trailing blank after the number", head + "Content-Length: 2 \r\n\r\nhello", false, 0, true, 2,
+       through("Content-Length: 2 \r\n\r\nhe"), "he"},
+      {"signed is refused", head + "Content-Length: +2\r\n\r\nhello", false, 0, true, 0,
+       through("Content-Length: +2\r\n\r\n"), nullptr, SIP_MSG_BAD_CONTENT_LENGTH},
+      {"negative is refused", head + "Content-Length: -999\r\n\r\nhello", false, 0, true, 0,
+       through("Content-Length: -999\r\n\r\n"), nullptr, SIP_MSG_BAD_CONTENT_LENGTH},
+      {"two values are refused", head + "Content-Length: 13\r\nl: 5\r\n\r\nhello", false, 0, true, 0,
+       through("Content-Length: 13\r\nl: 5\r\n\r\n"), nullptr, SIP_MSG_BAD_CONTENT_LENGTH},
       {"longer than present", head + "Content-Length: 9\r\n\r\nhello", false, 0, false, 5, std::string::npos, nullptr},
       {"shorter than present", head + "Content-Length: 2\r\n\r\nhello", false, 0, true, 2,
-       head.size() + strlen("Content-Length: 2\r\n\r\nhe"), "he"},
+       through("Content-Length: 2\r\n\r\nhe"), "he"},
       {"no length on a stream is an empty body", head + "\r\nINVITE", true, 0, true, 0, head.size() + 2, nullptr},
       {"unreadable length on a stream", head + "Content-Length: x\r\n\r\nhello", true, 1, false, 0, 0, nullptr},
+      {"two values on a stream", head + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nhello", true, 1, false,
+       0, 0, nullptr},
       {"beyond the cap", head + "Content-Length: 99999999\r\n\r\nhello", false, 1, false, 0, 0, nullptr},
   };
   for (const auto& c : cases) {
@@ -130,6 +139,7 @@ TEST(HttpishReader, ContentLengthFraming) {
     EXPECT_EQ(httpish_msg_is_complete(message.get()), c.complete);
     EXPECT_EQ(httpish_msg_get_content_length(message.get()), c.content_length);
     EXPECT_EQ(consumed, c.consumed == std::string::npos ? c.text.size() : c.consumed);
+    EXPECT_EQ(message->malformed, c.malformed);
     if (c.body) {
       ASSERT_EQ(message->num_body_parts, 1);
       EXPECT_STREQ(message->body_parts[0].data, c.body);
@@ -161,28 +171,85 @@ TEST(HttpishReader, BodyWithoutContentType) {
   EXPECT_EQ(remaining, text.size());
 }
 
-TEST(HttpishReader, NulByteInTheHeadIsAnErrorOnlyOnAStream) {
-  std::string text = std::string(kInviteHead) + "X-Bad: a";
-  text += '\0';
-  text += "b\r\nContent-Length: 0\r\n\r\n";
-  const char* cursor = text.c_str();
-  uint32_t remaining = static_cast<uint32_t>(text.size());
-  sip_message_rec_t* out = nullptr;
-  // A datagram is cut at the NUL and stays incomplete; a stream could never get past it.
-  EXPECT_EQ(ccsip_process_network_message(&out, &cursor, &remaining, nullptr, FALSE), SIP_PROCESS_MSG_INCOMPLETE);
-  EXPECT_EQ(ccsip_process_network_message(&out, &cursor, &remaining, nullptr, TRUE), SIP_PROCESS_MSG_PARSE_ERROR);
-  std::string start_line_nul("INV\0ITE sip:a@b SIP/2.0\r\n\r\n", 27);
-  cursor = start_line_nul.c_str();
-  remaining = static_cast<uint32_t>(start_line_nul.size());
-  EXPECT_EQ(ccsip_process_network_message(&out, &cursor, &remaining, nullptr, TRUE), SIP_PROCESS_MSG_PARSE_ERROR);
-  // A body may hold NUL bytes: it is read by its length.
-  std::string body("a\0b", 3);
-  std::string with_body = std::string(kInviteHead) + "Content-Type: text/plain\r\nContent-Length: 3\r\n\r\n" + body;
-  cursor = with_body.c_str();
-  remaining = static_cast<uint32_t>(with_body.size());
-  ASSERT_EQ(ccsip_process_network_message(&out, &cursor, &remaining, nullptr, TRUE), SIP_PROCESS_MSG_OK);
-  MessagePtr message(out);
-  EXPECT_EQ(std::string(message->body_parts[0].data, message->body_parts[0].length), body);
+// A NUL byte in the head no longer ends the reading: the headers behind it are read (the
+// answer needs them) and the message is marked, on a datagram and on a stream alike.
+TEST(HttpishReader, NulByteInTheHeadIsReadThroughAndMarksTheMessage) {
+  const std::string nul(1, '\0');
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* start_line;  // as C text
+  } const cases[] = {
+      {"in a header value", std::string(kInviteHead) + "X-Bad: a" + nul + "b\r\nContent-Length: 0\r\n\r\n",
+       "INVITE sip:bob@example.org SIP/2.0"},
+      {"a header line of a NUL alone", std::string(kInviteHead) + nul + "\r\nContent-Length: 0\r\n\r\n",
+       "INVITE sip:bob@example.org SIP/2.0"},
+      {"in the start line", "INV" + nul + "ITE sip:a@b SIP/2.0\r\nCall-ID: abc@host\r\nContent-Length: 0\r\n\r\n",
+       "INV"},
+      {"a start line of a NUL alone", nul + "\r\nCall-ID: abc@host\r\nContent-Length: 0\r\n\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    for (bool stream : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (stream ? " on a stream" : " on a datagram"));
+      uint32_t consumed = 0;
+      int result = -1;
+      MessagePtr message = read_message(c.text, stream, &consumed, &result);
+      ASSERT_EQ(result, HSTATUS_SUCCESS);
+      EXPECT_TRUE(httpish_msg_is_complete(message.get()));
+      EXPECT_EQ(consumed, c.text.size());
+      EXPECT_EQ(message->malformed, SIP_MSG_NUL_IN_HEAD);
+      EXPECT_STREQ(message->mesg_line, c.start_line);
+      EXPECT_EQ(cached(message.get(), CACHED_CALL_ID), "abc@host");
+      EXPECT_EQ(get_content_length(message.get()), 0);
+    }
+  }
+  // A body may hold NUL bytes: it is read by its length, and the message is well formed.
+  std::string body("a\0b\0", 4);
+  std::string with_body = std::string(kInviteHead) + "Content-Type: text/plain\r\nContent-Length: 4\r\n\r\n" + body;
+  for (bool stream : {false, true}) {
+    SCOPED_TRACE(stream ? "body on a stream" : "body on a datagram");
+    MessagePtr message = read_message(with_body, stream);
+    ASSERT_EQ(message->num_body_parts, 1);
+    EXPECT_EQ(std::string(message->body_parts[0].data, message->body_parts[0].length), body);
+    EXPECT_EQ(message->malformed, SIP_MSG_WELL_FORMED);
+  }
+}
+
+// Headers that take one value are never joined: the first stays and the message is marked.
+// List headers are joined as before.
+TEST(HttpishReader, SecondValueOfASingleValuedHeaderMarksTheMessage) {
+  struct Case {
+    const char* name;
+    std::string extra;
+    const char* repeated;  // the header named, or null for a well-formed message
+  } const cases[] = {
+      {"Call-ID twice", "Call-ID: other@host\r\n", "Call-ID"},
+      {"Call-ID in compact form", "i: other@host\r\n", "Call-ID"},
+      {"From twice", "From: <sip:eve@example.com>;tag=2\r\n", "From"},
+      {"To twice", "t: <sip:eve@example.org>\r\n", "To"},
+      {"CSeq twice", "CSeq: 2 INVITE\r\n", "CSeq"},
+      {"Content-Type twice", "Content-Type: text/plain\r\nc: application/sdp\r\n", "Content-Type"},
+      {"Max-Forwards twice", "Max-Forwards: 70\r\nMax-Forwards: 69\r\n", "Max-Forwards"},
+      {"Event twice", "Event: dialog\r\no: presence\r\n", "Event"},
+      {"Expires twice", "Expires: 60\r\nExpires: 3600\r\n", "Expires"},
+      {"Via twice is a list", "Via: SIP/2.0/UDP other.example.com;branch=z9hG4bK2\r\n", nullptr},
+      {"Contact twice is a list", "Contact: <sip:a@h>\r\nm: <sip:b@h>\r\n", nullptr},
+      {"Supported twice is a list", "Supported: replaces\r\nk: join\r\n", nullptr},
+      {"empty second Call-ID is dropped", "Call-ID:\r\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessagePtr message = read_message(std::string(kInviteHead) + c.extra + "Content-Length: 0\r\n\r\n");
+    ASSERT_TRUE(httpish_msg_is_complete(message.get()));
+    if (!c.repeated) {
+      EXPECT_EQ(message->malformed, SIP_MSG_WELL_FORMED);
+      continue;
+    }
+    EXPECT_EQ(message->malformed, SIP_MSG_REPEATED_HEADER);
+    EXPECT_STREQ(message->malformed_header, c.repeated);
+  }
+  MessagePtr two_ids = read_message(std::string(kInviteHead) + "Call-ID: other@host\r\n\r\n");
+  EXPECT_EQ(cached(two_ids.get(), CACHED_CALL_ID), "abc@host");  // the first, unjoined
 }
 
 TEST(HttpishReader, PipelinedMessagesOnAStream) {

@@ -108,6 +108,23 @@ class SippCall : public ::testing::TestWithParam<TransportCase> {
     return true;
   }
 
+  // The device calls SIPp (the scenario), which answers; the device hangs up once the call is
+  // active. Over UDP call control is done with the call before a challenge to the BYE comes:
+  // it is answered from what the ended call left. Over TCP nothing keeps an ended call (no
+  // retransmissions), so the challenge reaches the call still releasing.
+  void call_and_hang_up(const char* scenario) {
+    start_sipp(scenario, false);
+    start_stack();
+    uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
+    bool released = false;
+    EXPECT_EQ(run([&] {
+                if (hang_up_once_active(id, released) && GetParam().transport == 2) driver_->release_complete(id);
+              }),
+              0)
+        << "see " << log_name_ << "-errors.log";
+    ASSERT_TRUE(released);
+  }
+
   // Like run(), with 100 ms of the stack's clock per cycle so that its timers (retransmissions,
   // expiries) run out within seconds of the test's time; goes on after SIPp ended until `done`.
   int run_clocked(const std::function<void()>& each, const std::function<bool()>& done, int cycles) {
@@ -227,22 +244,29 @@ TEST_P(DeviceCallsSipp, ChallengeIsAnsweredWithTheLinesCredentials) {
 }
 
 TEST_P(DeviceCallsSipp, ChallengedByeOfAnEndedCallSatisfiesAStrictServer) {
-  start_sipp("uas_bye_auth.xml", false);
-  start_stack();
-  uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
-  bool released = false;
-  EXPECT_EQ(run([&] {
-              // Over UDP call control is done with the call before the challenge comes: the
-              // BYE is answered from what the ended call left. Over TCP nothing keeps an ended
-              // call (no retransmissions), so the challenge reaches the call still releasing.
-              if (hang_up_once_active(id, released) && GetParam().transport == 2) driver_->release_complete(id);
-            }),
-            0)
-      << "see " << log_name_ << "-errors.log";
-  ASSERT_TRUE(released);
+  ASSERT_NO_FATAL_FAILURE(call_and_hang_up("uas_bye_auth.xml"));
   const std::string wire = wire_->all();
   EXPECT_EQ(wire.find("403 Forbidden"), std::string::npos) << "verifyauth refused the digest: " << wire;
   EXPECT_NE(wire.find("Authorization: Digest"), std::string::npos) << wire;
+}
+
+// A server that challenges every BYE, however it is authenticated: the device answers three
+// challenges and then gives up, as it does for INVITE and REGISTER, instead of sending BYEs
+// without end.
+TEST_P(DeviceCallsSipp, EndlesslyChallengedByeIsSentAgainThreeTimesOnly) {
+  ASSERT_NO_FATAL_FAILURE(call_and_hang_up("uas_bye_auth_always.xml"));
+  int byes = 0;
+  int authorized = 0;
+  const std::string wire = wire_->all();
+  for (size_t at = 0; at != std::string::npos; at = wire.find("\n----\n", at + 1)) {
+    const size_t start = at == 0 ? 0 : at + 6;
+    if (wire.compare(start, 4, "BYE ") != 0) continue;
+    ++byes;
+    const std::string message = wire.substr(start, wire.find("\n----\n", start) - start);
+    authorized += message.find("Authorization: Digest") != std::string::npos;
+  }
+  EXPECT_EQ(4, byes) << wire;
+  EXPECT_EQ(3, authorized) << wire;
 }
 
 TEST_P(DeviceCallsSipp, DroppingAConferenceParticipantIsAReferTheFarEndTakesInTheDialog) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/common/tests/fakes/log_capture.h"
+#include "sipstack/src-common/tests/fakes/ccapp_queue.h"
 #include "sipstack/sipstack/tests/sip_stack_harness.h"
 
 namespace {
@@ -74,6 +76,41 @@ TEST(SipTaskGate, TcpDoneOpensTheGateAndTheListeningSocket) {
   EXPECT_TRUE(sip.taskInited.load());
   EXPECT_NE(sip_platform_task_listen_socket(), -1);
   EXPECT_TRUE(sip_platform_task_is_read_socket(sip_platform_task_listen_socket()));
+}
+
+// The call machine cannot start (here the transport, with no IP stack yet): the gate stays
+// shut, the application hears that registration failed everywhere (the reason says the server
+// cannot be reached), and the shutdown it then asks for is acknowledged. A later TCP_DONE
+// starts the task.
+TEST(SipTaskGate, FailedStartKeepsTheGateShutAndIsReported) {
+  CcappQueue app;
+  auto commands = [&app] {
+    std::vector<int> out;
+    for (const PostedMessage& m : app.take_all()) out.push_back(m.command);
+    return out;
+  };
+  siptest::Harness harness;
+  PHNChangeState(STATE_IP_CFG - 1);
+  ccsip_update_last_reg_fail_reason(0);
+  harness.start();
+  EXPECT_FALSE(sip.taskInited.load());
+  EXPECT_EQ(SIP_REG_FAILURE_CANNOT_ESTABLISH_CONNECTION_WITH_ZPX, ccsip_last_reg_fail_reason());
+  EXPECT_EQ(std::vector<int>{CCAPP_REG_ALL_FAIL}, commands());
+
+  LogCapture log;
+  g_DEFDebug = 1;
+  post(SIP_REG_REQ, REG_CCB_START);
+  harness.cycles(1);
+  g_DEFDebug = 0;
+  EXPECT_TRUE(log.contains("!!!sip.taskInited  is false. So not executing cmd=0x55"));
+
+  SIPTaskPostShutdown(1, 8, "");
+  harness.cycles(1);
+  EXPECT_EQ(std::vector<int>{CCAPP_SHUTDOWN_ACK}, commands());
+
+  PHNChangeState(STATE_CONNECTED);
+  harness.start();
+  EXPECT_TRUE(sip.taskInited.load());
 }
 
 TEST(SipTaskGate, AlarmSubscriptionPassesTheGate) {

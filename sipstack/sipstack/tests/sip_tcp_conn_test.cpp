@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -12,6 +13,19 @@
 #include "sipstack/common/tests/fakes/log_capture.h"
 #include "sipstack/sipstack/tests/fakes/fake_secure_sockets.h"
 #include "sipstack/sipstack/tests/sip_stack_harness.h"
+
+// Message creation that fails as memory exhaustion would, for the next `count` calls: the test
+// binary is linked with --wrap for httpish_msg_create (CMakeLists.txt), so every caller in it
+// goes through this wrapper.
+static std::atomic<int> g_failing_creates{0};
+extern "C" sip_message_rec_t* __real__Z18httpish_msg_createv();
+extern "C" sip_message_rec_t* __wrap__Z18httpish_msg_createv() {
+  if (g_failing_creates.load() > 0) {
+    --g_failing_creates;
+    return nullptr;
+  }
+  return __real__Z18httpish_msg_createv();
+}
 
 namespace {
 
@@ -120,6 +134,19 @@ TEST_F(SipTcpStream, LostFramingClosesTheConnectionInsteadOfParsingFromTheMiddle
   peer_send(message("OPTIONS", 1) + unreadable_length + message("INFO", 3));
   ASSERT_TRUE(harness_->run_until([this] { return closed_by_stack(); }));
   EXPECT_EQ(sipfake::received().size(), 1u) << "nothing behind the unparsable message is taken";
+  EXPECT_EQ(sip_tcp_framing_lost, lost_before + 1);
+}
+
+// A message that cannot be created leaves the stream without a known place to go on from:
+// the connection closes, as when its framing is lost, rather than drop the rest of the read.
+TEST_F(SipTcpStream, MessageThatCannotBeCreatedClosesTheConnection) {
+  uint32_t lost_before = sip_tcp_framing_lost;
+  g_failing_creates = 1;
+  peer_send(message("OPTIONS", 1) + message("INFO", 2));
+  const bool closed = harness_->run_until([this] { return closed_by_stack(); });
+  g_failing_creates = 0;
+  ASSERT_TRUE(closed);
+  EXPECT_TRUE(sipfake::received().empty());
   EXPECT_EQ(sip_tcp_framing_lost, lost_before + 1);
 }
 

@@ -69,8 +69,21 @@ TEST(SipTortureCorpus, EveryMessageGoesThroughTheReaderAndEveryParser) {
 
 namespace {
 
-enum Check { kComplete, kStartLine, kRequestUri, kFrom, kTo, kVia, kAllVias, kCSeq, kContact, kMaxForwards, kRoute };
-const char* const kCheckNames[] = {"complete", "start line", "request URI", "From", "To", "top Via",
+enum Check {
+  kComplete,
+  kWellFormed,
+  kStartLine,
+  kRequestUri,
+  kFrom,
+  kTo,
+  kVia,
+  kAllVias,
+  kCSeq,
+  kContact,
+  kMaxForwards,
+  kRoute
+};
+const char* const kCheckNames[] = {"complete", "well formed", "start line", "request URI", "From", "To", "top Via",
                                    "every Via", "CSeq", "Contact", "Max-Forwards", "Route"};
 
 bool run_check(const sip_message_rec_t* message, Check check) {
@@ -83,6 +96,8 @@ bool run_check(const sip_message_rec_t* message, Check check) {
   switch (check) {
     case kComplete:
       return httpish_msg_is_complete(message);
+    case kWellFormed:
+      return message->malformed == SIP_MSG_WELL_FORMED;
     case kStartLine: {
       if (sip_req_line_t* request = httpish_msg_get_reqline(message)) {
         httpish_msg_free_reqline(request);
@@ -157,8 +172,10 @@ const Verdict kVerdicts[] = {
     {"valid/wsinv", kAllVias, true},         {"valid/wsinv", kCSeq, true},
     {"valid/wsinv", kContact, true},         {"valid/wsinv", kMaxForwards, true},
     {"valid/wsinv", kRoute, true},
-    {"valid/intmeth", kComplete, false,
-     "the reader works on NUL-terminated text: the NUL byte inside the To display name ends the input"},
+    {"valid/intmeth", kComplete, true},
+    {"valid/intmeth", kWellFormed, false,
+     "a NUL byte in a header line, even quoted, makes a request refused (here 501 first, for its unknown "
+     "method) rather than read as its C text would say"},
     {"valid/esc01", kRequestUri, true},      {"valid/esc01", kTo, true},
     {"valid/esc01", kFrom, true},            {"valid/esc01", kContact, true},
     {"valid/escnull", kTo, true},            {"valid/escnull", kFrom, true},
@@ -181,8 +198,8 @@ const Verdict kVerdicts[] = {
     {"valid/inv2543", kComplete, true},      {"valid/inv2543", kFrom, true},
     {"valid/inv2543", kVia, true},
     {"invalid/badinv01", kVia, false},       {"invalid/clerr", kComplete, false},
-    {"invalid/ncl", kComplete, true,
-     "a Content-Length that is no number is ignored on a datagram and the rest is the body (refused on a stream)"},
+    {"invalid/ncl", kComplete, true, "a datagram is read without a body, to be answered 400 (refused on a stream)"},
+    {"invalid/ncl", kWellFormed, false},
     {"invalid/scalar02", kCSeq, false},      {"invalid/scalar02", kMaxForwards, false},
     {"invalid/scalarlg", kCSeq, false},      {"invalid/quotbal", kTo, false},
     {"invalid/ltgtruri", kRequestUri, false}, {"invalid/lwsruri", kStartLine, false},
@@ -197,10 +214,15 @@ const Verdict kVerdicts[] = {
     {"invalid/mismatch01", kCSeq, true, "CSeq and request methods are compared by the request checks, not here"},
     {"invalid/mismatch02", kCSeq, true, "CSeq and request methods are compared by the request checks, not here"},
     {"invalid/bigcode", kStartLine, false},  {"invalid/insuf", kFrom, false},
-    {"invalid/insuf", kTo, false},           {"invalid/multi01", kCSeq, false},
-    {"invalid/multi01", kFrom, false},       {"invalid/multi01", kTo, false},
+    {"invalid/insuf", kTo, false},           {"invalid/multi01", kWellFormed, false},
+    {"invalid/multi01", kCSeq, true, "the first of two values is kept; the message is refused as malformed"},
+    {"invalid/multi01", kFrom, true, "the first of two values is kept; the message is refused as malformed"},
+    {"invalid/multi01", kTo, true, "the first of two values is kept; the message is refused as malformed"},
     {"invalid/mcl01", kComplete, true,
-     "two Content-Length values are no number: ignored on a datagram (refused on a stream)"},
+     "two Content-Length values are no number: a datagram is read without a body, to be answered 400 (refused "
+     "on a stream)"},
+    {"invalid/mcl01", kWellFormed, false},
+    {"valid/wsinv", kWellFormed, true},      {"valid/mpart01", kWellFormed, true},
 };
 
 }  // namespace
@@ -283,7 +305,7 @@ TEST(SipTortureCorpus, DetailsOfTheValidMessages) {
   EXPECT_EQ(quoted_message->num_body_parts, 0);
 }
 
-TEST(SipTortureCorpus, StreamsRefuseWhatDatagramsTolerate) {
+TEST(SipTortureCorpus, StreamsRefuseALengthThatIsNoNumber) {
   for (const char* file : {"rfc4475/invalid/ncl.sip", "rfc4475/invalid/mcl01.sip"}) {
     SCOPED_TRACE(file);
     std::string bytes = read_fixture(file);

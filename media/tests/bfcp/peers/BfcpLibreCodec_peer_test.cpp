@@ -217,11 +217,12 @@ TEST(BfcpLibreCodec, BeneficiaryAndPriorityFromLibre) {
   EXPECT_EQ(3u, m.priority);
 }
 
-TEST(BfcpLibreCodec, HeaderOnlyMessagesFromLibreIncludingRfc8855Numbers) {
+TEST(BfcpLibreCodec, HeaderOnlyMessagesFromLibreIncludingTheAcknowledgements) {
   for (int primitive : {BFCP_HELLO, BFCP_NEW_FLOOR_REQ_STATUS_ACK, BFCP_NEW_ERROR_ACK,
                         BFCP_NEW_FLOOR_STATUS_ACK, BFCP_GOODBYE, BFCP_GOODBYE_ACK}) {
     SCOPED_TRACE(primitive);
-    // libre's own names for 15-17 follow an older draft; the values go out as given.
+    // libre names 15-17 as RFC 8855 does (FloorStatusAck, Goodbye, GoodbyeAck), our codec as
+    // the drafts before it did; the values go out as given.
     const ECC_BFCPMSG m = ours(librebfcp::encodeBare({true, primitive, kConf, 3, kUser}));
     EXPECT_EQ(primitive, m.primitive);
     EXPECT_EQ(0, m.payloadLength);
@@ -256,7 +257,7 @@ TEST(BfcpTshark, WiresharkReadsOurMessagesWithoutComplaint) {
     SCOPED_TRACE(hex(datagrams[i].bytes));
     EXPECT_EQ("", row["_ws.expert.severity"]);
     if (m.primitive >= BFCP_FLOOR_REQ_STATUS_ACK) {
-      // Wireshark knows only RFC 8855's numbers: 91-93 stay plain UDP data.
+      // Wireshark knows the 14-18 numbering of the drafts only: 91-93 stay plain UDP data.
       EXPECT_EQ(std::string::npos, row["frame.protocols"].find("bfcp")) << row["frame.protocols"];
       continue;
     }

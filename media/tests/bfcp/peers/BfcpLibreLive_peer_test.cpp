@@ -1,11 +1,15 @@
 // Live sessions on 127.0.0.1 between our BFCP manager and a program built on libre's BFCP
 // module (bfcp_libre_peer), which prints every datagram with its time; the printout is then
-// read by tshark as a capture.
+// read by tshark as a capture. The libre floor server runs lenient (it notes what it does not
+// know) or strict (it answers that with an Error, as RFC 8855 has it).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -34,12 +38,14 @@ class LibrePeer {
 
   unsigned short port() const { return port_; }
 
-  bool start(const std::string& role, unsigned short peerPort, bool ackOwnStatus) {
-    const bool started = process_.start(
-        {BFCP_LIBRE_PEER, "--role", role, "--port", std::to_string(port_), "--peer-port",
-         std::to_string(peerPort), "--conf", "5", "--user", "3", "--floor", "2", "--frid", "9",
-         "--ack-own-status", ackOwnStatus ? "yes" : "no", "--seconds", "60"},
-        log_);
+  bool start(const std::string& role, unsigned short peerPort, bool ackOwnStatus,
+             const std::vector<std::string>& more = {}) {
+    std::vector<std::string> argv = {
+        BFCP_LIBRE_PEER, "--role", role, "--port", std::to_string(port_), "--peer-port",
+        std::to_string(peerPort), "--conf", "5", "--user", "3", "--floor", "2", "--frid", "9",
+        "--ack-own-status", ackOwnStatus ? "yes" : "no", "--seconds", "60"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    const bool started = process_.start(argv, log_);
     return started && waitUntil([&] { return printout().find("# listening") != std::string::npos; });
   }
   void stop() { process_.stop(); }
@@ -75,6 +81,19 @@ class LibrePeer {
     for (const Datagram& d : datagrams())
       out.push_back((d.inbound ? "<" : ">") + std::to_string(d.bytes.size() > 1 ? d.bytes[1] : -1));
     return out;
+  }
+  bool saw(const std::string& primitive) const {
+    const std::vector<std::string> all = flow();
+    return std::find(all.begin(), all.end(), primitive) != all.end();
+  }
+  /// The first datagram of `primitive` ("<2" for our FloorRelease).
+  bool first(const std::string& primitive, ECC_BFCPMSG& message) const {
+    for (const Datagram& d : datagrams()) {
+      const std::string name =
+          (d.inbound ? "<" : ">") + std::to_string(d.bytes.size() > 1 ? d.bytes[1] : -1);
+      if (name == primitive) return bfcptest::decode(d.bytes, message);
+    }
+    return false;
   }
 
  private:
@@ -122,6 +141,15 @@ class LiveTest : public ::testing::Test {
     int port = 0;
     EXPECT_TRUE(manager_->alloc(kCall, "127.0.0.1", peers::freeUdpPort(), port));
     return static_cast<unsigned short>(port);
+  }
+  // We are the participant of a session with the libre floor server (options as the program
+  // takes them), in service.
+  void joinLibreServer(int tickMs, const std::vector<std::string>& options) {
+    makeManager(tickMs);
+    const unsigned short ours = prepareCall(false);
+    ASSERT_TRUE(libre_.start("server", ours, true, options)) << libre_.printout();
+    ASSERT_TRUE(manager_->startBfcpSession(kCall, false, "127.0.0.1", libre_.port()));
+    ASSERT_TRUE(last("negotiated 33 true")) << libre_.printout();
   }
   bool last(const std::string& event) {
     return waitUntil([&] {
@@ -261,6 +289,109 @@ TEST_F(LiveTest, UnacknowledgedGrantToLibreIsRetransmittedThenTimesOut) {
   std::cout << "[ note ] grant sent at";
   for (size_t i = 3; i < datagrams.size(); ++i) std::cout << " " << datagrams[i].time;
   std::cout << " s (ticks of 20 ms)\n";
+}
+
+// Whether nothing more goes over the wire: a flood between the two would be far past this
+// count within the pause.
+void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+
+// The libre floor server in either mode: strict answers what it does not know (our 9x
+// acknowledgements) with an Error, lenient only notes it.
+class LiveServerModes : public LiveTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool strict() const { return GetParam(); }
+  std::vector<std::string> serverOptions(std::vector<std::string> more = {}) const {
+    more.insert(more.begin(), {"--strict", strict() ? "yes" : "no"});
+    return more;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Libre, LiveServerModes, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Strict" : "Lenient"; });
+
+// Our acknowledgements 91 draw an Error from a strict server (RFC 8855 does not know them);
+// the Error is never answered, so the two never flood each other. (Against a lenient server
+// the same session is WeAsParticipantShareAndReleaseWithLibreServer.)
+TEST_F(LiveTest, StrictServerRefusingOurAcknowledgementsDrawsNoAnswer) {
+  ASSERT_NO_FATAL_FAILURE(joinLibreServer(200, {"--strict", "yes"}));
+  ASSERT_TRUE(manager_->startShare());
+  ASSERT_TRUE(last("evShareGranted 33 local")) << libre_.printout();
+  ASSERT_TRUE(waitUntil([&] { return libre_.saw(">13"); })) << libre_.printout();
+  ASSERT_TRUE(manager_->stopShare());
+  ASSERT_TRUE(last("evShareReleased 33 local")) << libre_.printout();
+  ASSERT_TRUE(waitUntil([&] { return libre_.flow().size() >= 10; }));
+  settle();
+
+  const std::vector<std::string> flow = libre_.flow();
+  ASSERT_LE(flow.size(), 12u) << "a flood of " << flow.size() << " datagrams";
+  EXPECT_EQ((Events{"<11", ">12", "<1", ">4", "<91", ">13", "<2", ">4", "<91", ">13"}), flow)
+      << libre_.printout();
+  EXPECT_EQ((Events{"negotiated 33 true", "evShareGranted 33 local", "evShareReleased 33 local"}),
+            observer_.events());
+}
+
+// A floor server that refuses the request with an Error ends it at once: the share is denied,
+// the request is not sent again and the Error is not answered.
+TEST_F(LiveTest, ErrorAnswerToOurFloorRequestDeniesItAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(joinLibreServer(20, {"--strict", "yes", "--floor-request", "refused"}));
+  ASSERT_TRUE(manager_->startShare());
+  ASSERT_TRUE(last("evShareDenied 33 local")) << libre_.printout();
+  settle();
+  EXPECT_EQ((Events{"<11", ">12", "<1", ">13"}), libre_.flow()) << libre_.printout();
+  EXPECT_EQ((Events{"negotiated 33 true", "evShareDenied 33 local"}), observer_.events());
+  EXPECT_TRUE(manager_->isInService());
+  EXPECT_FALSE(manager_->isLocalSharing());
+}
+
+// Stopping the share while the request is still pending cancels it: the FloorRelease names the
+// floor request id the server gave, which a strict server checks.
+TEST_P(LiveServerModes, CancellingAPendingRequestCarriesItsFloorRequestId) {
+  ASSERT_NO_FATAL_FAILURE(joinLibreServer(200, serverOptions({"--floor-request", "pending"})));
+  ASSERT_TRUE(manager_->startShare());
+  ASSERT_TRUE(waitUntil([&] { return libre_.saw("<91"); })) << libre_.printout();
+  ASSERT_TRUE(manager_->stopShare());
+  const size_t expected = strict() ? 10 : 8;
+  ASSERT_TRUE(waitUntil([&] { return libre_.flow().size() >= expected; })) << libre_.printout();
+  settle();
+
+  ECC_BFCPMSG release;
+  ASSERT_TRUE(libre_.first("<2", release)) << libre_.printout();
+  EXPECT_EQ(9, release.floorRequestId);
+  // The server's answers: pending, then cancelled; a strict one also refuses our two 91s. (The
+  // Error for the first 91 and our release cross, so the order is not compared.)
+  Events flow = libre_.flow();
+  Events wanted = {"<11", ">12", "<1", ">4", "<91", "<2", ">4", "<91"};
+  if (strict()) wanted.insert(wanted.end(), {">13", ">13"});
+  std::sort(flow.begin(), flow.end());
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(wanted, flow) << libre_.printout();
+  const std::vector<Datagram> datagrams = libre_.datagrams();
+  std::vector<int> statuses;
+  for (const Datagram& d : datagrams) {
+    ECC_BFCPMSG m;
+    if (!d.inbound && bfcptest::decode(d.bytes, m) && m.primitive == BFCP_FLOOR_REQUEST_STATUS)
+      statuses.push_back(m.requestStatus);
+  }
+  EXPECT_EQ((std::vector<int>{BFCP_PENDING, BFCP_CANCELLED}), statuses) << libre_.printout();
+  EXPECT_EQ(Events{"negotiated 33 true"}, observer_.events());
+}
+
+// A server that tells the floor's state to the participants announces our own grant with a
+// FloorStatus: that is our grant, not the far end's, and our presentation goes on.
+TEST_P(LiveServerModes, FloorStatusAboutOurOwnGrantIsOurs) {
+  ASSERT_NO_FATAL_FAILURE(joinLibreServer(200, serverOptions({"--announce", "yes"})));
+  ASSERT_TRUE(manager_->startShare());
+  ASSERT_TRUE(waitUntil([&] { return libre_.saw("<93"); })) << libre_.printout();
+  settle();
+
+  ECC_BFCPMSG announce;
+  ASSERT_TRUE(libre_.first(">8", announce)) << libre_.printout();
+  EXPECT_EQ(9, announce.floorRequestId);
+  EXPECT_EQ(BFCP_GRANTED, announce.requestStatus);
+  EXPECT_EQ((Events{"negotiated 33 true", "evShareGranted 33 local"}), observer_.events());
+  EXPECT_EQ(Events{"txStart 33 11 127.0.0.1:6000"}, termination_->calls());
+  EXPECT_TRUE(manager_->isLocalSharing());
+  EXPECT_FALSE(manager_->isRemoteSharing());
 }
 
 }  // namespace

@@ -8,15 +8,26 @@
 //   bfcp_libre_peer --role server|participant --port P --peer-port Q
 //                   [--conf 5] [--user 3] [--floor 2] [--frid 9]
 //                   [--ack-own-status yes|no] [--seconds 60]
+//                   [--strict yes|no] [--floor-request granted|pending|refused]
+//                   [--announce yes|no]
 //
 // server: answers Hello with HelloAck, FloorRequest with a FloorRequestStatus granting floor
-// request id --frid, FloorRelease with a FloorRequestStatus releasing it.
+// request id --frid (pending, or an Error "Unauthorized Operation", when --floor-request says
+// so), FloorRelease with a FloorRequestStatus releasing it (cancelling it while pending).
+// --announce yes: a grant is followed by a FloorStatus that tells the floor's state, as a
+// server does for the participants that follow the floor.
+// --strict yes: a server as RFC 8855 has it, answering a primitive it does not know (anything
+// outside 1-17) with Error "Unknown Primitive" and a FloorRelease of another floor request id
+// with Error "Floor Request ID Does Not Exist"; without it those are only noted.
 // participant: sends Hello to the peer, then a FloorRequest once Hello is answered;
 // acknowledges what the server sends on its own (FloorRequestStatus with 14, FloorStatus with
 // 16), and the FloorRequestStatus that answers its own request only with --ack-own-status yes.
 //
-// libre 1.1.0 names primitives 15-17 after an older draft (its FLOOR_STATUS_ACK is 15 and its
-// GOODBYE 16), so the RFC 8855 acknowledgement 16 is sent as a plain value.
+// libre 1.1.0 numbers the primitives as RFC 8855 does: 14 FloorRequestStatusAck, 15
+// FloorStatusAck, 16 Goodbye, 17 GoodbyeAck, and no ErrorAck. The client under test keeps the
+// numbering of the drafts before it (15 ErrorAck, 16 FloorStatusAck, 17 Goodbye, 18
+// GoodbyeAck, besides its own 91-93), so the participant acknowledges a FloorStatus with 16,
+// as a plain value.
 
 #include <re.h>
 
@@ -40,6 +51,9 @@ struct Options {
   uint16_t floorRequestId = 9;
   bool ackOwnStatus = true;
   int seconds = 60;
+  bool strict = false;
+  std::string floorRequest = "granted";
+  bool announce = false;
 };
 
 Options options;
@@ -50,9 +64,14 @@ sa peer;
 int ownRequestTransaction = -1;  // transaction id of this side's FloorRequest
 tmr lifetime;
 
-// The acknowledgement numbers of RFC 8855, as plain values.
+// The acknowledgements in the numbering of the client under test, as plain values.
 constexpr int kFloorRequestStatusAck = 14;
 constexpr int kFloorStatusAck = 16;
+// The highest primitive RFC 8855 defines (GoodbyeAck).
+constexpr int kLastKnownPrimitive = 17;
+// Transaction id of the FloorStatus this server sends on its own.
+constexpr uint16_t kAnnounceTransaction = 0x7001;
+bool pending = false;  // the floor request is queued, not granted
 
 double now() {
   timespec t;
@@ -96,6 +115,38 @@ int primitiveOf(const bfcp_msg* msg) {
 void acknowledge(const bfcp_msg* msg, int primitive) {
   const int err = bfcp_reply(connection, msg, static_cast<bfcp_prim>(primitive), 0);
   if (err != 0) note("reply failed", err);
+}
+
+void refuse(const bfcp_msg* msg, bfcp_err code) {
+  const int err = bfcp_ereply(connection, msg, code);
+  if (err != 0) note("error reply failed", err);
+}
+
+// A FloorStatus telling that the floor is granted to request --frid, sent once (no
+// retransmission: the test counts what goes over the wire).
+void announceGrant(const bfcp_msg* request) {
+  bfcp_reqstatus requestStatus{BFCP_GRANTED, 0};
+  uint16_t floorRequestId = options.floorRequestId;
+  uint16_t floor = options.floor;
+  mbuf* mb = mbuf_alloc(128);
+  if (mb == nullptr) return;
+  int err = bfcp_msg_encode(mb, BFCP_VER1, false, BFCP_FLOOR_STATUS, options.conf,
+                            kAnnounceTransaction, request->userid, 2, BFCP_FLOOR_ID, 0, &floor,
+                            BFCP_FLOOR_REQ_INFO, 2, &floorRequestId, BFCP_OVERALL_REQ_STATUS, 1,
+                            &floorRequestId, BFCP_REQUEST_STATUS, 0, &requestStatus,
+                            BFCP_FLOOR_REQ_STATUS, 0, &floor);
+  if (err == 0) {
+    mb->pos = 0;
+    err = udp_send(static_cast<udp_sock*>(bfcp_sock(connection)), &request->src, mb);
+  }
+  if (err != 0) note("floor status not sent", err);
+  mem_deref(mb);
+}
+
+// The FLOOR-REQUEST-ID of a FloorRelease, or -1 without one.
+int floorRequestIdOf(const bfcp_msg* msg) {
+  const bfcp_attr* attr = bfcp_msg_attr(msg, BFCP_FLOOR_REQUEST_ID);
+  return attr != nullptr ? attr->v.u16 : -1;
 }
 
 void replyStatus(const bfcp_msg* msg, bfcp_reqstat status) {
@@ -144,13 +195,31 @@ void onMessage(const bfcp_msg* msg, void*) {
         break;
       }
       case BFCP_FLOOR_REQUEST:
-        replyStatus(msg, BFCP_GRANTED);
+        if (options.floorRequest == "refused") {
+          refuse(msg, BFCP_UNAUTH_OPERATION);
+        } else if (options.floorRequest == "pending") {
+          pending = true;
+          replyStatus(msg, BFCP_PENDING);
+        } else {
+          replyStatus(msg, BFCP_GRANTED);
+          if (options.announce) announceGrant(msg);
+        }
         break;
-      case BFCP_FLOOR_RELEASE:
-        replyStatus(msg, BFCP_RELEASED);
+      case BFCP_FLOOR_RELEASE: {
+        const int floorRequestId = floorRequestIdOf(msg);
+        note("release of floor request", floorRequestId);
+        if (options.strict && floorRequestId != options.floorRequestId)
+          refuse(msg, BFCP_FLOOR_REQ_ID_NOT_EXIST);
+        else
+          replyStatus(msg, pending ? BFCP_CANCELLED : BFCP_RELEASED);
+        pending = false;
         break;
+      }
       default:
-        note("noted primitive", primitive);  // acknowledgements
+        if (options.strict && (primitive < BFCP_FLOOR_REQUEST || primitive > kLastKnownPrimitive))
+          refuse(msg, BFCP_UNKNOWN_PRIM);
+        else
+          note("noted primitive", primitive);  // acknowledgements
         break;
     }
     return;
@@ -196,6 +265,12 @@ bool parse(int argc, char** argv) {
       options.ackOwnStatus = value == "yes";
     else if (name == "--seconds")
       options.seconds = std::atoi(value.c_str());
+    else if (name == "--strict")
+      options.strict = value == "yes";
+    else if (name == "--floor-request")
+      options.floorRequest = value;
+    else if (name == "--announce")
+      options.announce = value == "yes";
     else
       return false;
   }
