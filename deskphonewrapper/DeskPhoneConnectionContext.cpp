@@ -194,6 +194,7 @@ bool DeskPhoneConnectionContext::start() {
   m_state = FirstLogin;
   m_loginState = NotOpen;
   m_bInvalidCredentials = false;
+  m_bLoginRefused = false;
   m_firstLoginRetries = 0;
   m_pDevice = nullptr;
   m_pLine = nullptr;
@@ -442,6 +443,7 @@ void DeskPhoneConnectionContext::handleLoggedIn() {
   if (m_state.load() == FirstLogin) m_state = FirstLoginConnected;
   m_loginState = AwaitingDevices;
   m_bInvalidCredentials = false;
+  m_bLoginRefused = false;
   m_remainingServers.clear();
   m_loginTimer.cancel();
   scheduleTimeout(kDevices);
@@ -488,7 +490,29 @@ void DeskPhoneConnectionContext::handleConnectionLoss() {
 }
 
 void DeskPhoneConnectionContext::handleUnknownError() {
+  // While the provider logs in, the failure is the server's answer to the log-in itself.
+  if (m_loginState == Opening || m_loginState == OpenConnected) {
+    handleLoginRefused();
+    return;
+  }
   NUV_LOG(logger(), NUVLogLevel_Error, "handleUnknownError() not implemented, ignoring event.");
+}
+
+// As a rejection of the credentials: the next server may take the log-in; at the end of the
+// list (or once logged in before) the log-in fails with the refusal instead of waiting for the
+// open time-out and reporting the server unreachable.
+void DeskPhoneConnectionContext::handleLoginRefused() {
+  m_bLoginRefused = true;
+  int s = m_state.load();
+  NUV_LOGF(logger(), NUVLogLevel_Error, "Provider log-in refused by server %s, state %d",
+           m_currentServer.c_str(), s);
+  if (s == FirstLogin) {
+    doTryNext();
+  } else if (s == FirstLoginConnected || s == Reconnecting) {
+    doBailOut(LoginErrorStatusEnum::eLoginRefused);
+  } else {
+    NUV_LOGF(logger(), NUVLogLevel_Error, "handleLoginRefused() called in wrong state %d, ignoring event.", s);
+  }
 }
 
 void DeskPhoneConnectionContext::handleOpenFailed(LoginErrorStatusEnum::LoginErrorStatus status) {
@@ -562,7 +586,13 @@ void DeskPhoneConnectionContext::doBailOut(LoginErrorStatusEnum::LoginErrorStatu
   m_loginTimer.cancel();
   queueLogout();
   m_state = LoginFailed;
-  raiseLoginFailure(m_bInvalidCredentials ? LoginErrorStatusEnum::eInvalidCredentials : status);
+  // A server that answered with a refusal says more than the ones that did not answer.
+  if (m_bInvalidCredentials) {
+    status = LoginErrorStatusEnum::eInvalidCredentials;
+  } else if (m_bLoginRefused && status == LoginErrorStatusEnum::eNoServerReachable) {
+    status = LoginErrorStatusEnum::eLoginRefused;
+  }
+  raiseLoginFailure(status);
   raiseProviderStateChange(ProviderStateEnum::Idle);
 }
 
