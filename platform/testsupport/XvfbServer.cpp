@@ -13,7 +13,10 @@ bool XvfbServer::start(const std::string& screen) {
     reason_ = "Xvfb is not installed (scripts/install-deps installs it)";
     return false;
   }
-  const std::string log = dir_.path() + "/xvfb.log";
+  // The log is read only until the display number is in it; the server keeps writing into the
+  // removed file.
+  TempDir dir;
+  const std::string log = dir.path() + "/xvfb.log";
   // -noreset: without it the server resets when its last client leaves and refuses the next
   // connection for a moment.
   if (!server_.start({xvfb, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, log)) {

@@ -1,7 +1,9 @@
 #pragma once
 // An Xvfb for tests of desktop windows, on a display number it picks itself (-displayfd), so
-// that tests running side by side never meet. It runs until stop() or destruction; start it from
-// the test's own thread (see ChildProcess).
+// that tests running side by side never meet. It runs until stop() or destruction, or until the
+// thread that started it ends (see ChildProcess): a test process whose display must outlive
+// every other object (a GTK program's: GDK ends the process when it loses its display) keeps
+// the server for good and lets it end with the process.
 
 #include <sys/types.h>
 
@@ -25,7 +27,6 @@ class XvfbServer {
   pid_t pid() const { return server_.pid(); }
 
  private:
-  TempDir dir_;
   ChildProcess server_;
   std::string display_;
   std::string reason_;
