@@ -451,13 +451,19 @@ void DeskPhoneConnectionContext::handleLoggedIn() {
 
 void DeskPhoneConnectionContext::handleInvalidCredentials() {
   m_bInvalidCredentials = true;
+  handleRefusal(LoginErrorStatusEnum::eInvalidCredentials, "handleInvalidCredentials");
+}
+
+// A server's refusal of the log-in: the next server may take it; at the end of the list (or once
+// logged in before) the log-in fails.
+void DeskPhoneConnectionContext::handleRefusal(LoginErrorStatusEnum::LoginErrorStatus status, const char* handler) {
   int s = m_state.load();
   if (s == FirstLogin) {
     doTryNext();
   } else if (s == FirstLoginConnected || s == Reconnecting) {
-    doBailOut(LoginErrorStatusEnum::eInvalidCredentials);
+    doBailOut(status);
   } else {
-    NUV_LOGF(logger(), NUVLogLevel_Error, "handleInvalidCredentials() called in wrong state %d, ignoring event.", s);
+    NUV_LOGF(logger(), NUVLogLevel_Error, "%s() called in wrong state %d, ignoring event.", handler, s);
   }
 }
 
@@ -498,21 +504,13 @@ void DeskPhoneConnectionContext::handleUnknownError() {
   NUV_LOG(logger(), NUVLogLevel_Error, "handleUnknownError() not implemented, ignoring event.");
 }
 
-// As a rejection of the credentials: the next server may take the log-in; at the end of the
-// list (or once logged in before) the log-in fails with the refusal instead of waiting for the
-// open time-out and reporting the server unreachable.
+// As a rejection of the credentials, instead of waiting for the open time-out and reporting the
+// server unreachable.
 void DeskPhoneConnectionContext::handleLoginRefused() {
   m_bLoginRefused = true;
-  int s = m_state.load();
   NUV_LOGF(logger(), NUVLogLevel_Error, "Provider log-in refused by server %s, state %d",
-           m_currentServer.c_str(), s);
-  if (s == FirstLogin) {
-    doTryNext();
-  } else if (s == FirstLoginConnected || s == Reconnecting) {
-    doBailOut(LoginErrorStatusEnum::eLoginRefused);
-  } else {
-    NUV_LOGF(logger(), NUVLogLevel_Error, "handleLoginRefused() called in wrong state %d, ignoring event.", s);
-  }
+           m_currentServer.c_str(), m_state.load());
+  handleRefusal(LoginErrorStatusEnum::eLoginRefused, "handleLoginRefused");
 }
 
 void DeskPhoneConnectionContext::handleOpenFailed(LoginErrorStatusEnum::LoginErrorStatus status) {

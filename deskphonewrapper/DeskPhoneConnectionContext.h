@@ -132,6 +132,7 @@ class DeskPhoneConnectionContext {
   void handleConnectionLoss();
   void handleUnknownError();
   void handleLoginRefused();
+  void handleRefusal(LoginErrorStatusEnum::LoginErrorStatus status, const char* handler);
   void handleOpenFailed(LoginErrorStatusEnum::LoginErrorStatus status);
   void handleRDActivated();
   void handleActiveRdDeleted();

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/testsupport/PeerProcess.h"
+#include "platform/testsupport/X11WindowManagerMessages.h"
 #include "platform/testsupport/XvfbServer.h"
 #include "render/VideoWindowTexts.h"
 #include "render/VonkRender/src/VideoAPI.h"
@@ -213,17 +214,7 @@ class WindowTest : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return commands->taken();
   }
-  void sendDelete(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, w, False, NoEventMask, &e);
-    XSync(x, False);
-  }
+  void sendDelete(Window w) { peers::closeAsWindowManager(x, w); }
   std::string tool(const std::vector<std::string>& argv, const std::string& input = "") {
     std::string out;
     const std::string path = peers::findProgram(argv[0]);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/ConfirmDialog.h"
+#include "platform/testsupport/X11WindowManagerMessages.h"
 #include "platform/testsupport/XvfbServer.h"
 
 namespace rivez {
@@ -123,17 +124,7 @@ class XClient {
     XSync(x_, False);
   }
   /// What a window manager sends when the user closes the window.
-  void closeAsWindowManager(Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x_, window, False, NoEventMask, &event);
-    XSync(x_, False);
-  }
+  void closeAsWindowManager(Window window) { peers::closeAsWindowManager(x_, window); }
 
  private:
   Display* x_;

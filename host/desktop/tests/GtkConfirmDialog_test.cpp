@@ -164,16 +164,23 @@ class GtkConfirmDialogTest : public ::testing::Test {
 
   /// Shows the dialog and waits until it is on screen with its buttons laid out.
   std::shared_ptr<GtkConfirmDialog> show(const ConfirmLoadParams& params) {
+    auto dialog = newDialog();
+    dialog->showConfirmLoadDialog(params, answers.callback());
+    EXPECT_TRUE(waitOnScreen(*dialog)) << "the dialog did not come on screen";
+    return dialog;
+  }
+  /// A dialog, kept until the test ends; the display is there, so its fallback never answers.
+  std::shared_ptr<GtkConfirmDialog> newDialog() {
     auto dialog = std::make_shared<GtkConfirmDialog>(GtkDialogThread::instance(),
                                                      std::make_shared<FixedDecider>(ConsentAnswer::Allow));
     made.push_back(dialog);
-    dialog->showConfirmLoadDialog(params, answers.callback());
-    const bool shown = waitFor([&] {
-      const DialogView v = inspect(*dialog);
+    return dialog;
+  }
+  bool waitOnScreen(GtkConfirmDialog& dialog) {
+    return waitFor([&] {
+      const DialogView v = inspect(dialog);
       return v.onScreen && x->isViewable(v.xid) && !v.buttons.empty() && v.buttons.front().width > 1;
     });
-    EXPECT_TRUE(shown) << "the dialog did not come on screen";
-    return dialog;
   }
 
   /// Presses the button of `response` as a user does: pointer onto it, then press and release.
@@ -327,21 +334,22 @@ TEST_F(GtkConfirmDialogTest, EndedOnScreenAnswersCancelledAndLeavesTheScreen) {
 // "userauthorized" event, however many ways the user tries to answer at once.
 TEST_F(GtkConfirmDialogTest, ThePageGetsExactlyOneAnswer) {
   testing::ConsentRig rig(false);
-  ConfirmDialog::setFactory([this] {
-    auto dialog = std::make_shared<GtkConfirmDialog>(GtkDialogThread::instance(),
-                                                     std::make_shared<FixedDecider>(ConsentAnswer::Deny));
-    made.push_back(dialog);
-    return dialog;
-  });
+  ConfirmDialog::setFactory([this] { return newDialog(); });
+  // The page registers and asks; its dialog comes on screen.
+  auto ask = [&](const std::shared_ptr<ChannelClient>& page) -> std::shared_ptr<GtkConfirmDialog> {
+    EXPECT_TRUE(rig.clients->registerChannelClient(page));
+    const size_t before = made.size();
+    rig.clients->showUserAuthorization(page);
+    if (made.size() != before + 1 || !waitOnScreen(*made.back())) return nullptr;
+    return made.back();
+  };
   ClientAuthWhitelist::unWhitelistSite(L"one.test", nullptr);
   auto page = testing::ConsentRig::client("p1", "one.test");
-  ASSERT_TRUE(rig.clients->registerChannelClient(page));
-  rig.clients->showUserAuthorization(page);
-  ASSERT_EQ(made.size(), 1u);
-  ASSERT_TRUE(waitFor([&] { return inspect(*made[0]).onScreen; }));
-  const Window xid = inspect(*made[0]).xid;
+  auto dialog = ask(page);
+  ASSERT_TRUE(dialog);
+  const Window xid = inspect(*dialog).xid;
   // Always Allow, and at once the window manager's close: only the first reaches the page.
-  press(*made[0], GtkConfirmDialog::kAlwaysAllow);
+  press(*dialog, GtkConfirmDialog::kAlwaysAllow);
   x->closeAsWindowManager(xid);
   ASSERT_TRUE(rig.waitEventCount(1));
   settle(rig);
@@ -353,11 +361,9 @@ TEST_F(GtkConfirmDialogTest, ThePageGetsExactlyOneAnswer) {
 
   // A page that leaves while its dialog is on screen: the dialog goes, and no answer is sent.
   auto second = testing::ConsentRig::client("p2", "two.test");
-  ASSERT_TRUE(rig.clients->registerChannelClient(second));
-  rig.clients->showUserAuthorization(second);
-  ASSERT_EQ(made.size(), 2u);
-  ASSERT_TRUE(waitFor([&] { return inspect(*made[1]).onScreen; }));
-  const Window secondXid = inspect(*made[1]).xid;
+  auto secondDialog = ask(second);
+  ASSERT_TRUE(secondDialog);
+  const Window secondXid = inspect(*secondDialog).xid;
   EXPECT_TRUE(rig.clients->unregisterChannelClient(second));
   EXPECT_TRUE(waitFor([&] { return !x->isViewable(secondXid); }));
   settle(rig);
