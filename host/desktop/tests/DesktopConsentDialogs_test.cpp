@@ -9,6 +9,7 @@
 #include "host/HeadlessConfirmDialog.h"
 #include "host/desktop/DesktopConsentDialogs.h"
 #include "host/desktop/GtkConfirmDialog.h"
+#include "host/desktop/GtkDialogThread.h"
 #include "host/tests/fakes/HostProcess.h"
 #include "host/tests/fakes/TemporaryPreferences.h"
 
@@ -68,6 +69,9 @@ TEST(DesktopConsentDialogsTest, TheSettingOrTheLackOfADisplayMeanTheHeadlessDial
     EXPECT_EQ(std::dynamic_pointer_cast<GtkConfirmDialog>(dialog) != nullptr, c.desktop);
     EXPECT_EQ(std::dynamic_pointer_cast<HeadlessConfirmDialog>(dialog) != nullptr, !c.desktop);
   }
+  // The desktop dialogs started the dialog thread: let it finish starting GTK before the
+  // process may end.
+  GtkDialogThread::instance()->run([] {});
 }
 
 // The program's environment on a display: English texts, quiet GTK.
