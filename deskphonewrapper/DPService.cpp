@@ -306,6 +306,7 @@ int CC_DPService::start() {
     case LoginErrorStatusEnum::eActivateRemoteDestinationFailed: return 11;
     case LoginErrorStatusEnum::eNoRemoteDestination: return 12;
     case LoginErrorStatusEnum::eLineInServiceTimedOut: return 2;
+    case LoginErrorStatusEnum::eLoginRefused: return 13;
     default: return 1;
   }
 }

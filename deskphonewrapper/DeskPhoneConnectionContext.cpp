@@ -194,6 +194,7 @@ bool DeskPhoneConnectionContext::start() {
   m_state = FirstLogin;
   m_loginState = NotOpen;
   m_bInvalidCredentials = false;
+  m_bLoginRefused = false;
   m_firstLoginRetries = 0;
   m_pDevice = nullptr;
   m_pLine = nullptr;
@@ -442,6 +443,7 @@ void DeskPhoneConnectionContext::handleLoggedIn() {
   if (m_state.load() == FirstLogin) m_state = FirstLoginConnected;
   m_loginState = AwaitingDevices;
   m_bInvalidCredentials = false;
+  m_bLoginRefused = false;
   m_remainingServers.clear();
   m_loginTimer.cancel();
   scheduleTimeout(kDevices);
@@ -449,13 +451,19 @@ void DeskPhoneConnectionContext::handleLoggedIn() {
 
 void DeskPhoneConnectionContext::handleInvalidCredentials() {
   m_bInvalidCredentials = true;
+  handleRefusal(LoginErrorStatusEnum::eInvalidCredentials, "handleInvalidCredentials");
+}
+
+// A server's refusal of the log-in: the next server may take it; at the end of the list (or once
+// logged in before) the log-in fails.
+void DeskPhoneConnectionContext::handleRefusal(LoginErrorStatusEnum::LoginErrorStatus status, const char* handler) {
   int s = m_state.load();
   if (s == FirstLogin) {
     doTryNext();
   } else if (s == FirstLoginConnected || s == Reconnecting) {
-    doBailOut(LoginErrorStatusEnum::eInvalidCredentials);
+    doBailOut(status);
   } else {
-    NUV_LOGF(logger(), NUVLogLevel_Error, "handleInvalidCredentials() called in wrong state %d, ignoring event.", s);
+    NUV_LOGF(logger(), NUVLogLevel_Error, "%s() called in wrong state %d, ignoring event.", handler, s);
   }
 }
 
@@ -488,7 +496,21 @@ void DeskPhoneConnectionContext::handleConnectionLoss() {
 }
 
 void DeskPhoneConnectionContext::handleUnknownError() {
+  // While the provider logs in, the failure is the server's answer to the log-in itself.
+  if (m_loginState == Opening || m_loginState == OpenConnected) {
+    handleLoginRefused();
+    return;
+  }
   NUV_LOG(logger(), NUVLogLevel_Error, "handleUnknownError() not implemented, ignoring event.");
+}
+
+// As a rejection of the credentials, instead of waiting for the open time-out and reporting the
+// server unreachable.
+void DeskPhoneConnectionContext::handleLoginRefused() {
+  m_bLoginRefused = true;
+  NUV_LOGF(logger(), NUVLogLevel_Error, "Provider log-in refused by server %s, state %d",
+           m_currentServer.c_str(), m_state.load());
+  handleRefusal(LoginErrorStatusEnum::eLoginRefused, "handleLoginRefused");
 }
 
 void DeskPhoneConnectionContext::handleOpenFailed(LoginErrorStatusEnum::LoginErrorStatus status) {
@@ -562,7 +584,13 @@ void DeskPhoneConnectionContext::doBailOut(LoginErrorStatusEnum::LoginErrorStatu
   m_loginTimer.cancel();
   queueLogout();
   m_state = LoginFailed;
-  raiseLoginFailure(m_bInvalidCredentials ? LoginErrorStatusEnum::eInvalidCredentials : status);
+  // A server that answered with a refusal says more than the ones that did not answer.
+  if (m_bInvalidCredentials) {
+    status = LoginErrorStatusEnum::eInvalidCredentials;
+  } else if (m_bLoginRefused && status == LoginErrorStatusEnum::eNoServerReachable) {
+    status = LoginErrorStatusEnum::eLoginRefused;
+  }
+  raiseLoginFailure(status);
   raiseProviderStateChange(ProviderStateEnum::Idle);
 }
 

@@ -131,6 +131,8 @@ class DeskPhoneConnectionContext {
   void handleCouldNotConnect();
   void handleConnectionLoss();
   void handleUnknownError();
+  void handleLoginRefused();
+  void handleRefusal(LoginErrorStatusEnum::LoginErrorStatus status, const char* handler);
   void handleOpenFailed(LoginErrorStatusEnum::LoginErrorStatus status);
   void handleRDActivated();
   void handleActiveRdDeleted();
@@ -152,6 +154,7 @@ class DeskPhoneConnectionContext {
   std::atomic<int> m_state{LoggedOut};
   int m_loginState = NotOpen;
   bool m_bInvalidCredentials = false;
+  bool m_bLoginRefused = false;
   std::vector<std::string> m_servers;
   std::list<std::string> m_remainingServers;
   std::string m_lastSuccessfulServer;

@@ -37,6 +37,9 @@ struct LoginErrorStatusEnum {
     /// The chosen line opened but did not come into service in time during the first login
     /// (without this wait's own limit a start() would never return).
     eLineInServiceTimedOut = 13,
+    /// The server refused the provider log-in for a reason other than the credentials (the
+    /// provider logs the server's reason code and text).
+    eLoginRefused = 14,
   };
 };
 

@@ -27,6 +27,10 @@ std::shared_ptr<ConfirmDialog> ConfirmDialog::createConfirmLoadDialog() {
     std::lock_guard<std::mutex> lock(factoryMutex());
     if (factory()) return factory()();
   }
+  return createHeadlessConfirmLoadDialog();
+}
+
+std::shared_ptr<ConfirmDialog> ConfirmDialog::createHeadlessConfirmLoadDialog() {
   return std::make_shared<HeadlessConfirmDialog>(nuv::MainLoop::instance(),
                                                  std::make_shared<SettingConsentDecider>());
 }

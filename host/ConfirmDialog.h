@@ -28,9 +28,10 @@ class ConfirmDialog {
   virtual void showConfirmLoadDialog(const ConfirmLoadParams& params,
                                      std::shared_ptr<Callback> callback) = 0;
 
-  /// A new dialog of the process's kind: the headless dialog on the process main loop, answered
-  /// from the consent setting, unless setFactory chose another.
+  /// A new dialog of the process's kind: the headless dialog, unless setFactory chose another.
   static std::shared_ptr<ConfirmDialog> createConfirmLoadDialog();
+  /// The headless dialog on the process main loop, answered from the consent setting.
+  static std::shared_ptr<ConfirmDialog> createHeadlessConfirmLoadDialog();
   /// Replaces the kind of dialog made (an empty factory restores the default). For tests and for
   /// a desktop dialog.
   static void setFactory(Factory factory);

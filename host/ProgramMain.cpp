@@ -16,6 +16,7 @@
 #include "host/services/StandInServiceFactory.h"
 #include "host/HostMain.h"
 #include "host/VideoWindowTextSource.h"
+#include "host/desktop/DesktopConsentDialogs.h"
 #include "platform/base/Runnable.h"
 #include "platform/base/Thread.h"
 #include "platform/logging/NUVLog.h"
@@ -68,6 +69,7 @@ int programMain(int argc, char** argv) {
   std::fprintf(stderr, "KestravaSprocall: log file %s\n", NUVLog_logFilePath().c_str());
   installCallControlServices();
   rivez::installVideoWindowTextSource();
+  rivez::installDesktopConsentDialogs();
   macmain_init();
   auto* thread = new nuv::Thread();  // runs until the process ends
   static MainWorkItem work(argc, argv);

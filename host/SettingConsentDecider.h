@@ -18,6 +18,9 @@ class SettingConsentDecider : public IConsentDecider {
 
   /// "deny", "allow" or "alwaysAllow" (exact); false for anything else.
   static bool parse(const std::string& text, ConsentAnswer& out);
+  /// True when either setting holds a text (even one that parse refuses): the setting then
+  /// answers every dialog, and no desktop dialog asks the user.
+  static bool isSet();
 
  private:
   ILog* log_;

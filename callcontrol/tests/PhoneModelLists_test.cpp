@@ -1,34 +1,45 @@
 #include "callcontrol/src/callcontrol/PhoneModelLists.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/testsupport/PeerProcess.h"
+
 using namespace nuv::ecc;
 
 namespace {
 
-// Puts the shipped lists back whatever a test replaced, so tests run in any order.
+// Each test reads its lists from a configuration folder of its own (empty unless the test
+// writes list files into it) and puts the process's lists back afterwards.
 class PhoneModelListsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    softClients_ = PhoneModelLists::softClientDescriptions();
-    personal_ = PhoneModelLists::personalCommunicatorDescription();
-    others_ = PhoneModelLists::otherNonDeskPhoneDescriptions();
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) savedConfigHome_ = old;
+    setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+    PhoneModelLists::reload();
   }
   void TearDown() override {
-    PhoneModelLists::setSoftClientDescriptions(softClients_);
-    PhoneModelLists::setPersonalCommunicatorDescription(personal_);
-    PhoneModelLists::setOtherNonDeskPhoneDescriptions(others_);
+    if (savedConfigHome_)
+      setenv("XDG_CONFIG_HOME", savedConfigHome_->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    PhoneModelLists::reload();
+  }
+  void writeList(const std::string& name, const std::string& content) {
+    ::mkdir((config_.path() + "/sprocall").c_str(), 0700);
+    config_.write("sprocall/" + name, content);
   }
 
  private:
-  std::vector<std::string> softClients_;
-  std::string personal_;
-  std::vector<std::string> others_;
+  peers::TempDir config_;
+  std::optional<std::string> savedConfigHome_;
 };
 
 TEST_F(PhoneModelListsTest, ShippedListsHaveTheCatalogueCountsInOrder) {
@@ -72,6 +83,89 @@ TEST_F(PhoneModelListsTest, EveryListIsReplaceable) {
   }
   EXPECT_FALSE(PhoneModelLists::isExcludedFromDeskPhones("Personal communicator model 1"));
   EXPECT_FALSE(PhoneModelLists::isExcludedFromDeskPhones("Other device model 1"));
+}
+
+TEST_F(PhoneModelListsTest, ListFilesInTheConfigurationFolderReplaceTheBuiltInLists) {
+  writeList("soft-client-models",
+            "# soft clients of the lab cluster\n"
+            "Lab soft client\n"
+            "\n"
+            "  Lab tablet client  \r\n"
+            "Lab soft client\n"
+            "Labor-Softclient \xc3\xa4\xe2\x80\x94\xe6\x97\xa5\n");
+  writeList("desk-phone-exclusions", "\xEF\xBB\xBFLab communicator\nLab gateway\n#Lab bridge\n");
+  PhoneModelLists::reload();
+
+  EXPECT_EQ(PhoneModelLists::softClientDescriptions(),
+            (std::vector<std::string>{"Lab soft client", "Lab tablet client",
+                                      "Labor-Softclient \xc3\xa4\xe2\x80\x94\xe6\x97\xa5"}))
+      << "comments, blank lines, surrounding spaces and repeats dropped; UTF-8 kept";
+  EXPECT_EQ(PhoneModelLists::personalCommunicatorDescription(), "")
+      << "the exclusion file names the personal communicator itself";
+  EXPECT_EQ(PhoneModelLists::deskPhoneExclusions(),
+            (std::vector<std::string>{"Lab soft client", "Lab tablet client",
+                                      "Labor-Softclient \xc3\xa4\xe2\x80\x94\xe6\x97\xa5",
+                                      "Lab communicator", "Lab gateway"}));
+  EXPECT_TRUE(PhoneModelLists::isSoftClientDescription("Lab tablet client"));
+  EXPECT_FALSE(PhoneModelLists::isSoftClientDescription("Soft client model 1"));
+  EXPECT_TRUE(PhoneModelLists::isExcludedFromDeskPhones("Lab communicator"));
+  EXPECT_FALSE(PhoneModelLists::isExcludedFromDeskPhones("Lab bridge"));
+  EXPECT_FALSE(PhoneModelLists::isExcludedFromDeskPhones(""))
+      << "a record without a description stays a desk phone";
+}
+
+TEST_F(PhoneModelListsTest, EachListFallsBackToItsBuiltInListOnItsOwn) {
+  writeList("soft-client-models", "Lab soft client\n");
+  PhoneModelLists::reload();
+  EXPECT_EQ(PhoneModelLists::softClientDescriptions(), (std::vector<std::string>{"Lab soft client"}));
+  EXPECT_EQ(PhoneModelLists::personalCommunicatorDescription(), "Personal communicator model 1");
+  EXPECT_EQ(PhoneModelLists::otherNonDeskPhoneDescriptions().size(), 91u);
+
+  // An empty file is an empty list, not a missing one.
+  writeList("soft-client-models", "# none here\n");
+  PhoneModelLists::reload();
+  EXPECT_TRUE(PhoneModelLists::softClientDescriptions().empty());
+}
+
+TEST_F(PhoneModelListsTest, AFileThatCannotBeUsedLeavesTheBuiltInList) {
+  // A folder where the file should be cannot be read.
+  ::mkdir((std::string(std::getenv("XDG_CONFIG_HOME")) + "/sprocall").c_str(), 0700);
+  ::mkdir((std::string(std::getenv("XDG_CONFIG_HOME")) + "/sprocall/soft-client-models").c_str(), 0700);
+  // Far more than any catalogue.
+  writeList("desk-phone-exclusions", std::string(1 << 20, 'x') + "\n");
+  PhoneModelLists::reload();
+  EXPECT_EQ(PhoneModelLists::softClientDescriptions().size(), 11u);
+  EXPECT_EQ(PhoneModelLists::deskPhoneExclusions().size(), 103u);
+}
+
+TEST(PhoneModelListsParse, BadLinesAreSkippedAndNamed) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> names;
+    std::vector<int> skippedLines;
+  } cases[] = {
+      {"empty", "", {}, {}},
+      {"no final line end", "A\nB", {"A", "B"}, {}},
+      {"CR LF line ends", "A\r\nB\r\n", {"A", "B"}, {}},
+      {"comment after spaces", "  # A\nB", {"B"}, {}},
+      {"hash inside a name", "Model #2\n", {"Model #2"}, {}},
+      {"tab inside a name", "Lab\tphone\n", {"Lab\tphone"}, {}},
+      {"byte order mark only at the start", "\xEF\xBB\xBF" "A\n\xEF\xBB\xBF" "B\n",
+       {"A", "\xEF\xBB\xBF" "B"}, {}},
+      {"truncated UTF-8", "A\nLab \xc3\nC\n", {"A", "C"}, {2}},
+      {"overlong UTF-8", "\xc0\xaf" "A\n", {}, {1}},
+      {"control characters", "A\x01" "B\nC\x7f\nD\n", {"D"}, {1, 2}},
+      {"NUL inside a line", std::string("A\0B\nC\n", 6), {"C"}, {1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PhoneModelLists::Problem> problems;
+    EXPECT_EQ(PhoneModelLists::parseList(c.text, problems), c.names);
+    std::vector<int> lines;
+    for (const auto& p : problems) lines.push_back(p.line);
+    EXPECT_EQ(lines, c.skippedLines);
+  }
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ TEST(CC_DPService, LoginFailuresGiveTheirStartCodes) {
   };
   const std::vector<Case> cases = {
       {"refused credentials", [](ServiceRig& r) { r.script.scenario().openResult = CDPProvider::kInvalidCredentials; }, 6},
+      {"log-in refused for another reason",
+       [](ServiceRig& r) { r.script.scenario().openResult = static_cast<int>(0x8CCC0061u); }, 13},
       {"unreachable server", [](ServiceRig& r) { r.sim.setRefuseConnections(true); }, 4},
       {"no devices", [](ServiceRig& r) { r.script.scenario().devices.clear(); }, 5},
       {"preferred device missing", [](ServiceRig& r) { r.service->setPreferredDevice("SEP0099"); }, 7},

@@ -155,6 +155,12 @@ TEST(DeskPhoneConnectionContext, SecondStartIsRefused) {
   EXPECT_FALSE(rig.context->start());
 }
 
+// The server refuses the provider's log-in for a reason other than the credentials.
+void refuseLogin(PhoneServerScript& script) {
+  script.scenario().openResult = static_cast<int>(0x8CCC0061u);
+  script.scenario().openReason = "user not enabled for device control";
+}
+
 struct FailureCase {
   const char* name;
   std::function<void(ContextRig&)> setUp;
@@ -165,6 +171,8 @@ TEST(DeskPhoneConnectionContext, FirstLoginFailuresEndWithTheirReasonThenIdle) {
   const std::vector<FailureCase> cases = {
       {"refused credentials", [](ContextRig& r) { r.script.scenario().openResult = CDPProvider::kInvalidCredentials; },
        LoginErrorStatusEnum::eInvalidCredentials},
+      {"log-in refused for another reason", [](ContextRig& r) { refuseLogin(r.script); },
+       LoginErrorStatusEnum::eLoginRefused},
       {"unreachable server", [](ContextRig& r) { r.sim.setRefuseConnections(true); },
        LoginErrorStatusEnum::eNoServerReachable},
       {"no device", [](ContextRig& r) { r.script.scenario().devices.clear(); }, LoginErrorStatusEnum::eNoDevicesFound},
@@ -210,6 +218,20 @@ TEST(DeskPhoneConnectionContext, WalksTheServersAndARejectionWinsOverUnreachable
   ASSERT_TRUE(rig.reports.waitFor(kIdle));
   EXPECT_EQ(rig.reports.all(),
             (std::vector<int>{kRegistering, failure(LoginErrorStatusEnum::eInvalidCredentials), kIdle}));
+}
+
+TEST(DeskPhoneConnectionContext, ARefusingFirstServerGivesWayToTheSecond) {
+  struct RefusingServer {
+    RefusingServer() { refuseLogin(script); }
+    ~RefusingServer() { sim.shutdown(); }  // before the script goes
+    CtiServerSimulator sim;
+    PhoneServerScript script{sim};
+  };
+  ContextRig rig;
+  RefusingServer first;
+  rig.context->setServers({first.sim.address(), rig.sim.address()});
+  ASSERT_TRUE(rig.startAndWaitReady());
+  EXPECT_EQ(rig.context->getLastSuccessfulServer(), rig.sim.address());
 }
 
 TEST(DeskPhoneConnectionContext, AnUnreachableFirstServerGivesWayToTheSecond) {

@@ -27,6 +27,18 @@ std::string modeNumber(CallControlModeEnum::CallControlMode mode) {
   return std::to_string(static_cast<int>(mode));
 }
 
+// After a failed connection attempt the lock goes back, unless the manager refused because a
+// service of this process is still active (registered, registering or recovering, whatever
+// status it last reported): that service's registration is what the lock stands for.
+void releaseAfterFailedAttempt(NamedMutexHelper& lock,
+                               ConnectionFailureCodeEnum::ConnectionFailureCode code) {
+  if (code == ConnectionFailureCodeEnum::eInvalidState) {
+    RIVEZ_SAY("Connection refused while a service is active: the registration lock stays held");
+    return;
+  }
+  lock.release();
+}
+
 }  // namespace
 
 // Each work item carries its arguments and does nothing once the wrapper is being destroyed.
@@ -226,10 +238,7 @@ void CallControlWrapper::runConnect(Mode mode, const std::string& deviceName,
     RIVEZ_SAY("Connect returned. Code: " + ConnectionFailureCodeEnum::toString(code));
   }
   if (!haveAddress || code != ConnectionFailureCodeEnum::eNoError) {
-    // A connect refused because one is already standing must leave that connection's lock.
-    const bool standing = code == ConnectionFailureCodeEnum::eInvalidState &&
-                          m->getConnectionStatus() != ConnectionStatusEnum::eIdle;
-    if (!standing) registrationLock_->release();
+    releaseAfterFailedAttempt(*registrationLock_, code);
     notifyConnectionFailureObservers(code);
   }
 }
@@ -309,20 +318,26 @@ void CallControlWrapper::reconnect(Mode mode, const std::string& deviceName,
                                    const std::string& lineDN, bool forceRegistration) {
   Lock lock(&stopReconnectMutex_);
   stopReconnect_ = false;
+  const bool heldBefore = registrationLock_->isAcquired();
   if (!registrationLock_->acquire()) {
     RIVEZ_SAY("CallControlWrapper::connect lock aquire failed");
     return;
   }
+  // Giving up before an attempt is scheduled registers nothing: the lock goes back, unless a
+  // standing connection held it already.
+  auto giveUp = [&] {
+    if (!heldBefore) registrationLock_->release();
+  };
   initLogging();
   if (!manager()) {
     RIVEZ_SAY("CallControlWrapper::connect initializing BRIXA");
     initInternal();
   }
-  if (!manager()) return;
+  if (!manager()) return giveUp();
   RIVEZ_SAY("Starting reconnect...");
-  if (!setServer(eTftpServers)) return;
-  if (mode == CallControlModeEnum::eDeskPhone && !setServer(eCtiServers)) return;
-  if (mode == CallControlModeEnum::eNoMode) return;
+  if (!setServer(eTftpServers)) return giveUp();
+  if (mode == CallControlModeEnum::eDeskPhone && !setServer(eCtiServers)) return giveUp();
+  if (mode == CallControlModeEnum::eNoMode) return giveUp();
   RIVEZ_SAY("Scheduling ReConnectWorkItem...");
   reconnectScheduler_->schedule(
       new ReConnectWorkItem(this, mode, deviceName, lineDN, forceRegistration, 0, 0), 0);
@@ -338,7 +353,11 @@ void CallControlWrapper::runReconnect(Mode mode, const std::string& deviceName,
   RIVEZ_SAY("ReConnectWorkItem. Mode: " + modeNumber(mode) + ", Device name: " + deviceName +
             ", LineDN: " + lineDN);
   std::shared_ptr<CallControlManager> m = manager();
-  if (!m) return;
+  if (!m) {
+    // Released meanwhile (a logout on its way): nothing is registering any more.
+    registrationLock_->release();
+    return;
+  }
   ConnectionFailureCodeEnum::ConnectionFailureCode code = ConnectionFailureCodeEnum::eUnknownFailure;
   if (setLocalIpFromSuccessfulTftp(deviceName, &code)) {
     code = m->connect(mode, deviceName, lineDN, forceRegistration, nullptr);
@@ -347,7 +366,7 @@ void CallControlWrapper::runReconnect(Mode mode, const std::string& deviceName,
   if (code == ConnectionFailureCodeEnum::eNoError) return;
   if (delay >= 8) {
     RIVEZ_LOG(NUVLogLevel_Warning, "ReConnect: too many attempts, giving up");
-    registrationLock_->release();
+    releaseAfterFailedAttempt(*registrationLock_, code);
     notifyConnectionFailureObservers(code);
     return;
   }

@@ -21,10 +21,11 @@ ContentTree serverMessage(const std::string& text) {
   return testing::treeOf(text).get_child("kestravaChannelMessage.kestravaSDKServerMessage");
 }
 
-// The dispatcher's client manager with the consent rig's dialogs.
+// The dispatcher's client manager with the consent rig's dialogs. The consent rig goes first:
+// it ends its dialogs and waits for their answers, which still use the dispatcher's log.
 struct Rig {
-  testing::ConsentRig consent;
   TaskDispatch d;
+  testing::ConsentRig consent;
   Rig() { d.clients->setTaskDoneSink(d.done); }
 };
 

@@ -54,11 +54,13 @@ struct FdCloser {
 
 Preferences::Preferences(std::string path) : path_(std::move(path)) {}
 
-std::string Preferences::defaultPath() {
+std::string Preferences::defaultPath() { return configFolder() + "/preferences"; }
+
+std::string Preferences::configFolder() {
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
-    return std::string(config) + "/sprocall/preferences";
+    return std::string(config) + "/sprocall";
   const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.config/sprocall/preferences";
+  return std::string(home && *home ? home : ".") + "/.config/sprocall";
 }
 
 std::string Preferences::escape(const std::string& text) {

@@ -22,6 +22,9 @@ class Preferences {
 
   /// "$XDG_CONFIG_HOME/sprocall/preferences", or "$HOME/.config/sprocall/preferences".
   static std::string defaultPath();
+  /// The program's configuration folder: "$XDG_CONFIG_HOME/sprocall", or
+  /// "$HOME/.config/sprocall".
+  static std::string configFolder();
 
   const std::string& path() const { return path_; }
 

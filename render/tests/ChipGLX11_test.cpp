@@ -21,6 +21,8 @@
 #include <thread>
 
 #include "platform/testsupport/PeerProcess.h"
+#include "platform/testsupport/X11WindowManagerMessages.h"
+#include "platform/testsupport/XvfbServer.h"
 #include "render/VideoWindowTexts.h"
 #include "render/VonkRender/src/VideoAPI.h"
 #include "render/VonkRender/src/x11/ChipGL.h"
@@ -37,35 +39,11 @@ using rendertest::format;
 class XvfbEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    const std::string xvfb = peers::findProgram("Xvfb");
-    if (xvfb.empty()) {
-      skipReason = "Xvfb is not installed (scripts/install-deps installs it)";
+    if (!server.start()) {
+      skipReason = server.reason();
       return;
     }
-    log = dir.path() + "/xvfb.log";
-    if (!server.start({xvfb, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                       "-noreset"},
-                      log)) {
-      skipReason = "Xvfb did not start";
-      return;
-    }
-    // -displayfd: Xvfb picks a free display and writes its number on a line of its own.
-    // -noreset: without it the server resets when its last client leaves and refuses the next
-    // connection for a moment.
-    std::regex number("^([0-9]+)$");
-    for (int i = 0; i < 500 && display.empty(); ++i) {
-      std::ifstream in(log);
-      std::string line;
-      while (std::getline(in, line)) {
-        std::smatch m;
-        if (std::regex_match(line, m, number)) display = ":" + m[1].str();
-      }
-      if (display.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (display.empty()) {
-      skipReason = "Xvfb gave no display number";
-      return;
-    }
+    display = server.display();
     setenv("DISPLAY", display.c_str(), 1);
     Display* probe = XOpenDisplay(display.c_str());
     if (probe == nullptr) {
@@ -81,8 +59,7 @@ class XvfbEnvironment : public ::testing::Environment {
   }
 
   peers::TempDir dir;
-  peers::ChildProcess server;
-  std::string log;
+  peers::XvfbServer server;
   std::string display;
   std::string skipReason;
 };
@@ -237,17 +214,7 @@ class WindowTest : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return commands->taken();
   }
-  void sendDelete(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, w, False, NoEventMask, &e);
-    XSync(x, False);
-  }
+  void sendDelete(Window w) { peers::closeAsWindowManager(x, w); }
   std::string tool(const std::vector<std::string>& argv, const std::string& input = "") {
     std::string out;
     const std::string path = peers::findProgram(argv[0]);

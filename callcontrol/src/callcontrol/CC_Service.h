@@ -27,7 +27,7 @@ class CC_Service : public CallControl {
   virtual bool init() = 0;
   virtual void destroy() = 0;
   /// 0 on success; otherwise the service's failure code (a DeviceRegistrationFailureCode,
-  /// or the desk-phone service's codes 1..12), which the manager maps to its connection
+  /// or the desk-phone service's codes 1..13), which the manager maps to its connection
   /// failure codes.
   virtual int start() = 0;
   virtual void stop() = 0;

@@ -50,10 +50,12 @@ constexpr DeskphoneStartResult kDeskphoneStartResults[] = {
     {"CouldNotOpenLine", Conn::eDeviceRegCouldNotOpenLine},
     {"CouldNotActivateRemoteDestination", Conn::eCouldNotActivateRemoteDestination},
     {"NoRemoteDestinationFound", Conn::eNoRemoteDestinationAvailable},
+    // The server refused the desk-phone log-in for a reason other than the credentials.
+    {"LoginRefused", Conn::eServerError},
 };
 constexpr int kDeskphoneStartResultCount =
     static_cast<int>(sizeof(kDeskphoneStartResults) / sizeof(kDeskphoneStartResults[0]));
-static_assert(kDeskphoneStartResultCount == 13, "results 0 to 12");
+static_assert(kDeskphoneStartResultCount == 14, "results 0 to 13");
 
 DeskphoneStartResult deskphoneStartResult(int result) {
   if (result < 0 || result >= kDeskphoneStartResultCount) return kDeskphoneStartResults[1];

@@ -1,18 +1,37 @@
 #include "callcontrol/src/callcontrol/PhoneModelLists.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
+#include <optional>
+#include <set>
+
+#include "platform/base/Utf8Decoder.h"
+#include "platform/logging/NUVLog.h"
+#include "platform/prefs/Preferences.h"
 
 namespace nuv {
 namespace ecc {
 
 namespace {
 
-// Placeholders until a deployment installs its own catalogue through the setters: numbered
-// neutral names, so that no entry reads like a real product.
+NUVLoggerHandle logger() {
+  static NUVLoggerHandle handle = NUVLogger_getLogger("nuv.ecc");
+  return handle;
+}
+
+// Placeholders for a machine without list files: numbered neutral names, so that no entry reads
+// like a real product.
 constexpr int kSoftClientCount = 11;
 constexpr int kOtherNonDeskPhoneCount = 91;
 const char kDefaultPersonalCommunicator[] = "Personal communicator model 1";
+
+// A catalogue has a few hundred names; anything far beyond that is not a list file.
+constexpr size_t kMaxListFileBytes = 1 << 20;
 
 std::vector<std::string> numbered(const std::string& stem, int count) {
   std::vector<std::string> names;
@@ -20,11 +39,82 @@ std::vector<std::string> numbered(const std::string& stem, int count) {
   return names;
 }
 
+struct Loaded {
+  std::vector<std::string> softClients;
+  std::string personalCommunicator;
+  std::vector<std::string> others;
+};
+
+// The whole file, or nothing with errno set. Reads one byte beyond the cap, so that the caller
+// sees an oversized file.
+std::optional<std::string> readCapped(const std::string& path, size_t cap) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text(cap + 1, '\0');
+  size_t have = 0;
+  while (have < text.size()) {
+    const ssize_t n = ::read(fd, &text[have], text.size() - have);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return std::nullopt;
+    }
+    have += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  text.resize(have);
+  return text;
+}
+
+// The list in the file at path, or nothing when there is no such file or it cannot be used
+// (then the built-in list applies). Every outcome but a missing file is logged.
+std::optional<std::vector<std::string>> readListFile(const std::string& path) {
+  std::optional<std::string> text = readCapped(path, kMaxListFileBytes);
+  if (!text) {
+    if (errno != ENOENT)
+      NUV_LOG(logger(), NUVLogLevel_Error,
+              "Cannot read model list " + path + ": " + std::strerror(errno) + "; using the built-in list");
+    return std::nullopt;
+  }
+  if (text->size() > kMaxListFileBytes) {
+    NUV_LOG(logger(), NUVLogLevel_Error,
+            "Model list " + path + " is larger than " + std::to_string(kMaxListFileBytes) +
+                " bytes; using the built-in list");
+    return std::nullopt;
+  }
+  std::vector<PhoneModelLists::Problem> problems;
+  std::vector<std::string> names = PhoneModelLists::parseList(*text, problems);
+  for (const PhoneModelLists::Problem& p : problems)
+    NUV_LOG(logger(), NUVLogLevel_Error,
+            "Model list " + path + " line " + std::to_string(p.line) + " skipped: " + p.reason);
+  NUV_LOG(logger(), NUVLogLevel_Info,
+          "Model list " + path + ": " + std::to_string(names.size()) + " model descriptions");
+  return names;
+}
+
+Loaded load() {
+  Loaded l;
+  if (auto soft = readListFile(PhoneModelLists::softClientFile())) {
+    l.softClients = std::move(*soft);
+  } else {
+    l.softClients = numbered("Soft client model ", kSoftClientCount);
+  }
+  if (auto excluded = readListFile(PhoneModelLists::deskPhoneExclusionFile())) {
+    // The file names every excluded model itself, the personal communicator included.
+    l.others = std::move(*excluded);
+  } else {
+    l.personalCommunicator = kDefaultPersonalCommunicator;
+    l.others = numbered("Other device model ", kOtherNonDeskPhoneCount);
+  }
+  return l;
+}
+
 struct Lists {
   std::mutex mutex;
-  std::vector<std::string> softClients = numbered("Soft client model ", kSoftClientCount);
-  std::string personalCommunicator = kDefaultPersonalCommunicator;
-  std::vector<std::string> others = numbered("Other device model ", kOtherNonDeskPhoneCount);
+  Loaded current = load();
 };
 
 Lists& lists() {
@@ -36,57 +126,106 @@ bool contains(const std::vector<std::string>& list, const std::string& text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
 
+std::string_view trim(std::string_view text) {
+  const char* spaces = " \t\r";
+  const size_t first = text.find_first_not_of(spaces);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(spaces) - first + 1);
+}
+
 }  // namespace
+
+std::string PhoneModelLists::softClientFile() { return Preferences::configFolder() + "/soft-client-models"; }
+
+std::string PhoneModelLists::deskPhoneExclusionFile() {
+  return Preferences::configFolder() + "/desk-phone-exclusions";
+}
+
+std::vector<std::string> PhoneModelLists::parseList(std::string_view text, std::vector<Problem>& problems) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  std::vector<std::string> names;
+  std::set<std::string_view> seen;
+  int number = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view line = trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++number;
+    if (line.empty() || line.front() == '#') continue;
+    if (!isValidUtf8(line)) {
+      problems.push_back({number, "not UTF-8"});
+      continue;
+    }
+    if (std::any_of(line.begin(), line.end(), [](char c) {
+          return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f;
+        })) {
+      problems.push_back({number, "control character"});
+      continue;
+    }
+    if (seen.insert(line).second) names.emplace_back(line);
+  }
+  return names;
+}
+
+void PhoneModelLists::reload() {
+  Loaded fresh = load();
+  std::lock_guard<std::mutex> lock(lists().mutex);
+  lists().current = std::move(fresh);
+}
 
 bool PhoneModelLists::isSoftClientDescription(const std::string& description) {
   std::lock_guard<std::mutex> lock(lists().mutex);
-  return contains(lists().softClients, description);
+  return contains(lists().current.softClients, description);
 }
 
 bool PhoneModelLists::isExcludedFromDeskPhones(const std::string& description) {
   std::lock_guard<std::mutex> lock(lists().mutex);
-  return description == lists().personalCommunicator ||
-         contains(lists().softClients, description) ||
-         contains(lists().others, description);
+  const Loaded& l = lists().current;
+  // No description (an unset personal communicator) never counts as a listed model.
+  return !description.empty() &&
+         (description == l.personalCommunicator || contains(l.softClients, description) ||
+          contains(l.others, description));
 }
 
 std::vector<std::string> PhoneModelLists::softClientDescriptions() {
   std::lock_guard<std::mutex> lock(lists().mutex);
-  return lists().softClients;
+  return lists().current.softClients;
 }
 
 std::vector<std::string> PhoneModelLists::deskPhoneExclusions() {
   std::lock_guard<std::mutex> lock(lists().mutex);
-  std::vector<std::string> all(1, lists().personalCommunicator);
-  all.insert(all.end(), lists().softClients.begin(), lists().softClients.end());
-  all.insert(all.end(), lists().others.begin(), lists().others.end());
+  const Loaded& l = lists().current;
+  std::vector<std::string> all;
+  if (!l.personalCommunicator.empty()) all.push_back(l.personalCommunicator);
+  all.insert(all.end(), l.softClients.begin(), l.softClients.end());
+  all.insert(all.end(), l.others.begin(), l.others.end());
   return all;
 }
 
 std::string PhoneModelLists::personalCommunicatorDescription() {
   std::lock_guard<std::mutex> lock(lists().mutex);
-  return lists().personalCommunicator;
+  return lists().current.personalCommunicator;
 }
 
 std::vector<std::string> PhoneModelLists::otherNonDeskPhoneDescriptions() {
   std::lock_guard<std::mutex> lock(lists().mutex);
-  return lists().others;
+  return lists().current.others;
 }
 
 void PhoneModelLists::setSoftClientDescriptions(const std::vector<std::string>& descriptions) {
   std::lock_guard<std::mutex> lock(lists().mutex);
-  lists().softClients = descriptions;
+  lists().current.softClients = descriptions;
 }
 
 void PhoneModelLists::setPersonalCommunicatorDescription(const std::string& description) {
   std::lock_guard<std::mutex> lock(lists().mutex);
-  lists().personalCommunicator = description;
+  lists().current.personalCommunicator = description;
 }
 
-void PhoneModelLists::setOtherNonDeskPhoneDescriptions(
-    const std::vector<std::string>& descriptions) {
+void PhoneModelLists::setOtherNonDeskPhoneDescriptions(const std::vector<std::string>& descriptions) {
   std::lock_guard<std::mutex> lock(lists().mutex);
-  lists().others = descriptions;
+  lists().current.others = descriptions;
 }
 
 }  // namespace ecc

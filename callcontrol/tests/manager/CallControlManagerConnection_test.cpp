@@ -4,7 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <thread>
 
@@ -12,10 +15,12 @@
 #include "callcontrol/src/callcontrol/CC_DeviceInfo.h"
 #include "callcontrol/src/callcontrol/EventHandler.h"
 #include "callcontrol/src/callcontrol/PhoneInfoImpl.h"
+#include "callcontrol/src/callcontrol/PhoneModelLists.h"
 #include "callcontrol/src/callcontrol/enums/DeviceRegistrationFailureCodeEnum.h"
 #include "callcontrol/tests/fakes/FakeCallModel.h"
 #include "callcontrol/tests/manager/ManagerTestSupport.h"
 #include "config/DialRules.h"
+#include "platform/testsupport/PeerProcess.h"
 
 namespace {
 
@@ -179,7 +184,8 @@ TEST_F(ConnectionTest, DeskphoneStartResultsMapToConnectionCodes) {
       {10, "CouldNotOpenLine", Conn::eDeviceRegCouldNotOpenLine},
       {11, "CouldNotActivateRemoteDestination", Conn::eCouldNotActivateRemoteDestination},
       {12, "NoRemoteDestinationFound", Conn::eNoRemoteDestinationAvailable},
-      {13, "UnknownFailure", Conn::eUnknownFailure},
+      {13, "LoginRefused", Conn::eServerError},
+      {14, "UnknownFailure", Conn::eUnknownFailure},
       {-1, "UnknownFailure", Conn::eUnknownFailure},
   };
   readyForDeskphone();
@@ -453,6 +459,32 @@ TEST_F(ConnectionTest, WithoutADeviceNameTheUsersFirstSoftphoneIsChosen) {
   EXPECT_EQ(AuthenticationStatusEnum::eAuthenticated, manager->getAuthenticationStatus());
   // The lines of the record come from its configuration.
   EXPECT_THAT(manager->getPhoneInfo("TCTPHONE")->getLineDNs(), ElementsAre("4001", "4002", "4003"));
+}
+
+// A server whose soft clients are not in the built-in (neutral) list: the list file in the
+// configuration folder names them.
+TEST_F(ConnectionTest, WithoutADeviceNameTheSoftClientNamedInTheModelFileIsChosen) {
+  peers::TempDir config;
+  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = oldConfig ? oldConfig : "";
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  PhoneModelLists::reload();
+  serveDeviceList({{"SEPDESK", "Desk", kDeskModel}, {"LABSOFT", "Soft", "Lab soft client"}});
+  serveSoftphone("LABSOFT");
+  EXPECT_EQ(Conn::eNoDeviceNameConfigured, manager->connect(Mode::eSoftPhone, "", "", false, nullptr))
+      << "no soft client among the user's devices";
+
+  ASSERT_EQ(0, ::mkdir((config.path() + "/sprocall").c_str(), 0700));
+  config.write("sprocall/soft-client-models", "# the lab cluster's soft clients\nLab soft client\n");
+  PhoneModelLists::reload();
+  EXPECT_EQ(Conn::eNoError, manager->connect(Mode::eSoftPhone, "", "", false, nullptr));
+  EXPECT_EQ("LABSOFT", manager->getPreferredDeviceName());
+
+  if (oldConfig)
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+  PhoneModelLists::reload();
 }
 
 TEST_F(ConnectionTest, WithoutADeviceNameOrRecordsThereIsNothingToConnect) {

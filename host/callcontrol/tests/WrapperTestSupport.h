@@ -19,6 +19,8 @@ struct WrapperRig {
   std::shared_ptr<nuv::qdm::FakeDeviceManager> devices = std::make_shared<nuv::qdm::FakeDeviceManager>();
   std::shared_ptr<RecordingScheduler> scheduler = std::make_shared<RecordingScheduler>();
   std::shared_ptr<MemoryLock> lock = std::make_shared<MemoryLock>();
+  /// When set, the wrapper takes this registration lock (a real semaphore) instead of `lock`.
+  std::shared_ptr<NamedMutexHelper> registrationLock;
   Observers observers;
   bool makeManager = true;
   std::unique_ptr<rivez::CallControlWrapper> wrapper;
@@ -33,7 +35,7 @@ struct WrapperRig {
     env.systemMonitor = [this] { return monitor; };
     env.makeDeviceManager = [this] { return devices; };
     env.reconnectScheduler = scheduler;
-    env.registrationLock = lock;
+    env.registrationLock = registrationLock ? registrationLock : lock;
     wrapper.reset(rivez::CallControlWrapper::create(env));
     wrapper->addConnectionObserver(&observers);
     wrapper->addCallStateObserver(&observers);

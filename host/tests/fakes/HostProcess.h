@@ -83,9 +83,12 @@ inline HostRun runHostStages(const std::string& program, const std::vector<std::
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     setenv("SPROCALL_LOG_DIR", logDir, 1);
-    // Never the user's own whitelist or consent setting; a test may name its own below.
+    // Never the user's own whitelist, consent setting or desktop (where a consent dialog would
+    // wait for somebody to answer it); a test may name its own below.
     setenv("XDG_CONFIG_HOME", (std::string(logDir) + "/config").c_str(), 1);
     unsetenv("SPROCALL_CONSENT_ANSWER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     for (const std::string& e : env) putenv(strdup(e.c_str()));
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

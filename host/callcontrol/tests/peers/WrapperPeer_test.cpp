@@ -27,6 +27,7 @@
 #include "host/callcontrol/Encryption.h"
 #include "host/callcontrol/NamedMutexHelper.h"
 #include "host/callcontrol/WebCertVerifier.h"
+#include "host/callcontrol/tests/WrapperTestSupport.h"
 #include "platform/sysmon/NetlinkSystemMonitor.h"
 #include "platform/testsupport/PeerProcess.h"
 #include "platform/testsupport/TestPki.h"
@@ -90,6 +91,63 @@ TEST(RegistrationLockPeerTest, OneProcessHoldsItAndAKilledHolderFreesIt) {
   mine.release();
   EXPECT_FALSE(mine.isAcquired());
   EXPECT_FALSE(ipcsShowsKey(key)) << "the last holder removes the set";
+}
+
+// Whether a second process can take the lock at this moment (it gives it back at once).
+bool secondProcessGetsTheLock() {
+  std::string out;
+  const int status =
+      peers::runTool({REGISTRATION_LOCK_HOLDER, std::to_string(kTestProject), "probe"}, "", out);
+  EXPECT_TRUE(status == 0 || status == 1) << "the probe did not run: " << status << " " << out;
+  return status == 0;
+}
+
+// The wrapper over the real semaphore and fake neighbours: it holds the lock exactly while this
+// process is registered or registering, as a second process sees it.
+class WrapperLockPeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (peers::findProgram("ipcs").empty()) GTEST_SKIP() << "ipcs is not installed";
+    ASSERT_TRUE(secondProcessGetsTheLock()) << "the lock is free before the test";
+    rig.registrationLock = std::make_shared<NamedMutexHelper>("wrapper", kTestProject);
+    rig.build();
+    rig.configureServers();
+  }
+
+  wrapperfakes::WrapperRig rig;
+};
+
+TEST_F(WrapperLockPeerTest, ReconnectThatGivesUpBeforeAnAttemptLetsAnotherProcessRegister) {
+  rig.manager->status = nuv::ecc::ConnectionStatusEnum::eReady;
+  rig.manager->mode = nuv::ecc::CallControlModeEnum::eNoMode;
+  rig.monitor->firePowerEvent(1);  // suspend: remembers the connection, gives the lock back
+  EXPECT_TRUE(secondProcessGetsTheLock());
+
+  // On resume the saved connection has no phone mode, so reconnecting gives up at once.
+  rig.monitor->firePowerEvent(2);
+  EXPECT_FALSE(rig.scheduler->runNext()) << "no attempt was scheduled";
+  EXPECT_TRUE(secondProcessGetsTheLock()) << "nothing registers, so the lock is free";
+}
+
+TEST_F(WrapperLockPeerTest, ConnectRefusedWhileAServiceIsActiveKeepsTheLockFromAnotherProcess) {
+  ASSERT_EQ(rig.wrapper->connect(nuv::ecc::CallControlModeEnum::eSoftPhone, "D", "", false),
+            ApiReturnCodeEnum::eNoError);
+  rig.wrapper->drainConnectWorker();
+  EXPECT_FALSE(secondProcessGetsTheLock()) << "registered";
+
+  // The service stopped registering for now (its last status is idle) but is still active, so
+  // the manager refuses a second connect.
+  rig.manager->status = nuv::ecc::ConnectionStatusEnum::eIdle;
+  rig.manager->connectResults = {nuv::ecc::ConnectionFailureCodeEnum::eInvalidState};
+  ASSERT_EQ(rig.wrapper->connect(nuv::ecc::CallControlModeEnum::eSoftPhone, "D", "", false),
+            ApiReturnCodeEnum::eNoError);
+  rig.wrapper->drainConnectWorker();
+  EXPECT_EQ(rig.observers.journal.entries(), (std::vector<std::string>{"failure eInvalidState"}));
+  EXPECT_FALSE(secondProcessGetsTheLock()) << "the active service keeps its lock";
+
+  rig.wrapper->logout();
+  rig.wrapper->drainConnectWorker();
+  EXPECT_TRUE(secondProcessGetsTheLock()) << "logged out";
 }
 
 // --- Certificate verifier against s_server ----------------------------------------------------
