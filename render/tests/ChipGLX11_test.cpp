@@ -750,4 +750,24 @@ TEST_F(WindowTest, StartingTwiceOpensOneWindow) {
   EXPECT_FALSE(api->IsWindowShowing());
 }
 
+// The X server going away while the window thread runs ends that thread, not the program: closing
+// GLUT's dead connection would make Xlib exit the process from the window thread. Run in a child
+// process of its own (the loss of a display is for the life of a process).
+TEST(WindowThreadDeathTest, AServerThatGoesAwayEndsTheWindowThreadButNotTheProgram) {
+  if (!xvfb->skipReason.empty()) GTEST_SKIP() << xvfb->skipReason;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        peers::XvfbServer own;
+        if (!own.start()) _exit(2);
+        setenv("DISPLAY", own.display().c_str(), 1);
+        std::shared_ptr<X11GuiThread> thread = X11GuiThread::Instance();
+        if (!thread || !thread->Run([] {})) _exit(3);  // GLUT is initialised by now
+        own.stop();
+        const bool ended = waitFor([&] { return !thread->Run([] {}); }, 10000);
+        _exit(ended ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

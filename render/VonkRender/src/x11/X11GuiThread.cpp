@@ -29,8 +29,13 @@ int onXError(Display* display, XErrorEvent* event) {
   return 0;
 }
 
-// Xlib's default handler exits the process when the server goes away; the program outlives
-// its display, so the loop only notes the loss and stops.
+// Xlib's default handlers exit the process when the server goes away (the I/O error handler
+// itself, then the exit handler); the program outlives its display, so the loop only notes the
+// loss and stops.
+int onXIOError(Display*) {
+  ioBroken = true;
+  return 0;
+}
 void onXIOErrorExit(Display*, void*) { ioBroken = true; }
 
 bool glutReady = false;
@@ -70,6 +75,7 @@ bool X11GuiThread::Start() {
   display_ = XOpenDisplay(nullptr);
   if (display_ == nullptr) return false;
   XSetErrorHandler(onXError);
+  XSetIOErrorHandler(onXIOError);
   XSetIOErrorExitHandler(display_, onXIOErrorExit, nullptr);
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd_ < 0) {
@@ -241,8 +247,10 @@ void X11GuiThread::Loop() {
   }
   handlers_.clear();
   timers_.clear();
-  if (glutReady) {
-    // GLUT's own connection goes with ours; a later start initialises it again.
+  if (glutReady && !ioBroken) {
+    // GLUT's own connection goes with ours; a later start initialises it again. Not when the
+    // server has gone: closing GLUT's dead connection makes Xlib exit the whole process from
+    // this thread, so GLUT is left as it is (its stroke font needs no connection).
     glutExit();
     glutReady = false;
   }
