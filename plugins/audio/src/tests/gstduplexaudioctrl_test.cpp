@@ -7,6 +7,7 @@
 #include <gst/check/gsttestclock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,6 +19,14 @@
 namespace {
 
 const char* kF32 = "audio/x-raw, format=F32LE, layout=interleaved, rate=48000, channels=1";
+
+/// The element's own warnings on its bus, without GStreamer's "Can't record audio fast enough"
+/// from the audio base source: that one says the machine was loaded, not what the test checks.
+std::vector<std::string> warnings(peers::GstElementBus& bus) {
+  std::vector<std::string> said = bus.take(GST_MESSAGE_WARNING);
+  said.erase(std::remove(said.begin(), said.end(), "Can't record audio fast enough"), said.end());
+  return said;
+}
 
 GstBuffer* constant(float v) {
   std::vector<float> s(480, v);
@@ -283,8 +292,8 @@ TEST_F(Duplex, AMissingDeviceIsToldOnceToEachElementThatUsesIt) {
     engineReady();
     sourceRunning(src);
     cycles(10);
-    EXPECT_EQ(srcBus.take(GST_MESSAGE_WARNING), c.source);
-    EXPECT_EQ(sinkBus.take(GST_MESSAGE_WARNING), c.sink);
+    EXPECT_EQ(warnings(srcBus), c.source);
+    EXPECT_EQ(warnings(sinkBus), c.sink);
     for (GstHarness* h : harnesses_) gst_harness_teardown(h);
     harnesses_.clear();
     controllerWaiting_ = false;
@@ -301,12 +310,12 @@ TEST_F(Duplex, AnEngineThatCannotOpenItsDevicesIsToldToo) {
   std::vector<std::string> said;
   for (int i = 0; i < 500 && said.empty(); ++i) {
     cycles(1);
-    said = bus.take(GST_MESSAGE_WARNING);
+    said = warnings(bus);
   }
   EXPECT_EQ(said, std::vector<std::string>{"No sound card: the capture device \"mic_9\" could not be opened, so the "
                                            "source records silence"});
   cycles(5);
-  EXPECT_EQ(bus.take(GST_MESSAGE_WARNING), std::vector<std::string>{});  // once
+  EXPECT_EQ(warnings(bus), std::vector<std::string>{});  // once
 }
 
 TEST_F(Duplex, DeviceProbeListsTheDefaultFirst) {
