@@ -1,6 +1,7 @@
 #include "platform/mediaengine/MainPipeline.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/mediaengine/Logger.h"
 
@@ -119,6 +120,32 @@ void MainPipeline::unregister_pipeline(GstElement* pipeline) {
     }
 }
 
+namespace {
+
+// The graph of a pipeline as Graphviz text, without the parameters of the SRTP elements: their
+// keys never leave the process, not even as the elements' placeholder text.
+std::string dotWithoutSecrets(GstElement* pipeline) {
+  gchar* raw = gst_debug_bin_to_dot_data(GST_BIN(pipeline), GST_DEBUG_GRAPH_SHOW_ALL);
+  std::string dot = raw ? raw : "";
+  g_free(raw);
+  for (const char* type : {"label=\"VekSRTPEncoder\\n", "label=\"VekSRTPDecoder\\n"}) {
+    for (size_t at = dot.find(type); at != std::string::npos; at = dot.find(type, at + 1)) {
+      // The label is "Type\nname\n[state]\nparam=value\n...": keep type, name and state.
+      size_t cut = at + strlen(type);
+      for (int lines = 0; lines < 2 && cut != std::string::npos; ++lines) {
+        cut = dot.find("\\n", cut);
+        if (cut != std::string::npos) cut += 2;
+      }
+      size_t end = dot.find("\";", at);
+      if (cut == std::string::npos || end == std::string::npos || cut > end) continue;
+      dot.erase(cut - 2, end - (cut - 2));
+    }
+  }
+  return dot;
+}
+
+}  // namespace
+
 void MainPipeline::dump_pipeline_to_file(const std::string& name) {
   std::vector<GstElement*> all;
   {
@@ -126,23 +153,26 @@ void MainPipeline::dump_pipeline_to_file(const std::string& name) {
     if (preview_) all.push_back(GST_ELEMENT(gst_object_ref(preview_)));
     for (GstElement* p : pipelines_) all.push_back(GST_ELEMENT(gst_object_ref(p)));
   }
+  // A name with a folder in it is one file; a plain name goes into GST_DEBUG_DUMP_DOT_DIR, one
+  // file per pipeline, as GStreamer names its own dumps.
+  std::vector<std::pair<std::string, std::string>> files;
   if (name.find('/') != std::string::npos) {
-    if (FILE* f = fopen(name.c_str(), "w")) {
-      if (all.empty()) fputs("digraph pipeline {\n}\n", f);
-      for (GstElement* p : all) {
-        gchar* dot = gst_debug_bin_to_dot_data(GST_BIN(p), GST_DEBUG_GRAPH_SHOW_ALL);
-        fputs(dot, f);
-        g_free(dot);
-      }
-      fclose(f);
-    } else {
-      log(LOG_LEVEL_WARNING, "MainPipeline", "cannot write pipeline dump %s", name.c_str());
-    }
-  } else {
+    std::string text = all.empty() ? "digraph pipeline {\n}\n" : "";
+    for (GstElement* p : all) text += dotWithoutSecrets(p);
+    files.emplace_back(name, text);
+  } else if (const char* dir = g_getenv("GST_DEBUG_DUMP_DOT_DIR")) {
     int i = 0;
     for (GstElement* p : all) {
-      std::string file = name + (i++ ? "-" + std::to_string(i) : std::string());
-      GST_DEBUG_BIN_TO_DOT_FILE(GST_BIN(p), GST_DEBUG_GRAPH_SHOW_ALL, file.c_str());
+      std::string file = std::string(dir) + "/" + name + (i++ ? "-" + std::to_string(i) : std::string()) + ".dot";
+      files.emplace_back(file, dotWithoutSecrets(p));
+    }
+  }
+  for (auto& f : files) {
+    if (FILE* out = fopen(f.first.c_str(), "w")) {
+      fputs(f.second.c_str(), out);
+      fclose(out);
+    } else {
+      log(LOG_LEVEL_WARNING, "MainPipeline", "cannot write pipeline dump %s", f.first.c_str());
     }
   }
   for (GstElement* p : all) gst_object_unref(p);

@@ -30,7 +30,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 /// Peak frequency of a mono signal (radix-2 FFT over the first power-of-two samples, Hann window).
-double peakFrequency(const std::vector<int16_t>& samples, int rate) {
+template <class Sample>
+double peakFrequency(const std::vector<Sample>& samples, int rate) {
   size_t n = 1;
   while (n * 2 <= samples.size() && n < 16384) n *= 2;
   std::vector<std::complex<double>> a(n);
@@ -161,20 +162,16 @@ class Loopback : public ::testing::Test {
     if (gst.empty()) GTEST_SKIP() << "gst-launch-1.0 is not installed";
     engine = EngineTest::create(true);
     ASSERT_TRUE(engine != SharedPtr<EngineTest>());
-    // The test devices: a 1000 Hz microphone, speakers the test reads, a moving test picture.
+    // The test devices: the duplex test microphone (800 Hz), its silent loudspeaker, a moving
+    // test picture. What the sessions receive and send is read from their audio dumps.
+    setenv("ZEL_AUDIOIO_DUMP_DIR", dir.path().c_str(), 1);
     engine->setUseDevices(DEVICE_TYPE_MICROPHONE, false);
     engine->setUseDevices(DEVICE_TYPE_SPEAKERS, false);
-    Zel::TestDevices::setMicrophoneFrequency(1000);
     group = engine->createSessionGroup(nullptr, nullptr);
     ASSERT_TRUE(group != SharedPtr<SessionGroup>());
-    Zel::TestDevices::setSpeakerTap([this](const int16_t* s, size_t n, int rate) {
-      std::lock_guard<std::mutex> lock(speakerMutex);
-      speaker.insert(speaker.end(), s, s + n);
-      speakerRate = rate;
-    });
   }
   void TearDown() override {
-    Zel::TestDevices::setSpeakerTap(nullptr);
+    unsetenv("ZEL_AUDIOIO_DUMP_DIR");
     far.stop();
     far2.stop();
     if (engine != SharedPtr<EngineTest>()) {
@@ -199,9 +196,15 @@ class Loopback : public ::testing::Test {
     EXPECT_TRUE(s->addTransmitCodec(codec, nullptr));
     return s;
   }
-  size_t speakerSamples() {
-    std::lock_guard<std::mutex> lock(speakerMutex);
-    return speaker.size();
+  /// The samples of a session's audio dump ("received" or "sent"), 48 kHz.
+  std::vector<float> dumped(SharedPtr<SessionImpl> s, const char* which) {
+    std::vector<char> bytes = readFile(dir.path() + "/mavo-session-" + std::to_string(s->getSessionId()) + "-" +
+                                       s->getType().getLabel() + "-" + which + ".wav");
+    std::vector<float> out;
+    if (bytes.size() <= 44) return out;
+    out.resize((bytes.size() - 44) / 4);
+    memcpy(out.data(), bytes.data() + 44, out.size() * 4);
+    return out;
   }
 
   std::string gst;
@@ -214,9 +217,6 @@ class Loopback : public ::testing::Test {
   }
   SharedPtr<EngineTest> engine;
   SharedPtr<SessionGroup> group;
-  std::mutex speakerMutex;
-  std::vector<int16_t> speaker;
-  int speakerRate = 0;
   // The streaming threads call these until TearDown destroys the session group, so they live in
   // the fixture: a test body's locals are gone by then, even when an assertion ends it early.
   FrameSink sink;
@@ -236,9 +236,15 @@ TEST_F(Loopback, AudioBothWaysCarriesTheTone) {
   AudioCase cases[] = {
       {"PCMU", [] { return SharedPtr<Codec>(PCMUCodec::create(nullptr)); }, "mulawenc ! rtppcmupay pt=0",
        "rtppcmudepay ! mulawdec", "application/x-rtp,media=audio,clock-rate=8000,encoding-name=PCMU,payload=0", 8000},
+      {"PCMA", [] { return SharedPtr<Codec>(PCMACodec::create(nullptr)); }, "alawenc ! rtppcmapay pt=8",
+       "rtppcmadepay ! alawdec", "application/x-rtp,media=audio,clock-rate=8000,encoding-name=PCMA,payload=8", 8000},
       {"G722", [] { return SharedPtr<Codec>(G722Codec::create(nullptr)); }, "avenc_g722 ! rtpg722pay pt=9",
        "rtpg722depay ! avdec_g722", "application/x-rtp,media=audio,clock-rate=8000,encoding-name=G722,payload=9",
        16000},
+      // The far end encodes with our libbcg729 element too: nothing stock encodes G.729.
+      {"G729A", [] { return SharedPtr<Codec>(G729ACodec::create(nullptr)); }, "vekg729aenc ! rtpg729pay pt=18",
+       "rtpg729depay ! avdec_g729", "application/x-rtp,media=audio,clock-rate=8000,encoding-name=G729,payload=18",
+       8000},
   };
   for (const AudioCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,27 +260,18 @@ TEST_F(Loopback, AudioBothWaysCarriesTheTone) {
                                   " ! rtpjitterbuffer latency=50 ! " + c.decode +
                                   " ! audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=8000"
                                   " ! filesink buffer-mode=unbuffered location=" + raw));
-    {
-      std::lock_guard<std::mutex> lock(speakerMutex);
-      speaker.clear();
-    }
     ASSERT_TRUE(waitUdpBound(farPort));
     ASSERT_TRUE(audio->startMediaReceive(nullptr, nullptr));
     MAVOError error(MAVO_NO_ERROR);
     ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", farPort, nullptr, &error)) << error.getString();
-    ASSERT_TRUE(waitFor([&] { return speakerSamples() > 24000 && readRaw(raw).size() > 16000; }, 15000))
-        << "speaker " << speakerSamples() << " far " << readRaw(raw).size();
-    std::vector<int16_t> heard;
-    int rate;
-    {
-      std::lock_guard<std::mutex> lock(speakerMutex);
-      heard.assign(speaker.end() - 16384, speaker.end());
-      rate = speakerRate;
-    }
-    EXPECT_NEAR(440.0, peakFrequency(heard, rate), 5.0);
+    ASSERT_TRUE(waitFor([&] { return dumped(audio, "received").size() > 48000 && readRaw(raw).size() > 16000; }, 15000))
+        << "received " << dumped(audio, "received").size() << " far " << readRaw(raw).size();
+    std::vector<float> heard = dumped(audio, "received");
+    heard.erase(heard.begin(), heard.end() - 32768);
+    EXPECT_NEAR(440.0, peakFrequency(heard, 48000), 5.0);
     std::vector<int16_t> sent = readRaw(raw);
     sent.erase(sent.begin(), sent.end() - 8192);
-    EXPECT_NEAR(1000.0, peakFrequency(sent, 8000), 5.0);
+    EXPECT_NEAR(800.0, peakFrequency(sent, 8000), 5.0);
     far.stop();
     EXPECT_TRUE(group->removeSession(SharedPtr<Session>(audio), nullptr));
   }
@@ -355,7 +352,9 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
   std::ifstream f(dot);
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_NE(std::string::npos, text.find("rtpbin"));
-  EXPECT_NE(std::string::npos, text.find("GstOpenh264Enc"));
+  EXPECT_NE(std::string::npos, text.find("VekH264EncBS"));
+  EXPECT_NE(std::string::npos, text.find("VekSRTPEncoder"));
+  EXPECT_EQ(std::string::npos, text.find("crypto-settings"));
 }
 
 TEST_F(Loopback, LossOnReceivedVideoAsksForKeyFramesAtMostOnceASecond) {
@@ -396,23 +395,24 @@ TEST_F(Loopback, RtcpStatisticsAgreeWithTheFarEnd) {
   ASSERT_TRUE(audio->startMediaReceive(nullptr, nullptr));
   ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", farRtp, nullptr, nullptr));
   SharedPtr<SessionGroupImpl> impl = SharedPtr<SessionGroupImpl>::cast_dynamic(group);
-  SharedPtr<MediaStatistics> stats;
+  RtpStats stats;
   ASSERT_TRUE(waitFor([&] {
     impl->updateLocalStats(nullptr);
-    stats = audio->getMediaStatistics(nullptr);
-    return stats->haveRemoteSenderReport && stats->remoteExtHighestSeq > 0 && stats->packetsReceived > 100;
+    stats = audio->getRtpStats();
+    return stats.tx_received_rb == 1 && stats.tx_last_ext_high_seq > 0 && stats.rx_pkts_recv > 100;
   }, 20000));
-  // What we received matches what the far end says it sent (loopback loses nothing), up to the
-  // packets sent since its last report.
-  // (a few may still sit in our jitter buffer when the report is read).
-  EXPECT_GE(stats->packetsReceived + 10, stats->remotePacketsSent);
-  EXPECT_LE(stats->packetsReceived, stats->remotePacketsSent + 50 * 8);
-  EXPECT_LE(stats->packetsLost, 0);
-  // The far end's receiver report on our stream: nothing lost, and the highest sequence it saw
-  // is within what we sent.
-  EXPECT_LE(stats->remotePacketsLost, 0);
-  EXPECT_EQ(0, stats->remoteFractionLost);
-  EXPECT_GT(stats->packetsSent, 0u);
+  // Loopback loses nothing: no loss either way, and the far end's highest sequence number is
+  // within what we sent.
+  EXPECT_LE(stats.rx_pkts_lost, 0);
+  EXPECT_LE(stats.tx_pkts_lost, 0);
+  EXPECT_FLOAT_EQ(0.0f, stats.tx_curr_loss);
+  EXPECT_GT(stats.tx_pkts_sent, 0);
+  EXPECT_GT(stats.tx_pkts_recv, 0);
+  EXPECT_LE(stats.tx_pkts_recv, stats.tx_pkts_sent);
+  SharedPtr<MediaStatistics> snapshot = audio->getMediaStatistics(nullptr);
+  ASSERT_TRUE(snapshot != SharedPtr<MediaStatistics>());
+  EXPECT_EQ(CODEC_TYPE_PCMU, snapshot->rx_codec->getType());
+  EXPECT_EQ(stats.rx_pkts_recv, snapshot->rx_pkts_recv);
   EXPECT_TRUE(impl->getOnDispatchRRCall());
 }
 
