@@ -522,7 +522,7 @@ bool MediaSession::buildAudioTransmit(GstElement* pipeline, const Shape& shape, 
   }
   chain.linkPads(cnSrc, "src", mux, "sink_%u");
 
-  GstElement* dtmf = nullptr;
+  GstElement *dtmf = nullptr, *flash = nullptr;
   if (shape.dtmfPt >= 0) {
     dtmf = chain.add("rtpdtmfsrc", "dtmf-src");
     if (dtmf)
@@ -530,12 +530,24 @@ bool MediaSession::buildAudioTransmit(GstElement* pipeline, const Shape& shape, 
                    "packet-redundancy", 3u, "timestamp-offset", static_cast<gint>(timestampOffset_ & 0x7fffffff),
                    nullptr);
     chain.linkPads(dtmf, "src", mux, "priority_sink_%u");
+    flash = chain.add("appsrc", "flash-src");
+    if (flash) {
+      GstCaps* caps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "clock-rate", G_TYPE_INT,
+                                          row.clockRate, "encoding-name", G_TYPE_STRING, "TELEPHONE-EVENT", "payload",
+                                          G_TYPE_INT, shape.dtmfPt, "clock-base", G_TYPE_UINT, timestampOffset_, nullptr);
+      g_object_set(flash, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, "caps", caps, nullptr);
+      gst_caps_unref(caps);
+    }
+    chain.linkPads(flash, "src", mux, "priority_sink_%u");
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     micVolume_ = micVolume;
     vadElement_ = vad;
     dtmfSrc_ = dtmf;
+    flashSrc_ = flash;
+    flash_.clockRate = row.clockRate;
+    flash_.payloadType = shape.dtmfPt;
     cnSrc_ = cnSrc;
   }
   last = mux;
