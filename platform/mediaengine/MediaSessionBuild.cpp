@@ -457,6 +457,27 @@ bool MediaSession::buildAudioTransmit(GstElement* pipeline, const Shape& shape, 
     if (mic) {
       chain.link({src, micVolume, vad});
       chain.linkPads(vad, "src", mixer, "sink_%u");
+      // The channels' audio is stamped when it arrives; the microphone's on the same scale, or
+      // the mixer would take one of them for late.
+      GstPad* micPad = vad ? gst_element_get_static_pad(vad, "src") : nullptr;
+      if (micPad) {
+        gst_pad_add_probe(micPad, GST_PAD_PROBE_TYPE_BUFFER,
+                          [](GstPad* pad, GstPadProbeInfo* info, gpointer) -> GstPadProbeReturn {
+                            GstElement* e = gst_pad_get_parent_element(pad);
+                            GstClock* clock = e ? gst_element_get_clock(e) : nullptr;
+                            if (clock) {
+                              GstBuffer* b = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+                              GST_BUFFER_PTS(b) = gst_clock_get_time(clock) - gst_element_get_base_time(e);
+                              GST_BUFFER_DTS(b) = GST_CLOCK_TIME_NONE;
+                              GST_PAD_PROBE_INFO_DATA(info) = b;
+                              gst_object_unref(clock);
+                            }
+                            if (e) gst_object_unref(e);
+                            return GST_PAD_PROBE_OK;
+                          },
+                          nullptr, nullptr);
+        gst_object_unref(micPad);
+      }
     } else {
       // The device keeps the clock running; what it captures is not sent.
       GstElement* fake = chain.add("fakesink");

@@ -531,3 +531,42 @@ TEST_F(SessionPeers, ZeroGrantStopsVideoAndANewGrantResumesWithAKeyFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionPeers, MixChannelCarriesOneCallsAudioIntoAnother) {
+  // Call A receives 440 Hz from its far end and feeds mix channel 1 (inbound 3: loudspeaker
+  // and channel 1); call B sends its microphone and channel 1 (outbound 3) to its far end.
+  SharedPtr<AudioSessionImpl> a = audioSession();
+  ASSERT_TRUE(a != SharedPtr<AudioSessionImpl>());
+  SharedPtr<SessionGroup> other = engine->createSessionGroup(nullptr, nullptr);
+  ASSERT_TRUE(other != SharedPtr<SessionGroup>());
+  SharedPtr<AudioSessionImpl> b = SharedPtr<AudioSessionImpl>::cast_dynamic(other->addSession(SessionType::Audio, nullptr));
+  ASSERT_TRUE(b != SharedPtr<AudioSessionImpl>());
+  b->addTransmitCodec(SharedPtr<Codec>(PCMUCodec::create(nullptr)), nullptr);
+  ASSERT_TRUE(a->setMixChannels(3, 5, nullptr));
+  ASSERT_TRUE(b->setMixChannels(5, 3, nullptr));
+  ASSERT_TRUE(startFar(far, "audiotestsrc is-live=true freq=440 samplesperbuffer=160 ! audio/x-raw,rate=8000,channels=1"
+                            " ! mulawenc ! rtppcmupay pt=0 ! udpsink host=127.0.0.1 port=" +
+                                std::to_string(a->getLocalRTPPort())));
+  ASSERT_TRUE(a->startMediaReceive(nullptr, nullptr));
+  unsigned short farB = peers::freeUdpPort();
+  std::string raw = dir.path() + "/mixed.raw";
+  ASSERT_TRUE(startFar(far2, "udpsrc port=" + std::to_string(farB) +
+                                 " caps=application/x-rtp,media=audio,clock-rate=8000,encoding-name=PCMU,payload=0"
+                                 " ! rtpjitterbuffer latency=50 ! rtppcmudepay ! mulawdec ! audio/x-raw,format=S16LE"
+                                 " ! filesink buffer-mode=unbuffered location=" + raw));
+  ASSERT_TRUE(waitUdpBound(farB));
+  ASSERT_TRUE(b->startMediaTransmit("127.0.0.1", farB, nullptr, nullptr));
+  ASSERT_TRUE(waitFor([&] { return readRaw(raw).size() > 3 * 8000; }, 10000));
+  std::vector<float> heard = toFloat(readRaw(raw));
+  size_t n = heard.size();
+  double tone = toneEnergy(heard, n - 16000, n, 440, 8000), mic = toneEnergy(heard, n - 16000, n, 800, 8000),
+         other440 = toneEnergy(heard, n - 16000, n, 620, 8000);
+  EXPECT_GT(tone, 100 * other440) << "440 Hz from call A: " << tone << ", elsewhere " << other440;
+  EXPECT_GT(mic, 100 * other440) << "B's own microphone: " << mic;
+  far2.stop();
+  engine->destroySessionGroup(other, nullptr);
+}
+
+}  // namespace
