@@ -198,6 +198,7 @@ class MediaSession : public vry::ObjectBase {
   RefPtr<Codec> rxCodecInUse_;
   RefPtr<CryptoParam> txKey_, rxKey_;  // what the SRTP elements hold now
   std::vector<guint32> rxSsrcs_;       // SSRCs the FEC decoder knows
+  std::vector<std::pair<GstElement*, unsigned>> listeners_;  // mix inputs of the pipeline in building
   RefPtr<AudioDump> receivedDump_, sentDump_;
   int speakerLevel_ = 45;
   int sendBitrate_ = 0;

@@ -389,6 +389,7 @@ bool MediaSession::build(const Shape& shape, RefPtr<Codec> rxCodec, RefPtr<Codec
 
   if (!chain.ok()) {
     log(LOG_LEVEL_ERROR, kContext, "session %d: cannot build the %s pipeline", id_, mediaType_.c_str());
+    listeners_.clear();
     std::lock_guard<std::mutex> lock(mutex_);
     encoder_ = micVolume_ = vadElement_ = dtmfSrc_ = cnSrc_ = fecEncoder_ = rtpEncrypt_ = nullptr;
     if (encoderPad_) gst_object_unref(encoderPad_);
@@ -430,6 +431,9 @@ bool MediaSession::build(const Shape& shape, RefPtr<Codec> rxCodec, RefPtr<Codec
   if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
     log(LOG_LEVEL_ERROR, kContext, "session %d: the pipeline does not start", id_);
   if (grabber) grabber->on_started();
+  // Mixed audio is taken only once the pipeline runs, so that none waits in a stopped source.
+  for (auto& l : listeners_) MixChannels::the().attach_listener(l.first, l.second, id_);
+  listeners_.clear();
   log(LOG_LEVEL_INFO, kContext, "session %d (%s/%s): pipeline %s built, receive %s, transmit %s", id_,
       mediaType_.c_str(), label_.c_str(), name.c_str(), shape.rx ? "on" : "off", shape.tx ? "on" : "off");
   return true;
@@ -489,9 +493,12 @@ bool MediaSession::buildAudioTransmit(GstElement* pipeline, const Shape& shape, 
         GstElement* in = chain.add("appsrc");
         if (in) {
           GstCaps* caps = floatCaps();
-          g_object_set(in, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, "caps", caps, nullptr);
+          // A channel's audio older than 100 ms is dropped: it would only add delay.
+          g_object_set(in, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, "caps", caps, "max-time",
+                       static_cast<guint64>(100 * GST_MSECOND), nullptr);
+          gst_util_set_object_arg(G_OBJECT(in), "leaky-type", "downstream");
           gst_caps_unref(caps);
-          MixChannels::the().attach_listener(in, bit, id_);
+          listeners_.push_back({in, bit});
         }
         chain.linkPads(in, "src", mixer, "sink_%u");
       }

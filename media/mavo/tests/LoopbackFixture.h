@@ -121,6 +121,29 @@ inline bool waitUdpBound(unsigned short port) {
   return false;
 }
 
+/// Peak frequency of the last 8192 samples of a far end's 8 kHz, 16-bit recording.
+inline double lastTone(const std::vector<int16_t>& recording) {
+  std::vector<int16_t> tail(recording.end() - std::min<size_t>(8192, recording.size()), recording.end());
+  return peakFrequency(tail, 8000);
+}
+
+/// The IP TOS byte of the next datagram on a socket with IP_RECVTOS on; -1 when the datagram
+/// carried none, -2 when none came.
+inline int receiveTos(int fd) {
+  char data[2048], control[64];
+  iovec iov{data, sizeof data};
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  if (recvmsg(fd, &msg, 0) <= 0) return -2;
+  int tos = -1;
+  for (cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm))
+    if (cm->cmsg_level == IPPROTO_IP && cm->cmsg_type == IP_TOS) tos = *reinterpret_cast<unsigned char*>(CMSG_DATA(cm));
+  return tos;
+}
+
 template <class Pred>
 bool waitFor(Pred pred, int ms) {
   auto end = Clock::now() + std::chrono::milliseconds(ms);
@@ -198,6 +221,13 @@ class Loopback : public ::testing::Test {
     EXPECT_TRUE(s->addReceiveCodec(codec, nullptr));
     EXPECT_TRUE(s->addTransmitCodec(codec, nullptr));
     return s;
+  }
+  /// A far end that records what arrives on `port` as PCMU into `raw` (8 kHz, 16 bits).
+  std::string pcmuRecorder(unsigned short port, const std::string& raw) {
+    return "udpsrc port=" + std::to_string(port) +
+           " caps=application/x-rtp,media=audio,clock-rate=8000,encoding-name=PCMU,payload=0"
+           " ! rtpjitterbuffer latency=50 ! rtppcmudepay ! mulawdec ! audio/x-raw,format=S16LE"
+           " ! filesink buffer-mode=unbuffered location=" + raw;
   }
   /// The samples of a session's audio dump ("received" or "sent"), 48 kHz.
   std::vector<float> dumped(SharedPtr<SessionImpl> s, const char* which) {

@@ -55,9 +55,7 @@ TEST_F(Loopback, AudioBothWaysCarriesTheTone) {
     std::vector<float> heard = dumped(audio, "received");
     heard.erase(heard.begin(), heard.end() - 32768);
     EXPECT_NEAR(440.0, peakFrequency(heard, 48000), 5.0);
-    std::vector<int16_t> sent = readRaw(raw);
-    sent.erase(sent.begin(), sent.end() - 8192);
-    EXPECT_NEAR(800.0, peakFrequency(sent, 8000), 5.0);
+    EXPECT_NEAR(800.0, lastTone(readRaw(raw)), 5.0);
     far.stop();
     EXPECT_TRUE(group->removeSession(SharedPtr<Session>(audio), nullptr));
   }

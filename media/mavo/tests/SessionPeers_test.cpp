@@ -95,7 +95,7 @@ class SessionPeers : public Loopback {
   SharedPtr<AudioSessionImpl> audioSession() {
     return SharedPtr<AudioSessionImpl>::cast_dynamic(session(SessionType::Audio, SharedPtr<Codec>(PCMUCodec::create(nullptr))));
   }
-  std::string pcmuRecorder(unsigned short port, const std::string& caps, const std::string& raw) {
+  std::string srtpRecorder(unsigned short port, const std::string& caps, const std::string& raw) {
     return "udpsrc port=" + std::to_string(port) + " caps=" + caps + " ! srtpdec ! rtpjitterbuffer latency=50 ! "
            "rtppcmudepay ! mulawdec ! audio/x-raw,format=S16LE ! filesink buffer-mode=unbuffered location=" + raw;
   }
@@ -116,13 +116,11 @@ TEST_F(SessionPeers, OurSrtpDecodesInLibsrtpForEachSuite) {
     uint32_t ssrc = firstSsrc(farPort);
     ASSERT_NE(0u, ssrc);
     std::string raw = dir.path() + "/srtp-" + std::to_string(keys.profile) + ".raw";
-    ASSERT_TRUE(startFar(far, pcmuRecorder(farPort, keys.decoderCaps("x-srtp", ssrc) +
+    ASSERT_TRUE(startFar(far, srtpRecorder(farPort, keys.decoderCaps("x-srtp", ssrc) +
                                                      ",media=audio,clock-rate=8000,encoding-name=PCMU,payload=0",
                                            raw)));
     ASSERT_TRUE(waitFor([&] { return readRaw(raw).size() > 8192; }, 10000)) << farLog(farCount);
-    std::vector<int16_t> sent = readRaw(raw);
-    sent.erase(sent.begin(), sent.end() - 8192);
-    EXPECT_NEAR(800.0, peakFrequency(sent, 8000), 5.0);
+    EXPECT_NEAR(800.0, lastTone(readRaw(raw)), 5.0);
     far.stop();
     EXPECT_TRUE(group->removeSession(SharedPtr<Session>(audio), nullptr));
   }
@@ -316,18 +314,7 @@ TEST_F(SessionPeers, Dscp46MarksRtpAndRtcpOnTheWire) {
   ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", ports[0], nullptr, nullptr));
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i == 0 ? "RTP" : "RTCP");
-    char data[2048], control[64];
-    iovec iov{data, sizeof data};
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    ASSERT_GT(recvmsg(fds[i], &msg, 0), 0);
-    int tos = -1;
-    for (cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm))
-      if (cm->cmsg_level == IPPROTO_IP && cm->cmsg_type == IP_TOS) tos = *reinterpret_cast<unsigned char*>(CMSG_DATA(cm));
-    EXPECT_EQ(184, tos);
+    EXPECT_EQ(184, receiveTos(fds[i]));
     close(fds[i]);
   }
 }
@@ -552,10 +539,7 @@ TEST_F(SessionPeers, MixChannelCarriesOneCallsAudioIntoAnother) {
   ASSERT_TRUE(a->startMediaReceive(nullptr, nullptr));
   unsigned short farB = peers::freeUdpPort();
   std::string raw = dir.path() + "/mixed.raw";
-  ASSERT_TRUE(startFar(far2, "udpsrc port=" + std::to_string(farB) +
-                                 " caps=application/x-rtp,media=audio,clock-rate=8000,encoding-name=PCMU,payload=0"
-                                 " ! rtpjitterbuffer latency=50 ! rtppcmudepay ! mulawdec ! audio/x-raw,format=S16LE"
-                                 " ! filesink buffer-mode=unbuffered location=" + raw));
+  ASSERT_TRUE(startFar(far2, pcmuRecorder(farB, raw)));
   ASSERT_TRUE(waitUdpBound(farB));
   ASSERT_TRUE(b->startMediaTransmit("127.0.0.1", farB, nullptr, nullptr));
   ASSERT_TRUE(waitFor([&] { return readRaw(raw).size() > 3 * 8000; }, 10000));
