@@ -26,6 +26,7 @@
 #include "media/mavo/src/main/VideoSessionImpl.h"
 #include "platform/mediaengine/Devices.h"
 #include "platform/testsupport/PeerProcess.h"
+#include "platform/testsupport/UninstrumentedTool.h"
 
 namespace loopback {
 
@@ -77,7 +78,7 @@ inline std::vector<char> readFile(const std::string& path) {
 inline std::vector<int16_t> readRaw(const std::string& path) {
   std::vector<char> bytes = readFile(path);
   std::vector<int16_t> out(bytes.size() / 2);
-  memcpy(out.data(), bytes.data(), out.size() * 2);
+  if (!out.empty()) memcpy(out.data(), bytes.data(), out.size() * 2);
   return out;
 }
 
@@ -211,7 +212,8 @@ class Loopback : public ::testing::Test {
     std::vector<std::string> argv{gst, "-q"};
     std::istringstream words(pipeline);
     for (std::string w; words >> w;) argv.push_back(w);
-    return p.start(argv, dir.path() + "/far" + std::to_string(++farCount) + ".log");
+    // A far end may load our plug-ins (vekg729aenc): in a sanitizer tree it needs the runtime.
+    return p.start(peers::uninstrumentedTool(argv), dir.path() + "/far" + std::to_string(++farCount) + ".log");
   }
   SharedPtr<SessionImpl> session(const SessionType& type, SharedPtr<Codec> codec) {
     MAVOError error(MAVO_NO_ERROR);
