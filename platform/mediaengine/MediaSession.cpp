@@ -241,7 +241,6 @@ void MediaSession::teardown() {
   GstElement* pipeline;
   RefPtr<Grabber> grabber;
   Shape shape;
-  unsigned failures = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     pipeline = pipeline_;
@@ -266,15 +265,8 @@ void MediaSession::teardown() {
     connections_->remove_data_handler(shape.rtcpConn, rtcpReceiver_);
   }
   gst_element_set_state(pipeline, GST_STATE_NULL);
-  failures = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (GstElement* d : {rtpDecrypt_, rtcpDecrypt_}) {
-      guint n = 0;
-      if (d) g_object_get(d, "authentication-failures", &n, nullptr);
-      failures += n;
-    }
-    decryptFailuresBefore_ += failures;
     pipeline_ = rtpbin_ = rtpSrc_ = rtcpSrc_ = encoder_ = micVolume_ = speakerVolume_ = vadElement_ = dtmfSrc_ =
         cnSrc_ = flashSrc_ = rtpEncrypt_ = rtcpEncrypt_ = rtpDecrypt_ = rtcpDecrypt_ = fecEncoder_ = fecDecoder_ = nullptr;
     if (encoderPad_) gst_object_unref(encoderPad_);
@@ -536,14 +528,10 @@ float MediaSession::receiving_frame_rate() { return rateOf(rxFrames_); }
 float MediaSession::transmitting_frame_rate() { return rateOf(txFrames_); }
 
 unsigned MediaSession::decryption_failures() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  unsigned total = decryptFailuresBefore_;
-  for (GstElement* d : {rtpDecrypt_, rtcpDecrypt_}) {
-    guint n = 0;
-    if (d) g_object_get(d, "authentication-failures", &n, nullptr);
-    total += n;
-  }
-  return total;
+  // What went into the SRTP decoders and did not come out: packets that failed authentication
+  // (or replays). Counted at their pads: the decoders' own counters are not for other threads.
+  long long rejected = static_cast<long long>(srtpIn_.load()) - static_cast<long long>(srtpOut_.load());
+  return rejected > 0 ? static_cast<unsigned>(rejected) : 0u;
 }
 
 unsigned MediaSession::fec_packets_sent() {

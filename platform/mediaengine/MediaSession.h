@@ -157,6 +157,8 @@ class MediaSession : public vry::ObjectBase {
   bool sendFlash(bool start);
   void pushFlashPacket(bool end);
   void onNewReceiveSsrc(guint32 ssrc);
+  /// Counts the packets into and out of an SRTP decoder.
+  void countThrough(GstElement* decrypt);
   float rateOf(FrameCounter& c);
   GstElement* internalSession();
   GstElement* element(GstElement* const& field);
@@ -203,7 +205,7 @@ class MediaSession : public vry::ObjectBase {
   int speakerLevel_ = 45;
   int sendBitrate_ = 0;
   int fecInterval_ = 0;  // 0: FEC off
-  unsigned decryptFailuresBefore_ = 0;  // of pipelines built before this one
+  std::atomic<unsigned long> srtpIn_{0}, srtpOut_{0};  // packets into and out of the SRTP decoders
   uint32_t timestampOffset_ = 0;
   std::atomic<bool> vad_{false};
   std::atomic<unsigned> keyFramesSent_{0};  // IDR pictures the encoder produced

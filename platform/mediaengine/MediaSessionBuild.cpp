@@ -173,6 +173,21 @@ void pickSize(RefPtr<Codec> codec, unsigned& width, unsigned& height, unsigned& 
 
 }  // namespace
 
+void MediaSession::countThrough(GstElement* decrypt) {
+  if (!decrypt) return;
+  for (const char* name : {"sink", "src"}) {
+    GstPad* pad = gst_element_get_static_pad(decrypt, name);
+    std::atomic<unsigned long>* counter = name[1] == 'i' ? &srtpIn_ : &srtpOut_;
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER,
+                      [](GstPad*, GstPadProbeInfo*, gpointer c) -> GstPadProbeReturn {
+                        ++*static_cast<std::atomic<unsigned long>*>(c);
+                        return GST_PAD_PROBE_OK;
+                      },
+                      counter, nullptr);
+    gst_object_unref(pad);
+  }
+}
+
 void MediaSession::pick_video_size(RefPtr<Codec> codec, unsigned& width, unsigned& height, unsigned& fps) {
   pickSize(codec, width, height, fps);
 }
@@ -203,6 +218,7 @@ bool MediaSession::build(const Shape& shape, RefPtr<Codec> rxCodec, RefPtr<Codec
   if (rtcpEncrypt) g_object_set(rtcpEncrypt, "packet-type", 1u, nullptr);
   GstElement* rtcpSink = makeAppSink(chain, "rtcp-sink", G_CALLBACK(rtcpSinkSample), this);
   chain.link({rtcpSrc, rtcpDecrypt});
+  countThrough(rtcpDecrypt);
   chain.linkPads(rtcpDecrypt, "src", rtpbin, "recv_rtcp_sink_0");
   chain.linkPads(rtpbin, "send_rtcp_src_0", rtcpEncrypt, "sink");
   chain.link({rtcpEncrypt, rtcpSink});
@@ -218,6 +234,7 @@ bool MediaSession::build(const Shape& shape, RefPtr<Codec> rxCodec, RefPtr<Codec
     fecDecoder = chain.add("vekrtpfecdecoder", "fec-decoder");
     if (fecDecoder) g_object_set(fecDecoder, "payload-number", kFecPayloadType, nullptr);
     chain.link({rtpSrc, rtpDecrypt, fecDecoder});
+    countThrough(rtpDecrypt);
     chain.linkPads(fecDecoder, "src", rtpbin, "recv_rtp_sink_0");
     if (fecDecoder) {
       // Each new sender gets its FEC decoding switched on before its first packet is decoded.

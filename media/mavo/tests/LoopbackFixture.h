@@ -33,6 +33,15 @@ namespace loopback {
 using namespace NUV::media::rtp;
 using Clock = std::chrono::steady_clock;
 
+// The duplex test device plays and records on the wall clock like a sound card. Under
+// ThreadSanitizer the elements run several times slower than that: the tests then check that
+// sound went through, not its continuity or how well the canceller converged.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kRealTime = false;
+#else
+constexpr bool kRealTime = true;
+#endif
+
 /// Peak frequency of a mono signal (radix-2 FFT over the first power-of-two samples, Hann window).
 template <class Sample>
 inline double peakFrequency(const std::vector<Sample>& samples, int rate) {
