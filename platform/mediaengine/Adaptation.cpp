@@ -57,8 +57,33 @@ int ReceiverSideBitrateAdaption::on_local_stats(RefPtr<Zel::AccumulatedStatsList
 
 namespace Zel {
 
-MediaResilienceControl::MediaResilienceControl(RefPtr<ConferenceInterfaceTodo>, RefPtr<MainPipeline>) {}
+MediaResilienceControl::MediaResilienceControl(RefPtr<ConferenceInterfaceTodo> todo, RefPtr<MainPipeline>)
+    : todo_(todo) {}
+
 int MediaResilienceControl::get_flux_signaling_bitrate_overhead() { return 0; }
-int MediaResilienceControl::get_fec_mode(const std::string&, const std::string&) { return -1; }
+
+int MediaResilienceControl::get_fec_mode_for_media_type(const std::string& mediaType) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return mediaType == "audio" ? audioMode_ : mediaType == "video" ? videoMode_ : -1;
+}
+
+void MediaResilienceControl::set_fec_mode_for_media_type(const std::string& mediaType, int mode) {
+  RefPtr<ConferenceInterfaceTodo> todo;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int* slot = mediaType == "audio" ? &audioMode_ : mediaType == "video" ? &videoMode_ : nullptr;
+    if (!slot || *slot == mode) return;
+    *slot = mode;
+    todo = todo_;
+  }
+  // Outside our lock: the call redistributes its bandwidth and asks us again.
+  if (todo) todo->fec_mode_changed();
+}
+
+void MediaResilienceControl::close() {
+  RefPtr<ConferenceInterfaceTodo> todo;
+  std::lock_guard<std::mutex> lock(mutex_);
+  todo.swap(todo_);
+}
 
 }  // namespace Zel

@@ -38,6 +38,7 @@ RefPtr<Codec> Codec::copy() const {
 }
 
 std::string Codec::get_encoding_name() const {
+  if (id_ == CODEC_ID_TELEPHONE_EVENT) return "telephone-event";
   const CodecElements* row = codec_elements(id_);
   return row ? row->encodingName : "";
 }

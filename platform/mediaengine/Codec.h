@@ -16,6 +16,7 @@ enum CodecId {
   CODEC_ID_H264 = 0,
   CODEC_ID_G7221 = 5,
   CODEC_ID_PCMA = 6,
+  CODEC_ID_TELEPHONE_EVENT = 9,  // RFC 4733 telephone events
   CODEC_ID_PCMU = 7,
   CODEC_ID_G729A = 11,
   CODEC_ID_G722 = 12,
@@ -74,6 +75,7 @@ class Codec : public vry::ObjectBase {
   RefPtr<Codec> copy() const;
 
   CodecId get_codec_id() const { return id_; }
+  bool matching_id(CodecId id) const { return id_ == id; }
   int get_payload_type() const { return payloadType_; }
   void set_payload_type(int pt) { payloadType_ = pt; }
   int get_clock_rate() const { return clockRate_; }

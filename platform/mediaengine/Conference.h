@@ -6,6 +6,7 @@
 // Threading: the call-backs arrive on the layer's threads (GStreamer streaming threads and the
 // connection thread); receivers guard their state themselves.
 
+#include <mutex>
 #include <string>
 
 #include "platform/mediaengine/Stats.h"
@@ -33,17 +34,29 @@ class MediaFlowListener : public vry::ObjectBase {};
 
 class MainPipeline;
 
-/// FEC modes are per media type: -1 off, n > 0 one repair packet per n media packets. FEC is not
-/// produced yet, so every mode is -1 unless a test sets one; Flux signalling costs nothing then.
+/// FEC modes are per media type ("audio", "video"; presentation shares the video mode): -1 off,
+/// n > 0 one repair packet per n media packets (the send pipelines' vekrtpfecencoder takes n as
+/// its interval, at most 16). Mode 0 means off as well. Flux signalling costs nothing here.
+///
+/// Threading: every operation may be called from any thread.
 class MediaResilienceControl : public vry::ObjectBase {
  public:
   MediaResilienceControl(RefPtr<ConferenceInterfaceTodo> todo, RefPtr<MainPipeline> pipeline);
   virtual ~MediaResilienceControl() = default;
   virtual int get_flux_signaling_bitrate_overhead();
-  virtual int get_fec_mode(const std::string& mediaType, const std::string& label);
+  virtual int get_fec_mode_for_media_type(const std::string& mediaType);
+  /// Chooses the FEC mode of a media type and tells the call (fec_mode_changed) when it changed.
+  void set_fec_mode_for_media_type(const std::string& mediaType, int mode);
+  /// Drops the call-back (the call is closing).
+  void close();
 
  protected:
   MediaResilienceControl() = default;
-};
 
+ private:
+  std::mutex mutex_;
+  RefPtr<ConferenceInterfaceTodo> todo_;
+  int audioMode_ = -1;
+  int videoMode_ = -1;
+};
 }  // namespace Zel

@@ -1,7 +1,5 @@
 #include "platform/mediaengine/Devices.h"
 
-#include <gst/app/gstappsink.h>
-
 #include <atomic>
 
 namespace Zel {
@@ -17,31 +15,24 @@ const char* className(DeviceClass cls) {
 }
 
 std::mutex gTestMutex;
-double gMicHz = 1000.0;
-std::function<void(const int16_t*, size_t, int)> gSpeakerTap;
+std::string gMicFile;
+bool gEchoCancellation = true;
+bool gGainControl = true;
 std::string gCameraCaps = "video/x-raw,width=640,height=480,framerate=30/1";
 
-GstFlowReturn onSpeakerSample(GstAppSink* sink, gpointer) {
-  GstSample* sample = gst_app_sink_pull_sample(sink);
-  if (!sample) return GST_FLOW_EOS;
-  std::function<void(const int16_t*, size_t, int)> tap;
-  {
-    std::lock_guard<std::mutex> lock(gTestMutex);
-    tap = gSpeakerTap;
-  }
-  if (tap) {
-    int rate = 0;
-    GstStructure* s = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
-    gst_structure_get_int(s, "rate", &rate);
-    GstMapInfo map;
-    GstBuffer* b = gst_sample_get_buffer(sample);
-    if (gst_buffer_map(b, &map, GST_MAP_READ)) {
-      tap(reinterpret_cast<const int16_t*>(map.data), map.size / 2, rate);
-      gst_buffer_unmap(b, &map);
-    }
-  }
-  gst_sample_unref(sample);
-  return GST_FLOW_OK;
+// A duplex element of vekaudio: on the software test device, or on the named sound device.
+GstElement* duplexElement(DeviceClass cls, bool testDevice, const std::string& deviceName) {
+  GstElement* e = gst_element_factory_make(cls == DeviceClass::AudioSource ? "duplexaudiosrc" : "duplexaudiosink", nullptr);
+  if (!e) return nullptr;
+  std::string name = deviceName;
+  if (testDevice && cls == DeviceClass::AudioSource) name = TestDevices::microphoneFile();
+  g_object_set(e, "use-test-device", testDevice ? TRUE : FALSE, "device-name", name.c_str(), nullptr);
+  if (cls == DeviceClass::AudioSource)
+    g_object_set(e, "enable-aec", TestDevices::echoCancellation() ? TRUE : FALSE, "enable-agc",
+                 TestDevices::gainControl() ? TRUE : FALSE, nullptr);
+  // The test device runs on the pipeline clock itself: it has no drift to compensate.
+  if (cls == DeviceClass::AudioSource && testDevice) g_object_set(e, "enable-acc", FALSE, nullptr);
+  return e;
 }
 
 // ---- GObject boilerplate of the test devices and their provider ----
@@ -145,35 +136,36 @@ std::vector<std::string> list(DeviceClass cls) {
 }
 
 GstElement* create_element(DeviceClass cls, const std::string& name) {
+  if (cls == DeviceClass::VideoSource) {
+    GList* devs = monitorDevices(cls);
+    GstElement* e = nullptr;
+    for (GList* l = devs; l && !e; l = l->next) {
+      GstDevice* d = GST_DEVICE(l->data);
+      if (name.empty() || deviceName(d) == name) e = gst_device_create_element(d, nullptr);
+    }
+    g_list_free_full(devs, gst_object_unref);
+    return e;
+  }
+  // Sound goes through the duplex elements whatever provider listed the device: the echo
+  // canceller needs the microphone and the loudspeaker in one engine. Our test device, or no
+  // sound device at all, means the duplex test device.
+  bool present = false, test = false;
   GList* devs = monitorDevices(cls);
-  GstElement* e = nullptr;
-  for (GList* l = devs; l && !e; l = l->next) {
+  for (GList* l = devs; l; l = l->next) {
     GstDevice* d = GST_DEVICE(l->data);
-    if (name.empty() || deviceName(d) == name) e = gst_device_create_element(d, nullptr);
+    bool ours = G_TYPE_CHECK_INSTANCE_TYPE(d, sprocall_test_device_get_type());
+    if (!name.empty() && deviceName(d) == name) test = ours;
+    if (!ours) present = true;
   }
   g_list_free_full(devs, gst_object_unref);
-  return e;
+  if (test || !present) return duplexElement(cls, true, "");
+  return duplexElement(cls, false, name);
 }
 
 GstElement* create_test_element(DeviceClass cls) {
   switch (cls) {
-    case DeviceClass::AudioSource: {
-      GstElement* e = gst_element_factory_make("audiotestsrc", nullptr);
-      g_object_set(e, "is-live", TRUE, "freq", TestDevices::microphoneFrequency(), "volume", 0.5,
-                   nullptr);
-      gst_util_set_object_arg(G_OBJECT(e), "wave", "sine");
-      return e;
-    }
-    case DeviceClass::AudioSink: {
-      GstElement* e = gst_element_factory_make("appsink", nullptr);
-      GstCaps* caps = gst_caps_from_string("audio/x-raw,format=S16LE,channels=1,layout=interleaved");
-      g_object_set(e, "caps", caps, "sync", FALSE, "async", FALSE, nullptr);
-      gst_caps_unref(caps);
-      GstAppSinkCallbacks callbacks{};
-      callbacks.new_sample = onSpeakerSample;
-      gst_app_sink_set_callbacks(GST_APP_SINK(e), &callbacks, nullptr, nullptr);
-      return e;
-    }
+    case DeviceClass::AudioSource:
+    case DeviceClass::AudioSink: return duplexElement(cls, true, "");
     case DeviceClass::VideoSource: {
       GstElement* e = gst_element_factory_make("videotestsrc", nullptr);
       g_object_set(e, "is-live", TRUE, nullptr);
@@ -187,17 +179,29 @@ GstElement* create_test_element(DeviceClass cls) {
 }  // namespace devices
 
 namespace TestDevices {
-void setMicrophoneFrequency(double hz) {
+void setMicrophoneFile(const std::string& name) {
   std::lock_guard<std::mutex> lock(gTestMutex);
-  gMicHz = hz;
+  gMicFile = name;
 }
-double microphoneFrequency() {
+std::string microphoneFile() {
   std::lock_guard<std::mutex> lock(gTestMutex);
-  return gMicHz;
+  return gMicFile;
 }
-void setSpeakerTap(std::function<void(const int16_t*, size_t, int)> tap) {
+void setEchoCancellation(bool on) {
   std::lock_guard<std::mutex> lock(gTestMutex);
-  gSpeakerTap = std::move(tap);
+  gEchoCancellation = on;
+}
+bool echoCancellation() {
+  std::lock_guard<std::mutex> lock(gTestMutex);
+  return gEchoCancellation;
+}
+void setGainControl(bool on) {
+  std::lock_guard<std::mutex> lock(gTestMutex);
+  gGainControl = on;
+}
+bool gainControl() {
+  std::lock_guard<std::mutex> lock(gTestMutex);
+  return gGainControl;
 }
 void setCameraCaps(const std::string& caps) {
   std::lock_guard<std::mutex> lock(gTestMutex);

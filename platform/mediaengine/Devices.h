@@ -2,9 +2,13 @@
 // Capture and playback devices of the media layer, through GStreamer's GstDeviceMonitor.
 //
 // A device provider of our own ("sprocalltestdevices") is registered with GStreamer so that
-// every machine has devices, cards or not: "Test microphone" (a sine tone), "Test speakers" (an
-// application sink whose samples a test may read through TestDevices::setSpeakerTap) and
-// "Test camera" (a moving test picture). Real devices, when present, are listed first.
+// every machine has devices, cards or not: "Test microphone", "Test speakers" and "Test camera"
+// (a moving test picture). Real devices, when present, are listed first.
+//
+// Microphones and loudspeakers are always opened through vekaudio's duplex elements
+// (duplexaudiosrc, duplexaudiosink), which run echo cancellation, noise suppression and gain
+// control between them; the test microphone and speakers are the duplex elements' software test
+// device (an 800 Hz tone, or a raw float file; a silent loudspeaker).
 //
 // DeviceSelection is the process-wide choice of devices and the microphone mute state; the
 // grabbers and the default renderer open what it names (the empty name: the first device).
@@ -59,11 +63,16 @@ GstElement* create_test_element(DeviceClass cls);
 
 /// Scripting of the test devices.
 namespace TestDevices {
-/// Frequency (Hz) of the test microphone's tone; 1000 at start.
-void setMicrophoneFrequency(double hz);
-double microphoneFrequency();
-/// Receives the test speakers' samples (S16 mono at `rate`); an empty function removes it.
-void setSpeakerTap(std::function<void(const int16_t* samples, size_t count, int rate)> tap);
+/// The raw 32-bit float, 48 kHz file the test microphone plays instead of its tone: a name in
+/// the folder named by VEKAUDIO_TEST_DEVICE_DIR (empty: the tone).
+void setMicrophoneFile(const std::string& name);
+std::string microphoneFile();
+/// Echo cancellation and gain control of the duplex microphones made from now on (both on at
+/// start). With both off the microphone's signal is sent as captured.
+void setEchoCancellation(bool on);
+bool echoCancellation();
+void setGainControl(bool on);
+bool gainControl();
 /// Caps of the test camera ("video/x-raw,width=640,height=480,framerate=30/1" at start).
 void setCameraCaps(const std::string& caps);
 std::string cameraCaps();

@@ -15,8 +15,9 @@ constexpr CodecElements kTable[] = {
      "rtpg722pay", "rtpg722depay"},
     {CODEC_ID_G7221, "audio", "G7221", 16000, 16000, 105, 24000, nullptr, nullptr, "rtpg7221pay",
      "rtpg7221depay"},
-    {CODEC_ID_G729A, "audio", "G729", 8000, 8000, 18, 8000, nullptr, nullptr, nullptr, nullptr},
-    {CODEC_ID_H264, "video", "H264", 90000, 0, 96, 0, "openh264enc", "avdec_h264", "rtph264pay",
+    {CODEC_ID_G729A, "audio", "G729", 8000, 8000, 18, 8000, "vekg729aenc", "avdec_g729", "rtpg729pay",
+     "rtpg729depay"},
+    {CODEC_ID_H264, "video", "H264", 90000, 0, 96, 0, "vekenc_h264bs", "vekdec_h264b", "rtph264pay",
      "rtph264depay"},
 };
 

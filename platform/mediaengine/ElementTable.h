@@ -2,8 +2,9 @@
 // The one table from which every media pipeline is built: per codec, the GStreamer elements that
 // encode, decode, payload and depayload it, with its RTP encoding name and rates.
 //
-// A missing element name means the codec travels as descriptor data only: sessions may
-// negotiate it, but no media flows (G.722.1 and G.729A: no stock GStreamer elements).
+// Our own plug-ins where we make the codec (G.729A encoder over libbcg729, H.264 through
+// veksimulcast's encoder bin and decoder), stock elements for the rest. A missing element name
+// means no media can flow for the codec (G.722.1: no encoder exists; the engine refuses it).
 
 #include "platform/mediaengine/Codec.h"
 

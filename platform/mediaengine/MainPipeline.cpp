@@ -119,6 +119,23 @@ void MainPipeline::unregister_pipeline(GstElement* pipeline) {
     }
 }
 
+namespace {
+
+// The graph of a pipeline as Graphviz text: elements, pads, caps and states, without element
+// parameters. The SRTP elements' keys must never leave the process (not even as their
+// placeholder text), and reading every parameter would call getters that hand out new objects
+// nobody frees (vekrtpfecdecoder's "fec-states").
+std::string dotOf(GstElement* pipeline) {
+  const GstDebugGraphDetails details = static_cast<GstDebugGraphDetails>(
+      GST_DEBUG_GRAPH_SHOW_MEDIA_TYPE | GST_DEBUG_GRAPH_SHOW_CAPS_DETAILS | GST_DEBUG_GRAPH_SHOW_STATES);
+  gchar* raw = gst_debug_bin_to_dot_data(GST_BIN(pipeline), details);
+  std::string dot = raw ? raw : "";
+  g_free(raw);
+  return dot;
+}
+
+}  // namespace
+
 void MainPipeline::dump_pipeline_to_file(const std::string& name) {
   std::vector<GstElement*> all;
   {
@@ -126,23 +143,26 @@ void MainPipeline::dump_pipeline_to_file(const std::string& name) {
     if (preview_) all.push_back(GST_ELEMENT(gst_object_ref(preview_)));
     for (GstElement* p : pipelines_) all.push_back(GST_ELEMENT(gst_object_ref(p)));
   }
+  // A name with a folder in it is one file; a plain name goes into GST_DEBUG_DUMP_DOT_DIR, one
+  // file per pipeline, as GStreamer names its own dumps.
+  std::vector<std::pair<std::string, std::string>> files;
   if (name.find('/') != std::string::npos) {
-    if (FILE* f = fopen(name.c_str(), "w")) {
-      if (all.empty()) fputs("digraph pipeline {\n}\n", f);
-      for (GstElement* p : all) {
-        gchar* dot = gst_debug_bin_to_dot_data(GST_BIN(p), GST_DEBUG_GRAPH_SHOW_ALL);
-        fputs(dot, f);
-        g_free(dot);
-      }
-      fclose(f);
-    } else {
-      log(LOG_LEVEL_WARNING, "MainPipeline", "cannot write pipeline dump %s", name.c_str());
-    }
-  } else {
+    std::string text = all.empty() ? "digraph pipeline {\n}\n" : "";
+    for (GstElement* p : all) text += dotOf(p);
+    files.emplace_back(name, text);
+  } else if (const char* dir = g_getenv("GST_DEBUG_DUMP_DOT_DIR")) {
     int i = 0;
     for (GstElement* p : all) {
-      std::string file = name + (i++ ? "-" + std::to_string(i) : std::string());
-      GST_DEBUG_BIN_TO_DOT_FILE(GST_BIN(p), GST_DEBUG_GRAPH_SHOW_ALL, file.c_str());
+      std::string file = std::string(dir) + "/" + name + (i++ ? "-" + std::to_string(i) : std::string()) + ".dot";
+      files.emplace_back(file, dotOf(p));
+    }
+  }
+  for (auto& f : files) {
+    if (FILE* out = fopen(f.first.c_str(), "w")) {
+      fputs(f.second.c_str(), out);
+      fclose(out);
+    } else {
+      log(LOG_LEVEL_WARNING, "MainPipeline", "cannot write pipeline dump %s", f.first.c_str());
     }
   }
   for (GstElement* p : all) gst_object_unref(p);

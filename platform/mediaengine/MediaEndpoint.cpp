@@ -15,10 +15,8 @@ RefPtr<MediaSessionDescriptor> MediaSessionDescriptor::copy() const {
   d->rtcpPort_ = rtcpPort_;
   d->mediaBitrate_ = mediaBitrate_;
   d->overheadBitrate_ = overheadBitrate_;
-  d->dtmfPayloadType_ = dtmfPayloadType_;
-  d->vad_ = vad_;
-  d->crypto_ = crypto_;
-  d->tos_ = tos_;
+  d->crypto_ = crypto_->copy();
+  d->mixChannels_ = mixChannels_;
   d->connData_ = connData_;
   return d;
 }
@@ -26,6 +24,27 @@ RefPtr<MediaSessionDescriptor> MediaSessionDescriptor::copy() const {
 RefPtr<Codec> MediaSessionDescriptor::get_codec_by_id(CodecId id) const {
   for (auto& c : codecs_)
     if (c->get_codec_id() == id) return c;
+  return RefPtr<Codec>();
+}
+
+RefPtr<Codec> MediaSessionDescriptor::get_codec_by_payload_number(int payloadType) const {
+  for (auto& c : codecs_)
+    if (c->get_payload_type() == payloadType) return c;
+  return RefPtr<Codec>();
+}
+
+bool MediaSessionDescriptor::remove_codec(RefPtr<Codec> codec) {
+  for (auto it = codecs_.begin(); it != codecs_.end(); ++it)
+    if (*it == codec) {
+      codecs_.erase(it);
+      return true;
+    }
+  return false;
+}
+
+RefPtr<Codec> MediaSessionDescriptor::first_media_codec() const {
+  for (auto& c : codecs_)
+    if (!c->matching_id(CODEC_ID_TELEPHONE_EVENT)) return c;
   return RefPtr<Codec>();
 }
 
@@ -70,6 +89,18 @@ bool MediaEndpoint::remove_session_descriptor(RefPtr<MediaSessionDescriptor> des
   return false;
 }
 
+bool MediaEndpoint::remove_session_descriptor(const std::string& mediaType, const std::string& label) {
+  RefPtr<MediaSessionDescriptor> d = get_session_descriptor_for_media_type(mediaType, label);
+  return d && remove_session_descriptor(d);
+}
+
+void MediaEndpoint::add_codec(const std::string& mediaType, const std::string& label, CodecId id, int payloadType) {
+  RefPtr<MediaSessionDescriptor> d = get_session_descriptor_for_media_type(mediaType, label);
+  if (!d) return;
+  const CodecElements* row = codec_elements(id);
+  d->add_codec(RefPtr<Codec>(new Codec(id, payloadType, row ? row->clockRate : 8000, row ? row->bitrate : 0)));
+}
+
 void MediaEndpoint::set_conn_data(int port, int connId, const std::string& relay,
                                   const std::string& reflexive, bool iceOnly) {
   if (descriptors_.empty()) return;
@@ -79,13 +110,20 @@ void MediaEndpoint::set_conn_data(int port, int connId, const std::string& relay
   data.relay = relay;
   data.reflexive = reflexive;
   data.iceOnly = iceOnly;
-  descriptors_.back()->conn_data().push_back(data);
+  RefPtr<MediaSessionDescriptor> d = descriptors_.back();
+  d->conn_data().push_back(data);
+  // The first entry is the RTP port, the second the RTCP port this side receives on.
+  if (d->conn_data().size() == 1)
+    d->set_rtp(d->get_rtp_address(), port);
+  else if (d->conn_data().size() == 2)
+    d->set_rtcp(d->get_rtcp_address(), port);
 }
 
 RefPtr<MediaEndpoint> MediaEndpoint::copy() const {
   RefPtr<MediaEndpoint> e(new MediaEndpoint());
   for (auto& d : descriptors_) e->descriptors_.push_back(d->copy());
   e->iceEnabled_ = iceEnabled_;
+  e->connectionAddress_ = connectionAddress_;
   return e;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/mediaengine/Codec.h"
+#include "platform/mediaengine/CryptoParams.h"
 
 namespace Zel {
 
@@ -59,6 +60,12 @@ class MediaSessionDescriptor : public vry::ObjectBase {
   std::vector<RefPtr<Codec>>& codecs() { return codecs_; }
   const std::vector<RefPtr<Codec>>& codecs() const { return codecs_; }
   RefPtr<Codec> get_codec_by_id(CodecId id) const;
+  RefPtr<Codec> get_codec_by_payload_number(int payloadType) const;
+  void add_codec(RefPtr<Codec> codec) { codecs_.push_back(codec); }
+  void add_codec_front(RefPtr<Codec> codec) { codecs_.insert(codecs_.begin(), codec); }
+  bool remove_codec(RefPtr<Codec> codec);
+  /// The first codec that carries media (not telephone events), or null.
+  RefPtr<Codec> first_media_codec() const;
   /// Largest nominal bit rate (bit/s) among the codecs, 0 when there is none.
   int get_max_codec_rate() const;
 
@@ -74,15 +81,14 @@ class MediaSessionDescriptor : public vry::ObjectBase {
   void set_media_bitrate(int bps) { mediaBitrate_ = bps; }
   int get_overhead_bitrate() const { return overheadBitrate_; }
   void set_overhead_bitrate(int bps) { overheadBitrate_ = bps; }
-  int get_dtmf_payload_type() const { return dtmfPayloadType_; }
-  void set_dtmf_payload_type(int pt) { dtmfPayloadType_ = pt; }
-  bool get_vad() const { return vad_; }
-  void set_vad(bool on) { vad_ = on; }
-  /// SRTP and FEC settings travel as opaque descriptor data for now.
-  const std::string& get_crypto() const { return crypto_; }
-  void set_crypto(const std::string& crypto) { crypto_ = crypto; }
-  int get_dscp_tos() const { return tos_; }
-  void set_dscp_tos(int tos) { tos_ = tos; }
+  /// The SRTP key of the direction: a local descriptor carries the key this side sends with, a
+  /// remote one the far end's key, which this side receives with.
+  RefPtr<CryptoParams> get_crypto_params() const { return crypto_; }
+  /// Mix-channel mask: bit 0 the local device (microphone or loudspeaker), bit n (1..31) the
+  /// process-wide mix channel n. A local descriptor's mask names where received audio goes, a
+  /// remote one's what is sent; 0 means the local device alone.
+  unsigned get_mix_channels() const { return mixChannels_; }
+  void set_mix_channels(unsigned mask) { mixChannels_ = mask; }
 
   std::vector<ConnData>& conn_data() { return connData_; }
   const std::vector<ConnData>& conn_data() const { return connData_; }
@@ -97,10 +103,8 @@ class MediaSessionDescriptor : public vry::ObjectBase {
   int rtpPort_ = 0, rtcpPort_ = 0;
   int mediaBitrate_ = 0;
   int overheadBitrate_ = 0;
-  int dtmfPayloadType_ = -1;
-  bool vad_ = false;
-  std::string crypto_;
-  int tos_ = 0;
+  RefPtr<CryptoParams> crypto_{new CryptoParams()};
+  unsigned mixChannels_ = 0;
   std::vector<ConnData> connData_;
 };
 
@@ -113,6 +117,13 @@ class MediaEndpoint : public vry::ObjectBase {
                                                                        const std::string& label) const;
   void add_session_descriptor(RefPtr<MediaSessionDescriptor> descriptor);
   bool remove_session_descriptor(RefPtr<MediaSessionDescriptor> descriptor);
+  bool remove_session_descriptor(const std::string& mediaType, const std::string& label);
+  /// Adds a codec of `id` with `payloadType` to the descriptor of (media type, label), when there
+  /// is one.
+  void add_codec(const std::string& mediaType, const std::string& label, CodecId id, int payloadType);
+  /// The endpoint's own connection address (used when a descriptor names none).
+  const std::string& get_connection_address() const { return connectionAddress_; }
+  void set_connection_address(const std::string& address) { connectionAddress_ = address; }
   void clear_session_descriptors() { descriptors_.clear(); }
   const std::vector<RefPtr<MediaSessionDescriptor>>& descriptors() const { return descriptors_; }
   /// Records connection data for the descriptor added last.
@@ -126,6 +137,7 @@ class MediaEndpoint : public vry::ObjectBase {
  private:
   std::vector<RefPtr<MediaSessionDescriptor>> descriptors_;
   bool iceEnabled_ = false;
+  std::string connectionAddress_;
 };
 
 }  // namespace Zel

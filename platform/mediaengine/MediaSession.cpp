@@ -1,154 +1,136 @@
+// A media session's life: following its descriptors (rebuilding the pipeline when its shape
+// changes, applying keys, rates and switches in place), the controls, and packets to and from
+// the connections.
 #include "platform/mediaengine/MediaSession.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
-#include <gst/rtp/gstrtcpbuffer.h>
+#include <gst/rtp/gstrtpbuffer.h>
 #include <gst/video/video.h>
+#include <sys/random.h>
 
+#include <algorithm>
+
+#include "platform/mediaengine/AudioDump.h"
 #include "platform/mediaengine/ElementTable.h"
 #include "platform/mediaengine/Logger.h"
 #include "platform/mediaengine/MainPipeline.h"
+#include "platform/mediaengine/MixChannels.h"
 
 namespace Zel {
 namespace {
 
 const char* kContext = "MediaSession";
 
-GstElement* make(const char* factory, const char* name = nullptr) {
-  GstElement* e = factory ? gst_element_factory_make(factory, name) : nullptr;
-  if (!e && factory) log(LOG_LEVEL_ERROR, kContext, "GStreamer element %s is missing", factory);
-  return e;
+uint32_t randomWord() {
+  uint32_t v = 0;
+  if (getrandom(&v, sizeof v, 0) != sizeof v) v = static_cast<uint32_t>(g_get_monotonic_time());
+  return v;
 }
 
-GstBusSyncReply busHandler(GstBus*, GstMessage* message, gpointer data) {
-  if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR || GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) {
-    GError* error = nullptr;
-    gchar* debug = nullptr;
-    bool isError = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
-    if (isError)
-      gst_message_parse_error(message, &error, &debug);
-    else
-      gst_message_parse_warning(message, &error, &debug);
-    log(isError ? LOG_LEVEL_ERROR : LOG_LEVEL_WARNING, kContext, "session %d: %s from %s (%s)",
-        GPOINTER_TO_INT(data), error ? error->message : "?", GST_OBJECT_NAME(GST_MESSAGE_SRC(message)),
-        debug ? debug : "");
-    if (error) g_error_free(error);
-    g_free(debug);
-  }
-  // A sync handler that drops a message owns it: without this unref every message a session's
-  // pipeline posts (state changes, stream status, tags) stays allocated.
-  gst_message_unref(message);
-  return GST_BUS_DROP;
+// The key a descriptor's crypto parameters hold while protection is on, else null.
+RefPtr<CryptoParam> activeKey(RefPtr<MediaSessionDescriptor> d) {
+  if (!d) return RefPtr<CryptoParam>();
+  RefPtr<CryptoParams> params = d->get_crypto_params();
+  return params && params->is_crypto_enabled() ? params->get_key() : RefPtr<CryptoParam>();
 }
 
-// The largest common picture size whose macroblock count the level's max-fs allows.
-void pickSize(RefPtr<Codec> codec, unsigned& width, unsigned& height, unsigned& fps) {
-  width = 640;
-  height = 480;
-  fps = 30;
-  RefPtr<H264VideoParams> params =
-      codec ? codec->get_video_params().cast_dynamic<H264VideoParams>() : RefPtr<H264VideoParams>();
-  if (!params) return;
-  if (!params->format_specs.empty()) {
-    width = params->format_specs.front().width;
-    height = params->format_specs.front().height;
-    if (params->format_specs.front().fpsNum && params->format_specs.front().fpsDen)
-      fps = params->format_specs.front().fpsNum / params->format_specs.front().fpsDen;
-    return;
-  }
-  if (params->max_fs == 0) return;
-  static const unsigned sizes[][2] = {{1280, 720}, {640, 480}, {352, 288}, {176, 144}};
-  for (auto& s : sizes)
-    if ((s[0] / 16) * ((s[1] + 15) / 16) <= params->max_fs) {
-      width = s[0];
-      height = s[1];
-      return;
-    }
-  width = 176;
-  height = 144;
+// Null and incomplete keys both mean "no protection".
+bool sameKey(RefPtr<CryptoParam> a, RefPtr<CryptoParam> b) {
+  bool aOn = a && a->is_complete(), bOn = b && b->is_complete();
+  if (!aOn || !bOn) return aOn == bOn;
+  return a->same_as(*b);
 }
 
-GstCaps* rtpCaps(const CodecElements& row, int pt) {
-  return gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, row.media, "clock-rate", G_TYPE_INT,
-                             row.clockRate, "encoding-name", G_TYPE_STRING, row.encodingName, "payload",
-                             G_TYPE_INT, pt, nullptr);
-}
-
-void setCaps(GstElement* capsfilter, GstCaps* caps) {
-  g_object_set(capsfilter, "caps", caps, nullptr);
-  gst_caps_unref(caps);
+// Hands a key to SRTP elements; the text that held it is wiped at once.
+void setKey(std::initializer_list<GstElement*> elements, RefPtr<CryptoParam> key) {
+  std::string settings = key ? key->to_element_settings() : std::string();
+  for (GstElement* e : elements)
+    if (e) g_object_set(e, "crypto-settings", settings.c_str(), nullptr);
+  wipe_string(settings);
 }
 
 }  // namespace
 
-// Hands datagrams of one connection to the session; lives as long as its registration.
-class MediaSession::Receiver : public ConnectionManagerDataHandlerBase {
- public:
-  Receiver(MediaSession* session, bool rtcp) : session_(session), rtcp_(rtcp) {}
-  void recv_data(int, void* data, unsigned length) override {
-    GstElement* src = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(session_->mutex_);
-      GstElement* target = rtcp_ ? session_->rtcpSrc_ : session_->rtpSrc_;
-      if (target) src = GST_ELEMENT(gst_object_ref(target));
-    }
-    if (!src) {
-      if (!rtcp_) session_->droppedNotReceiving_++;
-      return;
-    }
-    gst_app_src_push_buffer(GST_APP_SRC(src), gst_buffer_new_memdup(data, length));
-    gst_object_unref(src);
+void MediaSession::Receiver::recv_data(int, void* data, unsigned length) {
+  GstElement* src = session_->element(rtcp_ ? session_->rtcpSrc_ : session_->rtpSrc_);
+  if (!src) {
+    if (!rtcp_) session_->droppedNotReceiving_++;
+    return;
   }
-
- private:
-  MediaSession* session_;
-  bool rtcp_;
-};
+  gst_app_src_push_buffer(GST_APP_SRC(src), gst_buffer_new_memdup(data, length));
+  gst_object_unref(src);
+}
 
 MediaSession::MediaSession(int id, std::string mediaType, std::string label, RefPtr<MainPipeline> mainPipeline,
                            RefPtr<ConnectionManager> connections, RefPtr<ConferenceInterfaceTodo> conference)
     : id_(id), mediaType_(std::move(mediaType)), label_(std::move(label)), mainPipeline_(mainPipeline),
-      connections_(connections), conference_(conference) {
+      connections_(connections), conference_(conference), timestampOffset_(randomWord() & 0x7fffffff) {
   rtpReceiver_ = RefPtr<Receiver>(new Receiver(this, false));
   rtcpReceiver_ = RefPtr<Receiver>(new Receiver(this, true));
+  std::string folder = mediaType_ == "audio" && mainPipeline_ ? AudioDump::folder() : std::string();
+  if (!folder.empty()) {
+    std::string base = folder + "/mavo-session-" + std::to_string(id_) + "-" + label_;
+    receivedDump_ = RefPtr<AudioDump>(new AudioDump(base + "-received.wav", 48000));
+    sentDump_ = RefPtr<AudioDump>(new AudioDump(base + "-sent.wav", 48000));
+  }
 }
 
 MediaSession::~MediaSession() { close(); }
 
-void MediaSession::apply(RefPtr<MediaSessionDescriptor> local, RefPtr<MediaSessionDescriptor> remote) {
+GstElement* MediaSession::element(GstElement* const& field) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return field ? GST_ELEMENT(gst_object_ref(field)) : nullptr;
+}
+
+MediaSession::Shape MediaSession::shapeOf(RefPtr<MediaSessionDescriptor> local, RefPtr<MediaSessionDescriptor> remote,
+                                          RefPtr<Codec>& rxCodec, RefPtr<Codec>& txCodec) const {
   Shape shape;
-  RefPtr<Codec> rxCodec, txCodec;
   if (local) {
     const auto& conn = local->conn_data();
     if (conn.size() >= 2) {
       shape.rtpConn = conn[0].connId;
       shape.rtcpConn = conn[1].connId;
     }
-    if (!local->codecs().empty()) rxCodec = local->codecs().front();
+    rxCodec = local->first_media_codec();
     shape.rx = (local->get_hold_mode() == 2 || local->get_hold_mode() == 3) && rxCodec;
+    shape.rxMix = mediaType_ == "audio" ? local->get_mix_channels() : 0;
   }
   if (remote) {
-    if (!remote->codecs().empty()) txCodec = remote->codecs().front();
-    shape.tx = (remote->get_hold_mode() == 1 || remote->get_hold_mode() == 3) && txCodec;
+    txCodec = remote->first_media_codec();
+    shape.tx = (remote->get_hold_mode() == 1 || remote->get_hold_mode() == 3) && txCodec &&
+               !remote->get_rtp_address().empty() && remote->get_rtp_port() > 0;
+    shape.txMix = mediaType_ == "audio" ? remote->get_mix_channels() : 0;
+    if (RefPtr<Codec> te = remote->get_codec_by_id(CODEC_ID_TELEPHONE_EVENT))
+      if (mediaType_ == "audio") shape.dtmfPt = te->get_payload_type();
   }
-  // A direction whose codec has no elements carries no media (G.722.1, G.729A).
+  // A direction whose codec has no elements here carries no media.
   if (shape.rx) {
     const CodecElements* row = codec_elements(rxCodec->get_codec_id());
-    shape.rx = row && codec_elements_available(*row);
+    shape.rx = row && row->decoder && codec_elements_available(*row);
     shape.rxCodec = rxCodec->get_codec_id();
     shape.rxPt = rxCodec->get_payload_type();
+  } else {
+    shape.rxMix = 0;
   }
   if (shape.tx) {
     const CodecElements* row = codec_elements(txCodec->get_codec_id());
-    shape.tx = row && codec_elements_available(*row);
+    shape.tx = row && row->encoder && codec_elements_available(*row);
     shape.txCodec = txCodec->get_codec_id();
     shape.txPt = txCodec->get_payload_type();
-    if (mediaType_ == "video") {
-      unsigned fps;
-      pickSize(txCodec, shape.txWidth, shape.txHeight, fps);
-    }
+    if (mediaType_ == "video") pick_video_size(txCodec, shape.txWidth, shape.txHeight, shape.txFps);
+  }
+  if (!shape.tx) {
+    shape.txMix = 0;
+    shape.dtmfPt = -1;
   }
   if (shape.rtpConn < 0) shape.rx = shape.tx = false;
+  return shape;
+}
+
+void MediaSession::apply(RefPtr<MediaSessionDescriptor> local, RefPtr<MediaSessionDescriptor> remote) {
+  RefPtr<Codec> rxCodec, txCodec;
+  Shape shape = shapeOf(local, remote, rxCodec, txCodec);
 
   if (remote && shape.rtpConn >= 0 && !remote->get_rtp_address().empty() && remote->get_rtp_port() > 0) {
     connections_->bind_conn_to_remote(shape.rtpConn, remote->get_rtp_address(), remote->get_rtp_port());
@@ -161,303 +143,98 @@ void MediaSession::apply(RefPtr<MediaSessionDescriptor> local, RefPtr<MediaSessi
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return;
+    if (!mainPipeline_) {
+      // A record only: the shape answers the queries, nothing is built.
+      shape_ = shape;
+      rxCodecInUse_ = shape.rx ? rxCodec : RefPtr<Codec>();
+      txWidth_ = shape.txWidth;
+      txHeight_ = shape.txHeight;
+      return;
+    }
     rebuild = !(shape == shape_) || (!pipeline_ && (shape.rx || shape.tx));
   }
   if (rebuild) {
     teardown();
     if (shape.rx || shape.tx) build(shape, rxCodec, txCodec);
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  shape_ = shape;
-  if (encoder_ && remote && g_object_class_find_property(G_OBJECT_GET_CLASS(encoder_), "bitrate")) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shape_ = shape;
+  }
+  applyInPlace(local, remote);
+}
+
+void MediaSession::applyInPlace(RefPtr<MediaSessionDescriptor> local, RefPtr<MediaSessionDescriptor> remote) {
+  applyKeys(local, remote);
+  if (remote) {
     long long bps = static_cast<long long>(remote->get_media_bitrate()) - remote->get_overhead_bitrate();
-    if (bps <= 0) bps = 768000;
-    if (bps < 32000) bps = 32000;
-    // Never above what the negotiated level allows (the encoder refuses more than its level).
-    long long ceiling = 4000000;
-    if (!remote->codecs().empty())
-      if (RefPtr<H264VideoParams> p = remote->codecs().front()->get_video_params().cast_dynamic<H264VideoParams>())
-        if (p->max_br) ceiling = static_cast<long long>(p->max_br) * 1000;
-    if (bps > ceiling) bps = ceiling;
-    g_object_set(encoder_, "bitrate", static_cast<guint>(bps), nullptr);
+    if (GstPad* pad = [&] {
+          std::lock_guard<std::mutex> lock(mutex_);
+          return encoderPad_ ? GST_PAD(gst_object_ref(encoderPad_)) : nullptr;
+        }()) {
+      if (bps <= 0) bps = 768000;
+      if (bps < 32000) bps = 32000;
+      // Never above what the negotiated level allows.
+      long long ceiling = 4000000;
+      if (RefPtr<Codec> c = remote->first_media_codec())
+        if (RefPtr<H264VideoParams> p = c->get_video_params().cast_dynamic<H264VideoParams>())
+          if (p->max_br) ceiling = static_cast<long long>(p->max_br) * 1000;
+      bps = std::min(bps, ceiling);
+      g_object_set(pad, "bitrate", static_cast<guint>(bps / 1000), nullptr);
+      gst_object_unref(pad);
+    }
+  }
+  applyFec();
+  if (GstElement* vad = element(vadElement_)) {
+    g_object_set(vad, "enabled", vad_.load() ? TRUE : FALSE, nullptr);
+    gst_object_unref(vad);
   }
 }
 
-bool MediaSession::build(const Shape& shape, RefPtr<Codec> rxCodec, RefPtr<Codec> txCodec) {
-  std::string name = "session-" + std::to_string(id_) + "-" + mediaType_ + "-" + label_;
-  GstElement* pipeline = gst_pipeline_new(name.c_str());
-  GstBus* bus = gst_element_get_bus(pipeline);
-  gst_bus_set_sync_handler(bus, busHandler, GINT_TO_POINTER(id_), nullptr);
-  gst_object_unref(bus);
-  GstElement* rtpbin = make("rtpbin", "rtpbin");
-  if (!rtpbin) {
-    gst_object_unref(pipeline);
-    return false;
+void MediaSession::applyKeys(RefPtr<MediaSessionDescriptor> local, RefPtr<MediaSessionDescriptor> remote) {
+  // This side encrypts with its own key (the local descriptor's) and decrypts with the far
+  // end's (the remote descriptor's); RTCP takes the same keys as RTP.
+  RefPtr<CryptoParam> tx = activeKey(local), rx = activeKey(remote);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!pipeline_) return;
+  if (!sameKey(tx, txKey_) || !txKey_) {
+    setKey({rtpEncrypt_, rtcpEncrypt_}, tx);
+    txKey_ = tx ? tx->copy() : RefPtr<CryptoParam>(new CryptoParam());
   }
-  g_object_set(rtpbin, "latency", mediaType_ == "video" ? 200u : 80u, "do-lost", TRUE, nullptr);
-  gst_bin_add(GST_BIN(pipeline), rtpbin);
-  bool ok = true;
-
-  // RTCP both ways in every shape: receiver reports about what we send need a way in.
-  GstElement* rtcpSrc = make("appsrc", "rtcp-src");
-  g_object_set(rtcpSrc, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, nullptr);
-  setCaps(rtcpSrc, gst_caps_new_empty_simple("application/x-rtcp"));
-  GstElement* rtcpSink = make("appsink", "rtcp-sink");
-  g_object_set(rtcpSink, "sync", FALSE, "async", FALSE, "emit-signals", TRUE, nullptr);
-  g_signal_connect(rtcpSink, "new-sample", G_CALLBACK(rtcpSinkSample), this);
-  gst_bin_add_many(GST_BIN(pipeline), rtcpSrc, rtcpSink, nullptr);
-  ok = ok && gst_element_link_pads(rtcpSrc, "src", rtpbin, "recv_rtcp_sink_0");
-  ok = ok && gst_element_link_pads(rtpbin, "send_rtcp_src_0", rtcpSink, "sink");
-
-  GstElement* rtpSrc = nullptr;
-  if (shape.rx) {
-    const CodecElements& row = *codec_elements(rxCodec->get_codec_id());
-    rtpSrc = make("appsrc", "rtp-src");
-    g_object_set(rtpSrc, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, nullptr);
-    setCaps(rtpSrc, rtpCaps(row, shape.rxPt));
-    gst_bin_add(GST_BIN(pipeline), rtpSrc);
-    ok = ok && gst_element_link_pads(rtpSrc, "src", rtpbin, "recv_rtp_sink_0");
-    g_signal_connect(rtpbin, "pad-added",
-                     G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer self) {
-                       static_cast<MediaSession*>(self)->onPadAdded(pad);
-                     }),
-                     this);
+  if (!sameKey(rx, rxKey_) || !rxKey_) {
+    setKey({rtpDecrypt_, rtcpDecrypt_}, rx);
+    rxKey_ = rx ? rx->copy() : RefPtr<CryptoParam>(new CryptoParam());
   }
-
-  GstElement* encoder = nullptr;
-  GstElement* valve = nullptr;
-  GstElement* micVolume = nullptr;
-  RefPtr<Grabber> grabber;
-  if (shape.tx) {
-    const CodecElements& row = *codec_elements(txCodec->get_codec_id());
-    RefPtr<GrabberFactory> grabbers = mainPipeline_->grabber_factory();
-    GrabberFactoryType type = mediaType_ == "audio" ? GRABBER_TYPE_AUDIO
-                              : label_ == "main"    ? GRABBER_TYPE_VIDEO
-                                                    : GRABBER_TYPE_APP_VIDEO;
-    grabber = grabbers ? grabbers->create(type) : RefPtr<Grabber>();
-    GstElement* src = grabber ? grabber->make_element() : nullptr;
-    if (!src) {
-      if (mainPipeline_->grabber_message()) mainPipeline_->grabber_message()->grabber_not_found(type);
-      ok = false;
-    } else {
-      gst_bin_add(GST_BIN(pipeline), src);
-      std::vector<GstElement*> chain{src};
-      if (mediaType_ == "audio") {
-        GstElement* caps = make("capsfilter");
-        setCaps(caps, gst_caps_new_simple("audio/x-raw", "rate", G_TYPE_INT, row.sampleRate, "channels", G_TYPE_INT,
-                                          1, nullptr));
-        micVolume = make("volume", "microphone");
-        g_object_set(micVolume, "mute", DeviceSelection::the().mic_muted() ? TRUE : FALSE, nullptr);
-        for (GstElement* e : {make("audioconvert"), make("audioresample"), caps, micVolume}) chain.push_back(e);
-      } else {
-        unsigned width, height, fps;
-        pickSize(txCodec, width, height, fps);
-        GstElement* caps = make("capsfilter");
-        setCaps(caps, gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT, width,
-                                          "height", G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, fps, 1,
-                                          nullptr));
-        for (GstElement* e : {make("videoconvert"), make("videoscale"), make("videorate"), caps}) chain.push_back(e);
-        std::lock_guard<std::mutex> lock(mutex_);
-        txWidth_ = width;
-        txHeight_ = height;
-      }
-      encoder = make(row.encoder, "encoder");
-      GstElement* pay = make(row.payloader, "payloader");
-      valve = make("valve", "transmit-valve");
-      if (encoder && txCodec->get_codec_id() == CODEC_ID_H264) {
-        // One IDR picture at the start, then (for about nine hours) only on request: the far end
-        // asks when it lost one.
-        g_object_set(encoder, "gop-size", 1000000u, "bitrate", 768000u, "scene-change-detection", FALSE, nullptr);
-        gst_util_set_object_arg(G_OBJECT(encoder), "rate-control", "bitrate");
-        gst_util_set_object_arg(G_OBJECT(encoder), "complexity", "low");
-      }
-      if (pay) {
-        g_object_set(pay, "pt", static_cast<guint>(shape.txPt), "mtu", 1200u, nullptr);
-        if (txCodec->get_codec_id() == CODEC_ID_H264) {
-          g_object_set(pay, "config-interval", -1, nullptr);
-          gst_util_set_object_arg(G_OBJECT(pay), "aggregate-mode", "zero-latency");
-        } else if (g_object_class_find_property(G_OBJECT_GET_CLASS(pay), "max-ptime")) {
-          g_object_set(pay, "min-ptime", static_cast<gint64>(20 * GST_MSECOND), "max-ptime",
-                       static_cast<gint64>(20 * GST_MSECOND), nullptr);
-        }
-      }
-      chain.push_back(encoder);
-      chain.push_back(pay);
-      chain.push_back(valve);
-      for (size_t i = 1; i < chain.size(); ++i) {
-        if (!chain[i]) {
-          ok = false;
-          break;
-        }
-        gst_bin_add(GST_BIN(pipeline), chain[i]);
-        ok = ok && gst_element_link(chain[i - 1], chain[i]);
-      }
-      if (ok) {
-        GstElement* rtpSink = make("appsink", "rtp-sink");
-        g_object_set(rtpSink, "sync", FALSE, "async", FALSE, "emit-signals", TRUE, nullptr);
-        g_signal_connect(rtpSink, "new-sample", G_CALLBACK(rtpSinkSample), this);
-        gst_bin_add(GST_BIN(pipeline), rtpSink);
-        ok = ok && gst_element_link_pads(valve, "src", rtpbin, "send_rtp_sink_0");
-        ok = ok && gst_element_link_pads(rtpbin, "send_rtp_src_0", rtpSink, "sink");
-      }
-      if (ok && encoder) {
-        GstPad* src = gst_element_get_static_pad(encoder, "src");
-        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER,
-                          [](GstPad*, GstPadProbeInfo* info, gpointer self) -> GstPadProbeReturn {
-                            auto* s = static_cast<MediaSession*>(self);
-                            if (!GST_BUFFER_FLAG_IS_SET(GST_PAD_PROBE_INFO_BUFFER(info), GST_BUFFER_FLAG_DELTA_UNIT) &&
-                                s->mediaType_ == "video")
-                              s->keyFramesSent_++;
-                            s->txFrames_.frames++;
-                            return GST_PAD_PROBE_OK;
-                          },
-                          this, nullptr);
-        // Picture requests from the far end (RTCP PLI/FIR become upstream force-key-unit events).
-        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
-                          [](GstPad*, GstPadProbeInfo* info, gpointer self) -> GstPadProbeReturn {
-                            if (gst_video_event_is_force_key_unit(GST_PAD_PROBE_INFO_EVENT(info)))
-                              static_cast<MediaSession*>(self)->farEndKeyRequests_++;
-                            return GST_PAD_PROBE_OK;
-                          },
-                          this, nullptr);
-        gst_object_unref(src);
-      }
-    }
-  }
-
-  if (!ok) {
-    log(LOG_LEVEL_ERROR, kContext, "session %d: cannot build the %s pipeline", id_, mediaType_.c_str());
-    gst_object_unref(pipeline);
-    return false;
-  }
-
-  GstElement* internal = nullptr;
-  g_signal_emit_by_name(rtpbin, "get-internal-session", 0u, &internal);
-  if (internal) {
-    g_signal_connect(internal, "on-receiving-rtcp",
-                     G_CALLBACK(+[](GstElement*, GstBuffer* buffer, gpointer self) {
-                       static_cast<MediaSession*>(self)->onReceivingRtcp(buffer);
-                     }),
-                     this);
-    g_object_unref(internal);
-  }
-
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pipeline_ = pipeline;
-    rtpbin_ = rtpbin;
-    rtpSrc_ = rtpSrc;
-    rtcpSrc_ = rtcpSrc;
-    encoder_ = encoder;
-    valve_ = valve;
-    micVolume_ = micVolume;
-    grabber_ = grabber;
-    rxCodecInUse_ = rxCodec;
-  }
-  if (micVolume)
-    DeviceSelection::the().add_mute_listener(this, [this](bool muted) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (micVolume_) g_object_set(micVolume_, "mute", muted ? TRUE : FALSE, nullptr);
-    });
-  if (shape.rtpConn >= 0) {
-    connections_->add_data_handler(shape.rtpConn, rtpReceiver_);
-    connections_->add_data_handler(shape.rtcpConn, rtcpReceiver_);
-  }
-  mainPipeline_->register_pipeline(pipeline);
-  if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-    log(LOG_LEVEL_ERROR, kContext, "session %d: the pipeline does not start", id_);
-  if (grabber) grabber->on_started();
-  log(LOG_LEVEL_INFO, kContext, "session %d (%s/%s): pipeline %s built, receive %s, transmit %s", id_,
-      mediaType_.c_str(), label_.c_str(), name.c_str(), shape.rx ? "on" : "off", shape.tx ? "on" : "off");
-  return true;
 }
 
-void MediaSession::onPadAdded(GstPad* pad) {
-  gchar* padName = gst_pad_get_name(pad);
-  bool isRtp = g_str_has_prefix(padName, "recv_rtp_src_0_");
-  g_free(padName);
-  RefPtr<Codec> codec;
-  GstElement* pipeline;
+void MediaSession::applyFec() {
+  RefPtr<MediaResilienceControl> mrc = conference_ ? conference_->get_mrc() : RefPtr<MediaResilienceControl>();
+  int mode = mrc ? mrc->get_fec_mode_for_media_type(mediaType_) : -1;
+  // One FEC packet per `mode` media packets; the encoder covers at most 16.
+  int interval = mode > 0 ? std::min(mode, 16) : 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!fecEncoder_) return;
+  if (interval > 0)
+    g_object_set(fecEncoder_, "max-interval", static_cast<guint>(interval), "enabled", TRUE, nullptr);
+  else
+    g_object_set(fecEncoder_, "enabled", FALSE, nullptr);
+  fecInterval_ = interval;
+}
+
+void MediaSession::onNewReceiveSsrc(guint32 ssrc) {
+  GstElement* decoder;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    codec = rxCodecInUse_;
-    pipeline = pipeline_ ? GST_ELEMENT(gst_object_ref(pipeline_)) : nullptr;
+    if (std::find(rxSsrcs_.begin(), rxSsrcs_.end(), ssrc) != rxSsrcs_.end()) return;
+    rxSsrcs_.push_back(ssrc);
+    decoder = fecDecoder_ ? GST_ELEMENT(gst_object_ref(fecDecoder_)) : nullptr;
   }
-  if (!isRtp || !codec || !pipeline) {
-    if (pipeline) gst_object_unref(pipeline);
-    return;
-  }
-  const CodecElements& row = *codec_elements(codec->get_codec_id());
-  RefPtr<RendererFactory> factory = mainPipeline_->renderer_factory();
-  RefPtr<Renderer> renderer =
-      factory ? factory->create(RefPtr<RendererInfo>(new RendererInfo(mediaType_, label_, id_))) : RefPtr<Renderer>();
-  std::vector<GstElement*> chain;
-  GstElement* depay = make(row.depayloader);
-  GstElement* speaker = nullptr;
-  chain.push_back(depay);
-  chain.push_back(make(row.decoder));
-  if (mediaType_ == "video") {
-    g_object_set(depay, "request-keyframe", TRUE, "wait-for-keyframe", TRUE, nullptr);
-    chain.push_back(make("videoconvert"));
-  } else {
-    speaker = make("volume", "speaker");
-    chain.push_back(make("audioconvert"));
-    chain.push_back(make("audioresample"));
-    chain.push_back(speaker);
-  }
-  chain.push_back(renderer ? renderer->make_element() : make("fakesink"));
-  bool ok = true;
-  for (GstElement* e : chain) ok = ok && e;
-  if (!ok) {
-    for (GstElement* e : chain)
-      if (e) gst_object_unref(gst_object_ref_sink(e));
-    gst_object_unref(pipeline);
-    return;
-  }
-  for (GstElement* e : chain) gst_bin_add(GST_BIN(pipeline), e);
-  for (size_t i = 1; i < chain.size(); ++i) ok = ok && gst_element_link(chain[i - 1], chain[i]);
-  GstPad* depaySink = gst_element_get_static_pad(depay, "sink");
-  // Our decoder lost data: ask the far end for a key frame through the call.
-  gst_pad_add_probe(depaySink, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
-                    [](GstPad*, GstPadProbeInfo* info, gpointer self) -> GstPadProbeReturn {
-                      if (gst_video_event_is_force_key_unit(GST_PAD_PROBE_INFO_EVENT(info)))
-                        static_cast<MediaSession*>(self)->conference_->send_fur();
-                      return GST_PAD_PROBE_OK;
-                    },
-                    this, nullptr);
-  GstPad* sinkPad = gst_element_get_static_pad(chain.back(), "sink");
-  gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER,
-                    [](GstPad* pad, GstPadProbeInfo*, gpointer self) -> GstPadProbeReturn {
-                      auto* s = static_cast<MediaSession*>(self);
-                      s->rxFrames_.frames++;
-                      if (s->mediaType_ == "video") {
-                        if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
-                          GstVideoInfo info;
-                          if (gst_video_info_from_caps(&info, caps)) {
-                            std::lock_guard<std::mutex> lock(s->mutex_);
-                            s->rxWidth_ = GST_VIDEO_INFO_WIDTH(&info);
-                            s->rxHeight_ = GST_VIDEO_INFO_HEIGHT(&info);
-                          }
-                          gst_caps_unref(caps);
-                        }
-                      }
-                      return GST_PAD_PROBE_OK;
-                    },
-                    this, nullptr);
-  gst_object_unref(sinkPad);
-  if (gst_pad_link(pad, depaySink) != GST_PAD_LINK_OK) ok = false;
-  gst_object_unref(depaySink);
-  for (GstElement* e : chain) gst_element_sync_state_with_parent(e);
-  if (!ok) log(LOG_LEVEL_ERROR, kContext, "session %d: cannot link the receive chain", id_);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    renderer_ = renderer;
-    if (speaker) {
-      speakerVolume_ = speaker;
-      g_object_set(speaker, "volume", speakerLevel_ / 50.0, nullptr);
-    }
-  }
-  gst_object_unref(pipeline);
+  if (!decoder) return;
+  GHashTable* states = g_hash_table_new(g_direct_hash, g_direct_equal);
+  g_hash_table_insert(states, GUINT_TO_POINTER(ssrc), GINT_TO_POINTER(TRUE));
+  g_object_set(decoder, "fec-states", states, nullptr);
+  g_hash_table_unref(states);
+  gst_object_unref(decoder);
 }
 
 void MediaSession::teardown() {
@@ -469,18 +246,40 @@ void MediaSession::teardown() {
     pipeline = pipeline_;
     grabber = grabber_;
     shape = shape_;
-    pipeline_ = rtpbin_ = rtpSrc_ = rtcpSrc_ = encoder_ = valve_ = speakerVolume_ = micVolume_ = nullptr;
-    grabber_.reset();
-    renderer_.reset();
-    rxWidth_ = rxHeight_ = 0;
   }
   if (!pipeline) return;
+  MixChannels::the().detach_session(id_);
   DeviceSelection::the().remove_mute_listener(this);
+  GSource* flashTimer;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    flashTimer = flash_.timer;
+    flash_ = Flash();
+  }
+  if (flashTimer) {
+    g_source_destroy(flashTimer);
+    g_source_unref(flashTimer);
+  }
   if (shape.rtpConn >= 0) {
     connections_->remove_data_handler(shape.rtpConn, rtpReceiver_);
     connections_->remove_data_handler(shape.rtcpConn, rtcpReceiver_);
   }
   gst_element_set_state(pipeline, GST_STATE_NULL);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pipeline_ = rtpbin_ = rtpSrc_ = rtcpSrc_ = encoder_ = micVolume_ = speakerVolume_ = vadElement_ = dtmfSrc_ =
+        cnSrc_ = flashSrc_ = rtpEncrypt_ = rtcpEncrypt_ = rtpDecrypt_ = rtcpDecrypt_ = fecEncoder_ = fecDecoder_ = nullptr;
+    if (encoderPad_) gst_object_unref(encoderPad_);
+    encoderPad_ = nullptr;
+    grabber_.reset();
+    renderer_.reset();
+    txKey_.reset();
+    rxKey_.reset();
+    lastReport_.reset();
+    rxWidth_ = rxHeight_ = 0;
+    sentAny_ = false;
+    senderSsrc_ = 0;
+  }
   mainPipeline_->unregister_pipeline(pipeline);
   gst_object_unref(pipeline);
   if (grabber) grabber->on_stopped();
@@ -493,6 +292,25 @@ void MediaSession::close() {
     closed_ = true;
   }
   teardown();
+  if (receivedDump_) receivedDump_->close();
+  if (sentDump_) sentDump_->close();
+}
+
+void MediaSession::set_vad(bool on) {
+  vad_ = on;
+  if (GstElement* vad = element(vadElement_)) {
+    g_object_set(vad, "enabled", on ? TRUE : FALSE, nullptr);
+    gst_object_unref(vad);
+  }
+}
+
+bool MediaSession::get_vad() const { return vad_; }
+
+void MediaSession::update_max_send_bitrate(int mediaBitrate, int totalBitrate) {
+  // Audio codecs here run at their one nominal rate; the grant is recorded for the logs.
+  std::lock_guard<std::mutex> lock(mutex_);
+  sendBitrate_ = mediaBitrate;
+  log(LOG_LEVEL_DEBUG, kContext, "session %d: send rate %d of %d bit/s", id_, mediaBitrate, totalBitrate);
 }
 
 void MediaSession::set_speaker_level(int level) {
@@ -501,17 +319,123 @@ void MediaSession::set_speaker_level(int level) {
   if (speakerVolume_) g_object_set(speakerVolume_, "volume", level / 50.0, nullptr);
 }
 
-void MediaSession::request_key_frame() {
-  GstElement* encoder = nullptr;
+int MediaSession::get_speaker_level() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return speakerLevel_;
+}
+
+bool MediaSession::send_dtmf(int digit, bool start) {
+  // Flash has no tone, and rtpdtmfsrc knows events 0-15 only: its packets are made here.
+  bool flash;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (encoder_ && mediaType_ == "video") encoder = GST_ELEMENT(gst_object_ref(encoder_));
+    flash = start ? digit == 16 : flash_.active;
   }
-  if (!encoder) return;
-  GstPad* src = gst_element_get_static_pad(encoder, "src");
-  gst_pad_send_event(src, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+  if (flash) return sendFlash(start);
+  GstElement* src = element(dtmfSrc_);
+  if (!src) return false;
+  // RFC 4733 events 0-15 are the digits, * # and A-D; 16 is flash. Volume: -10 dBm0.
+  GstStructure* s = start ? gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "number", G_TYPE_INT, digit,
+                                              "volume", G_TYPE_INT, 10, "start", G_TYPE_BOOLEAN, TRUE, nullptr)
+                          : gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "start", G_TYPE_BOOLEAN, FALSE, nullptr);
+  // Into the source's pad: a base source's send_event leaves custom upstream events alone.
+  GstPad* pad = gst_element_get_static_pad(src, "src");
+  bool ok = pad && gst_pad_send_event(pad, gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, s));
+  if (pad) gst_object_unref(pad);
   gst_object_unref(src);
-  gst_object_unref(encoder);
+  return ok;
+}
+
+// RFC 4733 section 2.3: one event packet, 4 bytes after the header: event, E bit and volume,
+// duration since the event's timestamp in RTP clock units.
+void MediaSession::pushFlashPacket(bool end) {
+  GstElement* src;
+  uint32_t ts;
+  uint32_t duration;
+  bool first;
+  int pt;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    src = flashSrc_ ? GST_ELEMENT(gst_object_ref(flashSrc_)) : nullptr;
+    ts = flash_.timestamp;
+    duration = static_cast<uint32_t>((g_get_monotonic_time() - flash_.startUs) * flash_.clockRate / 1000000);
+    first = flash_.first;
+    flash_.first = false;
+    pt = flash_.payloadType;
+  }
+  if (!src) return;
+  GstBuffer* packet = gst_rtp_buffer_new_allocate(4, 0, 0);
+  GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+  if (gst_rtp_buffer_map(packet, GST_MAP_WRITE, &rtp)) {
+    gst_rtp_buffer_set_payload_type(&rtp, static_cast<guint8>(pt));
+    gst_rtp_buffer_set_marker(&rtp, first);
+    gst_rtp_buffer_set_timestamp(&rtp, ts);
+    guint8* p = static_cast<guint8*>(gst_rtp_buffer_get_payload(&rtp));
+    p[0] = 16;
+    p[1] = static_cast<guint8>((end ? 0x80 : 0) | 10);
+    p[2] = static_cast<guint8>(std::min<uint32_t>(duration, 0xffff) >> 8);
+    p[3] = static_cast<guint8>(std::min<uint32_t>(duration, 0xffff));
+    gst_rtp_buffer_unmap(&rtp);
+    GST_BUFFER_DURATION(packet) = 50 * GST_MSECOND;
+    gst_app_src_push_buffer(GST_APP_SRC(src), packet);
+  } else {
+    gst_buffer_unref(packet);
+  }
+  gst_object_unref(src);
+}
+
+bool MediaSession::sendFlash(bool start) {
+  RefPtr<MainContextWrapper> context = mainPipeline_ ? mainPipeline_->main_context() : RefPtr<MainContextWrapper>();
+  GSource* stop = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!flashSrc_ || !context || start == flash_.active) return false;
+    flash_.active = start;
+    if (start) {
+      GstClock* clock = pipeline_ ? gst_element_get_clock(pipeline_) : nullptr;
+      GstClockTime running = clock ? gst_clock_get_time(clock) - gst_element_get_base_time(pipeline_) : 0;
+      if (clock) gst_object_unref(clock);
+      flash_.timestamp = timestampOffset_ + static_cast<uint32_t>(gst_util_uint64_scale(running, flash_.clockRate, GST_SECOND));
+      flash_.startUs = g_get_monotonic_time();
+      flash_.first = true;
+      // Every 50 ms while the flash lasts, like rtpdtmfsrc's packets.
+      flash_.timer = g_timeout_source_new(50);
+      ref();
+      g_source_set_callback(
+          flash_.timer,
+          [](gpointer self) -> gboolean {
+            static_cast<MediaSession*>(self)->pushFlashPacket(false);
+            return G_SOURCE_CONTINUE;
+          },
+          this, [](gpointer self) { static_cast<MediaSession*>(self)->unref(); });
+      g_source_attach(flash_.timer, context->get());
+    } else {
+      stop = flash_.timer;
+      flash_.timer = nullptr;
+    }
+  }
+  if (start) {
+    pushFlashPacket(false);
+    return true;
+  }
+  if (stop) {
+    g_source_destroy(stop);
+    g_source_unref(stop);
+  }
+  // The end of an event goes out three times (RFC 4733 section 2.5.1.4).
+  for (int i = 0; i < 3; ++i) pushFlashPacket(true);
+  return true;
+}
+
+void MediaSession::request_key_frame() {
+  GstPad* pad;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pad = encoderPad_ && mediaType_ == "video" ? GST_PAD(gst_object_ref(encoderPad_)) : nullptr;
+  }
+  if (!pad) return;
+  gst_pad_send_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+  gst_object_unref(pad);
 }
 
 bool MediaSession::is_receiving() const {
@@ -550,124 +474,15 @@ void MediaSession::onRtpSinkSample(GstElement* sink, int connId, bool rtp) {
   GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
   if (!sample) return;
   RefPtr<Buffer> packet(new Buffer(gst_sample_get_buffer(sample), nullptr, false));
+  // The RTP header stays in the clear under SRTP: our SSRC and first sequence number are read
+  // here for the far end's reports.
   if (rtp && packet->get_data_len() >= 12) {
     const unsigned char* d = packet->get_data();
     senderSsrc_ = (uint32_t(d[8]) << 24) | (uint32_t(d[9]) << 16) | (uint32_t(d[10]) << 8) | d[11];
+    if (!sentAny_.exchange(true)) firstSentSeq_ = (uint32_t(d[2]) << 8) | d[3];
   }
   if (connId >= 0) connections_->send_data(connId, packet);
   gst_sample_unref(sample);
-}
-
-GstElement* MediaSession::internalSession() {
-  GstElement* rtpbin = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (rtpbin_) rtpbin = GST_ELEMENT(gst_object_ref(rtpbin_));
-  }
-  if (!rtpbin) return nullptr;
-  GstElement* session = nullptr;
-  g_signal_emit_by_name(rtpbin, "get-internal-session", 0u, &session);
-  gst_object_unref(rtpbin);
-  return session;
-}
-
-namespace {
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-template <class Fn>
-void forEachSource(GstElement* session, Fn fn) {
-  GstStructure* stats = nullptr;
-  g_object_get(session, "stats", &stats, nullptr);
-  if (!stats) return;
-  const GValue* v = gst_structure_get_value(stats, "source-stats");
-  // rtpsession still hands out a GValueArray; its type macro is a deprecated preprocessor
-  // symbol, which the deprecation guard above does not silence.
-  if (v && G_VALUE_HOLDS(v, g_value_array_get_type())) {
-    GValueArray* array = static_cast<GValueArray*>(g_value_get_boxed(v));
-    for (guint i = 0; array && i < array->n_values; ++i) {
-      const GstStructure* s = gst_value_get_structure(g_value_array_get_nth(array, i));
-      if (s) fn(s);
-    }
-  }
-  gst_structure_free(stats);
-}
-G_GNUC_END_IGNORE_DEPRECATIONS
-}  // namespace
-
-RefPtr<AccumulatedStats> MediaSession::receive_stats() {
-  GstElement* session = internalSession();
-  if (!session) return RefPtr<AccumulatedStats>();
-  RefPtr<AccumulatedStats> out;
-  forEachSource(session, [&](const GstStructure* s) {
-    gboolean internal = FALSE;
-    guint64 packets = 0;
-    gst_structure_get_boolean(s, "internal", &internal);
-    gst_structure_get_uint64(s, "packets-received", &packets);
-    if (internal || packets == 0 || out) return;
-    out = RefPtr<AccumulatedStats>(new AccumulatedStats());
-    out->receivedPackets = static_cast<int>(packets);
-    gst_structure_get_uint64(s, "octets-received", &out->receivedOctets);
-    gst_structure_get_int(s, "packets-lost", &out->packetsLost);
-    gst_structure_get_uint(s, "jitter", &out->jitter);
-    gst_structure_get_uint(s, "ssrc", &out->remoteSsrc);
-    gboolean haveSr = FALSE;
-    gst_structure_get_boolean(s, "have-sr", &haveSr);
-    out->haveSenderReport = haveSr;
-    gst_structure_get_uint(s, "sr-packet-count", &out->senderPacketCount);
-    gst_structure_get_uint(s, "sr-octet-count", &out->senderOctetCount);
-  });
-  g_object_unref(session);
-  if (out) {
-    out->set_media_session_type(RefPtr<MediaSessionType>(new MediaSessionType(mediaType_, label_)));
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (rxCodecInUse_) out->codecName = rxCodecInUse_->get_encoding_name();
-  }
-  return out;
-}
-
-bool MediaSession::send_counts(uint64_t& packets, uint64_t& octets) {
-  GstElement* session = internalSession();
-  if (!session) return false;
-  bool found = false;
-  uint32_t ours = senderSsrc_;
-  forEachSource(session, [&](const GstStructure* s) {
-    guint ssrc = 0;
-    gst_structure_get_uint(s, "ssrc", &ssrc);
-    if (ssrc != ours || found) return;
-    found = gst_structure_get_uint64(s, "packets-sent", &packets) && gst_structure_get_uint64(s, "octets-sent", &octets);
-  });
-  g_object_unref(session);
-  return found;
-}
-
-void MediaSession::onReceivingRtcp(GstBuffer* buffer) {
-  uint32_t ours = senderSsrc_;
-  if (ours == 0) return;
-  GstRTCPBuffer rtcp = GST_RTCP_BUFFER_INIT;
-  if (!gst_rtcp_buffer_map(buffer, GST_MAP_READ, &rtcp)) return;
-  RefPtr<AccumulatedSendStats> stats;
-  GstRTCPPacket packet;
-  for (gboolean more = gst_rtcp_buffer_get_first_packet(&rtcp, &packet); more;
-       more = gst_rtcp_packet_move_to_next(&packet)) {
-    GstRTCPType type = gst_rtcp_packet_get_type(&packet);
-    if (type != GST_RTCP_TYPE_SR && type != GST_RTCP_TYPE_RR) continue;
-    for (guint i = 0; i < gst_rtcp_packet_get_rb_count(&packet); ++i) {
-      guint32 ssrc, exthighestseq, jitter, lsr, dlsr;
-      guint8 fraction;
-      gint32 lost;
-      gst_rtcp_packet_get_rb(&packet, i, &ssrc, &fraction, &lost, &exthighestseq, &jitter, &lsr, &dlsr);
-      if (ssrc != ours) continue;
-      stats = RefPtr<AccumulatedSendStats>(new AccumulatedSendStats());
-      stats->ssrc = ssrc;
-      stats->fractionLost = fraction;
-      stats->cumulativeLost = lost;
-      stats->extHighestSeq = exthighestseq;
-      stats->jitter = jitter;
-    }
-  }
-  gst_rtcp_buffer_unmap(&rtcp);
-  if (!stats) return;
-  send_counts(stats->packetsSent, stats->octetsSent);
-  conference_->dispatch_rr(stats, RefPtr<MediaSessionType>(new MediaSessionType(mediaType_, label_)));
 }
 
 int MediaSession::receiving_payload_type() const {
@@ -712,9 +527,39 @@ float MediaSession::rateOf(FrameCounter& c) {
 float MediaSession::receiving_frame_rate() { return rateOf(rxFrames_); }
 float MediaSession::transmitting_frame_rate() { return rateOf(txFrames_); }
 
-GstElement* MediaSession::pipeline_for_dump() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return pipeline_ ? GST_ELEMENT(gst_object_ref(pipeline_)) : nullptr;
+unsigned MediaSession::decryption_failures() {
+  // What went into the SRTP decoders and did not come out: packets that failed authentication
+  // (or replays). Counted at their pads: the decoders' own counters are not for other threads.
+  long long rejected = static_cast<long long>(srtpIn_.load()) - static_cast<long long>(srtpOut_.load());
+  return rejected > 0 ? static_cast<unsigned>(rejected) : 0u;
 }
+
+unsigned MediaSession::fec_packets_sent() {
+  GstElement* encoder = element(fecEncoder_);
+  if (!encoder) return 0;
+  guint n = 0;
+  g_object_get(encoder, "stats", &n, nullptr);
+  gst_object_unref(encoder);
+  return n;
+}
+
+std::vector<std::string> MediaSession::element_factories() {
+  std::vector<std::string> names;
+  GstElement* pipeline = element(pipeline_);
+  if (!pipeline) return names;
+  GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline));
+  GValue item = G_VALUE_INIT;
+  while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+    GstElement* e = GST_ELEMENT(g_value_get_object(&item));
+    if (GstElementFactory* f = gst_element_get_factory(e)) names.push_back(GST_OBJECT_NAME(f));
+    g_value_reset(&item);
+  }
+  g_value_unset(&item);
+  gst_iterator_free(it);
+  gst_object_unref(pipeline);
+  return names;
+}
+
+GstElement* MediaSession::pipeline_for_dump() { return element(pipeline_); }
 
 }  // namespace Zel

@@ -46,11 +46,7 @@ void MediaSessionManager::make_and_update_media_sessions(RefPtr<MediaEndpoint> l
       work.push_back({s, {d, r}});
     }
   }
-  if (!pipeline_) return;  // without a pipeline sessions exist as records only
-  for (auto& w : work) {
-    w.first->set_vad(w.second.second ? w.second.second->get_vad() : false);
-    w.first->apply(w.second.first, w.second.second);
-  }
+  for (auto& w : work) w.first->apply(w.second.first, w.second.second);
 }
 
 std::vector<RefPtr<MediaSession>> MediaSessionManager::get_media_sessions() const {
@@ -71,8 +67,14 @@ void MediaSessionManager::remove_media_session(RefPtr<MediaSession> session) {
 }
 
 void MediaSessionManager::send_dtmf(int digit, bool start) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  dtmfDigit_ = start ? digit : -1;
+  std::vector<RefPtr<MediaSession>> sessions;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dtmfDigit_ = start ? digit : -1;
+    sessions = sessions_;
+  }
+  for (auto& s : sessions)
+    if (s->get_media_type() == "audio" && s->send_dtmf(digit, start)) return;
 }
 
 int MediaSessionManager::current_dtmf_digit() const {

@@ -28,20 +28,23 @@ class MediaSessionManager : public vry::ObjectBase {
   std::vector<RefPtr<MediaSession>> get_media_sessions() const;
   void remove_media_session(RefPtr<MediaSession> session);
 
-  /// DTMF travels as descriptor data for now: the digit is recorded, not played.
-  void send_dtmf(int digit, bool start);
+  /// Starts (start true) or ends the telephone event `digit` on the call's sending audio
+  /// session; (0, false) ends the running one.
+  virtual void send_dtmf(int digit, bool start);
+  /// The digit being sent, -1 when none.
   int current_dtmf_digit() const;
-  void set_speaker_level(int level);
+  virtual void set_speaker_level(int level);
   int get_speaker_level() const;
   /// Asks every transmitting video session for an IDR picture.
-  void intra_requested();
-  RefPtr<AccumulatedStatsList> provide_local_stats_list();
-  int get_num_key_frames_for_media_type_and_label(const std::string& mediaType, const std::string& label);
-  int get_receiving_pn_for_media_type(const std::string& mediaType, const std::string& label);
-  std::vector<FormatSpec> get_receiving_video_format_list(const std::string& label);
-  bool get_transmitting_video_format(const std::string& label, unsigned& width, unsigned& height);
-  float get_receiving_video_frame_rate(const std::string& label);
-  float get_transmitting_video_frame_rate(const std::string& label);
+  virtual void intra_requested();
+  virtual RefPtr<AccumulatedStatsList> provide_local_stats_list();
+  virtual int get_num_key_frames_for_media_type_and_label(const std::string& mediaType, const std::string& label);
+  /// The payload type the stream receives now, -1 when it receives nothing.
+  virtual int get_receiving_pn_for_media_type(const std::string& mediaType, const std::string& label);
+  virtual std::vector<FormatSpec> get_receiving_video_format_list(const std::string& label);
+  virtual bool get_transmitting_video_format(const std::string& label, unsigned& width, unsigned& height);
+  virtual float get_receiving_video_frame_rate(const std::string& label);
+  virtual float get_transmitting_video_frame_rate(const std::string& label);
   void close();
 
  private:

@@ -20,17 +20,10 @@ TEST(Codec, AudioKindsCarryTheirTypePayloadAndName) {
       {"G.722 default", SharedPtr<Codec>(G722Codec::create(nullptr)), CODEC_TYPE_G722, 9, "G.722", 0},
       {"G.729A default", SharedPtr<Codec>(G729ACodec::create(nullptr)), CODEC_TYPE_G729A, 18, "G.729A", 0},
       {"G.729A 96", SharedPtr<Codec>(G729ACodec::create(96, nullptr)), CODEC_TYPE_G729A, 96, "G.729A", 0},
-      {"G.722.1 32k", SharedPtr<Codec>(G7221Codec::create(G7221_BITRATE_32K, nullptr)), CODEC_TYPE_G7221_32K, 104,
-       "G.722.1", 32000},
-      {"G.722.1 24k", SharedPtr<Codec>(G7221Codec::create(G7221_BITRATE_24K, nullptr)), CODEC_TYPE_G7221_24K, 105,
-       "G.722.1", 24000},
-      {"G.722.1 24k 110", SharedPtr<Codec>(G7221Codec::create(G7221_BITRATE_24K, 110, nullptr)), CODEC_TYPE_G7221_24K,
-       110, "G.722.1", 24000},
       {"PCMU default", SharedPtr<Codec>(PCMUCodec::create(nullptr)), CODEC_TYPE_PCMU, 0, "PCMU", 0},
       {"PCMA default", SharedPtr<Codec>(PCMACodec::create(nullptr)), CODEC_TYPE_PCMA, 8, "PCMA", 0},
       {"PCMA 127", SharedPtr<Codec>(PCMACodec::create(127, nullptr)), CODEC_TYPE_PCMA, 127, "PCMA", 0},
       {"PCMU 0", SharedPtr<Codec>(PCMUCodec::create(0u, nullptr)), CODEC_TYPE_PCMU, 0, "PCMU", 0},
-      {"generic type 3", Codec::create(CODEC_TYPE_G7221_24K, nullptr), CODEC_TYPE_G7221_24K, 105, "G.722.1", 24000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -61,6 +54,22 @@ TEST(Codec, RefusedCreationsReportTheirError) {
       {"type 7", [](MAVOError* e) { return Codec::create(static_cast<CodecType>(7), e); }, MAVO_UNSUPPORTED_CODEC_TYPE,
        nullptr},
   };
+  // G.722.1 at 24 and 32 kbit/s: nothing on this platform encodes it.
+  struct Unsupported {
+    const char* what;
+    std::function<SharedPtr<Codec>(MAVOError*)> make;
+  } unsupported[] = {
+      {"G.722.1 32k", [](MAVOError* e) { return SharedPtr<Codec>(G7221Codec::create(G7221_BITRATE_32K, e)); }},
+      {"G.722.1 24k 110", [](MAVOError* e) { return SharedPtr<Codec>(G7221Codec::create(G7221_BITRATE_24K, 110, e)); }},
+      {"generic type 3", [](MAVOError* e) { return Codec::create(CODEC_TYPE_G7221_24K, e); }},
+      {"generic type 4", [](MAVOError* e) { return Codec::create(CODEC_TYPE_G7221_32K, e); }},
+  };
+  for (const Unsupported& u : unsupported) {
+    SCOPED_TRACE(u.what);
+    MAVOError error(MAVO_NO_ERROR);
+    EXPECT_TRUE(u.make(&error) == SharedPtr<Codec>());
+    EXPECT_EQ(MAVO_UNSUPPORTED_CODEC_TYPE, error.getCode());
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int before = CodecImpl::numInstances;

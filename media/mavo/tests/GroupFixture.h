@@ -5,7 +5,8 @@
 
 #include "media/mavo/src/main/ConnectionImpl.h"
 #include "media/mavo/src/main/EngineImpl.h"
-#include "media/mavo/src/main/SessionImpl.h"
+#include "media/mavo/src/main/AudioSessionImpl.h"
+#include "media/mavo/src/main/VideoSessionImpl.h"
 #include "media/mavo/tests/fakes/FakeConnectionManager.h"
 #include "media/mavo/tests/fakes/FakeLayer.h"
 

@@ -3,225 +3,11 @@
 // Audio both ways (the tone's frequency found by FFT), H.264 both ways, RTCP statistics against
 // the far end's reports, key-frame requests under loss at most once a second, an IDR picture on
 // request, and the test engine's deterministic transmit loss.
-#include <gtest/gtest.h>
+#include "media/mavo/tests/LoopbackFixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cmath>
-#include <complex>
-#include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <thread>
-
-#include "media/mavo/src/main/EngineImpl.h"
-#include "media/mavo/src/main/SessionGroupImpl.h"
-#include "media/mavo/src/main/SessionImpl.h"
-#include "platform/mediaengine/Devices.h"
-#include "platform/testsupport/PeerProcess.h"
-
-using namespace NUV::media::rtp;
-using Clock = std::chrono::steady_clock;
+using namespace loopback;
 
 namespace {
-
-/// Peak frequency of a mono signal (radix-2 FFT over the first power-of-two samples, Hann window).
-double peakFrequency(const std::vector<int16_t>& samples, int rate) {
-  size_t n = 1;
-  while (n * 2 <= samples.size() && n < 16384) n *= 2;
-  std::vector<std::complex<double>> a(n);
-  for (size_t i = 0; i < n; ++i) a[i] = samples[i] * (0.5 - 0.5 * std::cos(2 * M_PI * i / (n - 1)));
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    std::complex<double> w(std::cos(-2 * M_PI / len), std::sin(-2 * M_PI / len));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> wn(1);
-      for (size_t k = 0; k < len / 2; ++k, wn *= w) {
-        auto u = a[i + k], v = a[i + k + len / 2] * wn;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-      }
-    }
-  }
-  size_t best = 1;
-  for (size_t i = 1; i < n / 2; ++i)
-    if (std::abs(a[i]) > std::abs(a[best])) best = i;
-  return static_cast<double>(best) * rate / n;
-}
-
-/// What a file held when it was opened, in one read: a far end may still be appending to it, and a
-/// reader that followed it to its end could chase it for ever.
-std::vector<char> readFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary | std::ios::ate);
-  if (!f) return {};
-  std::vector<char> bytes(static_cast<size_t>(f.tellg()));
-  f.seekg(0);
-  f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(f.gcount()));
-  return bytes;
-}
-
-std::vector<int16_t> readRaw(const std::string& path) {
-  std::vector<char> bytes = readFile(path);
-  std::vector<int16_t> out(bytes.size() / 2);
-  memcpy(out.data(), bytes.data(), out.size() * 2);
-  return out;
-}
-
-/// Pictures a far end's multifilesink has written whole (files "<prefix>NNNNN.yuv" of exactly
-/// `pictureBytes`, numbered from 0, of which it keeps only the last few), and the sizes of the
-/// files that were not whole pictures, for the failure message.
-struct WrittenPictures {
-  long count = 0;
-  std::string otherSizes;
-};
-WrittenPictures writtenPictures(const std::string& dir, const std::string& prefix, uintmax_t pictureBytes) {
-  WrittenPictures out;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    std::string name = entry.path().filename().string();
-    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() != prefix.size() + 9) continue;
-    uintmax_t size = std::filesystem::file_size(entry.path(), ec);
-    if (ec) continue;  // deleted by the far end meanwhile
-    long index = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-    if (size == pictureBytes)
-      out.count = std::max(out.count, index + 1);
-    else
-      out.otherSizes += " " + std::to_string(size);
-  }
-  return out;
-}
-
-/// Waits until something has bound a UDP port on loopback (a far end that has started).
-bool waitUdpBound(unsigned short port) {
-  for (int i = 0; i < 100; ++i) {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    if (!free) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-template <class Pred>
-bool waitFor(Pred pred, int ms) {
-  auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (Clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return pred();
-}
-
-struct FrameSink : RenderSink {
-  void render(MediaFormat* format, const void*, unsigned size) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++frames;
-    width = format->width;
-    height = format->height;
-    bytes = size;
-    layout = format->layout;
-  }
-  std::mutex mutex;
-  int frames = 0;
-  unsigned width = 0, height = 0, bytes = 0;
-  VideoLayout layout = VIDEO_LAYOUT_NONE;
-};
-
-struct KeyFrameObserver : SessionGroupObserver {
-  void onSessionCreated(SharedPtr<SessionGroup>, SharedPtr<Session>) override {}
-  void onSessionDestroyed(SharedPtr<SessionGroup>, SharedPtr<Session>) override {}
-  void onKeyFrameRequest(SharedPtr<SessionGroup>) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    times.push_back(Clock::now());
-  }
-  void onBitrateAdaptationChange(SharedPtr<SessionGroup>, BitrateChange) override {}
-  std::mutex mutex;
-  std::vector<Clock::time_point> times;
-};
-
-class Loopback : public ::testing::Test {
- protected:
-  void SetUp() override {
-    gst = peers::findProgram("gst-launch-1.0");
-    if (gst.empty()) GTEST_SKIP() << "gst-launch-1.0 is not installed";
-    engine = EngineTest::create(true);
-    ASSERT_TRUE(engine != SharedPtr<EngineTest>());
-    // The test devices: a 1000 Hz microphone, speakers the test reads, a moving test picture.
-    engine->setUseDevices(DEVICE_TYPE_MICROPHONE, false);
-    engine->setUseDevices(DEVICE_TYPE_SPEAKERS, false);
-    Zel::TestDevices::setMicrophoneFrequency(1000);
-    group = engine->createSessionGroup(nullptr, nullptr);
-    ASSERT_TRUE(group != SharedPtr<SessionGroup>());
-    Zel::TestDevices::setSpeakerTap([this](const int16_t* s, size_t n, int rate) {
-      std::lock_guard<std::mutex> lock(speakerMutex);
-      speaker.insert(speaker.end(), s, s + n);
-      speakerRate = rate;
-    });
-  }
-  void TearDown() override {
-    Zel::TestDevices::setSpeakerTap(nullptr);
-    far.stop();
-    far2.stop();
-    if (engine != SharedPtr<EngineTest>()) {
-      if (group != SharedPtr<SessionGroup>()) engine->destroySessionGroup(group, nullptr);
-      group = SharedPtr<SessionGroup>();
-      EngineTest::destroy(engine);
-      engine = SharedPtr<EngineTest>();
-    }
-  }
-  bool startFar(peers::ChildProcess& p, const std::string& pipeline) {
-    std::vector<std::string> argv{gst, "-q"};
-    std::istringstream words(pipeline);
-    for (std::string w; words >> w;) argv.push_back(w);
-    return p.start(argv, dir.path() + "/far" + std::to_string(++farCount) + ".log");
-  }
-  SharedPtr<SessionImpl> session(const SessionType& type, SharedPtr<Codec> codec) {
-    MAVOError error(MAVO_NO_ERROR);
-    SharedPtr<SessionImpl> s = SharedPtr<SessionImpl>::cast_dynamic(group->addSession(type, &error));
-    EXPECT_EQ(MAVO_NO_ERROR, error.getCode()) << error.getString();
-    if (s == SharedPtr<SessionImpl>()) return s;
-    EXPECT_TRUE(s->addReceiveCodec(codec, nullptr));
-    EXPECT_TRUE(s->addTransmitCodec(codec, nullptr));
-    return s;
-  }
-  size_t speakerSamples() {
-    std::lock_guard<std::mutex> lock(speakerMutex);
-    return speaker.size();
-  }
-
-  std::string gst;
-  peers::TempDir dir;
-  peers::ChildProcess far, far2;
-  int farCount = 0;
-  std::string farLog(int n) {
-    std::ifstream f(dir.path() + "/far" + std::to_string(n) + ".log");
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  }
-  SharedPtr<EngineTest> engine;
-  SharedPtr<SessionGroup> group;
-  std::mutex speakerMutex;
-  std::vector<int16_t> speaker;
-  int speakerRate = 0;
-  // The streaming threads call these until TearDown destroys the session group, so they live in
-  // the fixture: a test body's locals are gone by then, even when an assertion ends it early.
-  FrameSink sink;
-  KeyFrameObserver observer;
-};
 
 struct AudioCase {
   const char* name;
@@ -236,9 +22,15 @@ TEST_F(Loopback, AudioBothWaysCarriesTheTone) {
   AudioCase cases[] = {
       {"PCMU", [] { return SharedPtr<Codec>(PCMUCodec::create(nullptr)); }, "mulawenc ! rtppcmupay pt=0",
        "rtppcmudepay ! mulawdec", "application/x-rtp,media=audio,clock-rate=8000,encoding-name=PCMU,payload=0", 8000},
+      {"PCMA", [] { return SharedPtr<Codec>(PCMACodec::create(nullptr)); }, "alawenc ! rtppcmapay pt=8",
+       "rtppcmadepay ! alawdec", "application/x-rtp,media=audio,clock-rate=8000,encoding-name=PCMA,payload=8", 8000},
       {"G722", [] { return SharedPtr<Codec>(G722Codec::create(nullptr)); }, "avenc_g722 ! rtpg722pay pt=9",
        "rtpg722depay ! avdec_g722", "application/x-rtp,media=audio,clock-rate=8000,encoding-name=G722,payload=9",
        16000},
+      // The far end encodes with our libbcg729 element too: nothing stock encodes G.729.
+      {"G729A", [] { return SharedPtr<Codec>(G729ACodec::create(nullptr)); }, "vekg729aenc ! rtpg729pay pt=18",
+       "rtpg729depay ! avdec_g729", "application/x-rtp,media=audio,clock-rate=8000,encoding-name=G729,payload=18",
+       8000},
   };
   for (const AudioCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,27 +46,16 @@ TEST_F(Loopback, AudioBothWaysCarriesTheTone) {
                                   " ! rtpjitterbuffer latency=50 ! " + c.decode +
                                   " ! audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=8000"
                                   " ! filesink buffer-mode=unbuffered location=" + raw));
-    {
-      std::lock_guard<std::mutex> lock(speakerMutex);
-      speaker.clear();
-    }
     ASSERT_TRUE(waitUdpBound(farPort));
     ASSERT_TRUE(audio->startMediaReceive(nullptr, nullptr));
     MAVOError error(MAVO_NO_ERROR);
     ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", farPort, nullptr, &error)) << error.getString();
-    ASSERT_TRUE(waitFor([&] { return speakerSamples() > 24000 && readRaw(raw).size() > 16000; }, 15000))
-        << "speaker " << speakerSamples() << " far " << readRaw(raw).size();
-    std::vector<int16_t> heard;
-    int rate;
-    {
-      std::lock_guard<std::mutex> lock(speakerMutex);
-      heard.assign(speaker.end() - 16384, speaker.end());
-      rate = speakerRate;
-    }
-    EXPECT_NEAR(440.0, peakFrequency(heard, rate), 5.0);
-    std::vector<int16_t> sent = readRaw(raw);
-    sent.erase(sent.begin(), sent.end() - 8192);
-    EXPECT_NEAR(1000.0, peakFrequency(sent, 8000), 5.0);
+    ASSERT_TRUE(waitFor([&] { return dumped(audio, "received").size() > 48000 && readRaw(raw).size() > 16000; }, 15000))
+        << "received " << dumped(audio, "received").size() << " far " << readRaw(raw).size();
+    std::vector<float> heard = dumped(audio, "received");
+    heard.erase(heard.begin(), heard.end() - 32768);
+    EXPECT_NEAR(440.0, peakFrequency(heard, 48000), 5.0);
+    EXPECT_NEAR(800.0, lastTone(readRaw(raw)), 5.0);
     far.stop();
     EXPECT_TRUE(group->removeSession(SharedPtr<Session>(audio), nullptr));
   }
@@ -301,8 +82,8 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
   // cannot hear our key-frame requests (a plain udpsink), so it repeats one every second in case
   // the first is lost.
   ASSERT_TRUE(startFar(far, "videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=15/1"
-                            " ! openh264enc gop-size=15 ! rtph264pay pt=96 config-interval=-1 ! udpsink host=127.0.0.1 port=" +
-                                std::to_string(video->getLocalRTPPort())));
+                            " ! x264enc tune=zerolatency key-int-max=15 ! rtph264pay pt=96 config-interval=-1"
+                            " ! udpsink host=127.0.0.1 port=" + std::to_string(video->getLocalRTPPort())));
   MAVOError error(MAVO_NO_ERROR);
   ASSERT_TRUE(video->startMediaTransmit("127.0.0.1", farPort, nullptr, &error)) << error.getString();
   ASSERT_TRUE(waitFor([&] {
@@ -355,7 +136,9 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
   std::ifstream f(dot);
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_NE(std::string::npos, text.find("rtpbin"));
-  EXPECT_NE(std::string::npos, text.find("GstOpenh264Enc"));
+  EXPECT_NE(std::string::npos, text.find("VekH264EncBS"));
+  EXPECT_NE(std::string::npos, text.find("VekSRTPEncoder"));
+  EXPECT_EQ(std::string::npos, text.find("crypto-settings"));
 }
 
 TEST_F(Loopback, LossOnReceivedVideoAsksForKeyFramesAtMostOnceASecond) {
@@ -396,23 +179,24 @@ TEST_F(Loopback, RtcpStatisticsAgreeWithTheFarEnd) {
   ASSERT_TRUE(audio->startMediaReceive(nullptr, nullptr));
   ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", farRtp, nullptr, nullptr));
   SharedPtr<SessionGroupImpl> impl = SharedPtr<SessionGroupImpl>::cast_dynamic(group);
-  SharedPtr<MediaStatistics> stats;
+  RtpStats stats;
   ASSERT_TRUE(waitFor([&] {
     impl->updateLocalStats(nullptr);
-    stats = audio->getMediaStatistics(nullptr);
-    return stats->haveRemoteSenderReport && stats->remoteExtHighestSeq > 0 && stats->packetsReceived > 100;
+    stats = audio->getRtpStats();
+    return stats.tx_received_rb == 1 && stats.tx_last_ext_high_seq > 0 && stats.rx_pkts_recv > 100;
   }, 20000));
-  // What we received matches what the far end says it sent (loopback loses nothing), up to the
-  // packets sent since its last report.
-  // (a few may still sit in our jitter buffer when the report is read).
-  EXPECT_GE(stats->packetsReceived + 10, stats->remotePacketsSent);
-  EXPECT_LE(stats->packetsReceived, stats->remotePacketsSent + 50 * 8);
-  EXPECT_LE(stats->packetsLost, 0);
-  // The far end's receiver report on our stream: nothing lost, and the highest sequence it saw
-  // is within what we sent.
-  EXPECT_LE(stats->remotePacketsLost, 0);
-  EXPECT_EQ(0, stats->remoteFractionLost);
-  EXPECT_GT(stats->packetsSent, 0u);
+  // Loopback loses nothing: no loss either way, and the far end's highest sequence number is
+  // within what we sent.
+  EXPECT_LE(stats.rx_pkts_lost, 0);
+  EXPECT_LE(stats.tx_pkts_lost, 0);
+  EXPECT_FLOAT_EQ(0.0f, stats.tx_curr_loss);
+  EXPECT_GT(stats.tx_pkts_sent, 0);
+  EXPECT_GT(stats.tx_pkts_recv, 0);
+  EXPECT_LE(stats.tx_pkts_recv, stats.tx_pkts_sent);
+  SharedPtr<MediaStatistics> snapshot = audio->getMediaStatistics(nullptr);
+  ASSERT_TRUE(snapshot != SharedPtr<MediaStatistics>());
+  EXPECT_EQ(CODEC_TYPE_PCMU, snapshot->rx_codec->getType());
+  EXPECT_EQ(stats.rx_pkts_recv, snapshot->rx_pkts_recv);
   EXPECT_TRUE(impl->getOnDispatchRRCall());
 }
 

@@ -62,7 +62,8 @@ TEST_F(Bandwidth, SharesTruncateAndNeverWrap) {
   SharedPtr<SessionImpl> video = transmitting(SessionType::Video, h264());
   ScopedLock lock(group->getLock());
   group->updateCurrentTransmissionBitRates(50);  // less than the audio's 64 kbit/s
-  EXPECT_EQ(2, video->getAvailableBandwidth());  // 0 is handed over as 2
+  EXPECT_EQ(0, video->getAvailableBandwidth());
+  EXPECT_EQ(2, remoteOf(SessionType::Video)->get_media_bitrate());  // 0 is handed over as 2
 }
 
 TEST_F(Bandwidth, NoTransmittingVideoHandsOutNothing) {
@@ -177,10 +178,10 @@ TEST_F(Bandwidth, ReceiverReportsAdaptTheSendRate) {
     }
   }
   // The statistics reach the session also when nothing changed.
-  report->fractionLost = 7;
+  report->currentLossTenths = 70;
   fakes::FakeLayer::the().sender->answers.push_back(-1);
   group->dispatch_rr(report, Zel::MediaSessionType::video());
-  EXPECT_EQ(7, video->getMediaStatistics(nullptr)->remoteFractionLost);
+  EXPECT_FLOAT_EQ(7.0f, video->getMediaStatistics(nullptr)->tx_curr_loss);
 }
 
 TEST_F(Bandwidth, ReceiverSideClampsToTheReceiveMaximum) {

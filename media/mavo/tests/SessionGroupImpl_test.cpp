@@ -190,6 +190,8 @@ TEST_F(SessionGroupTestFixture, FarEndRequestsPassAtMostOncePerSecond) {
 TEST_F(SessionGroupTestFixture, StatisticsPassesLogEveryThirdAndFinalOnce) {
   SharedPtr<SessionImpl> video =
       transmitting(SessionType::Video, SharedPtr<Codec>(H264AVCCodec::create(96, 31, nullptr)));
+  // A snapshot names the receive codec of what the session receives now.
+  ASSERT_TRUE(video->startMediaReceive(nullptr, nullptr));
   group->setReceiverAdaptationTestMode(true, -1);
   LogCapture log;
   for (int i = 0; i < 4; ++i) group->updateLocalStats(nullptr);

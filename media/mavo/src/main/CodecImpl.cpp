@@ -67,6 +67,7 @@ std::string CodecImpl::getName() {
     case Zel::CODEC_ID_PCMU: return "PCMU";
     case Zel::CODEC_ID_G729A: return "G.729A";
     case Zel::CODEC_ID_G722: return "G.722";
+    case Zel::CODEC_ID_TELEPHONE_EVENT: return "telephone-event";
   }
   return "NONE";
 }
@@ -93,6 +94,14 @@ RefPtr<Zel::Codec> CodecImpl::createImpl(CodecType type, int payloadType, MAVOEr
   }
   if (static_cast<unsigned>(type) > CODEC_TYPE_H264) {
     MAVO_FAIL(error, MAVO_UNSUPPORTED_CODEC_TYPE, 0, "Codec type %d is unsupported", type);
+    MAVO_RETURN_TRACE(2, static_cast<const void*>(nullptr), "impl");
+    return RefPtr<Zel::Codec>();
+  }
+  // G.722.1 at 24 and 32 kbit/s: no encoder exists for this platform (Siren 16 kbit/s is
+  // another codec), so a call could never send it. Refused here rather than negotiated mute.
+  if (type == CODEC_TYPE_G7221_24K || type == CODEC_TYPE_G7221_32K) {
+    MAVO_FAIL(error, MAVO_UNSUPPORTED_CODEC_TYPE, MAVO_DETAIL_FAILURE,
+              "G.722.1 at %d kbit/s has no encoder on this platform", type == CODEC_TYPE_G7221_24K ? 24 : 32);
     MAVO_RETURN_TRACE(2, static_cast<const void*>(nullptr), "impl");
     return RefPtr<Zel::Codec>();
   }

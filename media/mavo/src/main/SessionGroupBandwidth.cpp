@@ -412,6 +412,8 @@ void SessionGroupImpl::fec_mode_changed() {
   ScopedLock lock(apiMutex_);
   if (closed_) return;
   distributeMediaBandwidth();
+  // The pipelines follow the new mode at the next update, audio-only calls included.
+  update();
 }
 
 void SessionGroupImpl::flux_set_adaption_strategy(bool use_sender_side) {

@@ -7,7 +7,8 @@
 #include "media/mavo/src/main/ConferenceInterfaceListener.h"
 #include "media/mavo/src/main/EngineImpl.h"
 #include "media/mavo/src/main/MAVOLogger.h"
-#include "media/mavo/src/main/SessionImpl.h"
+#include "media/mavo/src/main/AudioSessionImpl.h"
+#include "media/mavo/src/main/VideoSessionImpl.h"
 #include "platform/mediaengine/LayerFactory.h"
 
 namespace NUV {
@@ -313,6 +314,7 @@ bool SessionGroupImpl::close(MAVOError* error) {
   }
   localEndpoint_.reset();
   remoteEndpoint_.reset();
+  if (resilienceControl_) resilienceControl_->close();
   resilienceControl_.reset();
   RefPtr<ConferenceInterfaceListener> listener = conferenceListener_;
   conferenceListener_.reset();

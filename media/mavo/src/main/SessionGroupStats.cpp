@@ -161,16 +161,16 @@ void SessionGroupImpl::updateLocalStats(SessionType* type) {
         stats = session->getMediaStatisticsWithLock(nullptr);
       }
       const std::string mt = mst ? mst->get_media_type() : "", label = mst ? mst->get_label() : "";
-      if (stats != SharedPtr<MediaStatistics>() && stats->receiveCodec != SharedPtr<Codec>() &&
-          stats->transmitCodec != SharedPtr<Codec>()) {
+      if (stats != SharedPtr<MediaStatistics>() && stats->rx_codec != SharedPtr<Codec>() &&
+          stats->tx_codec != SharedPtr<Codec>()) {
         MAVO_DEBUG("%sMedia Statistics: Session type %s-%s, receive codec type %d, transmit codec type %d", prefix,
-                   mt.c_str(), label.c_str(), stats->receiveCodec->getType(), stats->transmitCodec->getType());
+                   mt.c_str(), label.c_str(), stats->rx_codec->getType(), stats->tx_codec->getType());
         SharedPtr<VideoStatistics> video = SharedPtr<VideoStatistics>::cast_dynamic(stats);
         if (entryType != SessionType::Audio && video != SharedPtr<VideoStatistics>())
           MAVO_DEBUG("%sMedia Statistics: Session type %s-%s, transmit frame height %u, transmit frame width %u, "
                      "receive fps %.1f, transmit fps %.1f",
-                     prefix, mt.c_str(), label.c_str(), video->transmitFrameHeight, video->transmitFrameWidth,
-                     video->receiveFrameRate, video->transmitFrameRate);
+                     prefix, mt.c_str(), label.c_str(), static_cast<unsigned>(video->tx_frame_height),
+                     static_cast<unsigned>(video->tx_frame_width), video->rx_frame_rate, video->tx_frame_rate);
       }
     }
     if (!periodic && entryType == *type) break;

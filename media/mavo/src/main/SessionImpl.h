@@ -1,11 +1,17 @@
 #pragma once
-// The media sessions as far as the engine and its session group use them: the session's type and
-// id, its library media session, its two connections and renderer, transmit state, codec lists,
-// descriptors, bandwidth and FEC figures, statistics and close. Receive and transmit start with
-// a codec and a far-end address, mute and DSCP are here in the small form the engine's tests
-// and the loopback peers need.
+// The common part of the media sessions. A session wraps its media-layer session and two
+// descriptors that it looks up in its group's endpoints each time: the local descriptor (what
+// this side receives: receive codecs, receive direction, this side's SRTP key) and the remote
+// descriptor (what it sends: transmit codecs, transmit direction, the far end's address and
+// SRTP key, send rates). A change to either takes effect at the group's next update().
 //
-// Locks: the session's own lock first, then its group's API lock (getLock()).
+// Direction convention: hold mode 3 turns a direction on and 0 off; receiving means the local
+// descriptor's mode is 2 or 3, transmitting that the remote descriptor's mode is 1 or 3.
+//
+// Locks: the session lock, then the group lock (getLock()), then the group's observer lock.
+// Operations named ...WithLock expect the caller to hold the locks they name. The statistics
+// record has a small lock of its own, taken last, so that the group can read it under its own
+// lock while reports arrive under the session lock.
 
 #include <atomic>
 #include <mutex>
@@ -13,6 +19,15 @@
 
 #include "media/mavo/src/main/Session.h"
 #include "media/mavo/src/main/SessionGroupImpl.h"
+
+// The opening of a session operation after its trace: the session lock for the rest of the
+// scope, and the refusal of a closed session with `failValue` (the error is filled).
+#define MAVO_SESSION_OPEN(failValue)            \
+  ScopedLock sessionLock_(sessionMutex_);       \
+  if (MAVO_IS_CLOSED(isClosed(error))) {        \
+    MAVO_RETURN_TRACE(3, failValue, "");        \
+    return failValue;                           \
+  }
 
 namespace NUV {
 namespace media {
@@ -26,6 +41,9 @@ class SessionImpl : public SessionTest {
 
   static std::atomic<int> numInstances;
 
+  // SessionTest
+  std::string getRemoteIP() override;
+
   // Session
   SessionType getType() override { return sessionType_; }
   int getLocalRTPPort() override;
@@ -37,48 +55,75 @@ class SessionImpl : public SessionTest {
   std::vector<SharedPtr<Codec>> getReceiveCodecList() override;
   bool startMediaReceive(CryptoParams* crypto, MAVOError* error) override;
   bool stopMediaReceive(MAVOError* error) override;
-  bool startMediaTransmit(const std::string& address, unsigned int port, CryptoParams* crypto, MAVOError* error) override;
   bool startMediaTransmit(CryptoParams* crypto, MAVOError* error) override;
-  bool stopMediaTransmit(MAVOError* error) override;
+  using Session::startMediaTransmit;
   bool setRemoteAddress(const std::string& address, unsigned int port, MAVOError* error) override;
-  bool setDSCPMarking(unsigned int rtpDscp, unsigned int rtcpDscp, MAVOError* error) override;
-  bool mute(MAVOError* error) override;
-  bool unmute(MAVOError* error) override;
+  bool setDSCPMarking(unsigned int rtp_dscp, unsigned int rtcp_dscp, MAVOError* error) override;
   bool getMuteState(bool& muted, MAVOError* error) override;
   SharedPtr<MediaStatistics> getMediaStatistics(MAVOError* error) override;
-  std::string getRemoteIP() override;
-  int getAvailableBandwidth() override { return availableBandwidth_; }
 
-  // What the session group uses
+  // Model and lifecycle
+  bool setRenderSinkWithLock(RenderSink* sink, MediaFormat* format, MAVOError* error, bool useRenderBuffer);
+  std::vector<SharedPtr<Codec>> getTransmitCodecListWithLock();
+  std::vector<SharedPtr<Codec>> getReceiveCodecListWithLock();
+  bool isValidCodecForSessionType(SharedPtr<Codec> codec);
+  bool setRemoteAddressWithLock(const std::string& address, unsigned int port, MAVOError* error);
+  /// A dotted IPv4 address other than 0.0.0.0 and 255.255.255.255 (inet_pton: no short,
+  /// octal or hexadecimal forms).
+  static bool isIPAddressValid(const std::string& address);
+  /// 1 to 65534: the RTCP port (port + 1) must exist too.
+  static bool isTransmitPortValid(unsigned int port);
+  RefPtr<Zel::MediaSessionDescriptor> getLocalDescriptor();
+  RefPtr<Zel::MediaSessionDescriptor> getRemoteDescriptor();
+  void update();
+  bool isClosed(MAVOError* error);
+  bool close(MAVOError* error);
+
+  // What the session group reads
   int getSessionId() const { return sessionId_; }
-  RefPtr<Zel::MediaSession> getMediaSession();
+  RefPtr<Zel::MediaSession> getMediaSession() { return mediaSession_; }
   bool isTransmitStarted() const { return transmitStarted_; }
   bool hasTransmitted() const { return transmitEverStarted_; }
   bool isMuted();
-  bool isTransmitting();
   bool isReceiving();
-  /// The receive state as of the group's last update, for lock-free readers.
+  bool isTransmitting();
+  /// The receive state as of the group's last update, for readers that hold no lock.
   bool isReceivingSnapshot() const { return receivingSnapshot_; }
   void refreshSnapshot();
-  RefPtr<Zel::MediaSessionDescriptor> getRemoteDescriptor();
-  RefPtr<Zel::MediaSessionDescriptor> getLocalDescriptor();
-  std::vector<SharedPtr<Codec>> getTransmitCodecListWithLock() { return transmitCodecs_; }
-  std::vector<SharedPtr<Codec>> getReceiveCodecListWithLock() { return receiveCodecs_; }
-  virtual int getMinimumRequiredSendBitRate() = 0;
+
+  // Receive and transmit (caller holds the session and the group lock)
+  bool startMediaTransmitCommon(const std::string& address, unsigned int port, CryptoParams* crypto, MAVOError* error);
+  void stopMediaTransmitCommon();
+  bool updateSRTP(RefPtr<Zel::MediaSessionDescriptor> descriptor, CryptoParams* crypto, MAVOError* error);
+  bool convertCryptoParams(CryptoParams* crypto, RefPtr<Zel::CryptoParam> param, MAVOError* error);
+  static bool sameCryptoParams(CryptoParams* crypto, RefPtr<Zel::CryptoParam> param);
+  static int mavoToZelProfile(CryptoParams::CRYPTO_PROFILE profile);
+  static void getExpectedKeySaltLen(CryptoParams::CRYPTO_PROFILE profile, int& keyLen, int& saltLen);
+
+  // Send rates (the group calls these holding its lock)
   int getFECOverhead();
   void adjustBitratesForFECOverhead(int bitrateReduction);
-  virtual void updateMaxSendBitRate(int mediaBitrate) {}
-  bool setRtpSendStats(RefPtr<Zel::AccumulatedSendStats> stats, bool logStats);
+  virtual void updateMaxSendBitRate(int mediaBitrate) = 0;
+  virtual int getMinimumRequiredSendBitRate() = 0;
+
+  // Statistics
   bool setRtpStats(RefPtr<Zel::AccumulatedStats> stats, bool logStats);
+  void setRtpStatsWithLock(RefPtr<Zel::AccumulatedStats> stats, bool logStats);
+  bool setRtpSendStats(RefPtr<Zel::AccumulatedSendStats> stats, bool logStats);
+  void setRtpSendStatsWithLock(RefPtr<Zel::AccumulatedSendStats> stats, bool logStats);
+  /// lost * 100 / (received + lost), 0 when nothing was counted.
+  static float cumulativeLoss(int received, int lost);
+  void logRtpStatsWithLock();
+  void logRtpSendStatsWithLock();
+  /// The caller holds the group lock (and, through getMediaStatistics, the session lock).
   virtual SharedPtr<MediaStatistics> getMediaStatisticsWithLock(MAVOError* error) = 0;
-  bool close(MAVOError* error);
-  bool isClosed(MAVOError* error);
+  RtpStats getRtpStats();
 
  protected:
-  bool startTransmitCommon(MAVOError* error);
-  void stopMediaTransmitCommon();
-  void fillStatistics(MediaStatistics& stats);
-  bool validCodec(SharedPtr<Codec> codec);
+  void initializeCommonStatistics(SharedPtr<MediaStatistics> stats);
+  bool populateCommonMediaStatistics(SharedPtr<MediaStatistics> stats, MAVOError* error);
+  /// The session's library media session, or null once closed (for the controls).
+  RefPtr<Zel::MediaSession> mediaSessionWithLock() { return mediaSession_; }
 
   std::atomic<bool> transmitStarted_{false};
   std::atomic<bool> transmitEverStarted_{false};
@@ -88,49 +133,19 @@ class SessionImpl : public SessionTest {
   SharedPtr<Connection> rtpConnection_;
   SharedPtr<Connection> rtcpConnection_;
   SharedPtr<SessionGroupImpl> sessionGroup_;
-  SessionType sessionType_;
+  const SessionType sessionType_;
   int sessionId_ = -1;
   std::atomic<bool> muted_{false};
   bool remoteAddressSet_ = false;
-  std::atomic<bool> receivingSnapshot_{false};
-  std::mutex statsMutex_;
-  RefPtr<Zel::AccumulatedStats> rtpStats_;
-  RefPtr<Zel::AccumulatedSendStats> rtpSendStats_;
+  std::mutex statsMutex_;  // guards rtpStats_ only
+  RtpStats rtpStats_;
   std::vector<SharedPtr<Codec>> transmitCodecs_;
   std::vector<SharedPtr<Codec>> receiveCodecs_;
   RefPtr<MAVORenderer> renderer_;
-  int availableBandwidth_ = 0;
-};
-
-class AudioSessionImpl : public SessionImpl, public AudioSession {
- public:
-  AudioSessionImpl(SessionGroupImpl* group, const SessionType& type, RefPtr<Zel::MediaSession> mediaSession,
-                   SharedPtr<Connection> rtp, SharedPtr<Connection> rtcp);
-  bool startMediaTransmit(CryptoParams* crypto, MAVOError* error) override;
-  using SessionImpl::startMediaTransmit;
-  bool stopMediaTransmit(MAVOError* error) override;
-  bool mute(MAVOError* error) override;
-  bool unmute(MAVOError* error) override;
-  int getMinimumRequiredSendBitRate() override;
-  SharedPtr<MediaStatistics> getMediaStatisticsWithLock(MAVOError* error) override;
-  bool getVad() const { return vadEnabled_; }
+  std::atomic<bool> receivingSnapshot_{false};
 
  private:
-  bool vadEnabled_ = false;
-  bool dtmfActive_ = false;
-};
-
-class VideoSessionImpl : public SessionImpl, public VideoSession {
- public:
-  VideoSessionImpl(SessionGroupImpl* group, const SessionType& type, RefPtr<Zel::MediaSession> mediaSession,
-                   SharedPtr<Connection> rtp, SharedPtr<Connection> rtcp);
-  bool startMediaTransmit(CryptoParams* crypto, MAVOError* error) override;
-  using SessionImpl::startMediaTransmit;
-  bool stopMediaTransmit(MAVOError* error) override;
-  bool unmute(MAVOError* error) override;
-  int getMinimumRequiredSendBitRate() override;
-  void updateMaxSendBitRate(int mediaBitrate) override;
-  SharedPtr<MediaStatistics> getMediaStatisticsWithLock(MAVOError* error) override;
+  bool addCodec(SharedPtr<Codec> codec, bool receive, MAVOError* error);
 };
 
 }  // namespace rtp

@@ -6,6 +6,7 @@
 #include "plugins/audio/src/audio/duplexaudio/duplexaudiodeviceprovider.h"
 #include "plugins/audio/src/audio/duplexaudio/gstduplexaudiosink.h"
 #include "plugins/audio/src/audio/duplexaudio/gstduplexaudiosrc.h"
+#include "plugins/audio/src/audio/g729/vekg729aenc.h"
 #include "plugins/audio/src/audio/vad/mavovad.h"
 #include "plugins/audio/src/audio/vekaudioconvert.h"
 #include "plugins/audio/src/audio/vekaudioplugin.h"
@@ -57,6 +58,7 @@ gboolean vekaudio_register_elements(GstPlugin* plugin) {
          gst_element_register(plugin, "vekdtmfadd", GST_RANK_NONE, VEK_TYPE_DTMFADD) &&
          gst_element_register(plugin, "vekhexumvad", GST_RANK_NONE, VEK_TYPE_HEXUM_VAD) &&
          gst_element_register(plugin, "mavovad", GST_RANK_NONE, MAVO_TYPE_VAD) &&
+         gst_element_register(plugin, "vekg729aenc", GST_RANK_NONE, VEK_TYPE_G729A_ENC) &&
          gst_device_provider_register(plugin, "duplexaudiodeviceprovider", GST_RANK_NONE,
                                       DUPLEX_TYPE_AUDIO_DEVICE_PROVIDER);
 }

@@ -24,6 +24,29 @@ std::string allowedCapturePath(const char* name) {
 
 }  // namespace
 
+void TestEchoPath::Played(const float* samples, int n) {
+  std::lock_guard<std::mutex> guard(mLock);
+  mPending.insert(mPending.end(), samples, samples + n);
+  while (mPending.size() > 9600) mPending.pop_front();
+}
+
+void TestEchoPath::AddTo(float* samples, int n) {
+  std::lock_guard<std::mutex> guard(mLock);
+  for (int k = 0; k < n && !mPending.empty(); ++k) {
+    samples[k] += mGain * mPending.front();
+    mPending.pop_front();
+  }
+}
+
+float TestEchoPath::GainFromEnvironment() {
+  const char* text = std::getenv(kEchoVariable);
+  if (!text || !*text) return 0.0f;
+  char* end = nullptr;
+  const double db = std::strtod(text, &end);
+  if (end == text || db > 0.0) return 0.0f;
+  return float(std::pow(10.0, db / 20.0));
+}
+
 TestHelpers::TestHelpers(TestHelpersType type, AudioRingbuffer* ringbuffer) : mType(type), mRing(ringbuffer) {
   mClock = ringbuffer ? ringbuffer->GetClock() : nullptr;
 }
@@ -101,6 +124,7 @@ void TestHelpers::Record(std::deque<std::vector<float>>& queue, std::vector<floa
 int TestHelpers::Read(int n) {
   std::vector<float> block(size_t(std::max(n, 0)), 0.0f);
   const int ok = mRing->Read(reinterpret_cast<unsigned char*>(block.data()), n * 4);
+  if (mEcho) mEcho->Played(block.data(), n);
   Record(mReadBlocks, std::move(block));
   return ok;
 }
@@ -110,6 +134,7 @@ int TestHelpers::WriteSine(int rate, int n) {
   for (int k = 0; k < n; ++k)
     block[k] = float(0.7 * std::sin(2.0 * M_PI * 800.0 * double(mTonePosition + k) / double(rate)));
   mTonePosition += n;
+  if (mEcho) mEcho->AddTo(block.data(), n);
   const int ok = mRing->Write(reinterpret_cast<const unsigned char*>(block.data()), n * 4);
   Record(mWrittenBlocks, std::move(block));
   return ok;
@@ -120,6 +145,7 @@ int TestHelpers::WriteFileData(int n) {
   std::vector<float> block(size_t(std::max(n, 0)), 0.0f);
   const size_t got = std::fread(block.data(), sizeof(float), block.size(), mFile);
   if (got < block.size()) mFileHasData = false;
+  if (mEcho) mEcho->AddTo(block.data(), n);
   const int ok = mRing->Write(reinterpret_cast<const unsigned char*>(block.data()), n * 4);
   Record(mWrittenBlocks, std::move(block));
   return ok;

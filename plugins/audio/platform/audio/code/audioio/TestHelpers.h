@@ -6,6 +6,10 @@
 //
 // A capture name is opened as a raw float file only when it lies inside the folder named by
 // VEKAUDIO_TEST_DEVICE_DIR; any other name plays the tone.
+//
+// An echo path (TestEchoPath) feeds what the playout consumes back into what the capture
+// delivers, at a fixed gain: the acoustic echo of a loudspeaker into a microphone, for tests of
+// the echo canceller.
 #pragma once
 
 #include <gst/gst.h>
@@ -14,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +27,24 @@
 #include "plugins/audio/platform/audio/code/audioio/AudioRingbuffer.h"
 
 enum TestHelpersType { TEST_HELPER_CAPTURE = 0, TEST_HELPER_PLAYOUT = 1 };
+
+// The loudspeaker-to-microphone path of the test device: playout samples in, the same samples
+// times `gain` out to the capture, at most 200 ms behind (older ones are dropped).
+class TestEchoPath {
+ public:
+  explicit TestEchoPath(float gain) : mGain(gain) {}
+  void Played(const float* samples, int n);
+  // Adds the echo due now to `samples`.
+  void AddTo(float* samples, int n);
+  // The gain of VEKAUDIO_TEST_DEVICE_ECHO_DB (a level in dB, at most 0), or 0 when unset.
+  static float GainFromEnvironment();
+  static constexpr const char* kEchoVariable = "VEKAUDIO_TEST_DEVICE_ECHO_DB";
+
+ private:
+  std::mutex mLock;
+  std::deque<float> mPending;
+  float mGain;
+};
 
 // The quality figures of the playout helper's recording.
 struct AudioMetrics {
@@ -62,6 +85,7 @@ class TestHelpers {
   static AudioMetrics ComputeMetrics(const std::vector<float>& samples, uint64_t period_ns, int samples_per_period);
 
   void SetRecordLimit(size_t blocks) { mRecordLimit = blocks; }
+  void SetEchoPath(std::shared_ptr<TestEchoPath> path) { mEcho = std::move(path); }
   std::vector<float> ReadSamples() const;     // every kept block read, in order
   std::vector<float> WrittenSamples() const;  // every kept block written, in order
   bool FileMode() const { return mFileMode; }
@@ -93,4 +117,5 @@ class TestHelpers {
   bool mFileMode = false;
   bool mFileHasData = false;
   std::atomic<uint64_t> mBlocksDone{0};
+  std::shared_ptr<TestEchoPath> mEcho;
 };

@@ -15,6 +15,11 @@ TestInterface::TestInterface(int engineRate, int blockMs, GstClock* clock) : Dev
   mPlayoutHelper.reset(new TestHelpers(TEST_HELPER_PLAYOUT, mPlayoutRing.get()));
   ConfigureCapture(engineRate, blockMs, DEVICE_DATA_FLOAT, RINGBUFFER_PRIORITY_WAIT);
   ConfigurePlayout(engineRate, blockMs, DEVICE_DATA_FLOAT, RINGBUFFER_PRIORITY_NONE);
+  if (const float gain = TestEchoPath::GainFromEnvironment()) {
+    auto echo = std::make_shared<TestEchoPath>(gain);
+    mCaptureHelper->SetEchoPath(echo);
+    mPlayoutHelper->SetEchoPath(echo);
+  }
 }
 
 TestInterface::~TestInterface() {

@@ -1,5 +1,7 @@
 // The software test device: capture plays an 800 Hz tone (or a raw float file), playout
-// consumes the signal, each paced by a timer thread on the pipeline clock. Both directions run
+// consumes the signal, each paced by a timer thread on the pipeline clock. With
+// VEKAUDIO_TEST_DEVICE_ECHO_DB set (for example -6), the playout is fed back into the capture
+// at that level, as a loudspeaker would be heard by the microphone. Both directions run
 // at the engine rate with float samples, so the rate converters pass samples through.
 #pragma once
 
