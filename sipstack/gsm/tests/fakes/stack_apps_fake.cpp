@@ -6,6 +6,7 @@
 
 #include "sipstack/common/plat_api.h"
 #include "sipstack/gsm/gsm_apps.h"
+#include "sipstack/gsm/gsm_sip_services.h"
 
 namespace gsmtest {
 namespace {
@@ -36,3 +37,5 @@ void platGetSISProtocolVer(uint32_t* major, uint32_t* minor, uint32_t* additiona
   if (additional) *additional = 0;
   if (name) name[0] = '\0';
 }
+
+int sip_regmgr_get_cc_mode() { return gsmtest::apps().cc_mode; }

@@ -1,7 +1,8 @@
 #pragma once
-// Recording stand-ins for the dial plan, KPML, remote call control and Do Not Disturb, and the
-// host calls the call machines make (wireless, headset, server protocol version): each records
-// its calls and answers what the test sets.
+// Recording stand-ins for the dial plan, KPML, remote call control and Do Not Disturb, the
+// host calls the call machines make (wireless, headset, server protocol version) and the
+// registration manager's call-control mode: each records its calls and answers what the test
+// sets.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@ struct StackAppsFake {
   bool wlan_active = false;
   int headset_status = 1;
   int sis_major = 0;
+  int cc_mode = 2;        // call-control mode as the registration manager gives it (2: none active)
 
   // What the machines did.
   std::vector<uint16_t> abbrdial_calls;
