@@ -156,6 +156,7 @@ GsmHarness::GsmHarness() {
   zprPreInit();
   zprTimerUseManualClock(TRUE);
   reset_line_manager();
+  reset_media_fake();
   reset_stack_apps();
   ui_posts().clear();
   set_text(CFGID_LINE_Name, "1001");
@@ -184,6 +185,7 @@ GsmHarness::~GsmHarness() {
   zprDestroyMessageQueue(gsm_queue_);
   zprTimerUseManualClock(FALSE);
   reset_line_manager();
+  reset_media_fake();
   fsmdef_set_random_source(nullptr);
 }
 

@@ -66,5 +66,7 @@ struct LineManagerFake {
 /// The fake's state (reset by the harness for every test).
 LineManagerFake& lm();
 void reset_line_manager();
+/// Forgets the media entries of every call (media_fake.cpp).
+void reset_media_fake();
 
 }  // namespace gsmtest
