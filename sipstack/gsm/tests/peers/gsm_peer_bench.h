@@ -207,10 +207,14 @@ class GsmPeerBench {
       argv.push_back(key);
       argv.push_back(value);
     }
+    sipp_status_ = -1;
     ASSERT_TRUE(sipp_.start(argv, base + ".log"));
   }
   /// SIPp's exit status once it ended (0: its scenario ran through), -1 while it runs.
-  int sipp_status() { return siptest::exit_status(sipp_.pid()); }
+  int sipp_status() {
+    if (sipp_status_ == -1) sipp_status_ = siptest::exit_status(sipp_.pid());
+    return sipp_status_;
+  }
   /// What SIPp logged about its messages (for failure reports).
   std::string sipp_messages() const {
     std::ifstream in(log_path("-sipp-messages.log"));
@@ -247,6 +251,7 @@ class GsmPeerBench {
   std::unique_ptr<siptest::Harness> harness_;
   zprMsgQueue_t gsm_queue_ = nullptr;
   peers::ChildProcess sipp_;
+  int sipp_status_ = -1;
 };
 
 }  // namespace gsmtest
