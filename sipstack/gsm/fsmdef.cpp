@@ -459,6 +459,14 @@ void fsmdef_publish_call_view(const fsmdef_dcb_t* dcb) {
   s_views[dcb - s_dcbs].store(view, std::memory_order_release);
 }
 
+boolean fsmdef_call_views_idle() {
+  for (const auto& slot : s_views) {
+    const uint32_t view = slot.load(std::memory_order_acquire);
+    if ((view & 0xFFFF) != 0 && ((view >> 16) & 0x1F) != FSMDEF_S_IDLE) return FALSE;
+  }
+  return TRUE;
+}
+
 boolean fsmdef_call_view_talking(uint16_t call_id) {
   if (call_id == 0) return FALSE;
   for (const auto& slot : s_views) {
