@@ -38,6 +38,23 @@ int vcmDtmfBurst(int digit, int direction, int duration);
 int vcmGetVideoMaxSupportedProfile(int interface_type);
 int vcmGetVideoMaxSupportedPacketizationMode(int interface_type);
 void platGetSISProtocolVer(uint32_t* major, uint32_t* minor, uint32_t* additional, char* name);
+
+// ---- What the call state machines ask of the host (the softphone service). ----
+/// Status of an audio device (1 = headset): 1 active, 0 not active, -1 unknown.
+int platGetAudioDeviceStatus(int device);
+void platSetSpeakerMode(boolean on);
+/// Whether a wireless network is in use (which switches on call admission control).
+boolean platWlanISActive();
+/// True when the media service takes the bandwidth request of a session.
+boolean vcmAllocateBandwidth(uint32_t session, int sessions);
+void vcmActivateWlan(boolean on);
+/// The current bandwidth of a media capability.
+uint32_t vcmGetModifiedBandwidthForCall(int cap_index);
+/// Fills the two 256-byte RTP statistics texts of a stream.
+void vcmGetRtpStats(int cap_index, uint16_t group_id, int32_t refid, uint32_t call_handle, char* rx_stats,
+                    char* tx_stats);
+/// Encoder control of a call's media (0: picture fast update, a key-frame request).
+void vcmMediaControl(uint32_t call_handle, int control);
 /// Stores the call-control server's protocol version (name: the option tag it came with, or null).
 void platSetSISProtocolVer(uint32_t major, uint32_t minor, uint32_t additional, const char* name);
 /// Empties both texts in this program (credentials come through the configuration).

@@ -175,3 +175,12 @@ ZPR_WEAK void platAddCallControlClassifiers(uint32_t, uint16_t, uint32_t, uint16
 }
 ZPR_WEAK void platRemoveCallControlClassifiers() { buginf("platRemoveCallControlClassifiers\n"); }
 ZPR_WEAK void platThreadExit() {}
+
+ZPR_WEAK int platGetAudioDeviceStatus(int) { return 1; }
+ZPR_WEAK void platSetSpeakerMode(boolean on) { buginf("platSetSpeakerMode(%d) called.\n", on ? 1 : 0); }
+ZPR_WEAK boolean platWlanISActive() { return FALSE; }
+ZPR_WEAK boolean vcmAllocateBandwidth(uint32_t, int) { return TRUE; }
+ZPR_WEAK void vcmActivateWlan(boolean) {}
+ZPR_WEAK uint32_t vcmGetModifiedBandwidthForCall(int) { return 0; }
+ZPR_WEAK void vcmGetRtpStats(int, uint16_t, int32_t, uint32_t, char*, char*) {}
+ZPR_WEAK void vcmMediaControl(uint32_t, int) {}

@@ -27,6 +27,7 @@
 #define CC_MAX_DIALSTRING_LEN 512
 #define CC_GCID_LEN 129
 #define CC_RTP_STATS_LEN 256
+#define CC_MAX_PARK_NUMBER_LEN 128
 
 typedef enum {
   CC_MSG_SETUP = 0,
@@ -86,16 +87,33 @@ typedef enum {
   CC_CAUSE_NO_RESUME = 25,
   CC_CAUSE_NO_MEDIA = 26,
   CC_CAUSE_REQUEST_PENDING = 27,
+  CC_CAUSE_INVALID_PARTICIPANT = 28,
+  CC_CAUSE_NO_CONF_BRIDGE = 29,
+  CC_CAUSE_MAX_PARTICIPANT = 30,
+  CC_CAUSE_KEY_NOT_ACTIVE = 31,
   CC_CAUSE_TEMP_NOT_AVAILABLE = 32,
   CC_CAUSE_REMOTE_SERVER_ERROR = 33,
+  CC_CAUSE_BARGE = 34,
+  CC_CAUSE_CBARGE = 35,
   CC_CAUSE_NOT_FOUND = 36,
   CC_CAUSE_RCC_SUCCESS = 37,
   CC_CAUSE_RCC_FAILED = 38,
+  CC_CAUSE_SECURITY_FAILURE = 39,
+  CC_CAUSE_MONITOR = 40,
+  CC_CAUSE_RELAY = 41,
   CC_CAUSE_UI_STATE_BUSY = 42,
   CC_SIP_CAUSE_ANSWERED_ELSEWHERE = 43,
+  CC_CAUSE_RETRIEVED = 44,
+  CC_CAUSE_FORWARDED = 45,
+  CC_CAUSE_ABANDONED = 46,
+  CC_CAUSE_XFER_LOCAL_WITH_DIALSTRING = 47,
+  CC_CAUSE_BW_OK = 48,
+  CC_CAUSE_ONHOOK_FEAT_COMP = 49,
   CC_CAUSE_RESP_TIMEOUT = 50,
   CC_CAUSE_SERV_ERR_UNAVAIL = 51,
   CC_CAUSE_REMOTE_DISCONN_REQ_PLAYTONE = 52,
+  CC_CAUSE_CMC_REQUEST = 53,
+  CC_CAUSE_FAC_REQUEST = 54,
   CC_CAUSE_CALL_PREMPTED_BY_UA = 55,
   CC_CAUSE_CALL_PREMPTED_BY_NETWORK = 56,
   CC_CAUSE_MAX = 57
@@ -105,36 +123,105 @@ typedef enum {
   CC_FEATURE_NONE = 0,
   CC_FEATURE_HOLD = 1,
   CC_FEATURE_RESUME = 2,
+  CC_FEATURE_OFFHOOK = 3,
   CC_FEATURE_NEW_CALL = 4,
+  CC_FEATURE_REDIAL = 5,
+  CC_FEATURE_ONHOOK = 6,
+  CC_FEATURE_KEYPRESS = 7,
+  CC_FEATURE_DIAL = 8,
   CC_FEATURE_XFER = 9,
+  CC_FEATURE_CFWD_ALL = 10,
   CC_FEATURE_END_CALL = 11,
+  CC_FEATURE_ANSWER = 12,
   CC_FEATURE_INFO = 13,
   CC_FEATURE_CONF = 14,
+  CC_FEATURE_PRIVACY = 15,
   CC_FEATURE_CALL_PARK = 16,
   CC_FEATURE_JOIN = 17,
+  CC_FEATURE_MEETME = 18,
+  CC_FEATURE_CALL_PICKUP = 19,
+  CC_FEATURE_LST_CALL_PICKUP = 20,
+  CC_FEATURE_GRP_CALL_PICKUP = 21,
   CC_FEATURE_RMLIST = 22,
   CC_FEATURE_CALLBACK = 23,
+  CC_FEATURE_BARGE = 24,
+  CC_FEATURE_CBARGE = 25,
   CC_FEATURE_MCID = 26,
+  CC_FEATURE_DIR_XFER = 27,
   CC_FEATURE_SELECT = 28,
   CC_FEATURE_CONFLIST = 29,
   CC_FEATURE_IMM_DIVERT = 30,
   CC_FEATURE_WAMB = 31,
+  CC_FEATURE_INTERCOM = 32,
+  CC_FEATURE_HLOG = 33,
   CC_FEATURE_MOBILITY = 34,
+  CC_FEATURE_SETWATCH = 35,
+  CC_FEATURE_TRANS_MANAGE = 36,
+  CC_FEATURE_DIV_ALL = 37,
+  CC_FEATURE_TRANS_ASSIST = 38,
+  CC_FEATURE_INTERCEPT = 39,
+  CC_FEATURE_TANSTOVMAIL = 40,
+  CC_FEATURE_SPEEDDIAL = 41,
+  CC_FEATURE_ABBRDIAL = 42,
+  CC_FEATURE_MESSAGES = 43,
+  CC_FEATURE_SWAP = 44,
+  CC_FEATURE_SDBLF = 45,
+  CC_FEATURE_DPARKBLF = 46,
+  CC_FEATURE_BLIND_XFER_WITH_DIALSTRING = 47,
+  CC_FEATURE_BSPACE = 48,
   CC_FEATURE_CANCEL = 49,
+  CC_FEATURE_DIALSTR = 50,
+  CC_FEATURE_OFFHOOK_ABBRDIAL = 51,
+  CC_FEATURE_UPD_SESSION_MEDIA_CAP = 52,
   CC_FEATURE_RECORD = 53,
   CC_FEATURE_STOP_RECORD = 54,
   CC_FEATURE_RM_CONF_PARTICIPANT = 55,
+  CC_FEATURE_MLPP_CALL = 56,
+  CC_FEATURE_MLPP_DIAL1 = 57,
+  CC_FEATURE_MLPP_DIAL2 = 58,
+  CC_FEATURE_MLPP_DIAL3 = 59,
+  CC_FEATURE_MLPP_DIAL4 = 60,
+  CC_FEATURE_MLPP_DIAL5 = 61,
   CC_FEATURE_AUTH_INFO = 62,
+  CC_FEATURE_SEND_GENERIC_SOFTKEY_EVENT = 63,
+  CC_FEATURE_JNI_MAX = 64,
   CC_FEATURE_NEW_MEDIA = 65,
   CC_FEATURE_UPDATE = 66,
   CC_FEATURE_CALLINFO = 67,
   CC_FEATURE_BLIND_XFER = 68,
+  CC_FEATURE_NON_BRIXA_CFWDALL = 69,
   CC_FEATURE_NOTIFY = 70,
+  CC_FEATURE_SUBSCRIBE = 71,
   CC_FEATURE_B2BCONF = 72,
   CC_FEATURE_B2BJOIN = 73,
+  CC_FEATURE_HOLD_REVERSION = 74,
+  CC_FEATURE_GENERIC = 75,
+  CC_FEATURE_APP_GENERIC = 76,
+  CC_FEATURE_RESUME_SHR_LINE = 77,
+  CC_FEATURE_TALKBACK = 78,
+  CC_FEATURE_SAC = 79,
+  CC_FEATURE_BLF_ALERT_TONE = 80,
+  CC_FEATURE_REQPENDTMREXP = 81,
+  CC_FEATURE_NUMBER = 82,
+  CC_FEATURE_URL = 83,
+  CC_FEATURE_REDIRECT = 84,
+  CC_FEATURE_RINGBACKDELAYTMREXP = 85,
+  CC_FEATURE_CALL_PRESERVATION = 86,
+  CC_FEATURE_DND_SET_RINGER = 87,
+  CC_FEATURE_UPD_MEDIA_CAP = 88,
+  CC_FEATURE_PARKED = 89,
+  CC_FEATURE_PARK_RETRIEVED = 90,
+  CC_FEATURE_PARK_REMINDER = 91,
+  CC_FEATURE_PARK_ABANDONED = 92,
+  CC_FEATURE_PARK_FORWARDED = 93,
+  CC_FEATURE_CAC_PASSED = 94,
+  CC_FEATURE_CAC_FAILED = 95,
+  CC_FEATURE_TOGGLE_TO_SILENT_MONITORING = 96,
+  CC_FEATURE_TOGGLE_TO_WHISPER_COACHING = 97,
   CC_FEATURE_FAST_PIC_UPD = 98,
   CC_FEATURE_UNDEFINED = 99,
-  CC_FEATURE_MAX = 100
+  CC_FEATURE_MAX = 100,
+  CC_FEATURE_UNUSED_101 = 101,  // the last id of the 102-value space (no name)
 } cc_features_t;
 
 typedef struct {
@@ -178,6 +265,8 @@ typedef struct {
   uint32_t called_number_type;
   uint16_t call_instance_id;
   cc_mlpp_info_t mlpp;
+  uint32_t call_type;  // 1 incoming, 2 outgoing, 3 forwarded; 0 not known
+  string_t referred_by;  // a call to a transfer target: the transferor's Referred-By; else empty
 } cc_caller_id_t;
 
 typedef struct {
@@ -218,6 +307,7 @@ enum {
   CC_CALLINFO_ABBRDIAL = 5,
   CC_CALLINFO_CALLINFO = 7,
   CC_CALLINFO_GLOBAL = 8,
+  CC_CALLINFO_REPLACES = 6,  // sent: the call replaces (takes over) the shared-line call of dialog_ref
   CC_CALLINFO_JOIN = 9,  // received: the call joins the call of dialog_ref (its caller cannot REFER)
   CC_CALLINFO_TALKBACK = 10,
   CC_CALLINFO_SILENT = 11,
@@ -242,17 +332,25 @@ typedef struct {
   char global_call_id[CC_GCID_LEN];
   uint16_t prim_call_id;
   uint32_t hold_resume_reason;
+  uint32_t redirect[4];  // the SETUP's redirect block for calls made for the far end
 } cc_feature_data_newcall_t;
 
+/// HOLD and UPDATE: the hold-form SDP, the hold information (purpose CC_CALLINFO_HOLD with the
+/// hold reason in flags, and the swap and protect marks) and the call's RTP statistics.
 typedef struct {
   cc_msg_body_info_t msg_body;
   cc_call_info_t call_info;
+  cc_rtp_stats_t rtp_stats;
 } cc_feature_data_hold_t;
 
+/// RESUME and NEW_MEDIA: a leading cause (CC_CAUSE_CONF marks a conference resume), the offer,
+/// the call information (purpose CC_CALLINFO_RESUME for a plain resume, CC_CALLINFO_TALKBACK,
+/// CC_CALLINFO_SILENT or CC_CALLINFO_COACHING; none for a re-offer) and the RTP statistics.
 typedef struct {
   uint32_t cause;
   cc_msg_body_info_t msg_body;
   cc_call_info_t call_info;
+  cc_rtp_stats_t rtp_stats;
 } cc_feature_data_resume_t;
 
 typedef struct {
@@ -264,21 +362,33 @@ typedef struct {
   char global_call_id[CC_GCID_LEN];
 } cc_feature_data_xfer_t;
 
-/// A shared-line dialog as the server reports it (NOTIFY with event type 2): who is on the
-/// call and in which state, for the line's call plane.
+/// A shared-line dialog as the dialog manager reports it (NOTIFY of subscription kind 2): who is
+/// on the call and in which state, for the line's call plane.
 typedef struct {
-  uint32_t event_type;   // 2: a shared-line dialog
-  char remote_user[65];  // user part of the remote identity's sip URL
-  char local_user[65];
-  char remote_display[64];
-  char gci[129];         // global call id
-  uint32_t state;        // 1 trying ... 4 confirmed, 5 terminated; 0 when the dialog ended
-  uint32_t call_instance_id;
-  uint32_t orientation;  // 2 To, 1 From, 0 unspecified
-  uint32_t direction;    // 1 recipient
-  uint32_t lock;         // 0 unlocked, 1 locked, 2 remote-locked
-  uint32_t flags;        // bit 0 local, 1 not rendering, 2 no identity, 3 show number, 4 replaces
+  char remote_name[64];        // display name of the dialog's remote party
+  char remote_number[64];      // user part of the dialog's remote target URI
+  char remote_alt_number[64];  // user part of the remote identity URI
+  uint32_t dialog_state;       // 1 trying ... 4 confirmed, 5 terminated; 0 when the dialog ended
+  uint16_t call_instance_id;   // call instance on the line
+  int32_t orientation;         // 1 the remote party called, 2 the remote party was called
+  uint32_t initiator;          // 0: the remote party is the called party; else the calling party
+  int32_t lock_state;          // 0 free, 1 selected, 2 locked by its owner
+  uint32_t dialog_flags;       // CC_DIALOG_FLAG_* bits
+  char gcid[CC_GCID_LEN];      // global call id
 } cc_dialog_notify_t;
+
+// Bits of a shared-line dialog's dialog_flags.
+enum {
+  CC_DIALOG_FLAG_LOCAL = 0x01,
+  CC_DIALOG_FLAG_HELD = 0x02,          // the device does not render the media
+  CC_DIALOG_FLAG_PRIVATE = 0x04,       // no remote identity
+  CC_DIALOG_FLAG_SHOW_NUMBER = 0x08,
+  CC_DIALOG_FLAG_REPORT_IN_DND = 0x10,  // shown even while do-not-disturb hides calls
+  CC_DIALOG_FLAG_REPLACES = 0x20,
+};
+
+/// Kinds of a FEATURE NOTIFY (its subscription field).
+enum { CC_SUBSCRIPTIONS_XFER = 1, CC_SUBSCRIPTIONS_DIALOG = 2, CC_SUBSCRIPTIONS_REMOTECC = 6 };
 
 typedef struct {
   uint32_t subscription;
@@ -287,14 +397,55 @@ typedef struct {
   uint32_t response_code;
   uint16_t related_call_id;
   uint8_t final;
-  uint32_t notified_feature;
-  cc_dialog_notify_t dialog;  // subscription 2 (shared-line dialog) only
+  uint32_t notified_feature;  // kind 6: the remote-call-control request's feature
+  uint32_t lock_state;        // kind 6 SELECT: 1 locked (selected), 2 unlocked, 3 remote-locked
+  cc_dialog_notify_t dialog;  // kind 2 (shared-line dialog) only
 } cc_feature_data_notify_t;
 
-/// B2BJOIN: the call whose dialog is joined to the call of the message (the consultative one).
+/// B2BJOIN: the call whose dialog is joined to the call of the message (the consultative one),
+/// and the call that asks for the join.
 typedef struct {
   uint16_t join_target_call_id;
+  uint16_t call_id;
 } cc_feature_data_b2bjoin_t;
+
+/// END_CALL: why the call ends.
+typedef struct {
+  uint32_t cause;
+  uint8_t flag;
+} cc_feature_data_endcall_t;
+
+/// PARKED: the park slot's number.
+typedef struct {
+  char park_number[CC_MAX_PARK_NUMBER_LEN];
+} cc_feature_data_parked_t;
+
+/// HOLD_REVERSION and PARK_REMINDER: the reminder interval in seconds (negative: none).
+typedef struct {
+  int32_t interval;
+} cc_feature_data_hold_reversion_t;
+
+/// UPD_MEDIA_CAP and UPD_SESSION_MEDIA_CAP: which capability changed and why, its bandwidth,
+/// and the video direction wanted for the session (cc_sdp_direction_t).
+typedef struct {
+  uint32_t cap_index;
+  int32_t update_reason;  // 1 bandwidth, 2 capability
+  uint32_t bandwidth;
+  uint32_t video_pref;
+} cc_feature_data_media_cap_t;
+
+/// ABBRDIAL and OFFHOOK_ABBRDIAL: the speed-dial index, whether the user interface is to show
+/// the dialling state, and digits already collected.
+typedef struct {
+  uint16_t index;
+  uint8_t ui_state_flag;
+  char dialstring[CC_MAX_DIALSTRING_LEN];
+} cc_feature_data_abbrdial_t;
+
+/// IMM_DIVERT and other features that carry one byte.
+typedef struct {
+  uint8_t flag;
+} cc_feature_data_byte_t;
 
 /// MLPP AUTH INFO: credentials the user gave for a precedence call. Both strings are owned by
 /// the message (allocated with zpr_malloc; the password is wiped when freed); either may be null.
@@ -351,7 +502,7 @@ enum {
 };
 
 typedef union {
-  cc_feature_data_newcall_t newcall;
+  cc_feature_data_newcall_t newcall;  // NEW_CALL; JOIN: join_target_call_id names the other call, cause why
   cc_feature_data_hold_t hold;      // HOLD, UPDATE
   cc_feature_data_resume_t resume;  // RESUME, NEW_MEDIA
   cc_feature_data_xfer_t xfer;      // XFER, BLIND_XFER
@@ -362,6 +513,12 @@ typedef union {
   cc_feature_data_select_t select;      // SELECT
   cc_feature_data_auth_info_t auth_info;  // MLPP AUTH INFO
   cc_feature_data_rm_participant_t rm_participant;  // REMOVE CONF PARTICIPANT
+  cc_feature_data_endcall_t endcall;                // END_CALL
+  cc_feature_data_parked_t parked;                  // PARKED
+  cc_feature_data_hold_reversion_t hold_reversion;  // HOLD_REVERSION, PARK_REMINDER
+  cc_feature_data_media_cap_t media_cap;            // UPD_MEDIA_CAP, UPD_SESSION_MEDIA_CAP
+  cc_feature_data_abbrdial_t abbrdial;              // ABBRDIAL, OFFHOOK_ABBRDIAL
+  cc_feature_data_byte_t byte;                      // IMM_DIVERT
 } cc_feature_data_t;
 
 typedef struct {

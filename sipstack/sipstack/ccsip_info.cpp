@@ -10,6 +10,7 @@
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/strlib.h"
 #include "sipstack/common/zpr_string.h"
+#include "sipstack/gsm/lsm.h"
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
 #include "sipstack/src-common/ui_notify.h"

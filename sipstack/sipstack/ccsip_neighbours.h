@@ -12,6 +12,8 @@
 
 #include "sipstack/common/zpr_ipaddr.h"
 #include "sipstack/common/zpr_types.h"
+#include "sipstack/gsm/gsm_api.h"
+#include "sipstack/gsm/gsm_sub.h"
 #include "sipstack/sipstack/ccsip_atomic.h"
 #include "sipstack/sipstack/ccsip_ccb.h"
 #include "sipstack/sipstack/httpish.h"
@@ -231,21 +233,7 @@ typedef struct {
   void* transaction_timer_data;
 } sip_subs_record_head_t;
 
-/// Result callback and request of an alarm subscription (event package 9).
-typedef struct {
-  int32_t request_id;
-  int32_t status;
-} sip_sub_result_t;
-typedef void (*sip_sub_result_cb)(const sip_sub_result_t* result);
-typedef struct {
-  int32_t event_package;
-  int32_t subscription_id;
-  int32_t request_id;
-  int32_t duration;
-  sip_sub_result_cb result_cb;
-  void* event_body;  // sip_event_body_rec_t*, the subscription manager's once posted
-  uint8_t body_attached;
-} sip_sub_request_t;
+// The subscription request record (sip_sub_request_t) and sub_int_subscribe: sipstack/gsm/gsm_sub.h.
 // What the dispatch hands the subscription manager, PUBLISH and remote call control (they
 // borrow the message; 0 handled, -1 not).
 int subsmanager_handle_ev_sip_subscribe(sip_message_rec_t* message, int method, int in_dialog);
@@ -259,13 +247,4 @@ void* find_scb_by_callid(const char* call_id, int* index);
 /// The unsolicited-NOTIFY transaction with this Call-ID, or null.
 void* find_tcb_by_sip_callid(const char* call_id);
 
-// ---- transfer records of the call state machines ----
-void* fsmxfr_get_xcb_by_call_id(uint16_t call_id);
-/// The transfer type of the call's transfer record (2 when there is none).
-int fsmxfr_get_xfr_type(uint16_t call_id);
-/// Call control releases a preempted call; true when only the SIP side was told and the call
-/// waits for its release.
-boolean fsmutil_handle_preemption(uint16_t call_id);
-
-/// Copies and posts a subscription request to the subscription manager: 0 posted, 1 not.
-int sub_int_subscribe(const sip_sub_request_t* request);
+// The call machines' transfer records and preemption: sipstack/gsm/gsm_api.h.

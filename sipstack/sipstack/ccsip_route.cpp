@@ -10,6 +10,7 @@
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/gsm/gsm_api.h"
+#include "sipstack/gsm/lsm.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
 #include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/sipstack/sip_task_api.h"

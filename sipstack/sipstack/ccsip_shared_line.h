@@ -74,7 +74,7 @@ enum {
   DM_FLAG_NOT_RENDERING = 0x02,
   DM_FLAG_NO_IDENTITY = 0x04,
   DM_FLAG_SHOW_NUMBER = 0x08,
-  DM_FLAG_REPLACES = 0x10
+  DM_FLAG_REPLACES = 0x20
 };
 
 /// One dialog of a shared line (or one of the device's hook dialogs).

@@ -94,8 +94,7 @@ uint32_t map_state(int32_t state) {
 void notify_dialog_ended(const dm_dialog_t* record) {
   cc_feature_data_t data = {};
   data.notify.subscription = CC_SUBSCRIPTIONS_DIALOG_EXT;
-  data.notify.dialog.event_type = CC_SUBSCRIPTIONS_DIALOG_EXT;
-  data.notify.dialog.state = 0;
+  data.notify.dialog.dialog_state = 0;
   sip_cc_feature(record->call_id, record->line, CC_FEATURE_NOTIFY, &data);
 }
 
@@ -146,17 +145,18 @@ void notify_dialog_to_cc(const dm_dialog_t* record, const dialog_rec_t& dialog) 
   cc_feature_data_t data = {};
   cc_dialog_notify_t& out = data.notify.dialog;
   data.notify.subscription = CC_SUBSCRIPTIONS_DIALOG_EXT;
-  out.event_type = CC_SUBSCRIPTIONS_DIALOG_EXT;
-  dm_extract_remote_user_from_uri(record->remote_identity, out.remote_user);
-  dm_extract_remote_user_from_uri(record->local_identity, out.local_user);
-  copy_text(out.remote_display, dialog.remote.display_name);
-  copy_text(out.gci, dialog.gci);
-  out.state = record->state;
-  out.call_instance_id = record->call_instance_id;
-  out.orientation = record->orientation;
-  out.direction = record->direction;
-  out.lock = record->lock;
-  out.flags = record->flags;
+  copy_text(out.remote_name, dialog.remote.display_name);
+  dm_extract_remote_user_from_uri(dialog.remote.target_uri[0] ? dialog.remote.target_uri : record->remote_identity,
+                                  out.remote_number);
+  dm_extract_remote_user_from_uri(record->remote_identity, out.remote_alt_number);
+  copy_text(out.gcid, dialog.gci);
+  out.dialog_state = record->state;
+  out.call_instance_id = static_cast<uint16_t>(record->call_instance_id);
+  out.orientation = static_cast<int32_t>(record->orientation);
+  // The dialog's direction: a recipient's remote party is the one that called.
+  out.initiator = record->direction;
+  out.lock_state = static_cast<int32_t>(record->lock);
+  out.dialog_flags = record->flags;
   buginf("SIP : %d/%d : %s : Sending NOTIFY to GSM: call_instance_id = %u\n", record->line, record->call_id,
          "dm_notify_dialog_to_cc", record->call_instance_id);
   sip_cc_feature(record->call_id, record->line, CC_FEATURE_NOTIFY, &data);

@@ -1,8 +1,8 @@
 // Weak stand-ins for the parts of the stack that sit on top of the SIP transport and are
 // built later: the incoming-message dispatch, the call and registration machines, the
-// registration manager, the dialog manager, the subscription manager, and what the SIP
-// layer asks of the call state machines and the application task. Each does the least the
-// transport needs; the real modules replace them by defining the same functions.
+// registration manager, the dialog manager, the subscription manager and the application
+// task. Each does the least the transport needs; the real modules replace them by defining
+// the same functions.
 
 #include <cstring>
 
@@ -55,21 +55,13 @@ ZPR_WEAK int subsmanager_handle_periodic_timer_expire() { return 0; }
 ZPR_WEAK int subsmanager_unsolicited_notify_timeout(void*) { return 0; }
 ZPR_WEAK int publish_handle_retry_timer_expire(void*) { return 0; }
 ZPR_WEAK int publish_handle_periodic_timer_expire() { return 0; }
-/// Without a subscription manager nothing is posted; the caller keeps (and frees) the body.
-ZPR_WEAK int sub_int_subscribe(const sip_sub_request_t*) { return 1; }
-
-// ---- call state machines and media capabilities ----
-ZPR_WEAK boolean gsm_is_idle() { return TRUE; }
-ZPR_WEAK boolean cc_media_isCapableOfReceivingVideo() { return FALSE; }
-ZPR_WEAK boolean cc_media_isPresentationSupported() { return FALSE; }
-ZPR_WEAK void cc_media_updatePresentationCapTbl() {}
 
 // ---- application task ----
 ZPR_WEAK void setUnregReason(int reason, const char*) { buginf("setUnregReason: %d\n", reason); }
 ZPR_WEAK void setRegStatus(int) {}
 ZPR_WEAK void CCAPI_Service_stop() {}
 
-// ---- what the dispatch hands the subscription layer, and call control's transfer records ----
+// ---- what the dispatch hands the subscription layer ----
 ZPR_WEAK int subsmanager_handle_ev_sip_subscribe(sip_message_rec_t* message, int, int) {
   // No subscription manager: the request is refused as not supported.
   if (message) sipSPISendErrorResponse(message, 489, "Bad Event", 0, nullptr, nullptr);
@@ -88,6 +80,4 @@ ZPR_WEAK void* find_scb_by_callid(const char*, int* index) {
   return nullptr;
 }
 ZPR_WEAK void* find_tcb_by_sip_callid(const char*) { return nullptr; }
-ZPR_WEAK void* fsmxfr_get_xcb_by_call_id(uint16_t) { return nullptr; }
-ZPR_WEAK int fsmxfr_get_xfr_type(uint16_t) { return 2; }
-ZPR_WEAK boolean fsmutil_handle_preemption(uint16_t) { return FALSE; }
+

@@ -10,11 +10,14 @@
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/common/zpr_thread.h"
+#include "sipstack/gsm/fsm.h"
+#include "sipstack/gsm/fsmdef.h"
 #include "sipstack/gsm/gsm_api.h"
+#include "sipstack/gsm/lsm.h"
 #include "sipstack/sipstack/sip_task_api.h"
 #include "sipstack/src-common/config.h"
 
-int32_t g_dock_undock_event = 0;
+std::atomic<int32_t> g_dock_undock_event{0};
 
 // The idle prompt is phrase 19 (a two-byte phrase reference).
 const char pelk_phrase_index_str_table[][3] = {
@@ -34,6 +37,15 @@ string_t text_or_empty(const char* text) {
   if (!text || text[0] == '\0') return strlib_empty();
   string_t made = strlib_malloc(text, -1, __FILE__, __LINE__);
   return made ? made : strlib_empty();
+}
+
+// A fixed-size text field that need not end in a terminator.
+template <size_t N>
+string_t text_of_field(const char (&field)[N]) {
+  char text[N + 1];
+  memcpy(text, field, N);
+  text[N] = '\0';
+  return text_or_empty(text);
 }
 
 void release(std::initializer_list<string_t> texts) {
@@ -168,9 +180,13 @@ int ui_call_info(const char* calling_name, const char* calling_number, const cha
   info.security = security;
   info.policy = policy;
   fsmdef_dcb_t* dcb = ccsip_mlpp_enabled() ? fsmdef_get_dcb_by_call_id(call_id) : nullptr;
-  info.mlpp[0] = text_or_empty(dcb ? dcb->mlpp_domain : nullptr);
-  info.mlpp[1] = text_or_empty(dcb ? dcb->mlpp_precedence : nullptr);
-  info.mlpp[2] = text_or_empty(dcb ? dcb->mlpp_preemption : nullptr);
+  cc_mlpp_info_t mlpp{};
+  if (dcb) mlpp = dcb->caller_id.mlpp;
+  info.mlpp[0] = text_of_field(mlpp.network_domain);
+  info.mlpp[1] = text_of_field(mlpp.precedence_domain);
+  // 0xFE marks a precedence not yet determined.
+  if (static_cast<unsigned char>(mlpp.precedence[0]) == 0xFE) mlpp.precedence[0] = '\0';
+  info.mlpp[2] = text_of_field(mlpp.precedence);
   if (post_session(record) != 0) {
     err_msg("CCAPP : %s : failed to send CALL_INFO() msg \n", fname);
     release({info.calling_name, info.calling_number, info.calling_uri, info.alt_calling_number, info.called_name,
@@ -392,7 +408,7 @@ int ui_update_media_interface_change(uint16_t line, uint16_t call_id, int event)
   if (g_DEFDebug) {
     notice_msg("TOVAK-%s: %d/%d, %s: event=%s", "UI_API", line, call_id, fname, names[event - MEDIA_INTERFACE_UPDATE_BEGIN]);
   }
-  if (event != MEDIA_INTERFACE_UPDATE_BEGIN) __atomic_store_n(&g_dock_undock_event, 0, __ATOMIC_RELEASE);
+  if (event != MEDIA_INTERFACE_UPDATE_BEGIN) g_dock_undock_event.store(0, std::memory_order_release);
   if (call_id == 0) return 0;
   ccapp_session_update_t record = session_record(line, call_id, event);
   return post_plain(fname, names[event - MEDIA_INTERFACE_UPDATE_BEGIN], record);
@@ -653,7 +669,7 @@ int ui_set_notification(uint16_t line, uint16_t call_id, const char* text, int t
   if (line != 0 && call_id != 0) {
     if (text && strcmp(text, "mlppAuthorizationReq") == 0) {
       fsmdef_dcb_t* dcb = fsmdef_get_dcb_by_call_id(call_id);
-      if (dcb && dcb->feature_state == kStateAuthorisationNotRepeated) return 0;
+      if (dcb && dcb->fcb && dcb->fcb->state == kStateAuthorisationNotRepeated) return 0;
       ccapp_session_update_t record = session_record(line, call_id, CALL_AUTH_CHALLENGE);
       record.data.status.text = strlib_empty();
       record.data.status.timeout = 0;

@@ -6,13 +6,15 @@
 // for an absent text); a post that fails is logged and its references released. Session
 // updates are not posted for call id 0 unless the function says otherwise.
 
+#include <atomic>
 #include <cstdint>
 
 #include "sipstack/common/strlib.h"
 #include "sipstack/common/zpr_types.h"
 
-/// Set while a dock/undock media-interface change is in progress.
-extern int32_t g_dock_undock_event;
+/// A dock/undock media-interface change: 0 none, 1 requested, 2 in progress (set by the stack
+/// interface, moved on by the call machines: any task).
+extern std::atomic<int32_t> g_dock_undock_event;
 
 int ui_call_state(int state, uint16_t line, uint16_t call_id, int privacy, int cause, uint8_t flag);
 int ui_call_in_preservation(uint16_t line, uint16_t call_id);

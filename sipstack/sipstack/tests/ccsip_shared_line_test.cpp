@@ -17,7 +17,7 @@
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_shared_line.h"
 #include "sipstack/sipstack/ccsip_transport.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 #include "sipstack/src-common/ccxml.h"
 
 // The real dispatch runs here: nothing is recorded in place of it.
@@ -369,7 +369,7 @@ TEST_F(SharedLine, TerminationReasonsFromTheSubscriptionManager) {
   EXPECT_EQ(nullptr, dm_dialog_list());
   auto ended = features();
   ASSERT_EQ(1u, ended.size());
-  EXPECT_EQ(0u, ended[0].dialog.state);
+  EXPECT_EQ(0u, ended[0].dialog.dialog_state);
   EXPECT_EQ(1u, fake.subscribes.size());  // subscribed again only when the line registers
   activate();
   sip_subs_term_ind_t other = {7, 1, 0, 9};
@@ -471,13 +471,13 @@ TEST_F(SharedLine, TwoDialogsSecondFirstWithRemoteUserAndState) {
   auto got = features();
   ASSERT_EQ(2u, got.size());
   // The second element first.
-  EXPECT_EQ(3u, got[0].dialog.state);
-  EXPECT_STREQ("", got[0].dialog.remote_user);  // not a sip URL
-  EXPECT_EQ(1u, got[0].dialog.direction);
-  EXPECT_EQ(4u, got[1].dialog.state);
-  EXPECT_STREQ("1234", got[1].dialog.remote_user);
-  EXPECT_STREQ("2000", got[1].dialog.local_user);
-  EXPECT_EQ(2u, got[1].dialog.event_type);
+  EXPECT_EQ(3u, got[0].dialog.dialog_state);
+  EXPECT_STREQ("", got[0].dialog.remote_alt_number);  // not a sip URL
+  EXPECT_EQ(1u, got[0].dialog.initiator);              // a recipient: the remote party called
+  EXPECT_EQ(4u, got[1].dialog.dialog_state);
+  EXPECT_STREQ("1234", got[1].dialog.remote_alt_number);
+  EXPECT_STREQ("1234", got[1].dialog.remote_number);
+  EXPECT_EQ(0u, got[1].dialog.initiator);
   EXPECT_NE(got[0].call_id, got[1].call_id);
   EXPECT_EQ(1, got[1].line);
   // The lookups lend the identifiers, tags by direction.
@@ -508,7 +508,7 @@ TEST_F(SharedLine, TerminatedDialogIsReportedThenFreed) {
   auto got = features();
   ASSERT_EQ(2u, got.size());
   EXPECT_EQ(got[0].call_id, got[1].call_id);
-  EXPECT_EQ(5u, got[1].dialog.state);
+  EXPECT_EQ(5u, got[1].dialog.dialog_state);
   EXPECT_EQ(nullptr, dm_dialog_list());
 }
 
@@ -524,7 +524,7 @@ TEST_F(SharedLine, FullStateWithoutDialogsEndsThemTwentyFiveSecondsLater) {
   advance_ms(5100);
   auto ended = features();
   ASSERT_EQ(2u, ended.size());
-  EXPECT_EQ(0u, ended[0].dialog.state);
+  EXPECT_EQ(0u, ended[0].dialog.dialog_state);
   EXPECT_EQ(nullptr, dm_dialog_list());
 }
 
@@ -558,7 +558,7 @@ TEST_F(SharedLine, UnsolicitedDialogInfoAndTheEndsOfAllOrOneLine) {
   EXPECT_EQ(nullptr, dm_dialog_list());
   auto ended = features();
   ASSERT_EQ(1u, ended.size());
-  EXPECT_EQ(0u, ended[0].dialog.state);
+  EXPECT_EQ(0u, ended[0].dialog.dialog_state);
 }
 
 TEST_F(SharedLine, RemoteUserOfUris) {

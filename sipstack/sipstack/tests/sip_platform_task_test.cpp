@@ -8,7 +8,7 @@
 #include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/common/tests/fakes/log_capture.h"
 #include "sipstack/src-common/tests/fakes/ccapp_queue.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 
 namespace {
 
