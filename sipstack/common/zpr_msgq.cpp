@@ -46,6 +46,8 @@ struct zpr_queue_handle_rec_s {
   uint32_t high_attempts;
   uint32_t extended_depth;
   std::atomic<uint32_t> self_queue_errors;
+  // Readers blocked in a waiting zprGetMessage on an empty queue; guarded by mutex.
+  uint16_t idle_readers;
   pthread_mutex_t mutex;
   pthread_cond_t cond;
   msg_node_t* newest;
@@ -206,7 +208,11 @@ void* zprGetMessage(zprMsgQueue_t queue, int wait, zpr_msg_header_rec_t** header
   }
   pthread_mutex_lock(&queue->mutex);
   if (wait) {
-    while (!queue->oldest) pthread_cond_wait(&queue->cond, &queue->mutex);
+    while (!queue->oldest) {
+      queue->idle_readers++;
+      pthread_cond_wait(&queue->cond, &queue->mutex);
+      queue->idle_readers--;
+    }
   } else {
     // A poll waits once, also when a message is already queued, so every poll costs the same
     // short pause: it paces the SIP task's loop, which polls its queue beside its sockets.
@@ -296,7 +302,10 @@ int zprShowMessageQueueStats() {
 int zprGetMessageQueueStats(zprMsgQueue_t queue, zpr_queue_stats_t* stats) {
   if (!queue || !stats) return 1;
   stats->max_depth = queue->max_depth.load();
-  stats->depth = static_cast<uint16_t>(zprGetDepth(queue));
+  pthread_mutex_lock(&queue->mutex);
+  stats->depth = queue->depth;
+  stats->idle_readers = queue->idle_readers;
+  pthread_mutex_unlock(&queue->mutex);
   stats->total = queue->total.load();
   stats->send_errors = queue->send_errors.load();
   stats->self_queue_errors = queue->self_queue_errors.load();

@@ -50,6 +50,8 @@ typedef struct {
   uint32_t total;
   uint32_t send_errors;
   uint32_t self_queue_errors;
+  /// Readers waiting on the empty queue: a task that has finished its work and sleeps.
+  uint16_t idle_readers;
 } zpr_queue_stats_t;
 int zprGetMessageQueueStats(zprMsgQueue_t queue, zpr_queue_stats_t* stats);
 

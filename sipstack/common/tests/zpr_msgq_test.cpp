@@ -120,6 +120,29 @@ TEST_F(ZprMsgq, DepthAndMaximumDepth) {
   EXPECT_EQ(stats.total, 10u);
 }
 
+// A reader counts as idle only while it sleeps on the empty queue; a message wakes it.
+TEST_F(ZprMsgq, IdleReadersCountsOnlyASleepingTaker) {
+  zpr_queue_stats_t stats{};
+  ASSERT_EQ(zprGetMessageQueueStats(queue_, &stats), 0);
+  EXPECT_EQ(stats.idle_readers, 0);
+  std::thread reader([this] {
+    zpr_msg_header_rec_t* header = nullptr;
+    void* buffer = zprGetMessage(queue_, 1, &header);
+    zprReleaseSysHeader(header);
+    zprReleaseBuffer(buffer);
+  });
+  for (int i = 0; i < 500 && stats.idle_readers == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    zprGetMessageQueueStats(queue_, &stats);
+  }
+  EXPECT_EQ(stats.idle_readers, 1);
+  ASSERT_EQ(send(1, 7), 0);
+  reader.join();
+  zprGetMessageQueueStats(queue_, &stats);
+  EXPECT_EQ(stats.idle_readers, 0);
+  EXPECT_EQ(stats.depth, 0);
+}
+
 TEST_F(ZprMsgq, DestroyReleasesPendingMessages) {
   zpr_mem_stats_t before;
   zpr_get_memory_stats(&before);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
+#include <initializer_list>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -28,6 +29,22 @@ namespace {
 bool wait_for_state(int state) {
   for (int i = 0; i < 500; ++i) {
     if (PHNGetState() == state) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// True once every queue is empty and its task sleeps on it: the tasks' tables are then settled,
+// and the queue's lock orders their writes before the reader's.
+bool wait_until_idle(std::initializer_list<zprMsgQueue_t> queues) {
+  for (int i = 0; i < 500; ++i) {
+    bool idle = true;
+    for (zprMsgQueue_t queue : queues) {
+      zpr_queue_stats_t stats{};
+      zprGetMessageQueueStats(queue, &stats);
+      idle = idle && stats.depth == 0 && stats.idle_readers > 0;
+    }
+    if (idle) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -133,6 +150,8 @@ TEST(CcInit, NothingReachesStandardOutput) {
   config_set_string(prot_cfg_block, CFGID_LINE_Name, "1001");
   apply_config = 0;
   config_parser_main("<device><sipLines><line button=\"1\"><name>1001</name></line></sipLines></device>", TRUE);
+  // The show commands read the call machines' tables, which belong to the GSM task.
+  EXPECT_TRUE(wait_until_idle({gsm_msgq, ccapp_msgq, misc_app_msgq}));
   for (int show = 0; show < CC_DEBUG_SHOW_MAX; ++show) debugShow(show, CC_DEBUG_SHOW_ZPR_STATISTICS);
   zprShowMessageQueueStats();
   stack_service::destroy();
