@@ -41,17 +41,25 @@ TSAN_BUILD ?= build-tsan
 TSAN_LABEL ?=
 
 # The ASan suite leaves out the Shuffled.<binary> runs (label "shuffled"): they repeat every
-# test in one process to catch order dependence, which `make test` already does.
+# test in one process to catch order dependence, which `make test` already does. ASAN_LABELS
+# narrows it to tests carrying one of the labels (a ctest regular expression); empty runs all.
+ASAN_LABELS ?=
 test-asan: deps
 	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) -G Ninja -DSANITIZE=address,undefined $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS) -LE shuffled
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS) -LE shuffled $(if $(ASAN_LABELS),-L '$(ASAN_LABELS)')
 
 # What CI runs: the normal suite, the ASan suite, then the TSan suite's tests of threads, queues,
-# timers and pads (one after the other, never in parallel: peer tests take fixed ports).
+# timers and pads (one after the other, never in parallel: peer tests take fixed ports). On a
+# machine of fewer than CHECK_FULL_ASAN_CORES cores the ASan stage keeps the unit, fuzz and
+# concurrency tests and leaves the peer tests (real servers, mostly waiting) to the normal suite:
+# on two cores the whole ASan suite alone would take most of an hour.
+CHECK_FULL_ASAN_CORES ?= 4
+CORES := $(shell nproc)
 check:
 	$(MAKE) --no-print-directory test
-	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-asan \
+		$(if $(shell test $(CORES) -lt $(CHECK_FULL_ASAN_CORES) && echo small),ASAN_LABELS='unit|fuzz|concurrency')
 	$(MAKE) --no-print-directory test-tsan TSAN_LABEL=concurrency
 
 test-tsan: deps
