@@ -280,7 +280,7 @@ int gsmsdp_negotiate_codec(fsmdef_dcb_rec_t* dcb, sdp_src_dest_pair_t* sdp, fsmd
       for (int i = 0; i < candidate_count; ++i) codecs[i] = candidates[i].codec;
       const int preferred_codec = vcmGetPreferredCodecType(codecs, candidate_count, local, local_count);
       GSM_DEBUG(dcb, fname, "Preferred codec= %d", preferred_codec);
-      for (int i = 0; i < candidate_count; ++i) {
+      for (int i = candidate_count - 1; i >= 0; --i) {
         if (candidates[i].codec == preferred_codec) chosen = i;
       }
     } else {

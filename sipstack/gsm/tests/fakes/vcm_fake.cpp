@@ -55,18 +55,26 @@ VcmCall& record(const char* op, int cap = -1, uint16_t group = 0, uint16_t refid
 
 bool is_h264(uint32_t codec) { return codec == 97 || codec == 100 || codec == 112 || codec == 126; }
 
-// The H.264 rule: the peer's profile-level-id (when given) names baseline (0x42), main (0x4D)
-// or high (0x64), and its packetization mode is 0 or 1.
-bool h264_acceptable(void* sdp_pair, int level) {
-  const char* profile = ccsdpAttrGetFmtpProfileLevelId(sdp_pair, static_cast<uint16_t>(level), 0, 1);
-  if (profile && profile[0]) {
-    const unsigned long value = strtoul(profile, nullptr, 16);
-    const unsigned long idc = (value >> 16) & 0xFF;
-    if (idc != 0x42 && idc != 0x4D && idc != 0x64) return false;
-  }
-  uint16_t mode = 0;
-  if (ccsdpAttrGetFmtpPackMode(sdp_pair, static_cast<uint16_t>(level), 0, 1, &mode) == SDP_SUCCESS && mode > 1) {
-    return false;
+// The H.264 rule: the profile-level-id the peer gave for that payload (when it gave one) names
+// baseline (0x42), main (0x4D) or high (0x64), and its packetization mode is 0 or 1.
+bool h264_acceptable(void* sdp_pair, int level, int position) {
+  auto* pair = static_cast<sdp_src_dest_pair_t*>(sdp_pair);
+  sdp_description_t* remote = pair ? pair->dest_sdp : nullptr;
+  if (!remote) return false;
+  const uint16_t at = static_cast<uint16_t>(level);
+  sdp_payload_ind_e indicator = SDP_PAYLOAD_NUMERIC;
+  const int32_t payload_type = sdp_get_media_payload_type(remote, at, static_cast<uint16_t>(position), &indicator);
+  uint16_t fmtps = 0;
+  sdp_attr_num_instances(remote, at, 0, SDP_ATTR_FMTP, &fmtps);
+  for (uint16_t inst = 1; inst <= fmtps; ++inst) {
+    if (sdp_attr_get_fmtp_payload_type(remote, at, 0, inst) != payload_type) continue;
+    const char* profile = sdp_attr_get_fmtp_profile_id(remote, at, 0, inst);
+    if (profile && profile[0]) {
+      const unsigned long idc = (strtoul(profile, nullptr, 16) >> 16) & 0xFF;
+      if (idc != 0x42 && idc != 0x4D && idc != 0x64) return false;
+    }
+    uint16_t mode = 0;
+    if (sdp_attr_get_fmtp_pack_mode(remote, at, 0, inst, &mode) == SDP_SUCCESS && mode > 1) return false;
   }
   return true;
 }
@@ -331,7 +339,7 @@ uint8_t vcmCheckAttribs(vcm_media_cap_name_t mcap_id, uint32_t codec, void* sdp_
   call.payload = static_cast<int>(codec);
   call.port = level;
   call.value = position;
-  bool accepted = mcap_id == VCM_APPLICATION_BFCP || (gsmtest::is_h264(codec) && gsmtest::h264_acceptable(sdp_pair, level));
+  bool accepted = mcap_id == VCM_APPLICATION_BFCP || (gsmtest::is_h264(codec) && gsmtest::h264_acceptable(sdp_pair, level, position));
   if (fake.refused_codecs.count(static_cast<int>(codec))) accepted = false;
   if (!accepted) return 0;
   if (media_attrs) {
