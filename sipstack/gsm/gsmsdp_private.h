@@ -174,3 +174,5 @@ int gsmsdp_resolve_host(const char* name, zpr_ip_addr_t* out, int deadline_ms);
 /// The look-up the resolver runs on its worker threads (tests put a slow one in).
 typedef int (*gsmsdp_lookup_fn)(const char* name, zpr_ip_addr_t* out);
 void gsmsdp_set_lookup(gsmsdp_lookup_fn lookup);
+/// Look-ups still running (some may have outlived their deadline).
+int gsmsdp_pending_lookups();

@@ -52,6 +52,8 @@ struct Lookup {
 
 void gsmsdp_set_lookup(gsmsdp_lookup_fn lookup) { lookup_fn.store(lookup ? lookup : system_lookup); }
 
+int gsmsdp_pending_lookups() { return outstanding.load(); }
+
 int gsmsdp_resolve_host(const char* name, zpr_ip_addr_t* out, int deadline_ms) {
   static const char fname[] = "gsmsdp_resolve_host";
   if (!name || !out || name[0] == '\0') return kNotResolved;
