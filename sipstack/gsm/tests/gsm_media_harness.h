@@ -20,9 +20,11 @@
 #include "sipstack/gsm/gsm_api.h"
 #include "sipstack/gsm/gsm_task.h"
 #include "sipstack/gsm/gsmsdp.h"
+#include "sipstack/gsm/gsmsdp_private.h"
 #include "sipstack/gsm/lsm.h"
 #include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/common/strlib.h"
+#include "sipstack/gsm/tests/fakes/dnd_dial_plan_fake.h"
 #include "sipstack/gsm/tests/fakes/vcm_fake.h"
 #include "sipstack/sipstack/ccsip_register.h"
 #include "sipstack/sipstack/ccsip_sdp.h"
@@ -59,6 +61,7 @@ class GsmMediaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_vcm();
+    reset_apps();
     gsm_msgq = zprCreateMessageQueue("GSMQ");
     zprTimerUseManualClock(TRUE);
     sip_sdp_init();
@@ -289,7 +292,9 @@ class GsmMediaTest : public ::testing::Test {
     }
   }
 
-  static void drain_gsm_queue() {
+  /// Runs the timer expiries on the GSM queue; CC messages the line manager sent to the call
+  /// machines are kept in `cc_messages` (message id and cause of a release).
+  void drain_gsm_queue() {
     if (!gsm_msgq) return;
     for (;;) {
       zpr_msg_header_rec_t* header = nullptr;
@@ -297,10 +302,18 @@ class GsmMediaTest : public ::testing::Test {
       if (!buffer && !header) break;
       const uint32_t command = header ? header->command : 0;
       if (header) zprReleaseSysHeader(header);
-      if (buffer && command == GSM_TIMER_EXPIRY) gsm_process_timer_expiration(buffer);
+      if (buffer && command == GSM_TIMER_EXPIRY) {
+        gsm_process_timer_expiration(buffer);
+      } else if (buffer && (command == CC_MSG || command == CC_MSG_INTERNAL)) {
+        auto* msg = static_cast<cc_msg_t*>(buffer);
+        cc_messages.push_back({msg->h.msg_id, msg->h.msg_id == CC_MSG_RELEASE ? msg->release.cause : 0u});
+        cc_free_msg_data(msg);
+      }
       if (buffer) zprReleaseBuffer(buffer);
     }
   }
+
+  std::vector<std::pair<uint32_t, uint32_t>> cc_messages;
 
   ConfigBlock config_;
   CcappQueue ccapp_;
