@@ -334,6 +334,8 @@ typedef void (*ccapp_listener_fn)(void* buffer, int command);
 
 void* CCApp_task(void* queue);
 int ccappTaskPostMsg(unsigned int command, const void* record, uint16_t length, int application_id);
+/// Releases the texts a posted record owns (what the task does once a message is handled).
+void ccapp_release_record_strings(int command, void* buffer);
 /// The listener list and its mutex (once).
 void ccapp_sll_init();
 /// Registers the listener that receives the messages posted with the application id. The

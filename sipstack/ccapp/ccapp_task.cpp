@@ -106,6 +106,8 @@ ccapp_listener_fn listener_for(int application_id) {
 
 }  // namespace
 
+ZPR_WEAK void ccapp_release_record_strings(int command, void* buffer) { release_record_strings(command, buffer); }
+
 ZPR_WEAK void ccapp_sll_init() {
   if (!ccapp_lock) ccapp_lock = zprCreateMutex("ccapp sll lock");
 }

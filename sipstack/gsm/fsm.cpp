@@ -248,6 +248,7 @@ void fsm_change_state(fsm_fcb_rec_t* fcb, int source_line, int new_state) {
   fcb->old_state = fcb->state;
   fcb->state = new_state;
   dcsm_update_gsm_state(fcb, fcb->call_id, new_state);
+  if (fcb->fsm_type == FSM_TYPE_DEF && fcb->dcb) fsmdef_publish_call_view(fcb->dcb);
 }
 
 void fsm_release(fsm_fcb_rec_t* fcb, int source_line) {

@@ -179,6 +179,7 @@ void fsmdef_init_dcb(fsmdef_dcb_t* dcb, uint16_t call_id, uint32_t call_type, co
   memset(&id.mlpp, 0, sizeof(id.mlpp));
   id.mlpp.precedence[0] = static_cast<char>(0xFE);
   char display[129] = "";
+  set_text(&id.referred_by, nullptr);
   switch (call_type) {
     case FSMDEF_CALL_TYPE_NONE:
       for (string_t* field : {&id.calling_name, &id.calling_number, &id.calling_uri, &id.alt_calling_number,

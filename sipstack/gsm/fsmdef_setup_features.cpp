@@ -191,7 +191,12 @@ sm_rcs_t new_call(fsm_event_t* event, cc_feature_data_t* data) {
         nc.redirect[1] = 0;
         return fsmdef_dialstring(fcb, nc.dialstring, nc.redirect, FALSE, nullptr);
       case CC_CAUSE_XFER_REMOTE:
-        if ((nc.redirect[1] & 0xFF) || nc.redirect[3] == 4) {
+        if (nc.referred_by[0] || nc.redirect[3] == 4) {
+          // The target of a blind transfer is told who referred the call (Referred-By); the
+          // SIP side then reports the target's answer to the transferor's REFER.
+          if (nc.referred_by[0]) {
+            dcb->caller_id.referred_by = strlib_update(dcb->caller_id.referred_by, nc.referred_by, __FILE__, __LINE__);
+          }
           nc.redirect[1] = 0;
           return fsmdef_dialstring(fcb, nc.dialstring, nc.redirect, FALSE, nullptr);
         }

@@ -132,8 +132,9 @@ sm_rcs_t ev_active_feature(fsm_event_t* event) {
   if (feature == CC_FEATURE_END_CALL && (src == CC_SRC_GSM || src == CC_SRC_UI)) {
     fsmrelay_rcb_t* rcb = fcb->rcb;
     if (!rcb) {
+      // The call ends all the same: the other machines get the request.
       if (FSMDebugSM) buginf("TOVAK-%s: %s: rcb is NULL\n", "FSM", fname);
-      return SM_RC_END;
+      return SM_RC_CONT;
     }
     if (src == CC_SRC_UI && rcb->target_call_id != fcb->call_id) {
       fsm_sm_ignore_ftr(fcb, __LINE__, static_cast<int>(feature));
