@@ -2,8 +2,8 @@
 
 #include "sipstack/gsm/tests/gsm_harness.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "sipstack/common/zpr_memory.h"
@@ -198,7 +198,9 @@ void GsmHarness::run() {
     if (!buffer && !header) return;
     gsm_task_handle(header, buffer);
   }
-  ADD_FAILURE_AT(__FILE__, __LINE__);
+  // The machines keep posting to themselves: a loop no test or input may cause.
+  fprintf(stderr, "GSM task does not come to rest: its queue never empties\n");
+  abort();
 }
 
 void GsmHarness::advance_ms(uint32_t ms) {

@@ -123,11 +123,14 @@ class GsmPeerBench {
     return done();
   }
 
-  /// `ticks` turns of 10 ms of stack clock each (as fast as the machine goes).
-  void advance(int ticks) {
+  /// `ticks` turns of 10 ms of stack clock each (as fast as the machine goes). With `sip_every`
+  /// above 1 the SIP task gets a cycle only every that many ticks (its cycle waits on its queue
+  /// and sockets; long stretches of clock with nothing on the wire need not pay for it).
+  void advance(int ticks, int sip_every = 1) {
     for (int i = 0; i < ticks; ++i) {
       drain_gsm();
-      turn();
+      if (sip_every <= 1 || (i + 1) % sip_every == 0) harness_->cycles(1);
+      harness_->ticks(1);
     }
     drain_gsm();
   }
