@@ -288,6 +288,9 @@ __attribute__((weak)) const char* lsm_is_phone_forwarded(int line) {
   // One buffer per task: the SIP task asks while answering, the GSM task while placing calls.
   static thread_local char cfwdall_url[kCfwdUrlSize];
   if (LSMDebug) buginf("TOVAK-%s: %s: called\n", "LSM", fname);
+  // Only a phone with a call-control server forwards there; without one the call machines
+  // forward locally.
+  if (sip_regmgr_get_cc_mode() == CC_MODE_NONBRIXA) return nullptr;
   char target[kCfwdUrlSize] = "";
   config_get_line_string(CFGID_LINE_CfwdAll, target, line, sizeof(target));
   if (target[0] == '\0') return nullptr;
@@ -318,7 +321,7 @@ __attribute__((weak)) const char* lsm_is_phone_forwarded(int line) {
 
 uint16_t lsm_get_ui_id(uint16_t call_id) {
   const lsm_lcb_t* lcb = lsm_get_lcb(call_id);
-  return lcb ? lcb->ui_id.load() : call_id;
+  return lcb ? lcb->ui_id.load() : 0;
 }
 
 void lsm_set_ui_id(uint16_t call_id, uint16_t ui_id) {

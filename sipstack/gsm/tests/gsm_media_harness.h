@@ -209,7 +209,8 @@ class GsmMediaTest : public ::testing::Test {
           case CALL_STATE:
           case CALL_NEWCALL:
             post.state = record.data.state.state;
-            post.attr = record.data.state.attr;
+            // A call state carries the attribute the line manager gives as its privacy.
+            post.attr = post.event == CALL_STATE ? record.data.state.privacy : record.data.state.attr;
             post.cause = record.data.state.cause;
             post.line = record.data.state.line;
             break;
@@ -293,7 +294,8 @@ class GsmMediaTest : public ::testing::Test {
   }
 
   /// Runs the timer expiries on the GSM queue; CC messages the line manager sent to the call
-  /// machines are kept in `cc_messages` (message id and cause of a release).
+  /// machines are kept in `cc_messages` (message id, and the cause of a release or the id of a
+  /// feature).
   void drain_gsm_queue() {
     if (!gsm_msgq) return;
     for (;;) {
@@ -306,7 +308,10 @@ class GsmMediaTest : public ::testing::Test {
         gsm_process_timer_expiration(buffer);
       } else if (buffer && (command == CC_MSG || command == CC_MSG_INTERNAL)) {
         auto* msg = static_cast<cc_msg_t*>(buffer);
-        cc_messages.push_back({msg->h.msg_id, msg->h.msg_id == CC_MSG_RELEASE ? msg->release.cause : 0u});
+        uint32_t detail = 0;
+        if (msg->h.msg_id == CC_MSG_RELEASE) detail = msg->release.cause;
+        if (msg->h.msg_id == CC_MSG_FEATURE) detail = msg->feature.feature_id;
+        cc_messages.push_back({msg->h.msg_id, detail});
         cc_free_msg_data(msg);
       }
       if (buffer) zprReleaseBuffer(buffer);

@@ -23,3 +23,5 @@ void dp_int_update(uint16_t, uint16_t, const char* called_number) {
 }
 void dp_offhook(uint16_t, uint16_t) { ++gsmtest::apps().offhooks; }
 void dp_onhook(uint16_t, uint16_t) { ++gsmtest::apps().onhooks; }
+const char* dp_get_gdialed_digits() { return gsmtest::apps().dialed_digits.c_str(); }
+int kpml_is_subscribed(uint16_t) { return gsmtest::apps().kpml_subscribed ? 1 : 0; }
