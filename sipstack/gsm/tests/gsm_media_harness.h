@@ -80,6 +80,7 @@ class GsmMediaTest : public ::testing::Test {
     BRIXA_Active_Standby_Table.active = &server_;
     for (auto& fallback : reg_srtp_fallback) fallback = 0;
     cc_media_reset();
+    cc_media_set_provider_state_source(&in_service);
     lsm_init();
     fsm_init();
   }
@@ -88,6 +89,7 @@ class GsmMediaTest : public ::testing::Test {
     fsm_shutdown();
     lsm_shutdown();
     cc_media_reset();
+    cc_media_set_provider_state_source(nullptr);
     BRIXA_Active_Standby_Table.active = nullptr;
     gsmsdp_set_lookup(nullptr);
     drain_gsm_queue();
@@ -97,6 +99,9 @@ class GsmMediaTest : public ::testing::Test {
     reset_vcm();
     ui_posts();
   }
+
+  /// The application task's provider state the tests run in (5: in service).
+  static int in_service() { return 5; }
 
   // ---- configuration ----
   static void set_int(int id, int value) { config_set_value(prot_cfg_block, id, &value, sizeof(value)); }

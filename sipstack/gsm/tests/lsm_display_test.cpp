@@ -11,6 +11,7 @@
 #include "sipstack/gsm/fsmcnf.h"
 #include "sipstack/gsm/lsm_private.h"
 #include "sipstack/gsm/tests/gsm_media_harness.h"
+#include "sipstack/gsm/tests/sdp_text.h"
 
 namespace gsmtest {
 namespace {
@@ -301,10 +302,12 @@ TEST_F(LsmDisplay, ApplicationSendsDtmfUnlessOnlyKpmlIsSubscribed) {
   EXPECT_EQ(lsm_isAppDTMFNeeded(call.call_id), 1);  // neither telephone-event nor KPML
   apps().kpml_subscribed = true;
   EXPECT_EQ(lsm_isAppDTMFNeeded(call.call_id), 0);
-  fsmdef_media_t* media = gsmsdp_get_new_media(call.dcb, SDP_MEDIA_AUDIO, 1);
-  ASSERT_NE(media, nullptr);
-  media->avt_payload = 101;
+  // The negotiation notes telephone-event for the other tasks that ask.
+  EXPECT_EQ(offer(call, remote_sdp({"m=audio 49170 RTP/AVP 0 101", "a=rtpmap:101 telephone-event/8000"})),
+            CC_CAUSE_OK);
   EXPECT_EQ(lsm_isAppDTMFNeeded(call.call_id), 1);
+  EXPECT_EQ(offer(call, remote_sdp({"m=audio 49170 RTP/AVP 0"}), false), CC_CAUSE_OK);
+  EXPECT_EQ(lsm_isAppDTMFNeeded(call.call_id), 0);
   EXPECT_EQ(lsm_isAppDTMFNeeded(4321), 0);
 }
 
