@@ -89,30 +89,35 @@ class GsmPeerBench {
     fsmdef_set_random_source(nullptr);
   }
 
-  /// Starts kamailio, the device (registered as 1001 over UDP) with its call machines, and
-  /// `baresips` user agents (2001, 2002 ...) registered at kamailio. Fatal failure otherwise.
-  void start(const KamailioSetup& setup = {}, int baresips = 1) {
+  /// Starts kamailio, the device (registered as 1001 over `transport`: 2 UDP, 3 TLS to the
+  /// setup's TLS port) with its call machines, and `baresips` user agents (2001, 2002 ...,
+  /// set up as `far_end` says otherwise) registered at kamailio. `configure` runs before the
+  /// device starts. Fatal failure otherwise.
+  void start(const KamailioSetup& setup = {}, int baresips = 1, int transport = 2,
+             const std::function<void()>& configure = nullptr, const siptest::BaresipSetup& far_end_setup = {}) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     log_name_ = std::string("gsm-") + info->test_suite_name() + "-" + info->name();
     for (char& c : log_name_) c = c == '/' ? '-' : c;
     reset_vcm();
     ASSERT_TRUE(kamailio_.start(setup, log_path(".log"))) << "kamailio did not start; see " << log_path(".log");
     wire_ = std::make_unique<siptest::WireCheck>(log_name_);
-    harness_ = std::make_unique<siptest::Harness>(2, kamailio_.port());
+    const unsigned short server_port = transport == 3 ? setup.tls_port : kamailio_.port();
+    harness_ = std::make_unique<siptest::Harness>(transport, server_port);
     siptest::set_text(CFGID_brixa1_address, kamailio_.address().c_str());
-    siptest::set_int(CFGID_brixa1_sipPort, kamailio_.port());
+    siptest::set_int(CFGID_brixa1_sipPort, server_port);
     siptest::set_int(CFGID_brixa1_isValid, 1);
     siptest::prepare_call_registration();
     gsm_queue_ = zprCreateMessageQueue("GSMQ");
     gsm_msgq = gsm_queue_;
     gsm_task_start(gsm_queue_);
     gsm_set_initialized();
+    if (configure) configure();
     harness_->start();
     ASSERT_TRUE(run_until([this] { return harness_->ccb(REG_CCB_START)->state == SIP_REG_STATE_REGISTERED; }))
         << "line 1 registers with kamailio; see " << log_path(".log");
     for (int i = 0; i < baresips; ++i) {
       auto peer = std::make_unique<BaresipPeer>();
-      siptest::BaresipSetup far_end;
+      siptest::BaresipSetup far_end = far_end_setup;
       far_end.user = std::to_string(2001 + i);
       far_end.registrar = kamailio_.address() + ":" + std::to_string(kamailio_.port());
       std::string error;
