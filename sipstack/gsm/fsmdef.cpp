@@ -64,7 +64,7 @@ std::atomic<fsmdef_random_source_t> s_random{csprng_word};
 
 void set_text(string_t* field, const char* text) {
   if (*field) strlib_free(*field);
-  *field = text && *text ? strlib_copy(text) : strlib_empty();
+  *field = text && *text ? strlib_malloc(text, -1, __FILE__, __LINE__) : strlib_empty();
 }
 
 bool same_text(string_t a, string_t b) {
@@ -458,6 +458,14 @@ void fsmdef_publish_call_view(const fsmdef_dcb_t* dcb) {
   s_views[dcb - s_dcbs].store(view, std::memory_order_release);
 }
 
+boolean fsmdef_call_views_idle() {
+  for (const auto& slot : s_views) {
+    const uint32_t view = slot.load(std::memory_order_acquire);
+    if ((view & 0xFFFF) != 0 && ((view >> 16) & 0x1F) != FSMDEF_S_IDLE) return FALSE;
+  }
+  return TRUE;
+}
+
 boolean fsmdef_call_view_talking(uint16_t call_id) {
   if (call_id == 0) return FALSE;
   for (const auto& slot : s_views) {
@@ -581,7 +589,7 @@ void fsmdef_set_call_info_cc_call_state(fsmdef_dcb_t* dcb, cc_fsm_call_state_t s
   if (phrase) {
     char text[128];
     if (platGetPhraseText(phrase, text, 127) == 0 && text[0]) {
-      phrase_text = strlib_copy(text);
+      phrase_text = strlib_malloc(text, -1, __FILE__, __LINE__);
       data.caller_id.called_number = phrase_text;
     }
   }

@@ -80,12 +80,8 @@ int cc_call_action(uint16_t call_id, uint16_t, cc_call_action_t action, cc_actio
 
 void cc_call_attribute(uint16_t call_id, uint16_t, int attribute) { fake.attributes.emplace_back(call_id, attribute); }
 
-boolean lsm_is_phone_idle() {
-  for (const fsm_fcb_rec_t* fcb = fsm_fcb_table(); fcb && fcb < fsm_fcb_table() + FSM_MAX_FCBS; ++fcb) {
-    if (fcb->call_id != 0 && fcb->fsm_type == FSM_TYPE_DEF && fcb->state != FSMDEF_S_IDLE) return FALSE;
-  }
-  return TRUE;
-}
+// Asked from other tasks too (gsm_is_idle): read from the views the GSM task publishes.
+boolean lsm_is_phone_idle() { return fsmdef_call_views_idle(); }
 int lsm_is_line_available(int, boolean) { return fake.line_available; }
 int lsm_get_instances_available_cnt(int line, boolean) { return line >= 1 ? fake.instances_available : -1; }
 int lsm_get_newcall_line(int line) { return fake.line_available ? line : 0; }
