@@ -6,7 +6,7 @@
 //   bit 2 security level 2 (SRTP offered and required), bit 3 video enabled, bit 4 holds in the
 //   RFC 2543 form, bit 5 no out-of-band DTMF.
 // The rest is the body. Host names of c= lines resolve to nothing at once (no name look-up
-// leaves the process). The host media layer is the tests' fake: its receive ports are real UDP
+// leaves the process); there is no application task (its posts are refused and freed). The host media layer is the tests' fake: its receive ports are real UDP
 // sockets, closed again after every input.
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +30,6 @@
 #include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/src-common/ccinit.h"
 #include "sipstack/src-common/config.h"
-#include "sipstack/src-common/tests/fakes/ccapp_queue.h"
 #include "sipstack/src-common/tests/fakes/config_block.h"
 
 namespace {
@@ -47,6 +46,7 @@ void set_text(int id, const char* text) { config_set_string(prot_cfg_block, id, 
 
 struct Stack {
   Stack() {
+    zprPreInit();
     gsm_msgq = zprCreateMessageQueue("GSMQ");
     zprTimerUseManualClock(TRUE);
     sip_sdp_init();
@@ -81,11 +81,9 @@ struct Stack {
       }
       if (buffer) zprReleaseBuffer(buffer);
     }
-    ccapp.take_all();
   }
 
   ConfigBlock config;
-  CcappQueue ccapp;
   sip_server_rec_t server = {};
 };
 
