@@ -698,6 +698,22 @@ void gsmsdp_set_local_sdp_direction(fsmdef_dcb_rec_t* dcb, fsmdef_media_t* media
   media->direction_set = 1;
 }
 
+namespace {
+
+// Runs `apply` on the given entry, or on every active entry of the call when none is given.
+template <typename Apply>
+void on_entry_or_all_active(fsmdef_dcb_rec_t* dcb, fsmdef_media_t* media, Apply&& apply) {
+  if (media) {
+    apply(media);
+    return;
+  }
+  for (fsmdef_media_t* entry = dcb->media_list.head; entry; entry = entry->next) {
+    if (gsmsdp_is_media_active(entry)) apply(entry);
+  }
+}
+
+}  // namespace
+
 void gsmsdp_set_local_hold_sdp(fsmdef_dcb_rec_t* dcb, fsmdef_media_t* media) {
   if (!dcb) return;
   const bool rfc2543 = gsmsdp_config_int(CFGID_rfc2543Hold) != 0;
@@ -714,26 +730,14 @@ void gsmsdp_set_local_hold_sdp(fsmdef_dcb_rec_t* dcb, fsmdef_media_t* media) {
     const bool sends = entry->direction == CC_SDP_DIRECTION_SENDONLY || entry->direction == CC_SDP_DIRECTION_SENDRECV;
     gsmsdp_set_local_sdp_direction(dcb, entry, sends ? CC_SDP_DIRECTION_SENDONLY : CC_SDP_DIRECTION_INACTIVE);
   };
-  if (media) {
-    hold(media);
-    return;
-  }
-  for (fsmdef_media_t* entry = dcb->media_list.head; entry; entry = entry->next) {
-    if (gsmsdp_is_media_active(entry)) hold(entry);
-  }
+  on_entry_or_all_active(dcb, media, hold);
 }
 
 void gsmsdp_set_local_resume_sdp(fsmdef_dcb_rec_t* dcb, fsmdef_media_t* media) {
   if (!dcb) return;
-  if (media) {
-    gsmsdp_set_local_sdp_direction(dcb, media, static_cast<cc_sdp_direction_t>(media->support_direction));
-    return;
-  }
-  for (fsmdef_media_t* entry = dcb->media_list.head; entry; entry = entry->next) {
-    if (gsmsdp_is_media_active(entry)) {
-      gsmsdp_set_local_sdp_direction(dcb, entry, static_cast<cc_sdp_direction_t>(entry->support_direction));
-    }
-  }
+  on_entry_or_all_active(dcb, media, [&](fsmdef_media_t* entry) {
+    gsmsdp_set_local_sdp_direction(dcb, entry, static_cast<cc_sdp_direction_t>(entry->support_direction));
+  });
 }
 
 void gsmsdp_reset_local_sdp_media(fsmdef_dcb_rec_t* dcb, fsmdef_media_t* media, boolean hold) {
@@ -745,13 +749,7 @@ void gsmsdp_reset_local_sdp_media(fsmdef_dcb_rec_t* dcb, fsmdef_media_t* media, 
     gsmsdp_update_local_sdp_media(dcb->sdp, dcb, relay ? FALSE : TRUE, entry, SDP_TRANSPORT_INVALID);
     if (!hold) gsmsdp_set_local_sdp_direction(dcb, entry, static_cast<cc_sdp_direction_t>(entry->support_direction));
   };
-  if (media) {
-    reset(media);
-    return;
-  }
-  for (fsmdef_media_t* entry = dcb->media_list.head; entry; entry = entry->next) {
-    if (gsmsdp_is_media_active(entry)) reset(entry);
-  }
+  on_entry_or_all_active(dcb, media, reset);
 }
 
 int gsmsdp_encode_sdp(sdp_src_dest_pair_t* sdp, cc_msg_body_info_t* msg_body) {

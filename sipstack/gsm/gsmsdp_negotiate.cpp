@@ -595,7 +595,11 @@ int gsmdsp_find_best_match_media_cap_index(sdp_description_t* remote, fsmdef_dcb
     bool exact = false;
     switch (direction) {
       case CC_SDP_DIRECTION_SENDONLY:
-        if (cap.support_direction == CC_SDP_DIRECTION_RECVONLY) {
+      case CC_SDP_DIRECTION_RECVONLY: {
+        // A one-way line fits the opposite one-way capability exactly, a two-way one nearly.
+        const int32_t opposite =
+            direction == CC_SDP_DIRECTION_SENDONLY ? CC_SDP_DIRECTION_RECVONLY : CC_SDP_DIRECTION_SENDONLY;
+        if (cap.support_direction == opposite) {
           exact = true;
         } else if (cap.support_direction == CC_SDP_DIRECTION_SENDRECV) {
           near = true;
@@ -603,15 +607,7 @@ int gsmdsp_find_best_match_media_cap_index(sdp_description_t* remote, fsmdef_dcb
           continue;
         }
         break;
-      case CC_SDP_DIRECTION_RECVONLY:
-        if (cap.support_direction == CC_SDP_DIRECTION_SENDONLY) {
-          exact = true;
-        } else if (cap.support_direction == CC_SDP_DIRECTION_SENDRECV) {
-          near = true;
-        } else {
-          continue;
-        }
-        break;
+      }
       default:
         if (cap.support_direction == CC_SDP_DIRECTION_SENDRECV) {
           exact = true;

@@ -270,8 +270,28 @@ void lsm_rx_start(const char* caller, lsm_lcb_t* lcb, fsmdef_media_t* only) {
   }
 }
 
-void lsm_close_rx(boolean refresh, lsm_lcb_t* lcb, fsmdef_media_t* only) {
-  static const char fname[] = "lsm_close_rx";
+namespace {
+
+// What closing differs in between the receive and the transmit side.
+struct StreamSide {
+  const char* fname;
+  bool receive;
+  uint8_t fsmdef_media_t::*chan;
+  void (*close_link)();
+  void (*close)(vcm_media_cap_name_t, uint16_t, uint16_t, uint32_t);
+  void (*destroy)(vcm_media_cap_name_t, uint16_t, uint16_t, uint32_t, int);
+};
+
+const StreamSide kReceiveSide = {"lsm_close_rx", true, &fsmdef_media_t::rcv_chan, vurlCloseRxChannel, vcmRxClose,
+                                 vcmRxDestroy};
+const StreamSide kTransmitSide = {"lsm_close_tx", false, &fsmdef_media_t::xmit_chan, vurlCloseTxChannel, vcmTxClose,
+                                  vcmTxDestroy};
+
+// Closes one side's open streams (of one line, or of all): on a refresh only those whose
+// negotiated values changed; a video stream whose bandwidth alone changed stays open (the
+// transmit side is told the new rate).
+void close_streams(const StreamSide& side, boolean refresh, lsm_lcb_t* lcb, fsmdef_media_t* only) {
+  const char* fname = side.fname;
   fsmdef_dcb_rec_t* dcb = lcb ? lcb->dcb : nullptr;
   if (!dcb) {
     err_msg("TOVAK-INPUT: %s: Error: Input is empty\n", fname);
@@ -279,63 +299,42 @@ void lsm_close_rx(boolean refresh, lsm_lcb_t* lcb, fsmdef_media_t* only) {
   }
   const uint32_t handle = lsm_lcb_handle(lcb);
   for (fsmdef_media_t* media = only ? only : dcb->media_list.head; media; media = only ? nullptr : media->next) {
-    if (!gsmsdp_is_media_active(media) || !media->rcv_chan) continue;
-    if (refresh && !gsmsdp_sdp_differs_from_previous_sdp(TRUE, media)) continue;
+    if (!gsmsdp_is_media_active(media) || media->*side.chan != 1) continue;
+    if (refresh && !gsmsdp_sdp_differs_from_previous_sdp(side.receive ? TRUE : FALSE, media)) continue;
     if (is_video_stream(media) && over_link(dcb, media)) {
-      vurlCloseRxChannel();
+      side.close_link();
     } else if (media->cap_index == CC_AUDIO_1) {
-      vcmRxClose(cap_of(media), dcb->group_id, media->refid, handle);
-    } else if (media->cap_index >= CC_APPLICATION_BFCP) {
-      vcmRxDestroy(cap_of(media), dcb->group_id, media->refid, handle, media->src_port);
-    } else if (refresh && !gsmsdp_sdp_differs_from_previous_sdp_in_any_way_other_than_video_bandwidth(TRUE, media)) {
+      side.close(cap_of(media), dcb->group_id, media->refid, handle);
+    } else if (media->cap_index < CC_APPLICATION_BFCP && refresh &&
+               !gsmsdp_sdp_differs_from_previous_sdp_in_any_way_other_than_video_bandwidth(side.receive ? TRUE : FALSE,
+                                                                                            media)) {
       if (LSMDebug) {
-        buginf("TOVAK-%s: %d/%d, %s: Only the video bandwidth has changed: prev:%d new:%d.  No need to notify MS "
-               "(since RX) but Do Not Close Rx).\n",
+        buginf(side.receive ? "TOVAK-%s: %d/%d, %s: Only the video bandwidth has changed: prev:%d new:%d.  No need to "
+                              "notify MS (since RX) but Do Not Close Rx).\n"
+                            : "TOVAK-%s: %d/%d, %s: Only the video bandwidth has changed: prev:%d new:%d.  Notify MS "
+                              "to ADAPT TO NEW BANDWIDTH.  (Do Not Close Tx).\n",
                "LSM", lcb->line.load(), lcb->call_id.load(), fname, media->previous_sdp.bandwidth, media->bandwidth);
       }
+      if (!side.receive) vcmUpdateVideoTxBandwidth(cap_of(media), handle, media->bandwidth);
       continue;
     } else {
-      vcmRxDestroy(cap_of(media), dcb->group_id, media->refid, handle, media->src_port);
+      side.destroy(cap_of(media), dcb->group_id, media->refid, handle, media->src_port);
     }
-    media->rcv_chan = 0;
+    if (!side.receive &&
+        (dcb->active_tone == VCM_RECORDERWARNING_TONE || dcb->active_tone == VCM_MONITORWARNING_TONE)) {
+      lsm_stop_tone(lcb);
+    }
+    media->*side.chan = 0;
     media_debug(lcb, fname, "closed");
   }
 }
 
+}  // namespace
+
+void lsm_close_rx(boolean refresh, lsm_lcb_t* lcb, fsmdef_media_t* only) { close_streams(kReceiveSide, refresh, lcb, only); }
+
 void lsm_close_tx(boolean refresh, lsm_lcb_t* lcb, fsmdef_media_t* only) {
-  static const char fname[] = "lsm_close_tx";
-  fsmdef_dcb_rec_t* dcb = lcb ? lcb->dcb : nullptr;
-  if (!dcb) {
-    err_msg("TOVAK-INPUT: %s: Error: Input is empty\n", fname);
-    return;
-  }
-  const uint32_t handle = lsm_lcb_handle(lcb);
-  for (fsmdef_media_t* media = only ? only : dcb->media_list.head; media; media = only ? nullptr : media->next) {
-    if (!gsmsdp_is_media_active(media) || media->xmit_chan != 1) continue;
-    if (refresh && !gsmsdp_sdp_differs_from_previous_sdp(FALSE, media)) continue;
-    if (is_video_stream(media) && over_link(dcb, media)) {
-      vurlCloseTxChannel();
-    } else if (media->cap_index == CC_AUDIO_1) {
-      vcmTxClose(cap_of(media), dcb->group_id, media->refid, handle);
-    } else if (media->cap_index >= CC_APPLICATION_BFCP) {
-      vcmTxDestroy(cap_of(media), dcb->group_id, media->refid, handle, media->src_port);
-    } else if (refresh && !gsmsdp_sdp_differs_from_previous_sdp_in_any_way_other_than_video_bandwidth(FALSE, media)) {
-      if (LSMDebug) {
-        buginf("TOVAK-%s: %d/%d, %s: Only the video bandwidth has changed: prev:%d new:%d.  Notify MS to ADAPT TO NEW "
-               "BANDWIDTH.  (Do Not Close Tx).\n",
-               "LSM", lcb->line.load(), lcb->call_id.load(), fname, media->previous_sdp.bandwidth, media->bandwidth);
-      }
-      vcmUpdateVideoTxBandwidth(cap_of(media), handle, media->bandwidth);
-      continue;
-    } else {
-      vcmTxDestroy(cap_of(media), dcb->group_id, media->refid, handle, media->src_port);
-    }
-    if (dcb->active_tone == VCM_RECORDERWARNING_TONE || dcb->active_tone == VCM_MONITORWARNING_TONE) {
-      lsm_stop_tone(lcb);
-    }
-    media->xmit_chan = 0;
-    media_debug(lcb, fname, "closed");
-  }
+  close_streams(kTransmitSide, refresh, lcb, only);
 }
 
 void lsm_update_media(lsm_lcb_t* lcb, const char* caller) {

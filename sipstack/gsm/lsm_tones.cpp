@@ -215,9 +215,11 @@ void lsm_update_active_tone(int tone, uint16_t call_id) {
   dcb->active_tone = static_cast<uint32_t>(tone);
 }
 
-void lsm_util_start_tone(vcm_tones_t tone, short alert_info, uint32_t call_handle, uint16_t group_id,
-                         uint16_t media_refid, uint16_t direction) {
-  vcmToneStart(tone, alert_info, call_handle, group_id, media_refid, direction);
+namespace {
+
+// After a tone started: the hold tone repeats, message-waiting dial tone turns into dial tone,
+// and the tone is the call's active one.
+void tone_started(int tone, uint32_t call_handle) {
   if (tone == VCM_HOLD_TONE) {
     start_timer_for(tone, kHoldToneRepeatMs, dcb_of_handle(call_handle), lsm_continuous_tmr_tones,
                     "lsm_start_continuous_tone_timer");
@@ -227,18 +229,20 @@ void lsm_util_start_tone(vcm_tones_t tone, short alert_info, uint32_t call_handl
   lsm_update_active_tone(tone, static_cast<uint16_t>(call_handle & 0xFFFF));
 }
 
+}  // namespace
+
+void lsm_util_start_tone(vcm_tones_t tone, short alert_info, uint32_t call_handle, uint16_t group_id,
+                         uint16_t media_refid, uint16_t direction) {
+  vcmToneStart(tone, alert_info, call_handle, group_id, media_refid, direction);
+  tone_started(tone, call_handle);
+}
+
 void lsm_util_tone_start_with_speaker_as_backup(int tone, int zero, uint32_t call_handle, uint16_t group_id,
                                                 int32_t media_refid, int direction) {
   vcmToneStartWithSpeakerAsBackup(static_cast<vcm_tones_t>(tone), static_cast<short>(zero), call_handle, group_id,
                                   static_cast<uint16_t>(media_refid < 0 ? 0 : media_refid),
                                   static_cast<uint16_t>(direction));
-  if (tone == VCM_HOLD_TONE) {
-    start_timer_for(tone, kHoldToneRepeatMs, dcb_of_handle(call_handle), lsm_continuous_tmr_tones,
-                    "lsm_start_continuous_tone_timer");
-  } else if (tone == VCM_MSG_WAITING_TONE) {
-    start_timer_for(tone, kMsgWaitingMs, dcb_of_handle(call_handle), lsm_tmr_tones, "lsm_start_multipart_tone_timer");
-  }
-  lsm_update_active_tone(tone, static_cast<uint16_t>(call_handle & 0xFFFF));
+  tone_started(tone, call_handle);
 }
 
 void lsm_tone_start_with_duration(vcm_tones_t tone, short alert_info, uint32_t call_handle, uint16_t group_id,

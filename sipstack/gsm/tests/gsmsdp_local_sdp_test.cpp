@@ -144,15 +144,22 @@ INSTANTIATE_TEST_SUITE_P(
                       HoldCase{"Rfc2543RecvOnly", true, CC_SDP_DIRECTION_RECVONLY, "a=inactive", true}),
     [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
 
-TEST_F(LocalSdp, OptionsAnswerListsTheAudioFormatsOnAPortZeroLine) {
+/// The SDP of an OPTIONS answer ("" when none is made).
+std::string options_sdp() {
   sdp_src_dest_pair_t* pair = nullptr;
   gsmsdp_create_options_sdp(&pair);
-  ASSERT_NE(pair, nullptr);
+  if (!pair) return {};
   uint32_t length = 0;
   char* text = sipsdp_write_to_buf(pair, &length);
-  const std::string sdp(text, length);
+  const std::string sdp = text ? std::string(text, length) : std::string();
   zpr_free(text);
   sipsdp_free(&pair);
+  return sdp;
+}
+
+TEST_F(LocalSdp, OptionsAnswerListsTheAudioFormatsOnAPortZeroLine) {
+  const std::string sdp = options_sdp();
+  ASSERT_FALSE(sdp.empty());
   EXPECT_NE(sdp.find("m=audio 0 RTP/AVP 0 8 101\r\n"), std::string::npos) << sdp;
   EXPECT_NE(sdp.find("c=IN IP4 127.0.0.1\r\n"), std::string::npos) << sdp;
   EXPECT_EQ(sdp.find("m=video"), std::string::npos);
@@ -163,14 +170,8 @@ TEST_F(LocalSdp, OptionsAnswerAtSecurityLevelTwoOffersSrtpAndListsEnabledVideo) 
   set_security_level(2);
   vcm().video_codec_mask = 1 << 7;
   cc_media_update_native_video_support(TRUE);
-  sdp_src_dest_pair_t* pair = nullptr;
-  gsmsdp_create_options_sdp(&pair);
-  ASSERT_NE(pair, nullptr);
-  uint32_t length = 0;
-  char* text = sipsdp_write_to_buf(pair, &length);
-  const std::string sdp(text, length);
-  zpr_free(text);
-  sipsdp_free(&pair);
+  const std::string sdp = options_sdp();
+  ASSERT_FALSE(sdp.empty());
   EXPECT_NE(sdp.find("m=audio 0 RTP/SAVP 0 8 101\r\n"), std::string::npos) << sdp;
   EXPECT_NE(sdp.find("a=crypto:1 AES_CM_128_HMAC_SHA1_32 inline:"), std::string::npos) << sdp;
   EXPECT_NE(sdp.find("m=video 0 RTP/SAVP 97\r\n"), std::string::npos) << sdp;
