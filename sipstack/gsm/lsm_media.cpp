@@ -35,6 +35,13 @@ bool is_video_stream(const fsmdef_media_t* media) {
   return media->cap_index == CC_VIDEO_1 || media->cap_index == CC_VIDEO_PRESENTATION;
 }
 
+// The call record behind a line entry; a missing one is an input error of `fname`'s caller.
+fsmdef_dcb_rec_t* call_record(const lsm_lcb_t* lcb, const char* fname) {
+  fsmdef_dcb_rec_t* dcb = lcb ? lcb->dcb : nullptr;
+  if (!dcb) err_msg("TOVAK-INPUT: %s: Error: Input is empty\n", fname);
+  return dcb;
+}
+
 struct Mix {
   vcm_mixing_mode_t mode = VCM_NO_MIX;
   vcm_mixing_party_t party = VCM_PARTY_NONE;
@@ -198,11 +205,8 @@ int lsm_open_rx(cc_open_rcv_data_t* data, lsm_lcb_t* lcb, fsmdef_media_t* media)
 
 void lsm_rx_start(const char* caller, lsm_lcb_t* lcb, fsmdef_media_t* only) {
   static const char fname[] = "lsm_rx_start";
-  fsmdef_dcb_rec_t* dcb = lcb ? lcb->dcb : nullptr;
-  if (!dcb) {
-    err_msg("TOVAK-INPUT: %s: Error: Input is empty\n", fname);
-    return;
-  }
+  fsmdef_dcb_rec_t* dcb = call_record(lcb, fname);
+  if (!dcb) return;
   const uint16_t line = lcb->line.load();
   const uint16_t call_id = lcb->call_id.load();
   bool mixed = false;
@@ -292,11 +296,8 @@ const StreamSide kTransmitSide = {"lsm_close_tx", false, &fsmdef_media_t::xmit_c
 // transmit side is told the new rate).
 void close_streams(const StreamSide& side, boolean refresh, lsm_lcb_t* lcb, fsmdef_media_t* only) {
   const char* fname = side.fname;
-  fsmdef_dcb_rec_t* dcb = lcb ? lcb->dcb : nullptr;
-  if (!dcb) {
-    err_msg("TOVAK-INPUT: %s: Error: Input is empty\n", fname);
-    return;
-  }
+  fsmdef_dcb_rec_t* dcb = call_record(lcb, fname);
+  if (!dcb) return;
   const uint32_t handle = lsm_lcb_handle(lcb);
   for (fsmdef_media_t* media = only ? only : dcb->media_list.head; media; media = only ? nullptr : media->next) {
     if (!gsmsdp_is_media_active(media) || media->*side.chan != 1) continue;
@@ -339,11 +340,8 @@ void lsm_close_tx(boolean refresh, lsm_lcb_t* lcb, fsmdef_media_t* only) {
 
 void lsm_update_media(lsm_lcb_t* lcb, const char* caller) {
   static const char fname[] = "lsm_update_media";
-  fsmdef_dcb_rec_t* dcb = lcb ? lcb->dcb : nullptr;
-  if (!dcb) {
-    err_msg("TOVAK-INPUT: %s: Error: Input is empty\n", fname);
-    return;
-  }
+  fsmdef_dcb_rec_t* dcb = call_record(lcb, fname);
+  if (!dcb) return;
   const uint16_t line = lcb->line.load();
   const uint16_t call_id = lcb->call_id.load();
   for (fsmdef_media_t* media = dcb->media_list.head; media; media = media->next) {
