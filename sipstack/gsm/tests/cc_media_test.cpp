@@ -243,7 +243,8 @@ TEST_F(CcMedia, HostThreadsChangeTheTableWhileCallsCopyItAndOtherTasksReadTheRec
       reads.fetch_add(1);
     }
   });
-  for (int round = 0; round < 30; ++round) {
+  // Calls go on until the reader has made passes of its own, however the threads are scheduled.
+  for (int round = 0; round < 30 || reads.load() < 2; ++round) {
     TestCall call = new_call();
     const cc_media_cap_table_t* copy = call.dcb->media_cap_tbl;
     ASSERT_NE(copy, nullptr);
