@@ -275,7 +275,6 @@ void fsmdef_init_dcb(fsmdef_dcb_t* dcb, uint16_t call_id, uint32_t call_type, co
   dcb->select_pending = 0;
   dcb->join_requested = 0;
   dcb->parked = 0;
-  dcb->media_cap_tbl = nullptr;
   dcb->feature_flags = 0;
   dcb->video_avail = 0;
   dcb->callref = 0;
@@ -454,7 +453,7 @@ void fsmdef_publish_call_view(const fsmdef_dcb_t* dcb) {
     int state = fsmdef_state_of(dcb);
     view = dcb->call_id | (static_cast<uint32_t>(state < 0 ? 0 : state) << 16);
     fsmdef_media_t* audio = gsmsdp_find_audio_media(const_cast<fsmdef_dcb_t*>(dcb));
-    if (audio && audio->payload != 0) view |= 1u << 21;
+    if (audio && audio->payload != RTP_NONE) view |= 1u << 21;
   }
   s_views[dcb - s_dcbs].store(view, std::memory_order_release);
 }

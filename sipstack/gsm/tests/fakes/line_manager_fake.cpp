@@ -62,7 +62,7 @@ void cc_call_state(uint16_t call_id, uint16_t line, cc_fsm_call_state_t state, c
   fake.states.push_back({call_id, line, state, data ? data->cause : 0u});
 }
 
-void cc_call_action(uint16_t call_id, uint16_t, cc_call_action_t action, const cc_action_data_t* data) {
+int cc_call_action(uint16_t call_id, uint16_t, cc_call_action_t action, cc_action_data_t* data) {
   uint32_t detail = 0;
   if (data) {
     switch (action) {
@@ -75,6 +75,7 @@ void cc_call_action(uint16_t call_id, uint16_t, cc_call_action_t action, const c
     }
   }
   fake.actions.push_back({call_id, action, detail});
+  return 0;
 }
 
 void cc_call_attribute(uint16_t call_id, uint16_t, int attribute) { fake.attributes.emplace_back(call_id, attribute); }
