@@ -18,6 +18,7 @@ using nuv::ecc::PhoneEventType;
 using nuv::ecc::ServiceStateType;
 using nuv::ecc::DeskPhoneConnectionContext;
 using Service = nuv::ecc::deskphone::CC_DPService;
+using Timeouts = nuv::ecc::DeskPhoneConnectionContext::Timeouts;
 
 namespace {
 
@@ -103,6 +104,12 @@ struct ServiceRig {
     service->addConnectionStatusObserver(&observers);
     service->addPhone_Observer(&observers);
   }
+  /// Shortens the wait of a step the server will not answer.
+  void unanswered(int Timeouts::*step) {
+    Timeouts t = shortTimeouts();
+    t.*step = 50;  // it runs out in any case
+    service->setTimeouts(t);
+  }
   ~ServiceRig() {
     service->destroy();
     service->removeCC_Observer(&observers);
@@ -150,13 +157,20 @@ TEST(CC_DPService, LoginFailuresGiveTheirStartCodes) {
       {"log-in refused for another reason",
        [](ServiceRig& r) { r.script.scenario().openResult = static_cast<int>(0x8CCC0061u); }, 13},
       {"unreachable server", [](ServiceRig& r) { r.sim.setRefuseConnections(true); }, 4},
-      {"no devices", [](ServiceRig& r) { r.script.scenario().devices.clear(); }, 5},
-      {"preferred device missing", [](ServiceRig& r) { r.service->setPreferredDevice("SEP0099"); }, 7},
+      // A step the server never answers (here: no device, or none of the name, ever comes):
+      // its wait runs out in any case, so it gets no more than a moment.
+      {"no devices", [](ServiceRig& r) { r.script.scenario().devices.clear();
+                                        r.unanswered(&Timeouts::devicesMs); }, 5},
+      {"preferred device missing", [](ServiceRig& r) { r.service->setPreferredDevice("SEP0099");
+                                                      r.unanswered(&Timeouts::devicesMs); }, 7},
       {"preferred line missing", [](ServiceRig& r) { r.service->setPreferredDevice("SEP0001");
                                                      r.service->setPreferredLine("1999"); }, 8},
-      {"device open unanswered", [](ServiceRig& r) { r.script.scenario().answerDeviceOpen = false; }, 9},
-      {"line open unanswered", [](ServiceRig& r) { r.script.scenario().answerLineOpen = false; }, 10},
-      {"line never in service", [](ServiceRig& r) { r.script.scenario().sendLineInService = false; }, 2},
+      {"device open unanswered", [](ServiceRig& r) { r.script.scenario().answerDeviceOpen = false;
+                                                    r.unanswered(&Timeouts::openDeviceMs); }, 9},
+      {"line open unanswered", [](ServiceRig& r) { r.script.scenario().answerLineOpen = false;
+                                                  r.unanswered(&Timeouts::openLineMs); }, 10},
+      {"line never in service", [](ServiceRig& r) { r.script.scenario().sendLineInService = false;
+                                                   r.unanswered(&Timeouts::lineInServiceMs); }, 2},
       {"no servers", [](ServiceRig& r) { r.service->setServers({}); }, 1},
       {"no user name", [](ServiceRig& r) {
          r.service->setCredentials(std::make_shared<nuv::ecc::CredentialsHelperImpl>("", "x")); }, 1},

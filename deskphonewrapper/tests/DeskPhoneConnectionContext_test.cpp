@@ -161,10 +161,16 @@ void refuseLogin(PhoneServerScript& script) {
   script.scenario().openReason = "user not enabled for device control";
 }
 
+// The wait of a step the server never answers.
+constexpr int kUnansweredStepMs = 50;
+
 struct FailureCase {
   const char* name;
   std::function<void(ContextRig&)> setUp;
   LoginErrorStatusEnum::LoginErrorStatus expected;
+  /// The step the server never answers, if any: its wait runs out in any case, so the test
+  /// gives it no more than a moment.
+  int DeskPhoneConnectionContext::Timeouts::*unanswered = nullptr;
 };
 
 TEST(DeskPhoneConnectionContext, FirstLoginFailuresEndWithTheirReasonThenIdle) {
@@ -175,18 +181,19 @@ TEST(DeskPhoneConnectionContext, FirstLoginFailuresEndWithTheirReasonThenIdle) {
        LoginErrorStatusEnum::eLoginRefused},
       {"unreachable server", [](ContextRig& r) { r.sim.setRefuseConnections(true); },
        LoginErrorStatusEnum::eNoServerReachable},
-      {"no device", [](ContextRig& r) { r.script.scenario().devices.clear(); }, LoginErrorStatusEnum::eNoDevicesFound},
+      {"no device", [](ContextRig& r) { r.script.scenario().devices.clear(); }, LoginErrorStatusEnum::eNoDevicesFound,
+       &DeskPhoneConnectionContext::Timeouts::devicesMs},
       {"preferred device missing", [](ContextRig& r) { r.context->setPreferredDevice("SEP0099"); },
-       LoginErrorStatusEnum::ePreferredDeviceNotFound},
+       LoginErrorStatusEnum::ePreferredDeviceNotFound, &DeskPhoneConnectionContext::Timeouts::devicesMs},
       {"preferred line missing", [](ContextRig& r) { r.context->setPreferredDevice("SEP0001");
                                                      r.context->setPreferredLine("1999"); },
        LoginErrorStatusEnum::ePreferredLineNotFound},
       {"device open unanswered", [](ContextRig& r) { r.script.scenario().answerDeviceOpen = false; },
-       LoginErrorStatusEnum::eOpenDeviceFailed},
+       LoginErrorStatusEnum::eOpenDeviceFailed, &DeskPhoneConnectionContext::Timeouts::openDeviceMs},
       {"line open unanswered", [](ContextRig& r) { r.script.scenario().answerLineOpen = false; },
-       LoginErrorStatusEnum::eOpenLineFailed},
+       LoginErrorStatusEnum::eOpenLineFailed, &DeskPhoneConnectionContext::Timeouts::openLineMs},
       {"line opens but never comes into service", [](ContextRig& r) { r.script.scenario().sendLineInService = false; },
-       LoginErrorStatusEnum::eLineInServiceTimedOut},
+       LoginErrorStatusEnum::eLineInServiceTimedOut, &DeskPhoneConnectionContext::Timeouts::lineInServiceMs},
       {"no remote destination in Zarvo mode",
        [](ContextRig& r) {
          DeviceSpec remote = deskPhone("RDP0001");
@@ -198,7 +205,9 @@ TEST(DeskPhoneConnectionContext, FirstLoginFailuresEndWithTheirReasonThenIdle) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ContextRig rig;
+    DeskPhoneConnectionContext::Timeouts timeouts = shortTimeouts();
+    if (c.unanswered) timeouts.*c.unanswered = kUnansweredStepMs;
+    ContextRig rig(timeouts);
     c.setUp(rig);
     ASSERT_TRUE(rig.context->start());
     ASSERT_TRUE(rig.reports.waitFor(kIdle));

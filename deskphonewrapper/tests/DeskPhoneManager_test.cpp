@@ -40,21 +40,26 @@ class PhoneEvents : public Phone_Observer {
 };
 
 // The program's factory, with the login's waits for devices, opens, the line's service and the
-// remote destination shortened, so failures that end by a time-out end quickly.
+// remote destination shortened, so failures that end by a time-out end quickly. A test whose
+// server never answers one step shortens that step's wait further: it runs out in any case.
 class ShortWaitServiceFactory : public StandInServiceFactory {
  public:
+  ShortWaitServiceFactory() {
+    timeouts.devicesMs = timeouts.openDeviceMs = timeouts.openLineMs = timeouts.activateRdMs =
+        timeouts.lineInServiceMs = 2000;
+    timeouts.retrySpacerMs = 50;
+  }
   std::shared_ptr<CC_DPService> createDPService(MediaProvider* provider, cc_sdp_direction_t preference,
                                                 VideoPolicyEnum::VideoPolicy policy) override {
     auto service = StandInServiceFactory::createDPService(provider, preference, policy);
-    if (auto dp = std::dynamic_pointer_cast<deskphone::CC_DPService>(service)) {
-      DeskPhoneConnectionContext::Timeouts t;
-      t.devicesMs = t.openDeviceMs = t.openLineMs = t.activateRdMs = t.lineInServiceMs = 2000;
-      t.retrySpacerMs = 50;
-      dp->setTimeouts(t);
-    }
+    if (auto dp = std::dynamic_pointer_cast<deskphone::CC_DPService>(service)) dp->setTimeouts(timeouts);
     return service;
   }
+  DeskPhoneConnectionContext::Timeouts timeouts;
 };
+
+// The wait of a step the server never answers.
+constexpr int kUnansweredStepMs = 50;
 
 struct ManagerCallRig {
   ManagerCallRig() : script(sim) {
@@ -63,7 +68,7 @@ struct ManagerCallRig {
     d.model = 503;
     d.lines = {ctisim::LineSpec{"1001", 4, "8000"}};
     script.scenario().devices = {d};
-    CallControlServiceFactory::install(std::make_shared<ShortWaitServiceFactory>());
+    CallControlServiceFactory::install(factory);
     manager = CallControlManager::create(nullptr);
     manager->setLocalIpAddressAndGateway("10.1.2.3", "10.1.2.1");
     manager->setCTIServers(sim.address());
@@ -111,6 +116,7 @@ struct ManagerCallRig {
   ctisim::PhoneServerScript script;
   dptest::CallObserver calls;
   PhoneEvents phones;
+  std::shared_ptr<ShortWaitServiceFactory> factory = std::make_shared<ShortWaitServiceFactory>();
   std::shared_ptr<CallControlManager> manager;
 };
 
@@ -180,30 +186,50 @@ TEST(DeskPhoneManager, LoginFailuresGiveTheirConnectionCodes) {
     r.script.scenario().discovery = ctisim::Discovery::kAllDevices;
   };
   const std::vector<Case> cases = {
-      {"line opens but never comes into service", [](ManagerCallRig& r) { r.script.scenario().sendLineInService = false; },
+      {"line opens but never comes into service",
+       [](ManagerCallRig& r) {
+         r.script.scenario().sendLineInService = false;
+         r.factory->timeouts.lineInServiceMs = kUnansweredStepMs;
+       },
        "", "", deskPhone, Conn::eDeviceRegTimedOut},
       {"unreachable server", [](ManagerCallRig& r) { r.sim.setRefuseConnections(true); }, "", "", deskPhone,
        Conn::eDeviceRegCouldNotConnect},
-      {"no devices", [](ManagerCallRig& r) { r.script.scenario().devices.clear(); }, "", "", deskPhone,
-       Conn::eDeviceRegNoDevicesFound},
+      {"no devices",
+       [](ManagerCallRig& r) {
+         r.script.scenario().devices.clear();
+         r.factory->timeouts.devicesMs = kUnansweredStepMs;
+       },
+       "", "", deskPhone, Conn::eDeviceRegNoDevicesFound},
       {"refused credentials",
        [](ManagerCallRig& r) { r.script.scenario().openResult = CDPProvider::kInvalidCredentials; }, "", "", deskPhone,
        Conn::eDeviceRegAuthenticationFailure},
       {"log-in refused for another reason",
        [](ManagerCallRig& r) { r.script.scenario().openResult = static_cast<int>(0x8CCC0061u); }, "", "",
        deskPhone, Conn::eServerError},
-      {"preferred device missing", [](ManagerCallRig&) {}, "SEP0099", "", deskPhone,
-       Conn::eDeviceRegSelectedDeviceNotFound},
+      {"preferred device missing", [](ManagerCallRig& r) { r.factory->timeouts.devicesMs = kUnansweredStepMs; },
+       "SEP0099", "", deskPhone, Conn::eDeviceRegSelectedDeviceNotFound},
       {"preferred line missing", [](ManagerCallRig&) {}, "SEP0001", "1999", deskPhone,
        Conn::eDeviceRegSelectedLineNotFound},
-      {"device open unanswered", [](ManagerCallRig& r) { r.script.scenario().answerDeviceOpen = false; }, "", "",
-       deskPhone, Conn::eDeviceRegCouldNotOpenDevice},
-      {"line open unanswered", [](ManagerCallRig& r) { r.script.scenario().answerLineOpen = false; }, "", "",
-       deskPhone, Conn::eDeviceRegCouldNotOpenLine},
+      {"device open unanswered",
+       [](ManagerCallRig& r) {
+         r.script.scenario().answerDeviceOpen = false;
+         r.factory->timeouts.openDeviceMs = kUnansweredStepMs;
+       },
+       "", "", deskPhone, Conn::eDeviceRegCouldNotOpenDevice},
+      {"line open unanswered",
+       [](ManagerCallRig& r) {
+         r.script.scenario().answerLineOpen = false;
+         r.factory->timeouts.openLineMs = kUnansweredStepMs;
+       },
+       "", "", deskPhone, Conn::eDeviceRegCouldNotOpenLine},
       {"no remote destination", [&](ManagerCallRig& r) { remotePhone(r, {}); }, "", "", zarvo,
        Conn::eNoRemoteDestinationAvailable},
       {"remote destination activation unanswered",
-       [&](ManagerCallRig& r) { remotePhone(r, {{"Mobile one", "5551234", false}}); }, "", "", zarvo,
+       [&](ManagerCallRig& r) {
+         remotePhone(r, {{"Mobile one", "5551234", false}});
+         r.factory->timeouts.activateRdMs = kUnansweredStepMs;
+       },
+       "", "", zarvo,
        Conn::eCouldNotActivateRemoteDestination},
   };
   for (const Case& c : cases) {

@@ -303,3 +303,11 @@ int zprDestroyTimer(zprTimer_t timer) {
 void zprTimerUseManualClock(boolean manual) { manual_clock.store(manual); }
 
 void zprTimerStepTick() { tick_once(); }
+
+int32_t zprTimerTicksToNextExpiry() {
+  if (!timerMutex) return -1;
+  zprGetMutex(timerMutex);
+  const int32_t ticks = timerListHead ? (timerListHead->ticks < 1 ? 1 : timerListHead->ticks) : -1;
+  zprReleaseMutex(timerMutex);
+  return ticks;
+}

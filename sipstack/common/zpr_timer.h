@@ -48,3 +48,6 @@ int zprDestroyTimer(zprTimer_t timer);
 /// zprTimerStepTick call performs one tick on the caller's thread.
 void zprTimerUseManualClock(boolean manual);
 void zprTimerStepTick();
+/// Ticks until the next running timer expires (at least 1), -1 when none runs: lets a test on
+/// the manual clock step through time in which nothing is due at once.
+int32_t zprTimerTicksToNextExpiry();

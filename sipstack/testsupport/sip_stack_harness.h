@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -198,6 +199,16 @@ class Harness {
 
   void ticks(int n) {
     for (int i = 0; i < n; ++i) zprTimerStepTick();
+  }
+
+  /// Steps the clock to the next timer's expiry, at most `most` ticks (10 ms each; none when
+  /// no timer runs): for time in which the stack has nothing to do and its peers say nothing.
+  /// The ticks stepped.
+  int skip_to_next_timer(int most = 6000) {
+    const int32_t next = zprTimerTicksToNextExpiry();
+    const int n = next < 0 ? 0 : std::min(static_cast<int>(next), most);
+    ticks(n);
+    return n;
   }
 
   uint16_t local_port() const { return local_port_; }

@@ -111,6 +111,23 @@ TEST_F(ZprTimer, SameDurationExpiresOnTheSameTickEarlierStartedFirst) {
   EXPECT_EQ(expiries[1].timer_id, 2);
 }
 
+TEST_F(ZprTimer, TicksToTheNextExpiryFollowTheNearestRunningTimer) {
+  EXPECT_EQ(zprTimerTicksToNextExpiry(), -1);
+  zprTimer_t late = make("late", 1, 0, queue_a_);
+  zprTimer_t soon = make("soon", 2, 0, queue_a_);
+  zprStartTimer(late, 500, nullptr);
+  EXPECT_EQ(zprTimerTicksToNextExpiry(), 50);
+  zprStartTimer(soon, 120, nullptr);
+  EXPECT_EQ(zprTimerTicksToNextExpiry(), 12);
+  ticks(zprTimerTicksToNextExpiry());
+  auto expiries = drain(queue_a_);
+  ASSERT_EQ(expiries.size(), 1u) << "stepping that far expires the nearest timer and no other";
+  EXPECT_EQ(expiries[0].timer_id, 2);
+  EXPECT_EQ(zprTimerTicksToNextExpiry(), 38);
+  zprCancelTimer(late);
+  EXPECT_EQ(zprTimerTicksToNextExpiry(), -1);
+}
+
 TEST_F(ZprTimer, ShortTimerExpiresOnTheNextTick) {
   zprTimer_t timer = make("short", 5, 0, queue_a_);
   zprStartTimer(timer, 5, nullptr);

@@ -45,6 +45,7 @@ class SippCall : public ::testing::TestWithParam<TransportCase> {
     local_ = siptest::free_udp_port();
   }
   void TearDown() override {
+    if (release_fd_ != -1) close(release_fd_);
     harness_.reset();
     driver_.reset();
     wire_.reset();
@@ -125,19 +126,57 @@ class SippCall : public ::testing::TestWithParam<TransportCase> {
     ASSERT_TRUE(released);
   }
 
-  // Like run(), with 100 ms of the stack's clock per cycle so that its timers (retransmissions,
-  // expiries) run out within seconds of the test's time; goes on after SIPp ended until `done`.
-  int run_clocked(const std::function<void()>& each, const std::function<bool()>& done, int cycles) {
+  // Like run(), with the stack's clock running ahead of the test's time so that its timers
+  // (retransmissions, expiries) run out within a second or so: 100 ms of it per cycle and,
+  // while `skip(whether SIPp ended)` holds, straight on to the next timer's expiry once the
+  // stack and call control have been quiet for kQuietCycles cycles (each waits up to 25 ms for
+  // the peer). Goes on after SIPp ended until `done`.
+  int run_clocked(const std::function<void()>& each, const std::function<bool()>& done,
+                  const std::function<bool(bool)>& skip, int cycles) {
+    constexpr int kQuietCycles = 4;
     int status = -1;
-    harness_->run_until([&] {
+    int quiet = 0;
+    for (int i = 0; i < cycles; ++i) {
       driver_->poll();
       if (each) each();
-      harness_->ticks(10);
       if (status == -1) status = siptest::exit_status(sipp_process_.pid());
-      return status != -1 && done();
-    }, cycles);
+      if (status != -1 && done()) break;
+      const size_t heard = driver_->events().size();
+      const int handled = sip_platform_task_cycle();
+      driver_->poll();
+      quiet = handled == 0 && driver_->events().size() == heard ? quiet + 1 : 0;
+      if (quiet >= kQuietCycles && skip(status != -1)) {
+        harness_->skip_to_next_timer();
+        quiet = 0;
+      } else {
+        harness_->ticks(10);
+      }
+    }
     driver_->poll();
     return status;
+  }
+
+  // Ends a scenario that waits for the test once the device has given up (uas_silent.xml): an
+  // OPTIONS in the call SIPp took, from a socket of the test's own.
+  void release_waiting_sipp() {
+    const std::string wire = wire_->all();
+    const size_t at = wire.find("Call-ID: ");
+    ASSERT_NE(at, std::string::npos) << "the device sent no request: " << wire;
+    const std::string call_id = wire.substr(at + 9, wire.find("\r\n", at) - at - 9);
+    const bool udp = GetParam().transport == 2;
+    release_fd_ = socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
+    struct sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port_);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(release_fd_, reinterpret_cast<struct sockaddr*>(&to), sizeof(to)), 0);
+    const std::string options = std::string("OPTIONS sip:2002@127.0.0.1:") + std::to_string(port_) +
+                                " SIP/2.0\r\nVia: SIP/2.0/" + (udp ? "UDP" : "TCP") + " 127.0.0.1:" +
+                                std::to_string(siptest::bound_port(release_fd_)) +
+                                ";branch=z9hG4bK-test-ends\r\nFrom: <sip:test@127.0.0.1>;tag=test-ends\r\n"
+                                "To: <sip:2002@127.0.0.1>\r\nCall-ID: " + call_id +
+                                "\r\nCSeq: 1 OPTIONS\r\nMax-Forwards: 70\r\nContent-Length: 0\r\n\r\n";
+    ASSERT_EQ(send(release_fd_, options.data(), options.size(), 0), static_cast<ssize_t>(options.size()));
   }
 
   void check_wire(size_t at_least) {
@@ -159,6 +198,7 @@ class SippCall : public ::testing::TestWithParam<TransportCase> {
   std::unique_ptr<siptest::CcDriver> driver_;
   std::unique_ptr<siptest::WireCheck> wire_;
   std::string log_name_;
+  int release_fd_ = -1;
 };
 
 class SippCallsDevice : public SippCall {};
@@ -309,8 +349,16 @@ TEST_P(DeviceCallsSipp, SilentFarEndTimesTheCallOut) {
   // Over TCP nothing is retransmitted: the INVITE's own expiry ends the attempt.
   if (GetParam().transport == 1) siptest::set_int(CFGID_timerInviteExpires, 20);
   driver_->setup("2002", siptest::cc_answer_sdp(21000));
-  // The retransmissions (UDP) or the INVITE's own expiry (TCP) run out.
-  int status = run_clocked(nullptr, [&] { return driver_->saw(CC_MSG_RELEASE); }, 2500);
+  // The retransmissions (UDP) or the INVITE's own expiry (TCP) run out; then SIPp is let go.
+  bool let_go = false;
+  int status = run_clocked(
+      [&] {
+        if (!let_go && driver_->saw(CC_MSG_RELEASE)) {
+          let_go = true;
+          release_waiting_sipp();
+        }
+      },
+      [&] { return driver_->saw(CC_MSG_RELEASE); }, [&](bool) { return !driver_->saw(CC_MSG_RELEASE); }, 2500);
   EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
   EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE)) << "call control hears that the call failed; state "
                                              << harness_->ccb(0)->state << ", heard "
@@ -341,8 +389,9 @@ TEST_P(DeviceCallsSippThroughProxies, SilentPrimaryProxyHandsTheCallToTheBackupP
   });
   uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
   bool released = false;
-  // The primary's 64 s pass.
-  int status = run_clocked([&] { hang_up_once_active(id, released); }, [] { return true; }, 4000);
+  // The primary's 64 s pass, quickly while nobody answers.
+  int status = run_clocked([&] { hang_up_once_active(id, released); }, [] { return true; },
+                           [&](bool) { return !driver_->saw(CC_MSG_PROCEEDING); }, 4000);
   EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
   EXPECT_TRUE(released) << "the backup proxy answered; heard " << ::testing::PrintToString(driver_->names());
   EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
@@ -372,7 +421,7 @@ TEST_P(DeviceCallsSippThroughProxies, NamedPrimaryProxyIsReachedAtItsNewAddressA
   uint16_t id = driver_->setup("2002", siptest::cc_answer_sdp(21000));
   bool released = false;
   int at_old = 0;
-  // The old address's 64 s pass.
+  // The old address's 64 s pass, quickly while nobody answers.
   int status = run_clocked(
       [&] {
         for (std::string got = siptest::recv_datagram(dead, 0); !got.empty(); got = siptest::recv_datagram(dead, 0)) {
@@ -380,7 +429,7 @@ TEST_P(DeviceCallsSippThroughProxies, NamedPrimaryProxyIsReachedAtItsNewAddressA
         }
         hang_up_once_active(id, released);
       },
-      [] { return true; }, 4000);
+      [] { return true; }, [&](bool) { return !driver_->saw(CC_MSG_PROCEEDING); }, 4000);
   siptest::publish_srv(name, "", 0);
   EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
   EXPECT_TRUE(released) << "SIPp answered at the new address; heard " << ::testing::PrintToString(driver_->names());
@@ -398,8 +447,9 @@ TEST_P(DeviceCallsSippOverTcp, RingingCallStillTimesOutWhenTheServerGoesAway) {
   start_stack();
   siptest::set_int(CFGID_timerInviteExpires, 20);
   driver_->setup("2002", siptest::cc_answer_sdp(21000));
-  // The INVITE's 20 s expiry passes.
-  int status = run_clocked(nullptr, [&] { return driver_->saw(CC_MSG_RELEASE); }, 2500);
+  // The INVITE's 20 s expiry passes, quickly once the server has gone.
+  int status = run_clocked(nullptr, [&] { return driver_->saw(CC_MSG_RELEASE); },
+                           [](bool sipp_ended) { return sipp_ended; }, 2500);
   EXPECT_EQ(status, 0) << "see " << log_name_ << "-errors.log";
   EXPECT_TRUE(driver_->saw(CC_MSG_ALERTING));
   EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_NO_USER_ANS))
