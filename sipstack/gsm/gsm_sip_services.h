@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "sipstack/common/zpr_types.h"
+#include "sipstack/gsm/cc_call_types.h"
 #include "sipstack/src-common/ccxml_rcc_call_request.h"
 
 struct sip_ccb_rec_t;
@@ -38,5 +39,3 @@ void ccsip_util_extract_user(const char* url, char* out);
 /// Frees the pair's local (flag 1) and/or remote (flag 2) SDP, and the pair when both are gone.
 void sipsdp_src_dest_free(uint16_t flags, sdp_src_dest_pair_t** pair);
 
-/// Call-control modes of sip_regmgr_get_cc_mode.
-enum { CC_MODE_BRIXA = 0, CC_MODE_BOCQ = 1, CC_MODE_NONBRIXA = 2 };

@@ -11,20 +11,13 @@
 #include <cstdint>
 
 #include "sipstack/common/zpr_types.h"
+#include "sipstack/gsm/cc_call_types.h"
 #include "sipstack/gsm/cc_msg.h"
 
 struct fsmdef_dcb_rec_t;
 struct fsm_fcb_rec_t;
 struct sdp_src_dest_pair_t;
 
-/// Media directions (also the video preferences of a call).
-typedef enum {
-  CC_SDP_DIRECTION_INACTIVE = 0,
-  CC_SDP_DIRECTION_SENDONLY = 1,
-  CC_SDP_DIRECTION_RECVONLY = 2,
-  CC_SDP_DIRECTION_SENDRECV = 3,
-  CC_SDP_DIRECTION_NO_PREFERENCE = 4,
-} cc_sdp_direction_t;
 
 /// Kinds of a media entry.
 enum { SDP_MEDIA_AUDIO = 0, SDP_MEDIA_VIDEO = 1 };
