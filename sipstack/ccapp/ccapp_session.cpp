@@ -392,7 +392,10 @@ void ccapp_clear_session_table() {
 }
 
 uint16_t ccapp_callid_of_session(uint32_t session_id) {
-  return lsm_get_callid_from_ui_id(GET_CALL_ID(CCAPP_HANDLE_OF(session_id)));
+  uint16_t ui_id = GET_CALL_ID(CCAPP_HANDLE_OF(session_id));
+  // A call the line manager no longer knows keeps the id the UI knew it by.
+  uint16_t call_id = lsm_get_callid_from_ui_id(ui_id);
+  return call_id ? call_id : ui_id;
 }
 
 void ccappUpdateSessionData(ccapp_session_update_t* msg) {
