@@ -30,6 +30,7 @@
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_msgq.h"
+#include "sipstack/common/zpr_string.h"
 #include "sipstack/common/zpr_thread.h"
 #include "sipstack/src-common/ccinit.h"
 #include "sipstack/src-common/config.h"
