@@ -309,6 +309,12 @@ void ccapp_registration_reset() {
   isStartRequestPending = false;
 }
 
+void ccapp_registration_restore(int state, boolean started, boolean start_pending) {
+  mgmtState = state;
+  isServiceStopped = started;
+  isStartRequestPending = start_pending;
+}
+
 void registration_processEvent(int event) {
   static const char fname[] = "registration_processEvent";
   int state = mgmtState.load();
