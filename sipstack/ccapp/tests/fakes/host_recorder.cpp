@@ -252,7 +252,7 @@ const struct {
 }  // namespace
 
 int platGetPhraseText(int index, char* buffer, int size) {
-  if (!buffer) return -1;
+  if (!buffer || index == ccapptest::kMissingPhrase) return -1;
   for (const auto& phrase : kPhrases) {
     if (phrase.index == index && static_cast<int>(strlen(phrase.text)) < size) {
       sstrncpy(buffer, phrase.text, static_cast<size_t>(size));

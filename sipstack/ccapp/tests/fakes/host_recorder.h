@@ -78,4 +78,7 @@ class HostRecorder {
 constexpr const char kSyncUri[] = "sync:ccapp-test";
 extern std::atomic<int> sync_marks;
 
+/// The one phrase the host cannot give.
+constexpr int kMissingPhrase = 255;
+
 }  // namespace ccapptest
