@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sipstack/ccapp/call_logger.h"
+#include "sipstack/ccapp/cc_call_feature.h"
 #include "sipstack/ccapp/ccapi_device_info.h"
 #include "sipstack/ccapp/capability_set.h"
 #include "sipstack/ccapp/ccapp_events.h"
@@ -365,6 +366,7 @@ void ccapp_delete_session(uint32_t session_id) {
     cleanSessionData(record);
     zpr_free(record);
   }
+  ccapp_conference_call_ended(CCAPP_HANDLE_OF(session_id));
   if ((gCCApp.inPreservation.load() || gCCApp.fofbKind.load() == FOFB_FALLBACK) && now_empty) {
     gCCApp.inPreservation = false;
     proceedWithFOFB();
