@@ -79,7 +79,7 @@ void for_each_string(cc_caller_id_t* id, Fn fn) {
                         &id->orig_called_uri,     &id->last_redirect_name,    &id->last_redirect_number,
                         &id->last_redirect_uri,   &id->call_info_name,        &id->call_info_number,
                         &id->spare_string_1,      &id->spare_string_2,        &id->orig_called_rpid_name,
-                        &id->orig_called_rpid_number, &id->orig_called_rpid_privacy};
+                        &id->orig_called_rpid_number, &id->orig_called_rpid_privacy, &id->referred_by};
   for (string_t* field : fields) fn(field);
 }
 
@@ -255,8 +255,8 @@ void cc_cp_caller(const cc_caller_id_t* src, cc_caller_id_t* dst) {
 
 void cc_mv_caller_id(cc_caller_id_t* dst, cc_caller_id_t* src) {
   if (!dst || !src) return;
-  string_t* to[20];
-  string_t* from[20];
+  string_t* to[21];
+  string_t* from[21];
   int n = 0;
   for_each_string(dst, [&](string_t* field) { to[n++] = field; });
   n = 0;

@@ -266,6 +266,7 @@ typedef struct {
   uint16_t call_instance_id;
   cc_mlpp_info_t mlpp;
   uint32_t call_type;  // 1 incoming, 2 outgoing, 3 forwarded; 0 not known
+  string_t referred_by;  // a call to a transfer target: the transferor's Referred-By; else empty
 } cc_caller_id_t;
 
 typedef struct {

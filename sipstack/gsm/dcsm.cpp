@@ -8,6 +8,7 @@
 #include "sipstack/common/zpr_msgq.h"
 #include "sipstack/gsm/fim.h"
 #include "sipstack/gsm/fsmdef.h"
+#include "sipstack/gsm/fsmutil.h"
 #include "sipstack/gsm/gsm_api.h"
 
 namespace {
@@ -210,10 +211,7 @@ void dcsm_process_jobs() {
 }
 
 int dcsm_show_cmd(int argc, const char* argv[]) {
-  if (argc == 2 && argv[1] && argv[1][0] == '?') {
-    debugif_printf("show dcsm\n");
-    return 0;
-  }
+  if (fsmutil_show_usage(argc, argv, "show dcsm")) return 0;
   if (!s_jobs) return 0;
   debugif_printf("\n-------------------------- DCSM Data --------------------------");
   debugif_printf("\nDCSM State = %s", dcsm_get_state_name(s_state));

@@ -430,6 +430,8 @@ boolean fim_process_event(cc_msg_t* msg, boolean from_cac) {
     break;
   }
   if (walked && (result == SM_RC_CONT || result == SM_RC_DEF_CONT)) log_line(call_id, fname, "icb is null and get here!");
+  // What the SIP task may ask of the call (preemption) follows what the event changed.
+  if (fsmdef_dcb_t* dcb = fsmdef_get_dcb_by_call_id(call_id)) fsmdef_publish_call_view(dcb);
 
   if (result == SM_RC_CLEANUP) {
     free_chain(head);

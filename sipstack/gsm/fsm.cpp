@@ -248,6 +248,7 @@ void fsm_change_state(fsm_fcb_rec_t* fcb, int source_line, int new_state) {
   fcb->old_state = fcb->state;
   fcb->state = new_state;
   dcsm_update_gsm_state(fcb, fcb->call_id, new_state);
+  if (fcb->fsm_type == FSM_TYPE_DEF && fcb->dcb) fsmdef_publish_call_view(fcb->dcb);
 }
 
 void fsm_release(fsm_fcb_rec_t* fcb, int source_line) {
@@ -303,10 +304,7 @@ void fsm_display_control_ringin_calls(boolean hide) {
 }
 
 int fsm_show_cmd(int argc, const char* argv[]) {
-  if (argc == 2 && argv[1] && argv[1][0] == '?') {
-    debugif_printf("show fsm\n");
-    return 0;
-  }
+  if (fsmutil_show_usage(argc, argv, "show fsm")) return 0;
   debugif_printf("\n----------------------------- FSM fcbs -------------------------------");
   debugif_printf("\ni    call_id  fcb         type       state      dcb         cb        ");
   debugif_printf("\n----------------------------------------------------------------------\n");

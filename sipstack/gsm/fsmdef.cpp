@@ -179,6 +179,7 @@ void fsmdef_init_dcb(fsmdef_dcb_t* dcb, uint16_t call_id, uint32_t call_type, co
   memset(&id.mlpp, 0, sizeof(id.mlpp));
   id.mlpp.precedence[0] = static_cast<char>(0xFE);
   char display[129] = "";
+  set_text(&id.referred_by, nullptr);
   switch (call_type) {
     case FSMDEF_CALL_TYPE_NONE:
       for (string_t* field : {&id.calling_name, &id.calling_number, &id.calling_uri, &id.alt_calling_number,
@@ -820,6 +821,14 @@ cc_feature_data_t* fsmdef_feature_data(cc_msg_t* msg) {
   return nullptr;
 }
 
+fsmdef_feature_event_t fsmdef_read_feature(fsm_event_t* event) {
+  cc_msg_t* msg = event->msg;
+  const uint32_t feature = msg->feature.feature_id;
+  const int src = static_cast<int>(msg->h.src_id);
+  fsm_sm_ftr(static_cast<int>(feature), src);
+  return {msg, feature, src, event->fcb, event->fcb->dcb, fsmdef_feature_data(msg)};
+}
+
 int fsmdef_build_offer_data(fsmdef_dcb_t* dcb, cc_feature_data_t* data, uint32_t call_info_purpose) {
   cc_initialize_msg_body_parts_info(&data->resume.msg_body);
   data->resume.call_info.purpose = call_info_purpose;
@@ -848,10 +857,7 @@ void fsmdef_clear_pending_join(const fsmdef_dcb_t* dcb) {
 // ---- diagnostics ----
 
 int fsmdef_show_cmd(int argc, const char* argv[]) {
-  if (argc == 2 && argv[1] && argv[1][0] == '?') {
-    debugif_printf("show fsmdef [all|rel]\n");
-    return 0;
-  }
+  if (fsmutil_show_usage(argc, argv, "show fsmdef [all|rel]")) return 0;
   if (argc <= 1 || (argc == 2 && argv[1] && strcmp(argv[1], "all") == 0)) {
     debugif_printf("\n-------- FSMDEF dcbs --------");
     debugif_printf("\ni   call_id  dcb         line");

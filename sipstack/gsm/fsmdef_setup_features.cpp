@@ -191,7 +191,12 @@ sm_rcs_t new_call(fsm_event_t* event, cc_feature_data_t* data) {
         nc.redirect[1] = 0;
         return fsmdef_dialstring(fcb, nc.dialstring, nc.redirect, FALSE, nullptr);
       case CC_CAUSE_XFER_REMOTE:
-        if ((nc.redirect[1] & 0xFF) || nc.redirect[3] == 4) {
+        if (nc.referred_by[0] || nc.redirect[3] == 4) {
+          // The target of a blind transfer is told who referred the call (Referred-By); the
+          // SIP side then reports the target's answer to the transferor's REFER.
+          if (nc.referred_by[0]) {
+            dcb->caller_id.referred_by = strlib_update(dcb->caller_id.referred_by, nc.referred_by, __FILE__, __LINE__);
+          }
           nc.redirect[1] = 0;
           return fsmdef_dialstring(fcb, nc.dialstring, nc.redirect, FALSE, nullptr);
         }
@@ -466,13 +471,7 @@ sm_rcs_t fsmdef_ev_collectinginfo_feature(fsm_event_t* event) {
 // ---- FEATURE in CALL_SENT, OUTGOING_PROCEEDING, OUTGOING_ALERTING ----
 
 sm_rcs_t fsmdef_ev_callsent_feature(fsm_event_t* event) {
-  cc_msg_t* msg = event->msg;
-  const uint32_t feature = msg->feature.feature_id;
-  const int src = static_cast<int>(msg->h.src_id);
-  fsm_sm_ftr(static_cast<int>(feature), src);
-  fsm_fcb_rec_t* fcb = event->fcb;
-  fsmdef_dcb_t* dcb = fcb->dcb;
-  cc_feature_data_t* data = fsmdef_feature_data(msg);
+  auto [msg, feature, src, fcb, dcb, data] = fsmdef_read_feature(event);
   switch (feature) {
     case CC_FEATURE_CFWD_ALL:
     case CC_FEATURE_MEETME:
@@ -538,13 +537,7 @@ sm_rcs_t fsmdef_ev_callsent_feature(fsm_event_t* event) {
 // ---- FEATURE in INCOMING_ALERTING ----
 
 sm_rcs_t fsmdef_ev_inalerting_feature(fsm_event_t* event) {
-  cc_msg_t* msg = event->msg;
-  const uint32_t feature = msg->feature.feature_id;
-  const int src = static_cast<int>(msg->h.src_id);
-  fsm_sm_ftr(static_cast<int>(feature), src);
-  fsm_fcb_rec_t* fcb = event->fcb;
-  fsmdef_dcb_t* dcb = fcb->dcb;
-  cc_feature_data_t* data = fsmdef_feature_data(msg);
+  auto [msg, feature, src, fcb, dcb, data] = fsmdef_read_feature(event);
   if (src == CC_SRC_SIP) {
     switch (feature) {
       case CC_FEATURE_UPDATE:

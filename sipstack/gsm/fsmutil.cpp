@@ -271,3 +271,9 @@ void fsmutil_process_preemption(uint16_t call_id, boolean wait) {
   if (!wait) cc_int_release(CC_SRC_SIP, CC_SRC_GSM, call_id, dcb->line, CC_CAUSE_CALL_PREMPTED_BY_UA, nullptr, &stats);
   cc_int_release(CC_SRC_GSM, CC_SRC_SIP, call_id, dcb->line, CC_CAUSE_CALL_PREMPTED_BY_UA, nullptr, &stats);
 }
+
+boolean fsmutil_show_usage(int argc, const char* argv[], const char* usage) {
+  if (argc != 2 || !argv[1] || argv[1][0] != '?') return FALSE;
+  debugif_printf("%s\n", usage);
+  return TRUE;
+}

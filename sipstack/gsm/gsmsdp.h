@@ -13,25 +13,23 @@
 #include "sipstack/common/zpr_types.h"
 #include "sipstack/gsm/cc_call_types.h"
 #include "sipstack/gsm/cc_msg.h"
+#include "sipstack/sdp/sdp.h"
 
 struct fsmdef_dcb_rec_t;
 struct fsm_fcb_rec_t;
 struct sdp_src_dest_pair_t;
 
 
-/// Kinds of a media entry.
-enum { SDP_MEDIA_AUDIO = 0, SDP_MEDIA_VIDEO = 1 };
-
 /// One media line of a call. The call machines read the fields named here; the media
 /// negotiation owns the entry and may keep more after them.
 typedef struct fsmdef_media_t {
   struct fsmdef_media_t* next;
-  int32_t type;           // SDP_MEDIA_AUDIO, SDP_MEDIA_VIDEO
+  int32_t type;           // sdp_media_e: SDP_MEDIA_AUDIO, SDP_MEDIA_VIDEO
   int32_t refid;          // reference id, 0 = none
   uint16_t src_port;      // local receive port, 0 = none
   uint16_t level;         // media level in the SDP (from 1)
   int32_t cap_index;      // index into the media capability table
-  int32_t payload;        // negotiated payload type, 0 = none
+  int32_t payload;        // negotiated codec (the media layer's number, not the RTP type), 0 = none
   uint32_t hold;          // bit 0: held locally
   int32_t direction;      // cc_sdp_direction_t
   int32_t encrypted;      // uses the encrypted transport

@@ -141,6 +141,12 @@ void ccsip_handle_idle_ev_cc_setup(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event
     return;
   }
   ccb->called_number = STRLIB_UPDATE(ccb->called_number, dial);
+  // A transfer target's call carries the transferor's Referred-By: the INVITE repeats it and
+  // the call's outcome is reported to the REFER that asked for it.
+  if (setup.caller_id.referred_by && *setup.caller_id.referred_by) {
+    ccb->referred_by = STRLIB_UPDATE(ccb->referred_by, setup.caller_id.referred_by);
+    ccb->referred_by_set = 1;
+  }
   sip_util_get_new_call_id(ccb);
   ccb->pending_feature = 0;
   ccb->local_port = sipTransportGetListenPort(ccb->dn_line, ccb);

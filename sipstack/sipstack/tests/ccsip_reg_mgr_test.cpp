@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sipstack/sipstack/tests/sip_reg_fixture.h"
+#include "sipstack/testsupport/sip_reg_fixture.h"
 #include "sipstack/src-common/ccinit.h"
 #include "sipstack/sipstack/ccsip_platform_notify.h"
 #include "sipstack/common/zpr_debug.h"

@@ -6,7 +6,7 @@
 #include "sipstack/common/plat_api.h"
 #include "sipstack/common/tests/fakes/log_capture.h"
 #include "sipstack/sipstack/httpish_reader.h"
-#include "sipstack/sipstack/tests/sip_reg_fixture.h"
+#include "sipstack/testsupport/sip_reg_fixture.h"
 
 namespace siptest {
 namespace {

@@ -17,7 +17,7 @@
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_shared_line.h"
 #include "sipstack/sipstack/ccsip_transport.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 #include "sipstack/src-common/ccxml.h"
 
 // The real dispatch runs here: nothing is recorded in place of it.

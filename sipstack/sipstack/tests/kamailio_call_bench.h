@@ -21,12 +21,12 @@
 #include "platform/testsupport/PeerProcess.h"
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_register.h"
-#include "sipstack/sipstack/tests/baresip_peer.h"
+#include "sipstack/testsupport/baresip_peer.h"
 #include "sipstack/sipstack/tests/fakes/cc_driver.h"
-#include "sipstack/sipstack/tests/kamailio_proxy.h"
-#include "sipstack/sipstack/tests/sip_peer_support.h"
-#include "sipstack/sipstack/tests/sip_reg_fixture.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/testsupport/kamailio_proxy.h"
+#include "sipstack/testsupport/sip_peer_support.h"
+#include "sipstack/testsupport/sip_reg_fixture.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 
 namespace siptest {
 

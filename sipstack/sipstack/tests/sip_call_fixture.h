@@ -14,7 +14,7 @@
 
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/tests/fakes/cc_driver.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 
 namespace siptest {
 

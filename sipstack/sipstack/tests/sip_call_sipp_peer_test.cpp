@@ -16,8 +16,8 @@
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/tests/fakes/cc_driver.h"
 #include "sipstack/sipstack/tests/fakes/dns_srv_records.h"
-#include "sipstack/sipstack/tests/sip_peer_support.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/testsupport/sip_peer_support.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 
 // The real dispatch runs here: nothing is recorded in place of it.
 namespace sipfake {

@@ -21,9 +21,9 @@
 #include "sipstack/sipstack/ccsip_trx.h"
 #include "sipstack/sipstack/sip_tcp_conn.h"
 #include "sipstack/sipstack/tests/fakes/cc_driver.h"
-#include "sipstack/sipstack/tests/sip_peer_support.h"
-#include "sipstack/sipstack/tests/sip_reg_fixture.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/testsupport/sip_peer_support.h"
+#include "sipstack/testsupport/sip_reg_fixture.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 
 namespace siptest {
 namespace {

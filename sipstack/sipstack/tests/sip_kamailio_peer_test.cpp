@@ -11,9 +11,10 @@
 #include "sipstack/sipstack/ccsip_register_send.h"
 #include "sipstack/sipstack/ccsip_trx.h"
 #include "sipstack/sipstack/sip_digest.h"
-#include "sipstack/sipstack/tests/kamailio_proxy.h"
-#include "sipstack/sipstack/tests/sip_peer_support.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/sipstack/tests/fakes/sip_neighbours_fake.h"
+#include "sipstack/testsupport/kamailio_proxy.h"
+#include "sipstack/testsupport/sip_peer_support.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "sipstack/common/tests/fakes/log_capture.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/testsupport/PeerProcess.h"
-#include "sipstack/sipstack/tests/sip_peer_support.h"
-#include "sipstack/sipstack/tests/sip_reg_fixture.h"
+#include "sipstack/testsupport/sip_peer_support.h"
+#include "sipstack/testsupport/sip_reg_fixture.h"
 
 namespace siptest {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "platform/testsupport/PeerProcess.h"
 #include "sipstack/sipstack/ccsip_transport_send.h"
-#include "sipstack/sipstack/tests/sip_peer_support.h"
-#include "sipstack/sipstack/tests/sip_reg_fixture.h"
+#include "sipstack/testsupport/sip_peer_support.h"
+#include "sipstack/testsupport/sip_reg_fixture.h"
 
 namespace siptest {
 namespace {

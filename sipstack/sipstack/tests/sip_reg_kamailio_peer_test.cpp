@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "sipstack/sipstack/tests/kamailio_proxy.h"
-#include "sipstack/sipstack/tests/sip_peer_support.h"
-#include "sipstack/sipstack/tests/sip_reg_fixture.h"
+#include "sipstack/testsupport/kamailio_proxy.h"
+#include "sipstack/testsupport/sip_peer_support.h"
+#include "sipstack/testsupport/sip_reg_fixture.h"
 
 namespace siptest {
 namespace {

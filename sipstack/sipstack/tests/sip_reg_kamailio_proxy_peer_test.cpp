@@ -16,10 +16,10 @@
 #include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/common/plat_api.h"
 #include "sipstack/sipstack/ccsip_register.h"
-#include "sipstack/sipstack/tests/kamailio_proxy.h"
-#include "sipstack/sipstack/tests/sip_peer_support.h"
-#include "sipstack/sipstack/tests/sip_reg_fixture.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/testsupport/kamailio_proxy.h"
+#include "sipstack/testsupport/sip_peer_support.h"
+#include "sipstack/testsupport/sip_reg_fixture.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 
 namespace siptest {
 namespace {

@@ -10,7 +10,7 @@
 #include "sipstack/sipstack/ccsip_messaging.h"
 #include "sipstack/sipstack/httpish_reader.h"
 #include "sipstack/sipstack/tests/sip_golden.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 
 namespace siptest {
 

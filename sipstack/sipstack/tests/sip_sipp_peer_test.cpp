@@ -17,8 +17,9 @@
 #include "sipstack/sipstack/ccsip_response_senders.h"
 #include "sipstack/sipstack/ccsip_trx.h"
 #include "sipstack/sipstack/httpish_reader.h"
-#include "sipstack/sipstack/tests/sip_peer_support.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/sipstack/tests/fakes/sip_neighbours_fake.h"
+#include "sipstack/testsupport/sip_peer_support.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 
 namespace {
 

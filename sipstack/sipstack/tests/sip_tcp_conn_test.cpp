@@ -11,7 +11,8 @@
 #include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/common/tests/fakes/log_capture.h"
 #include "sipstack/sipstack/tests/fakes/fake_secure_sockets.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/sipstack/tests/fakes/sip_neighbours_fake.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 
 namespace {
 

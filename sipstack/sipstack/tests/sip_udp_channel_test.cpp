@@ -6,7 +6,8 @@
 
 #include <netinet/in.h>
 
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/sipstack/tests/fakes/sip_neighbours_fake.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "sipstack/sipstack/ccsip_register.h"
-#include "sipstack/sipstack/tests/kamailio_proxy.h"
-#include "sipstack/sipstack/tests/sip_peer_support.h"
-#include "sipstack/sipstack/tests/sip_reg_fixture.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/testsupport/kamailio_proxy.h"
+#include "sipstack/testsupport/sip_peer_support.h"
+#include "sipstack/testsupport/sip_reg_fixture.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 #include "softphonewrapper/tests/peers/tls_peer_support.h"
 
 namespace tlspeer {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sipstack/sipstack/tests/sip_reg_fixture.h"
+#include "sipstack/testsupport/sip_reg_fixture.h"
 
 namespace sipfake {
 void clear() {}

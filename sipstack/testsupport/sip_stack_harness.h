@@ -25,10 +25,15 @@
 #include "sipstack/sipstack/sip_platform_task.h"
 #include "sipstack/sipstack/sip_task_api.h"
 #include "sipstack/sipstack/sip_tcp_conn.h"
-#include "sipstack/sipstack/tests/fakes/sip_neighbours_fake.h"
 #include "sipstack/src-common/ccinit.h"
 #include "sipstack/src-common/config.h"
 #include "sipstack/src-common/tests/fakes/config_block.h"
+
+// Clears what the test program records in place of the SIP task's neighbours (each program
+// that links this harness defines it, empty when it records nothing).
+namespace sipfake {
+void clear();
+}  // namespace sipfake
 
 namespace siptest {
 

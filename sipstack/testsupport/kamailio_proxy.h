@@ -23,6 +23,8 @@ struct KamailioSetup {
   std::string tls_key;
   std::string password = "secret-1001";
   int min_expires = 60;
+  /// Routing script run first for every request (e.g. fixed answers for some users).
+  std::string first_route;
 };
 
 /// The line every in-dialog request leaves in kamailio's log (before its Route is consumed).
@@ -51,7 +53,7 @@ inline std::string kamailio_config(const KamailioSetup& s, const std::string& di
           "modparam(\"rr\", \"enable_double_rr\", 1)\n"
           "modparam(\"auth\", \"secret\", \"kamailio-test-nonce-secret\")\n";
   if (s.tls_port) text += "modparam(\"tls\", \"config\", \"" + dir + "/tls.cfg\")\n";
-  text += "request_route {\n"
+  text += "request_route {\n" + s.first_route +
           "  if (!mf_process_maxfwd_header(\"10\")) { sl_send_reply(\"483\", \"Too Many Hops\"); exit; }\n"
           "  if (has_totag()) {\n"
           "    xlog(\"L_ERR\", \"" + std::string(kInDialogMark) +

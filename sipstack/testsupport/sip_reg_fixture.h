@@ -17,7 +17,7 @@
 #include "sipstack/sipstack/ccsip_reg_mgr.h"
 #include "sipstack/sipstack/ccsip_register.h"
 #include "sipstack/sipstack/ccsip_register_bulk.h"
-#include "sipstack/sipstack/tests/sip_stack_harness.h"
+#include "sipstack/testsupport/sip_stack_harness.h"
 
 namespace siptest {
 
