@@ -27,6 +27,7 @@
 #include "sipstack/ccapp/fcp_parser.h"
 #include "sipstack/ccapp/tests/fakes/cc_queue_recorder.h"
 #include "sipstack/ccapp/tests/fakes/host_recorder.h"
+#include "sipstack/ccapp/tests/fakes/neighbour_recorder.h"
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_msgq.h"
@@ -52,6 +53,7 @@ class CcappTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HostRecorder::instance().reset();
+    NeighbourRecorder::instance().reset();
     ASSERT_EQ(ccPreInit(), 0);
     zprPreInit();
     prot_cfg_block = zpr_calloc(1, prot_cfg_block_size());
@@ -166,6 +168,7 @@ class CcappTest : public ::testing::Test {
   }
 
   HostRecorder& host() { return HostRecorder::instance(); }
+  NeighbourRecorder& neighbours() { return NeighbourRecorder::instance(); }
   CcQueueRecorder& queues() { return *queues_; }
 
   std::unique_ptr<CcQueueRecorder> queues_;

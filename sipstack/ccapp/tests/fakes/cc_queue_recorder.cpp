@@ -35,7 +35,9 @@ SentMessage decode_cc(SentMessage::Queue queue, int command, cc_msg_t* msg) {
           sent.value = feature.data.media_cap.update_reason;
           sent.value2 = static_cast<int>(feature.data.media_cap.cap_index);
           sent.value3 = static_cast<int>(feature.data.media_cap.bandwidth);
-          sent.text = std::to_string(feature.data.media_cap.video_pref);
+          if (feature.feature_id == CC_FEATURE_UPD_SESSION_MEDIA_CAP) {
+            sent.text = std::to_string(feature.data.media_cap.video_pref);
+          }
           break;
         case CC_FEATURE_ABBRDIAL: sent.value = feature.data.abbrdial.index; break;
         case CC_FEATURE_PRIVACY:
