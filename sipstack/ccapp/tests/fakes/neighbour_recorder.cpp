@@ -21,6 +21,7 @@ void NeighbourRecorder::reset() {
   line_available = true;
   available_line = 1;
   redial_line = 0;
+  redial_digits.clear();
   next_call_id = 21;
 }
 
@@ -152,6 +153,9 @@ void wrap_dp_int_store_digit_string(uint16_t line, uint16_t call_id, const char*
 void wrap_dp_int_store_digit_string(uint16_t line, uint16_t call_id, const char* digits) {
   recorder().record("dp_store " + call_of(line, call_id) + " " + text(digits));
 }
+
+const char* wrap_dp_get_gredial_digits() WRAPPED("_Z21dp_get_gredial_digitsv");
+const char* wrap_dp_get_gredial_digits() { return recorder().redial_digits.c_str(); }
 
 uint16_t wrap_dp_get_redial_line() WRAPPED("_Z18dp_get_redial_linev");
 uint16_t wrap_dp_get_redial_line() { return static_cast<uint16_t>(recorder().redial_line); }

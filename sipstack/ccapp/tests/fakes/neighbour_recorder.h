@@ -28,6 +28,7 @@ class NeighbourRecorder {
   bool line_available = true;
   int available_line = 1;
   int redial_line = 0;
+  std::string redial_digits;  // what the dial plan would redial
   uint16_t next_call_id = 21;
 
  private:
