@@ -157,6 +157,13 @@ void wrap_dp_int_store_digit_string(uint16_t line, uint16_t call_id, const char*
 const char* wrap_dp_get_gredial_digits() WRAPPED("_Z21dp_get_gredial_digitsv");
 const char* wrap_dp_get_gredial_digits() { return recorder().redial_digits.c_str(); }
 
+int real_dp_init_template(const char* document, int length) REAL("_Z16dp_init_templatePKci");
+int wrap_dp_init_template(const char* document, int length) WRAPPED("_Z16dp_init_templatePKci");
+int wrap_dp_init_template(const char* document, int length) {
+  recorder().record("dp_plan " + std::to_string(document ? length : 0));
+  return real_dp_init_template(document, length);
+}
+
 uint16_t wrap_dp_get_redial_line() WRAPPED("_Z18dp_get_redial_linev");
 uint16_t wrap_dp_get_redial_line() { return static_cast<uint16_t>(recorder().redial_line); }
 
