@@ -70,6 +70,7 @@ class CcappTest : public ::testing::Test {
     ASSERT_NE(ccapp_thread, nullptr);
     zprSetMessageQueueThread(ccapp_msgq, ccapp_thread);
     sync();
+    NeighbourRecorder::instance().take();  // what the configuration itself asked for
   }
 
   void TearDown() override {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "sipstack/ccapp/ccapp_registration.h"
 #include "sipstack/common/zpr_types.h"
 
 namespace ccapptest {
@@ -22,6 +23,7 @@ void NeighbourRecorder::reset() {
   available_line = 1;
   redial_line = 0;
   redial_digits.clear();
+  bfcp = false;
   next_call_id = 21;
 }
 
@@ -193,3 +195,24 @@ int wrap_dnd_toggle_state() {
   recorder().record("dnd_toggle");
   return 0;
 }
+
+// ---- registration events, SIP requests and media renegotiation ----
+
+int real_ccappTaskPostRegMsg(int event) REAL("_Z19ccappTaskPostRegMsgi");
+int wrap_ccappTaskPostRegMsg(int event) WRAPPED("_Z19ccappTaskPostRegMsgi");
+int wrap_ccappTaskPostRegMsg(int event) {
+  recorder().record(std::string("reg ") + mgmt_event_to_str(event));
+  return real_ccappTaskPostRegMsg(event);
+}
+
+void wrap_sipSPISendAlarm(const char* alarm) WRAPPED("_Z15sipSPISendAlarmPKc");
+void wrap_sipSPISendAlarm(const char* alarm) { recorder().record("sip_alarm " + text(alarm)); }
+
+void wrap_setRegistrationType(int type) WRAPPED("_Z19setRegistrationTypei");
+void wrap_setRegistrationType(int type) { recorder().record("registration_type " + std::to_string(type)); }
+
+boolean wrap_ccsip_does_zpx_support_bfcp() WRAPPED("_Z27ccsip_does_zpx_support_bfcpv");
+boolean wrap_ccsip_does_zpx_support_bfcp() { return recorder().bfcp; }
+
+void wrap_escalateDeescalate() WRAPPED("_Z18escalateDeescalatev");
+void wrap_escalateDeescalate() { recorder().record("escalate"); }

@@ -6,7 +6,8 @@
 // The calls reach it through the linker's symbol wrapping (tests/CMakeLists.txt lists the
 // wrapped names): the neighbours' own definitions stay linked, so the tests neither depend on
 // how those modules behave nor clash with them. The dial plan's "dial at once" is passed on
-// to the definition it wraps, which sends the digits to the call machines as a dial string.
+// to the definition it wraps, which sends the digits to the call machines as a dial string;
+// so are the registration events the API posts to the application task ("reg EVENT").
 
 #include <cstdint>
 #include <mutex>
@@ -29,6 +30,7 @@ class NeighbourRecorder {
   int available_line = 1;
   int redial_line = 0;
   std::string redial_digits;  // what the dial plan would redial
+  bool bfcp = false;          // the server supports presentation (BFCP)
   uint16_t next_call_id = 21;
 
  private:
