@@ -729,8 +729,10 @@ boolean is_call_in_conference(const conf_party_t* party, int attribute, uint32_t
   return FALSE;
 }
 
+// The link reports and asks from its own thread: the table is walked under its lock.
 void ccVurlCallInfoUpdate(uint32_t session_id) {
   if (!vurlIsLinkUp()) return;
+  std::lock_guard<std::mutex> guard(ccapp_session_lock());
   ccapp_session_record_t* record = findhash(session_id);
   if (!record || record->callref == 0) return;
   vurl_call_info(record);
@@ -738,6 +740,7 @@ void ccVurlCallInfoUpdate(uint32_t session_id) {
 
 void ccVurlAllCallInfoUpdate() {
   if (!vurlIsLinkUp()) return;
+  std::lock_guard<std::mutex> guard(ccapp_session_lock());
   hashItr_t iterator;
   hashItrInit(&iterator);
   while (ccapp_session_record_t* record = hashItrNext(&iterator)) {
@@ -747,6 +750,7 @@ void ccVurlAllCallInfoUpdate() {
 
 void ccVurlCallStateUpdate(uint32_t session_id) {
   if (!vurlIsLinkUp()) return;
+  std::lock_guard<std::mutex> guard(ccapp_session_lock());
   ccapp_session_record_t* record = findhash(session_id);
   if (!record || record->callref == 0) return;
   vurl_call_state(record);
@@ -754,6 +758,7 @@ void ccVurlCallStateUpdate(uint32_t session_id) {
 
 void ccVurlAllCallStateUpdate() {
   if (!vurlIsLinkUp()) return;
+  std::lock_guard<std::mutex> guard(ccapp_session_lock());
   hashItr_t iterator;
   hashItrInit(&iterator);
   while (ccapp_session_record_t* record = hashItrNext(&iterator)) {

@@ -216,3 +216,41 @@ boolean wrap_ccsip_does_zpx_support_bfcp() { return recorder().bfcp; }
 
 void wrap_escalateDeescalate() WRAPPED("_Z18escalateDeescalatev");
 void wrap_escalateDeescalate() { recorder().record("escalate"); }
+
+// ---- desk-phone video association link ----
+
+void wrap_vurlCallInfoUpdate() WRAPPED("_Z18vurlCallInfoUpdatev");
+void wrap_vurlCallInfoUpdate() { recorder().record("vurl_info"); }
+
+void wrap_vurlCallStateUpdate() WRAPPED("_Z19vurlCallStateUpdatev");
+void wrap_vurlCallStateUpdate() { recorder().record("vurl_state"); }
+
+void wrap_vurlGetVideoCapability(int* count, void* capability) WRAPPED("_Z22vurlGetVideoCapabilityPiPv");
+void wrap_vurlGetVideoCapability(int* count, void* capability) {
+  if (count) *count = 2;
+  if (capability) static_cast<uint8_t*>(capability)[0] = 0x42;
+}
+
+void wrap_cc_media_set_vurl_h264_cap(int count, const void* capability) WRAPPED("_Z26cc_media_set_vurl_h264_capiPKv");
+void wrap_cc_media_set_vurl_h264_cap(int count, const void* capability) {
+  recorder().record("h264_cap " + std::to_string(count) + " " +
+                    (capability ? std::to_string(static_cast<const uint8_t*>(capability)[0]) : "(null)"));
+}
+
+void wrap_cc_media_enable_vurl(boolean on, uint32_t address, uint16_t port) WRAPPED("_Z20cc_media_enable_vurlbjt");
+void wrap_cc_media_enable_vurl(boolean on, uint32_t address, uint16_t port) {
+  char text[64];
+  snprintf(text, sizeof(text), "enable_vurl %d %08x %u", on ? 1 : 0, address, port);
+  recorder().record(text);
+}
+
+int real_CC_Info_sendInfo(uint32_t handle, const char* package, const char* type, const char* body)
+    REAL("_Z16CC_Info_sendInfojPKcS0_S0_");
+int wrap_CC_Info_sendInfo(uint32_t handle, const char* package, const char* type, const char* body)
+    WRAPPED("_Z16CC_Info_sendInfojPKcS0_S0_");
+int wrap_CC_Info_sendInfo(uint32_t handle, const char* package, const char* type, const char* body) {
+  char text[32];
+  snprintf(text, sizeof(text), "info %x ", handle);
+  recorder().record(text + ::text(type));
+  return real_CC_Info_sendInfo(handle, package, type, body);
+}
