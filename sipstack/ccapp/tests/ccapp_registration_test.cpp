@@ -158,6 +158,27 @@ TEST_F(Registration, SetRegStatusFromAnotherTaskIsReportedOnTheApplicationTask) 
   EXPECT_EQ(gCCApp.regCause.load(), CC_CAUSE_REG_REJECT_REG_ELSEWHERE);
 }
 
+TEST_F(Registration, AllRegistrationsFailingIsExplainedByTheSipSidesReason) {
+  const struct {
+    int reason;
+    int cause;
+  } cases[] = {{0, CC_CAUSE_REG_ALL_FAILED},
+               {1, CC_CAUSE_POSSIBLE_PROBLEM_WITH_DEVICE_CONFIG_ON_ZPX},
+               {2, CC_CAUSE_CANNOT_ESTABLISH_CONNECTION_WITH_ZPX},
+               {3, CC_CAUSE_POSSIBLE_PROBLEM_WITH_DEVICE_CONFIG_ON_ZPX}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    neighbours().reg_fail_reason = c.reason;
+    ccapp_registration_restore(MGMT_STATE_OOS, TRUE, FALSE);
+    ccsnap_set_device_state(9, 99, 9);
+    host().reset();
+    post_reg_event(EV_CC_OOS_REG_ALL_FAILED);
+    auto device = host().events(HostEvent::kDevice);
+    ASSERT_EQ(device.size(), 1u);
+    EXPECT_EQ(device[0].cause, c.cause);
+  }
+}
+
 TEST_F(Registration, NamesOfStatesAndEvents) {
   EXPECT_STREQ(mgmt_state_to_str(10), "MGMT_STATE_INVALID");
   EXPECT_STREQ(mgmt_event_to_str(15), "EV_INVALID");

@@ -24,6 +24,7 @@ void NeighbourRecorder::reset() {
   redial_line = 0;
   redial_digits.clear();
   bfcp = false;
+  reg_fail_reason = 0;
   next_call_id = 21;
 }
 
@@ -213,6 +214,9 @@ void wrap_setRegistrationType(int type) { recorder().record("registration_type "
 
 boolean wrap_ccsip_does_zpx_support_bfcp() WRAPPED("_Z27ccsip_does_zpx_support_bfcpv");
 boolean wrap_ccsip_does_zpx_support_bfcp() { return recorder().bfcp; }
+
+int wrap_ccsip_last_reg_fail_reason() WRAPPED("_Z26ccsip_last_reg_fail_reasonv");
+int wrap_ccsip_last_reg_fail_reason() { return recorder().reg_fail_reason; }
 
 void wrap_escalateDeescalate() WRAPPED("_Z18escalateDeescalatev");
 void wrap_escalateDeescalate() { recorder().record("escalate"); }

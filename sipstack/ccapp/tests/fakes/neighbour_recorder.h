@@ -31,6 +31,7 @@ class NeighbourRecorder {
   int redial_line = 0;
   std::string redial_digits;  // what the dial plan would redial
   bool bfcp = false;          // the server supports presentation (BFCP)
+  int reg_fail_reason = 0;    // why the SIP side's last registration failed
   uint16_t next_call_id = 21;
 
  private:
