@@ -167,8 +167,12 @@ void feature_message(GsmHarness& h, const uint8_t* op, bool ack) {
   } else {
     cc_int_feature(src, CC_SRC_GSM, call, line_of(op[5]), feature, given);
   }
-  cc_free_msg_body_parts(feature == CC_FEATURE_HOLD || feature == CC_FEATURE_UPDATE ? &data.hold.msg_body
-                                                                                     : &data.resume.msg_body);
+  // A body the message did not take (no data given) is the fuzzer's to free.
+  if (feature == CC_FEATURE_HOLD || feature == CC_FEATURE_UPDATE) {
+    cc_free_msg_body_parts(&data.hold.msg_body);
+  } else if (feature == CC_FEATURE_RESUME || feature == CC_FEATURE_NEW_MEDIA) {
+    cc_free_msg_body_parts(&data.resume.msg_body);
+  }
 }
 
 void sub_result(GsmHarness& h, const uint8_t* op) {

@@ -66,6 +66,14 @@ sm_rcs_t wait_ev_offhook_handling(cc_msg_t* msg) {
   return append(msg, fname);
 }
 
+// LINE starts a call as OFF HOOK does; a new call that has to wait re-posts it, and it must
+// wait here rather than go round the queue until the other call has settled.
+sm_rcs_t wait_ev_line_handling(cc_msg_t* msg) {
+  static const char fname[] = "dcsm_wait_ev_line_handling";
+  if (g_DEFDebug) buginf("TOVAK-%s: %s: : line\n", "DCSM", fname);
+  return append(msg, fname);
+}
+
 sm_rcs_t wait_ev_dialstring_handling(cc_msg_t* msg) {
   static const char fname[] = "dcsm_wait_ev_dialstring_handling";
   if (g_DEFDebug) buginf("TOVAK-%s: %s: : dialstring\n", "DCSM", fname);
@@ -79,7 +87,7 @@ const dcsm_handler_t dcsm_function_table[DCSM_S_MAX][CC_MSG_MAX] = {
     /* DCSM_READY */ {},
     /* DCSM_WAITING */
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, wait_ev_feature_handling, nullptr,
-     wait_ev_offhook_handling, nullptr, nullptr, nullptr, nullptr, wait_ev_dialstring_handling},
+     wait_ev_offhook_handling, nullptr, wait_ev_line_handling, nullptr, nullptr, wait_ev_dialstring_handling},
 };
 
 void set_state(int state, uint16_t call_id) {

@@ -64,7 +64,7 @@ std::atomic<fsmdef_random_source_t> s_random{csprng_word};
 
 void set_text(string_t* field, const char* text) {
   if (*field) strlib_free(*field);
-  *field = text && *text ? strlib_copy(text) : strlib_empty();
+  *field = text && *text ? strlib_malloc(text, -1, __FILE__, __LINE__) : strlib_empty();
 }
 
 bool same_text(string_t a, string_t b) {
@@ -275,7 +275,6 @@ void fsmdef_init_dcb(fsmdef_dcb_t* dcb, uint16_t call_id, uint32_t call_type, co
   dcb->select_pending = 0;
   dcb->join_requested = 0;
   dcb->parked = 0;
-  dcb->media_cap_tbl = nullptr;
   dcb->feature_flags = 0;
   dcb->video_avail = 0;
   dcb->callref = 0;
@@ -454,9 +453,17 @@ void fsmdef_publish_call_view(const fsmdef_dcb_t* dcb) {
     int state = fsmdef_state_of(dcb);
     view = dcb->call_id | (static_cast<uint32_t>(state < 0 ? 0 : state) << 16);
     fsmdef_media_t* audio = gsmsdp_find_audio_media(const_cast<fsmdef_dcb_t*>(dcb));
-    if (audio && audio->payload != 0) view |= 1u << 21;
+    if (audio && audio->payload != RTP_NONE) view |= 1u << 21;
   }
   s_views[dcb - s_dcbs].store(view, std::memory_order_release);
+}
+
+boolean fsmdef_call_views_idle() {
+  for (const auto& slot : s_views) {
+    const uint32_t view = slot.load(std::memory_order_acquire);
+    if ((view & 0xFFFF) != 0 && ((view >> 16) & 0x1F) != FSMDEF_S_IDLE) return FALSE;
+  }
+  return TRUE;
 }
 
 boolean fsmdef_call_view_talking(uint16_t call_id) {
@@ -582,7 +589,7 @@ void fsmdef_set_call_info_cc_call_state(fsmdef_dcb_t* dcb, cc_fsm_call_state_t s
   if (phrase) {
     char text[128];
     if (platGetPhraseText(phrase, text, 127) == 0 && text[0]) {
-      phrase_text = strlib_copy(text);
+      phrase_text = strlib_malloc(text, -1, __FILE__, __LINE__);
       data.caller_id.called_number = phrase_text;
     }
   }

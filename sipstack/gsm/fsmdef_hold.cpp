@@ -209,6 +209,10 @@ void fsmdef_reversion_timeout(uint16_t call_id) {
 
 void fsmdef_find_and_hold_connected_call(uint16_t call_id, boolean* held_out, int src_id) {
   *held_out = FALSE;
+  // The other call takes holds and ends only from this phone (GSM or UI): a request from any
+  // other source would be ignored there, and the new call, re-posted to wait for the hold,
+  // would find the call connected again and again.
+  if (src_id != CC_SRC_GSM && src_id != CC_SRC_UI) src_id = CC_SRC_GSM;
   fsmdef_dcb_t* dcbs = fsmdef_dcb_table();
   if (!dcbs) return;
   fsmdef_dcb_t* connected = nullptr;

@@ -119,7 +119,8 @@ struct Refused {
   const char* name;
   const char* number;
   int status;
-  uint32_t cause;  // as the SIP side reports the status
+  int line_state;  // the line manager's state for the cause the SIP side reports
+  int tone;
 };
 
 class GsmKamailioRefused : public ::testing::TestWithParam<Refused> {
@@ -138,9 +139,9 @@ class GsmKamailioRefused : public ::testing::TestWithParam<Refused> {
 
 TEST_P(GsmKamailioRefused, ShowsCallFailedAndGoesOnHookAfterTwentySecondsOfStackClock) {
   const uint16_t call = bench_.dial(GetParam().number);
-  ASSERT_TRUE(bench_.run_until([&] { return lm().saw_state(call, CC_STATE_CALL_FAILED); }))
-      << bench_.wire().all();
-  EXPECT_EQ(lm().states.back().cause, GetParam().cause);
+  ASSERT_TRUE(bench_.run_until([&] { return lsm_get_state(call) == GetParam().line_state; }))
+      << bench_.wire().all() << "\nline state " << lsm_get_state(call);
+  EXPECT_EQ(vcm().last("vcmToneStart").tone, GetParam().tone);
   EXPECT_EQ(bench_.state(call), FSMDEF_S_RELEASING);  // shown as failed, waiting for the user
   EXPECT_EQ(bench_.sent_count("ACK "), 1u);            // the refusal was acknowledged
   // 20 s of the stack's clock (not of real time) later the call goes on hook by itself.
@@ -148,14 +149,15 @@ TEST_P(GsmKamailioRefused, ShowsCallFailedAndGoesOnHookAfterTwentySecondsOfStack
   EXPECT_EQ(bench_.state(call), FSMDEF_S_RELEASING);
   bench_.advance(20);
   EXPECT_EQ(bench_.state(call), -1);
-  EXPECT_TRUE(lm().saw_state(call, CC_STATE_ONHOOK));
+  EXPECT_EQ(lsm_get_state(call), -1);  // the line manager's record is gone
+  EXPECT_EQ(vcm().last("vcmToneStop").tone, GetParam().tone);
   EXPECT_TRUE(gsm_is_idle());
 }
 
 const Refused kRefused[] = {
-    {"Busy486", "7486", 486, CC_CAUSE_BUSY},
-    {"NotFound404", "7404", 404, CC_CAUSE_NOT_FOUND},
-    {"Unavailable503", "7503", 503, CC_CAUSE_CONGESTION},
+    {"Busy486", "7486", 486, LSM_S_BUSY, VCM_LINE_BUSY_TONE},
+    {"NotFound404", "7404", 404, LSM_S_CONGESTION, VCM_REORDER_TONE},
+    {"Unavailable503", "7503", 503, LSM_S_CONGESTION, VCM_REORDER_TONE},
 };
 INSTANTIATE_TEST_SUITE_P(Statuses, GsmKamailioRefused, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
