@@ -10,7 +10,6 @@
 
 #include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/ccapp/ccapp_features.h"
-#include "sipstack/ccapp/ccapp_neighbours.h"
 #include "sipstack/ccapp/ccapp_provider.h"
 #include "sipstack/ccapp/ccapp_service.h"
 #include "sipstack/ccapp/ccapp_session.h"

@@ -10,7 +10,7 @@
 #include "sipstack/ccapp/ccapi_host.h"
 #include "sipstack/ccapp/ccapp_alarm.h"
 #include "sipstack/ccapp/ccapp_api.h"
-#include "sipstack/ccapp/ccapp_neighbours.h"
+#include "sipstack/gsm/cc_media.h"
 #include "sipstack/ccapp/ccapp_provider.h"
 #include "sipstack/ccapp/ccapp_service.h"
 #include "sipstack/ccapp/ccapp_session.h"

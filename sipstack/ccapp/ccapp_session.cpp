@@ -13,7 +13,7 @@
 #include "sipstack/ccapp/ccapp_failover.h"
 #include "sipstack/ccapp/ccapp_features.h"
 #include "sipstack/ccapp/ccapp_localize.h"
-#include "sipstack/ccapp/ccapp_neighbours.h"
+#include "sipstack/gsm/cc_media.h"
 #include "sipstack/ccapp/ccapp_provider.h"
 #include "sipstack/ccapp/ccapp_service.h"
 #include "sipstack/ccapp/ccapp_vurl.h"

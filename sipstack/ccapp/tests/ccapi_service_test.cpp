@@ -160,10 +160,11 @@ TEST_F(ServiceApi, DeviceFeaturesRefuseValuesOutOfRange) {
 }
 
 TEST_F(ServiceApi, DeviceSettingsReachTheirModules) {
+  CCAPI_Device_setRegistrationType(CC_DEVICE_ID, CC_REG_TYPE_DUPLICATE);
+  EXPECT_EQ(asked(), Strings{"registration_type 2"});
   CCAPI_Device_enableCamera(CC_DEVICE_ID, TRUE);
   CCAPI_Device_enableVideo(CC_DEVICE_ID, FALSE);
-  CCAPI_Device_setRegistrationType(CC_DEVICE_ID, CC_REG_TYPE_DUPLICATE);
-  EXPECT_EQ(asked(), (Strings{"registration_type 2", "video_txcap 1", "video_cap 0"}));
+  EXPECT_EQ(asked(), (Strings{"video_txcap 1", "video_cap 0"}));
   EXPECT_EQ(CCAPI_Device_toggleDND(CC_DEVICE_ID), 0);
   EXPECT_EQ(asked(), Strings{"dnd_toggle"});
   EXPECT_EQ(g_accessoryCfgInfo[0].load(), 1) << "the program set the camera itself";

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "sipstack/ccapp/ccapp_registration.h"
+#include "sipstack/common/zpr_ipaddr.h"
 #include "sipstack/common/zpr_types.h"
+#include "sipstack/gsm/cc_media.h"
 
 namespace ccapptest {
 
@@ -232,19 +234,21 @@ void wrap_vurlCallStateUpdate() { recorder().record("vurl_state"); }
 void wrap_vurlGetVideoCapability(int* count, void* capability) WRAPPED("_Z22vurlGetVideoCapabilityPiPv");
 void wrap_vurlGetVideoCapability(int* count, void* capability) {
   if (count) *count = 2;
-  if (capability) static_cast<uint8_t*>(capability)[0] = 0x42;
+  if (capability) static_cast<cc_vurl_h264_cap_t*>(capability)[0].bitrate = 66;
 }
 
-void wrap_cc_media_set_vurl_h264_cap(int count, const void* capability) WRAPPED("_Z26cc_media_set_vurl_h264_capiPKv");
-void wrap_cc_media_set_vurl_h264_cap(int count, const void* capability) {
+void wrap_cc_media_set_vurl_h264_cap(int count, const cc_vurl_h264_cap_t* capability)
+    WRAPPED("_Z26cc_media_set_vurl_h264_capiPK18cc_vurl_h264_cap_t");
+void wrap_cc_media_set_vurl_h264_cap(int count, const cc_vurl_h264_cap_t* capability) {
   recorder().record("h264_cap " + std::to_string(count) + " " +
-                    (capability ? std::to_string(static_cast<const uint8_t*>(capability)[0]) : "(null)"));
+                    (capability ? std::to_string(capability[0].bitrate) : "(null)"));
 }
 
-void wrap_cc_media_enable_vurl(boolean on, uint32_t address, uint16_t port) WRAPPED("_Z20cc_media_enable_vurlbjt");
-void wrap_cc_media_enable_vurl(boolean on, uint32_t address, uint16_t port) {
+void wrap_cc_media_enable_vurl(boolean on, const zpr_ip_addr_t* address, uint16_t port)
+    WRAPPED("_Z20cc_media_enable_vurlbPK13zpr_ip_addr_tt");
+void wrap_cc_media_enable_vurl(boolean on, const zpr_ip_addr_t* address, uint16_t port) {
   char text[64];
-  snprintf(text, sizeof(text), "enable_vurl %d %08x %u", on ? 1 : 0, address, port);
+  snprintf(text, sizeof(text), "enable_vurl %d %08x %u", on ? 1 : 0, address ? address->u.ip4 : 0, port);
   recorder().record(text);
 }
 
