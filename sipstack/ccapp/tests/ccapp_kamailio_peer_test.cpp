@@ -1,7 +1,7 @@
 // The whole stack as an embedding program drives it, against kamailio as the call-control
 // server: create and start bring the device in service with its line bound at the registrar
 // (the configuration fetch answered with a fixture document), and destroy joins the four task
-// threads; twice in one process.
+// threads; twice in one process. A conference bridge played by SIPp sends its roster in INFO.
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,19 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "sipstack/ccapp/ccapi_call.h"
+#include "sipstack/ccapp/ccapi_call_info.h"
 #include "sipstack/ccapp/ccapi_config.h"
 #include "sipstack/ccapp/ccapi_device.h"
 #include "sipstack/ccapp/ccapi_service.h"
 #include "sipstack/ccapp/ccapi_types.h"
 #include "sipstack/ccapp/tests/fakes/host_recorder.h"
 #include "sipstack/src-common/ccinit.h"
+#include "platform/testsupport/PeerProcess.h"
 #include "sipstack/testsupport/kamailio_proxy.h"
+#include "sipstack/testsupport/sip_peer_support.h"
 
 namespace ccapptest {
 namespace {
@@ -56,6 +61,42 @@ bool recorded(HostEvent::Kind kind, const std::function<bool(const HostEvent&)>&
   return false;
 }
 
+// Create, start, answer the configuration fetch and wait for service and the binding.
+void bring_in_service(const KamailioProxy& kamailio, unsigned short local_port) {
+  HostRecorder& host = HostRecorder::instance();
+  host.reset();
+  ASSERT_EQ(CCAPI_Service_create("SEP001B0C0A002F"), 0);
+  ASSERT_NE(sip_thread, nullptr);
+  ASSERT_NE(gsm_thread, nullptr);
+  ASSERT_NE(misc_app_thread, nullptr);
+  ASSERT_NE(ccapp_thread, nullptr);
+  CCAPI_Device_IP_Update(CC_DEVICE_ID, "127.0.0.1", "lo", 1, "127.0.0.1", "lo", 1, 0);
+  ASSERT_EQ(CCAPI_Service_start(), 0);
+  // The host fetches the configuration (as the program does, off the stack's task).
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard<std::mutex> lock(host.mutex);
+    return host.config_fetches > 0;
+  }));
+  const std::string doc = fixture(kamailio.address(), kamailio.port(), local_port);
+  CCAPI_Config_response(CC_DEVICE_ID, doc.c_str(), 1);
+  ASSERT_TRUE(eventually([] {
+    return recorded(HostEvent::kDevice, [](const HostEvent& event) { return event.state == CC_STATE_INS; });
+  })) << "the device comes in service";
+  ASSERT_TRUE(eventually([] {
+    return recorded(HostEvent::kLine, [](const HostEvent& event) { return event.text == "1001" && event.state == 1; });
+  })) << "line 1001 reports its registration";
+  ASSERT_TRUE(eventually([&] { return kamailio.ul_dump().find("AoR: 1001") != std::string::npos; }))
+      << kamailio.ul_dump();
+}
+
+void destroy_service() {
+  ASSERT_EQ(CCAPI_Service_destroy(), 0);
+  EXPECT_EQ(sip_thread, nullptr);
+  EXPECT_EQ(gsm_thread, nullptr);
+  EXPECT_EQ(misc_app_thread, nullptr);
+  EXPECT_EQ(ccapp_thread, nullptr);
+}
+
 TEST(CcappKamailio, CreateAndStartBringTheDeviceInServiceAndDestroyJoinsTheTasksTwice) {
   const std::string why = KamailioProxy::missing(false);
   if (!why.empty()) GTEST_SKIP() << why;
@@ -65,41 +106,88 @@ TEST(CcappKamailio, CreateAndStartBringTheDeviceInServiceAndDestroyJoinsTheTasks
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    HostRecorder& host = HostRecorder::instance();
-    host.reset();
-    ASSERT_EQ(CCAPI_Service_create("SEP001B0C0A002F"), 0);
-    ASSERT_NE(sip_thread, nullptr);
-    ASSERT_NE(gsm_thread, nullptr);
-    ASSERT_NE(misc_app_thread, nullptr);
-    ASSERT_NE(ccapp_thread, nullptr);
-    CCAPI_Device_IP_Update(CC_DEVICE_ID, "127.0.0.1", "lo", 1, "127.0.0.1", "lo", 1, 0);
-    ASSERT_EQ(CCAPI_Service_start(), 0);
-
-    // The host fetches the configuration (as the program does, off the stack's task).
-    ASSERT_TRUE(eventually([&] {
-      std::lock_guard<std::mutex> lock(host.mutex);
-      return host.config_fetches > 0;
-    }));
-    const std::string doc = fixture(kamailio.address(), kamailio.port(), static_cast<unsigned short>(5160 + round));
-    CCAPI_Config_response(CC_DEVICE_ID, doc.c_str(), 1);
-
-    EXPECT_TRUE(eventually([] {
-      return recorded(HostEvent::kDevice, [](const HostEvent& event) { return event.state == CC_STATE_INS; });
-    })) << "the device comes in service";
-    EXPECT_TRUE(eventually([] {
-      return recorded(HostEvent::kLine, [](const HostEvent& event) { return event.text == "1001" && event.state == 1; });
-    })) << "line 1001 reports its registration";
-    EXPECT_TRUE(eventually([&] { return kamailio.ul_dump().find("AoR: 1001") != std::string::npos; }))
-        << kamailio.ul_dump();
-
-    ASSERT_EQ(CCAPI_Service_destroy(), 0);
+    bring_in_service(kamailio, static_cast<unsigned short>(5160 + round));
+    if (HasFatalFailure()) {
+      CCAPI_Service_destroy();
+      return;
+    }
+    destroy_service();
     EXPECT_TRUE(eventually([&] { return kamailio.ul_dump().find("AoR: 1001") == std::string::npos; }, 10))
         << "destroy unregisters the line: " << kamailio.ul_dump();
-    EXPECT_EQ(sip_thread, nullptr);
-    EXPECT_EQ(gsm_thread, nullptr);
-    EXPECT_EQ(misc_app_thread, nullptr);
-    EXPECT_EQ(ccapp_thread, nullptr);
   }
+}
+
+std::vector<std::string> participant_names(cc_call_handle_t handle) {
+  std::vector<std::string> names;
+  cc_callinfo_ref_t info = CCAPI_Call_getCallInfo(handle);
+  if (!info) return names;
+  cc_participant_ref_t participants[8] = {};
+  int count = 8;
+  CCAPI_CallInfo_getConfParticipants(info, participants, &count);
+  for (int i = 0; i < count; ++i) {
+    const char* name = CCAPI_CallInfo_getConfParticipantName(info, participants[i]);
+    names.push_back(name ? name : "");
+  }
+  CCAPI_Call_releaseCallInfo(info);
+  return names;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(CcappKamailio, TheBridgesRosterInInfoIsReadableAndADtmfInfoKeepsIt) {
+  std::string why = KamailioProxy::missing(false);
+  if (why.empty() && peers::findProgram("sipp").empty()) why = "sipp is not installed (scripts/install-deps installs it)";
+  if (!why.empty()) GTEST_SKIP() << why;
+  KamailioProxy kamailio;
+  const std::string log = ::testing::TempDir() + "ccapp-kamailio-roster.log";
+  ASSERT_TRUE(kamailio.start({}, log)) << "kamailio did not start; see " << log;
+  bring_in_service(kamailio, 5170);
+  if (HasFatalFailure()) {
+    CCAPI_Service_destroy();
+    return;
+  }
+
+  const std::string base = ::testing::TempDir() + "ccapp-roster-sipp";
+  peers::ChildProcess sipp;
+  ASSERT_TRUE(sipp.start({peers::findProgram("sipp"), "-sf",
+                          std::string(SPROCALL_SOURCE_DIR) + "/sipstack/ccapp/tests/peers/uac_conference_info.xml",
+                          kamailio.address() + ":" + std::to_string(kamailio.port()), "-i", "127.0.0.1", "-p",
+                          std::to_string(peers::freeUdpPort()), "-m", "1", "-nostdin", "-timeout", "60s",
+                          "-trace_msg", "-message_file", base + "-messages.log"},
+                         base + ".log"));
+  cc_call_handle_t call = 0;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& event : HostRecorder::instance().events(HostEvent::kCall)) {
+      if (event.state == RINGIN) call = event.handle;
+    }
+    return call != 0;
+  })) << "the bridge's call rings";
+  EXPECT_EQ(CCAPI_Call_answerCall(call, CC_SDP_DIRECTION_SENDRECV), 0);
+
+  const std::vector<std::string> roster = {"Desk 1001", "Lina Orrest"};
+  ASSERT_TRUE(eventually([] {
+    return recorded(HostEvent::kCall,
+                    [](const HostEvent& event) { return event.event == CCAPI_CALL_EV_CONF_PARTICIPANT_INFO; });
+  })) << read_file(base + "-messages.log");
+  EXPECT_EQ(participant_names(call), roster);
+  // The DTMF relay INFO is answered (refused) and the roster stands (the bridge waits before its
+  // BYE).
+  EXPECT_TRUE(eventually([&] {
+    const std::string messages = read_file(base + "-messages.log");
+    const size_t dtmf = messages.find("CSeq: 3 INFO");
+    return dtmf != std::string::npos && messages.find("SIP/2.0 415", dtmf) != std::string::npos;
+  })) << read_file(base + "-messages.log");
+  EXPECT_EQ(participant_names(call), roster);
+  int status = -1;
+  EXPECT_TRUE(eventually([&] { return (status = siptest::exit_status(sipp.pid())) != -1; }))
+      << read_file(base + "-messages.log");
+  EXPECT_EQ(status, 0) << read_file(base + "-messages.log");
+  destroy_service();
 }
 
 }  // namespace
