@@ -1,13 +1,15 @@
 // The whole stack as an embedding program drives it, against kamailio as the call-control
 // server: create and start bring the device in service with its line bound at the registrar
 // (the configuration fetch answered with a fixture document), and destroy joins the four task
-// threads; twice in one process. A conference bridge played by SIPp sends its roster in INFO.
+// threads; twice in one process. The host places a call to baresip, holds, resumes and ends it,
+// and reads the call log. A conference bridge played by SIPp sends its roster in INFO.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 
 #include "sipstack/ccapp/ccapi_call.h"
 #include "sipstack/ccapp/ccapi_call_info.h"
+#include "sipstack/ccapp/ccapi_call_log.h"
 #include "sipstack/ccapp/ccapi_config.h"
 #include "sipstack/ccapp/ccapi_device.h"
 #include "sipstack/ccapp/ccapi_service.h"
@@ -22,6 +25,7 @@
 #include "sipstack/ccapp/tests/fakes/host_recorder.h"
 #include "sipstack/src-common/ccinit.h"
 #include "platform/testsupport/PeerProcess.h"
+#include "sipstack/testsupport/baresip_peer.h"
 #include "sipstack/testsupport/kamailio_proxy.h"
 #include "sipstack/testsupport/sip_peer_support.h"
 
@@ -188,6 +192,89 @@ TEST(CcappKamailio, TheBridgesRosterInInfoIsReadableAndADtmfInfoKeepsIt) {
       << read_file(base + "-messages.log");
   EXPECT_EQ(status, 0) << read_file(base + "-messages.log");
   destroy_service();
+}
+
+// What the host saw of a call when it ended, read from the snapshot inside the callback.
+struct EndedCall {
+  std::mutex mutex;
+  bool ended = false;
+  int disposition = -1;
+  std::string remote_number;
+};
+
+TEST(CcappKamailio, TheHostCallsBaresipHoldsResumesAndEndsAndTheCallLogReadsBack) {
+  std::string why = KamailioProxy::missing(false);
+  if (why.empty()) why = siptest::BaresipPeer::missing();
+  if (!why.empty()) GTEST_SKIP() << why;
+  KamailioProxy kamailio;
+  const std::string log = ::testing::TempDir() + "ccapp-kamailio-call.log";
+  ASSERT_TRUE(kamailio.start({}, log)) << "kamailio did not start; see " << log;
+  siptest::BaresipPeer far;
+  siptest::BaresipSetup setup;
+  setup.registrar = kamailio.address() + ":" + std::to_string(kamailio.port());
+  std::string error;
+  ASSERT_TRUE(far.start(setup, ::testing::TempDir() + "ccapp-baresip2001.log", error)) << error;
+  ASSERT_TRUE(eventually([&] { return kamailio.ul_dump().find("AoR: 2001") != std::string::npos; }));
+  bring_in_service(kamailio, 5180);
+  if (HasFatalFailure()) {
+    CCAPI_Service_destroy();
+    return;
+  }
+
+  auto ended = std::make_shared<EndedCall>();
+  HostRecorder::instance().on_call = [ended](const HostEvent& event, cc_callinfo_ref_t info) {
+    if (event.state != ONHOOK) return;
+    cc_calllog_ref_t record = CCAPI_CallInfo_getCallLogRef(info);
+    std::lock_guard<std::mutex> lock(ended->mutex);
+    ended->ended = true;
+    if (record) {
+      ended->disposition = record->logDisposition;
+      ended->remote_number = record->remotePartyNumber[0] ? record->remotePartyNumber[0] : "";
+    }
+  };
+  auto call_in = [](cc_call_handle_t handle, int state) {
+    return eventually([=] {
+      return recorded(HostEvent::kCall,
+                      [=](const HostEvent& event) { return event.handle == handle && event.state == state; });
+    });
+  };
+
+  const cc_call_handle_t call = CCAPI_Device_CreateCall();
+  ASSERT_NE(call, 0u);
+  ASSERT_EQ(CCAPI_Call_originateCall(call, CC_SDP_DIRECTION_SENDRECV, "2001"), 0);
+  ASSERT_TRUE(call_in(call, CONNECTED)) << far.transcript();
+  ASSERT_TRUE(eventually([&] { return far.count("CALL_ESTABLISHED") > 0; })) << far.transcript();
+  cc_callinfo_ref_t info = CCAPI_Call_getCallInfo(call);
+  EXPECT_EQ(CCAPI_CallInfo_getCallState(info), CONNECTED);
+  EXPECT_STREQ(CCAPI_CallInfo_getCalledPartyNumber(info), "2001");
+  CCAPI_Call_releaseCallInfo(info);
+
+  EXPECT_EQ(CCAPI_Call_hold(call, CC_HOLD_REASON_NONE), 0);
+  EXPECT_TRUE(call_in(call, HOLD)) << far.transcript();
+  auto connected_events = [call] {
+    size_t count = 0;
+    for (const auto& event : HostRecorder::instance().events(HostEvent::kCall)) {
+      if (event.handle == call && event.state == CONNECTED) ++count;
+    }
+    return count;
+  };
+  const size_t before_resume = connected_events();
+  EXPECT_EQ(CCAPI_Call_resume(call, CC_SDP_DIRECTION_SENDRECV), 0);
+  EXPECT_TRUE(eventually([&] { return connected_events() > before_resume; })) << far.transcript();
+
+  EXPECT_EQ(CCAPI_Call_endCall(call), 0);
+  EXPECT_TRUE(eventually([&] { return far.count("CALL_CLOSED") > 0; })) << far.transcript();
+  EXPECT_TRUE(eventually([&] {
+    std::lock_guard<std::mutex> lock(ended->mutex);
+    return ended->ended;
+  }));
+  {
+    std::lock_guard<std::mutex> lock(ended->mutex);
+    EXPECT_EQ(ended->disposition, CC_LOGD_SENT);
+    EXPECT_EQ(ended->remote_number, "2001");
+  }
+  destroy_service();
+  HostRecorder::instance().on_call = nullptr;
 }
 
 }  // namespace
