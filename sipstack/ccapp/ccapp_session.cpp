@@ -730,38 +730,29 @@ boolean is_call_in_conference(const conf_party_t* party, int attribute, uint32_t
 }
 
 // The link reports and asks from its own thread: the table is walked under its lock.
-void ccVurlCallInfoUpdate(uint32_t session_id) {
+namespace {
+
+void vurl_report_one(uint32_t session_id, void (*report)(const ccapp_session_record_t*)) {
   if (!vurlIsLinkUp()) return;
   std::lock_guard<std::mutex> guard(ccapp_session_lock());
   ccapp_session_record_t* record = findhash(session_id);
   if (!record || record->callref == 0) return;
-  vurl_call_info(record);
+  report(record);
 }
 
-void ccVurlAllCallInfoUpdate() {
+void vurl_report_all(void (*report)(const ccapp_session_record_t*)) {
   if (!vurlIsLinkUp()) return;
   std::lock_guard<std::mutex> guard(ccapp_session_lock());
   hashItr_t iterator;
   hashItrInit(&iterator);
   while (ccapp_session_record_t* record = hashItrNext(&iterator)) {
-    if (record->callref != 0) vurl_call_info(record);
+    if (record->callref != 0) report(record);
   }
 }
 
-void ccVurlCallStateUpdate(uint32_t session_id) {
-  if (!vurlIsLinkUp()) return;
-  std::lock_guard<std::mutex> guard(ccapp_session_lock());
-  ccapp_session_record_t* record = findhash(session_id);
-  if (!record || record->callref == 0) return;
-  vurl_call_state(record);
-}
+}  // namespace
 
-void ccVurlAllCallStateUpdate() {
-  if (!vurlIsLinkUp()) return;
-  std::lock_guard<std::mutex> guard(ccapp_session_lock());
-  hashItr_t iterator;
-  hashItrInit(&iterator);
-  while (ccapp_session_record_t* record = hashItrNext(&iterator)) {
-    if (record->callref != 0) vurl_call_state(record);
-  }
-}
+void ccVurlCallInfoUpdate(uint32_t session_id) { vurl_report_one(session_id, vurl_call_info); }
+void ccVurlAllCallInfoUpdate() { vurl_report_all(vurl_call_info); }
+void ccVurlCallStateUpdate(uint32_t session_id) { vurl_report_one(session_id, vurl_call_state); }
+void ccVurlAllCallStateUpdate() { vurl_report_all(vurl_call_state); }
