@@ -2,7 +2,7 @@
 // server: create and start bring the device in service with its line bound at the registrar
 // (the configuration fetch answered with a fixture document), and destroy joins the four task
 // threads; twice in one process. The host places a call to baresip, holds, resumes and ends it,
-// and reads the call log. A conference bridge played by SIPp sends its roster in INFO.
+// and reads the call log; it starts a transfer and consults a second baresip. A conference bridge played by SIPp sends its roster in INFO.
 
 #include <gtest/gtest.h>
 
@@ -65,6 +65,15 @@ bool recorded(HostEvent::Kind kind, const std::function<bool(const HostEvent&)>&
   return false;
 }
 
+// A test that stops half-way still takes the stack down, so that the next one starts clean.
+class CcappKamailio : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (ccapp_thread || sip_thread) CCAPI_Service_destroy();
+    HostRecorder::instance().on_call = nullptr;
+  }
+};
+
 // Create, start, answer the configuration fetch and wait for service and the binding.
 void bring_in_service(const KamailioProxy& kamailio, unsigned short local_port) {
   HostRecorder& host = HostRecorder::instance();
@@ -101,7 +110,7 @@ void destroy_service() {
   EXPECT_EQ(ccapp_thread, nullptr);
 }
 
-TEST(CcappKamailio, CreateAndStartBringTheDeviceInServiceAndDestroyJoinsTheTasksTwice) {
+TEST_F(CcappKamailio, CreateAndStartBringTheDeviceInServiceAndDestroyJoinsTheTasksTwice) {
   const std::string why = KamailioProxy::missing(false);
   if (!why.empty()) GTEST_SKIP() << why;
   KamailioProxy kamailio;
@@ -111,10 +120,7 @@ TEST(CcappKamailio, CreateAndStartBringTheDeviceInServiceAndDestroyJoinsTheTasks
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     bring_in_service(kamailio, static_cast<unsigned short>(5160 + round));
-    if (HasFatalFailure()) {
-      CCAPI_Service_destroy();
-      return;
-    }
+    if (HasFatalFailure()) return;
     destroy_service();
     EXPECT_TRUE(eventually([&] { return kamailio.ul_dump().find("AoR: 1001") == std::string::npos; }, 10))
         << "destroy unregisters the line: " << kamailio.ul_dump();
@@ -143,7 +149,7 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-TEST(CcappKamailio, TheBridgesRosterInInfoIsReadableAndADtmfInfoKeepsIt) {
+TEST_F(CcappKamailio, TheBridgesRosterInInfoIsReadableAndADtmfInfoKeepsIt) {
   std::string why = KamailioProxy::missing(false);
   if (why.empty() && peers::findProgram("sipp").empty()) why = "sipp is not installed (scripts/install-deps installs it)";
   if (!why.empty()) GTEST_SKIP() << why;
@@ -151,10 +157,7 @@ TEST(CcappKamailio, TheBridgesRosterInInfoIsReadableAndADtmfInfoKeepsIt) {
   const std::string log = ::testing::TempDir() + "ccapp-kamailio-roster.log";
   ASSERT_TRUE(kamailio.start({}, log)) << "kamailio did not start; see " << log;
   bring_in_service(kamailio, 5170);
-  if (HasFatalFailure()) {
-    CCAPI_Service_destroy();
-    return;
-  }
+  if (HasFatalFailure()) return;
 
   const std::string base = ::testing::TempDir() + "ccapp-roster-sipp";
   peers::ChildProcess sipp;
@@ -202,7 +205,7 @@ struct EndedCall {
   std::string remote_number;
 };
 
-TEST(CcappKamailio, TheHostCallsBaresipHoldsResumesAndEndsAndTheCallLogReadsBack) {
+TEST_F(CcappKamailio, TheHostCallsBaresipHoldsResumesAndEndsAndTheCallLogReadsBack) {
   std::string why = KamailioProxy::missing(false);
   if (why.empty()) why = siptest::BaresipPeer::missing();
   if (!why.empty()) GTEST_SKIP() << why;
@@ -216,10 +219,7 @@ TEST(CcappKamailio, TheHostCallsBaresipHoldsResumesAndEndsAndTheCallLogReadsBack
   ASSERT_TRUE(far.start(setup, ::testing::TempDir() + "ccapp-baresip2001.log", error)) << error;
   ASSERT_TRUE(eventually([&] { return kamailio.ul_dump().find("AoR: 2001") != std::string::npos; }));
   bring_in_service(kamailio, 5180);
-  if (HasFatalFailure()) {
-    CCAPI_Service_destroy();
-    return;
-  }
+  if (HasFatalFailure()) return;
 
   auto ended = std::make_shared<EndedCall>();
   HostRecorder::instance().on_call = [ended](const HostEvent& event, cc_callinfo_ref_t info) {
@@ -274,7 +274,67 @@ TEST(CcappKamailio, TheHostCallsBaresipHoldsResumesAndEndsAndTheCallLogReadsBack
     EXPECT_EQ(ended->remote_number, "2001");
   }
   destroy_service();
-  HostRecorder::instance().on_call = nullptr;
+}
+
+// Completing the transfer is the call-control server's work (the device refers the server to
+// it), which kamailio does not play: the test stops at the consultation.
+TEST_F(CcappKamailio, StartingATransferHoldsTheCallAndConsultsTheSecondBaresip) {
+  std::string why = KamailioProxy::missing(false);
+  if (why.empty()) why = siptest::BaresipPeer::missing();
+  if (!why.empty()) GTEST_SKIP() << why;
+  KamailioProxy kamailio;
+  const std::string log = ::testing::TempDir() + "ccapp-kamailio-transfer.log";
+  ASSERT_TRUE(kamailio.start({}, log)) << "kamailio did not start; see " << log;
+  siptest::BaresipPeer first;
+  siptest::BaresipPeer second;
+  for (auto [peer, user] : {std::pair<siptest::BaresipPeer*, const char*>{&first, "2001"}, {&second, "2002"}}) {
+    siptest::BaresipSetup setup;
+    setup.user = user;
+    setup.registrar = kamailio.address() + ":" + std::to_string(kamailio.port());
+    std::string error;
+    ASSERT_TRUE(peer->start(setup, ::testing::TempDir() + "ccapp-baresip" + user + ".log", error)) << error;
+    ASSERT_TRUE(eventually([&] { return kamailio.ul_dump().find(std::string("AoR: ") + user) != std::string::npos; }));
+  }
+  bring_in_service(kamailio, 5190);
+  if (HasFatalFailure()) return;
+  auto call_in = [](cc_call_handle_t handle, int state) {
+    return eventually([=] {
+      return recorded(HostEvent::kCall,
+                      [=](const HostEvent& event) { return event.handle == handle && event.state == state; });
+    });
+  };
+
+  const cc_call_handle_t call = CCAPI_Device_CreateCall();
+  ASSERT_EQ(CCAPI_Call_originateCall(call, CC_SDP_DIRECTION_SENDRECV, "2001"), 0);
+  ASSERT_TRUE(call_in(call, CONNECTED)) << first.transcript();
+  ASSERT_EQ(CCAPI_Call_transferStart(call, CC_SDP_DIRECTION_SENDRECV), 0);
+  cc_call_handle_t consult = 0;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& event : HostRecorder::instance().events(HostEvent::kCall)) {
+      if (event.handle != call && event.handle != 0) consult = event.handle;
+    }
+    return consult != 0;
+  })) << "transferring opens a consultation call";
+  EXPECT_TRUE(call_in(call, HOLD));
+  ASSERT_EQ(CCAPI_Call_originateCall(consult, CC_SDP_DIRECTION_SENDRECV, "2002"), 0);
+  ASSERT_TRUE(call_in(consult, CONNECTED)) << second.transcript();
+  ASSERT_TRUE(eventually([&] { return second.count("CALL_ESTABLISHED") > 0; })) << second.transcript();
+  // The consultation ends; the first call is resumed and ended.
+  EXPECT_EQ(CCAPI_Call_endConsultativeCall(consult), 0);
+  EXPECT_TRUE(call_in(consult, ONHOOK)) << second.transcript();
+  EXPECT_TRUE(eventually([&] { return second.count("CALL_CLOSED") > 0; })) << second.transcript();
+  EXPECT_EQ(CCAPI_Call_resume(call, CC_SDP_DIRECTION_SENDRECV), 0);
+  EXPECT_TRUE(eventually([&] {
+    size_t connected = 0;
+    for (const auto& event : HostRecorder::instance().events(HostEvent::kCall)) {
+      if (event.handle == call && event.state == CONNECTED) ++connected;
+    }
+    return connected > 1;
+  })) << first.transcript();
+  EXPECT_EQ(CCAPI_Call_endCall(call), 0);
+  EXPECT_TRUE(call_in(call, ONHOOK)) << first.transcript();
+  EXPECT_TRUE(eventually([&] { return first.count("CALL_CLOSED") > 0; })) << first.transcript();
+  destroy_service();
 }
 
 }  // namespace
