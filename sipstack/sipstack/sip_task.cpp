@@ -14,6 +14,7 @@
 #include "sipstack/sipstack/ccsip_ccb.h"
 #include "sipstack/sipstack/ccsip_neighbours.h"
 #include "sipstack/sipstack/ccsip_platform_notify.h"
+#include "sipstack/sipstack/ccsip_subs_event.h"
 #include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/sipstack/sip_platform_task.h"
 #include "sipstack/sipstack/sip_platform_timers.h"
@@ -491,6 +492,15 @@ void SIPTaskProcessListEvent(uint32_t command, void* buffer, void* usr_ptr, uint
           subsmanager_handle_ev_app_subscribe_response, subsmanager_handle_ev_app_notify,
           subsmanager_handle_ev_app_notify_response,    subsmanager_handle_ev_app_subscription_terminated};
       int result = handlers[command - SIP_SUB_REG](buffer);
+      // The subscription manager keeps a request's body only when it takes the request; a
+      // refused one (no manager, no room) is freed here with the message.
+      if (result < 0 && command == SIP_SUB_REQ && buffer) {
+        auto* request = &static_cast<sub_msg_t*>(buffer)->subscribe;
+        if (request->body_attached && request->event_body) {
+          free_event_data(static_cast<sip_event_body_rec_t*>(request->event_body));
+          request->event_body = nullptr;
+        }
+      }
       if (result < 0 && SipDebugMessage) {
         if (command == SIP_SUB_NOTIFY && result == -2) {
           buginf("SIP : %s : subsmanager_handle_ev_app_notify() deferred request.\n", fname);

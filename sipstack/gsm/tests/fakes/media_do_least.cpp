@@ -72,6 +72,14 @@ void lsm_update_video_avail(uint16_t, uint16_t, int) {}
 void lsm_util_tone_start_with_speaker_as_backup(int, int, uint32_t, uint16_t, int32_t, int) {}
 string_t lsm_parse_displaystr(string_t text) { return text; }
 void escalateDeescalate() {}
+// What the application task asks of the line manager.
+int lsm_get_available_line(boolean busy_trigger) {
+  for (int line = 1; line <= LSM_MAX_LINES; ++line) {
+    if (lsm_is_line_available(line, busy_trigger)) return line;
+  }
+  return 0;
+}
+int lsm_isAppDTMFNeeded(uint16_t) { return 0; }
 
 // ---- media negotiation: no media lines, no SDP ----
 boolean gsmsdp_create_free_media_list() { return TRUE; }
@@ -102,3 +110,12 @@ void cc_media_update_video_cap(boolean enabled) { video_cap.store(enabled); }
 boolean cc_media_isCapableOfReceivingVideo() { return FALSE; }
 boolean cc_media_isPresentationSupported() { return FALSE; }
 void cc_media_updatePresentationCapTbl() {}
+// What the application task asks of the capability table.
+boolean cc_media_isTxCapEnabled() { return FALSE; }
+boolean cc_media_isVideoCapEnabled() { return video_cap.load(); }
+int cc_media_getVideoAutoTxPref() { return 0; }
+void cc_media_setVideoAutoTxPref(int) {}
+void cc_media_update_native_video_txcap(boolean) {}
+void cc_media_set_presentation_preference(boolean, int) {}
+void cc_media_enable_vurl(boolean, const zpr_ip_addr_t*, uint16_t) {}
+void cc_media_set_vurl_h264_cap(int, const cc_vurl_h264_cap_t*) {}
