@@ -88,7 +88,7 @@ class RecordingProviderObserver : public nuv::ecc::MediaProviderObserver {
 };
 
 class ProviderFixture : public ::testing::Test {
- protected:
+ public:  // table cases prepare the fixture through it
   ProviderFixture()
       : log({"nuv.ecc", "nuv.ecc.api", "nuv.ecc.media.term", "nuv.ecc.media.term.audio", "nuv.ecc.media.term.video",
              "nuv.ecc.media.ringer"}) {}
