@@ -619,9 +619,11 @@ class FakeEngine : public Engine {
     }
     for (EngineObserver* o : copy) begin ? o->onCaptureBegin(sink) : o->onCaptureEnd(sink);
   }
+  /// Group `number` in order of creation (1 the first); 0 the latest.
   SharedPtr<FakeSessionGroup> group(size_t number) {
     std::lock_guard<std::mutex> lock(mutex);
-    return number >= 1 && number <= groups.size() ? groups[number - 1] : SharedPtr<FakeSessionGroup>();
+    if (number == 0) return groups.empty() ? SharedPtr<FakeSessionGroup>() : groups.back();
+    return number <= groups.size() ? groups[number - 1] : SharedPtr<FakeSessionGroup>();
   }
   bool failing(const std::string& operation, MAVOError* error) {
     if (!scriptedFailure(mutex, fail, operation, error)) return false;
