@@ -328,7 +328,11 @@ bool MediaSession::send_dtmf(int digit, bool start) {
   GstStructure* s = start ? gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "number", G_TYPE_INT, digit,
                                               "volume", G_TYPE_INT, 10, "start", G_TYPE_BOOLEAN, TRUE, nullptr)
                           : gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "start", G_TYPE_BOOLEAN, FALSE, nullptr);
-  bool ok = gst_element_send_event(src, gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, s));
+  // Sent into the source's pad, as from downstream: rtpdtmfsrc takes its events there, and an
+  // element-level upstream event would look for a sink pad it does not have.
+  GstPad* pad = gst_element_get_static_pad(src, "src");
+  bool ok = pad && gst_pad_send_event(pad, gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, s));
+  if (pad) gst_object_unref(pad);
   gst_object_unref(src);
   return ok;
 }

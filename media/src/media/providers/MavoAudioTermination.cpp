@@ -237,10 +237,8 @@ bool MavoAudioProvider::txStart(int groupId, int streamId, const std::string& re
   if (codec == SharedPtr<Codec>() || isSet(error)) return failWithError("Failed to create tx codec");
   if (!session->addTransmitCodec(codec, &error) || isSet(error))
     return failWithError("Failed to add PCMU transmit codec to MAVO audio media session");
-  if (!session->startMediaTransmit(remoteAddress, static_cast<unsigned>(remotePort), srtp.getCryptoParams(), &error) ||
-      isSet(error))
-    return failWithError("Failed start media transmit on MAVO audio media session");
-  stream->recordRemote(remoteAddress, remotePort);
+  // The telephone-event payload type goes in with the codec: the engine builds the sending side
+  // when transmission starts.
   stream->setDtmfAvtPayload(rfc2833PayloadType);
   if (rfc2833PayloadType == -1) {
     MODEL_LOG(ecc(), NUVLogLevel_Debug,
@@ -251,6 +249,10 @@ bool MavoAudioProvider::txStart(int groupId, int streamId, const std::string& re
     MAVOError dtmfError(MAVO_NO_ERROR);
     session->setDTMFPayloadType(static_cast<unsigned>(rfc2833PayloadType), &dtmfError);
   }
+  if (!session->startMediaTransmit(remoteAddress, static_cast<unsigned>(remotePort), srtp.getCryptoParams(), &error) ||
+      isSet(error))
+    return failWithError("Failed start media transmit on MAVO audio media session");
+  stream->recordRemote(remoteAddress, remotePort);
   MODEL_LOG(term(), NUVLogLevel_Debug,
             "txStart(" << groupId << ", " << streamId << ", " << remoteAddress << ", " << remotePort << ", "
                        << parameters.get() << ", " << encryption.get() << ") done");

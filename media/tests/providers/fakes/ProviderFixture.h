@@ -47,7 +47,12 @@ class RecordingTerminationObserver : public nuv::ecc::MediaTerminationObserver {
     events_.clear();
     records.clear();
   }
-  std::vector<nuv::ecc::CC_CallStreamStatistics> records;
+  /// The latest statistics record; all zero before the first.
+  nuv::ecc::CC_CallStreamStatistics lastRecord() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return records.empty() ? nuv::ecc::CC_CallStreamStatistics() : records.back();
+  }
+  std::vector<nuv::ecc::CC_CallStreamStatistics> records;  // read once the reporting thread is done
 
  private:
   void add(const std::string& e) {
