@@ -130,12 +130,14 @@ TEST_F(AudioTerminationPeer, StatesAndTwoSecondStatisticsAgreeWithTheFarEndsRtpb
     last = events.lastRecord();
     return last.transmitPacketsReceived > 0 && last.receivedPackets > 100;
   }, 20000)) << farLog(0);
-  // Loopback loses nothing (a report may count a packet twice: -1); the far end's count of what
-  // it received is what we sent by the time of its report, give or take the packets between.
+  // Loopback loses nothing (a report may count a packet twice: -1). The far end's count of what
+  // it received is from its latest report, so at most what we have sent since (plus the packet a
+  // report may overlap).
   EXPECT_LE(last.receivePacketsLost, 0);
   EXPECT_LE(last.transmitPacketsLost, 0);
+  EXPECT_FLOAT_EQ(0.0f, last.transmitPercentLost);
   EXPECT_GT(last.sentPackets, 0);
-  EXPECT_NEAR(last.sentPackets, last.transmitPacketsReceived, 5 + last.sentPackets / 20);
+  EXPECT_LE(last.transmitPacketsReceived, last.sentPackets + 1);
   EXPECT_EQ(0, last.transmitFrameWidth);
   ASSERT_TRUE(audio()->txStop(1, 1));
   ASSERT_TRUE(audio()->rxStop(1, 1));
