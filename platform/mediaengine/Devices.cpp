@@ -17,6 +17,7 @@ const char* className(DeviceClass cls) {
 std::mutex gTestMutex;
 std::string gMicFile;
 bool gEchoCancellation = true;
+bool gGainControl = true;
 std::string gCameraCaps = "video/x-raw,width=640,height=480,framerate=30/1";
 
 // A duplex element of vekaudio: on the software test device, or on the named sound device.
@@ -27,7 +28,10 @@ GstElement* duplexElement(DeviceClass cls, bool testDevice, const std::string& d
   if (testDevice && cls == DeviceClass::AudioSource) name = TestDevices::microphoneFile();
   g_object_set(e, "use-test-device", testDevice ? TRUE : FALSE, "device-name", name.c_str(), nullptr);
   if (cls == DeviceClass::AudioSource)
-    g_object_set(e, "enable-aec", TestDevices::echoCancellation() ? TRUE : FALSE, nullptr);
+    g_object_set(e, "enable-aec", TestDevices::echoCancellation() ? TRUE : FALSE, "enable-agc",
+                 TestDevices::gainControl() ? TRUE : FALSE, nullptr);
+  // The test device runs on the pipeline clock itself: it has no drift to compensate.
+  if (cls == DeviceClass::AudioSource && testDevice) g_object_set(e, "enable-acc", FALSE, nullptr);
   return e;
 }
 
@@ -190,6 +194,14 @@ void setEchoCancellation(bool on) {
 bool echoCancellation() {
   std::lock_guard<std::mutex> lock(gTestMutex);
   return gEchoCancellation;
+}
+void setGainControl(bool on) {
+  std::lock_guard<std::mutex> lock(gTestMutex);
+  gGainControl = on;
+}
+bool gainControl() {
+  std::lock_guard<std::mutex> lock(gTestMutex);
+  return gGainControl;
 }
 void setCameraCaps(const std::string& caps) {
   std::lock_guard<std::mutex> lock(gTestMutex);

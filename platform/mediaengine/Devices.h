@@ -67,9 +67,12 @@ namespace TestDevices {
 /// the folder named by VEKAUDIO_TEST_DEVICE_DIR (empty: the tone).
 void setMicrophoneFile(const std::string& name);
 std::string microphoneFile();
-/// Echo cancellation of the duplex microphones made from now on (on at start).
+/// Echo cancellation and gain control of the duplex microphones made from now on (both on at
+/// start). With both off the microphone's signal is sent as captured.
 void setEchoCancellation(bool on);
 bool echoCancellation();
+void setGainControl(bool on);
+bool gainControl();
 /// Caps of the test camera ("video/x-raw,width=640,height=480,framerate=30/1" at start).
 void setCameraCaps(const std::string& caps);
 std::string cameraCaps();

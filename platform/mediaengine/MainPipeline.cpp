@@ -1,7 +1,6 @@
 #include "platform/mediaengine/MainPipeline.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/mediaengine/Logger.h"
 
@@ -122,25 +121,16 @@ void MainPipeline::unregister_pipeline(GstElement* pipeline) {
 
 namespace {
 
-// The graph of a pipeline as Graphviz text, without the parameters of the SRTP elements: their
-// keys never leave the process, not even as the elements' placeholder text.
-std::string dotWithoutSecrets(GstElement* pipeline) {
-  gchar* raw = gst_debug_bin_to_dot_data(GST_BIN(pipeline), GST_DEBUG_GRAPH_SHOW_ALL);
+// The graph of a pipeline as Graphviz text: elements, pads, caps and states, without element
+// parameters. The SRTP elements' keys must never leave the process (not even as their
+// placeholder text), and reading every parameter would call getters that hand out new objects
+// nobody frees (vekrtpfecdecoder's "fec-states").
+std::string dotOf(GstElement* pipeline) {
+  const GstDebugGraphDetails details = static_cast<GstDebugGraphDetails>(
+      GST_DEBUG_GRAPH_SHOW_MEDIA_TYPE | GST_DEBUG_GRAPH_SHOW_CAPS_DETAILS | GST_DEBUG_GRAPH_SHOW_STATES);
+  gchar* raw = gst_debug_bin_to_dot_data(GST_BIN(pipeline), details);
   std::string dot = raw ? raw : "";
   g_free(raw);
-  for (const char* type : {"label=\"VekSRTPEncoder\\n", "label=\"VekSRTPDecoder\\n"}) {
-    for (size_t at = dot.find(type); at != std::string::npos; at = dot.find(type, at + 1)) {
-      // The label is "Type\nname\n[state]\nparam=value\n...": keep type, name and state.
-      size_t cut = at + strlen(type);
-      for (int lines = 0; lines < 2 && cut != std::string::npos; ++lines) {
-        cut = dot.find("\\n", cut);
-        if (cut != std::string::npos) cut += 2;
-      }
-      size_t end = dot.find("\";", at);
-      if (cut == std::string::npos || end == std::string::npos || cut > end) continue;
-      dot.erase(cut - 2, end - (cut - 2));
-    }
-  }
   return dot;
 }
 
@@ -158,13 +148,13 @@ void MainPipeline::dump_pipeline_to_file(const std::string& name) {
   std::vector<std::pair<std::string, std::string>> files;
   if (name.find('/') != std::string::npos) {
     std::string text = all.empty() ? "digraph pipeline {\n}\n" : "";
-    for (GstElement* p : all) text += dotWithoutSecrets(p);
+    for (GstElement* p : all) text += dotOf(p);
     files.emplace_back(name, text);
   } else if (const char* dir = g_getenv("GST_DEBUG_DUMP_DOT_DIR")) {
     int i = 0;
     for (GstElement* p : all) {
       std::string file = std::string(dir) + "/" + name + (i++ ? "-" + std::to_string(i) : std::string()) + ".dot";
-      files.emplace_back(file, dotWithoutSecrets(p));
+      files.emplace_back(file, dotOf(p));
     }
   }
   for (auto& f : files) {

@@ -5,6 +5,7 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
+#include <gst/rtp/gstrtpbuffer.h>
 #include <gst/video/video.h>
 #include <sys/random.h>
 
@@ -250,6 +251,16 @@ void MediaSession::teardown() {
   if (!pipeline) return;
   MixChannels::the().detach_session(id_);
   DeviceSelection::the().remove_mute_listener(this);
+  GSource* flashTimer;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    flashTimer = flash_.timer;
+    flash_ = Flash();
+  }
+  if (flashTimer) {
+    g_source_destroy(flashTimer);
+    g_source_unref(flashTimer);
+  }
   if (shape.rtpConn >= 0) {
     connections_->remove_data_handler(shape.rtpConn, rtpReceiver_);
     connections_->remove_data_handler(shape.rtcpConn, rtcpReceiver_);
@@ -260,12 +271,12 @@ void MediaSession::teardown() {
     std::lock_guard<std::mutex> lock(mutex_);
     for (GstElement* d : {rtpDecrypt_, rtcpDecrypt_}) {
       guint n = 0;
-      if (d) g_object_get(d, "auth-failures", &n, nullptr);
+      if (d) g_object_get(d, "authentication-failures", &n, nullptr);
       failures += n;
     }
     decryptFailuresBefore_ += failures;
     pipeline_ = rtpbin_ = rtpSrc_ = rtcpSrc_ = encoder_ = micVolume_ = speakerVolume_ = vadElement_ = dtmfSrc_ =
-        cnSrc_ = rtpEncrypt_ = rtcpEncrypt_ = rtpDecrypt_ = rtcpDecrypt_ = fecEncoder_ = fecDecoder_ = nullptr;
+        cnSrc_ = flashSrc_ = rtpEncrypt_ = rtcpEncrypt_ = rtpDecrypt_ = rtcpDecrypt_ = fecEncoder_ = fecDecoder_ = nullptr;
     if (encoderPad_) gst_object_unref(encoderPad_);
     encoderPad_ = nullptr;
     grabber_.reset();
@@ -322,19 +333,106 @@ int MediaSession::get_speaker_level() const {
 }
 
 bool MediaSession::send_dtmf(int digit, bool start) {
+  // Flash has no tone, and rtpdtmfsrc knows events 0-15 only: its packets are made here.
+  bool flash;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    flash = start ? digit == 16 : flash_.active;
+  }
+  if (flash) return sendFlash(start);
   GstElement* src = element(dtmfSrc_);
   if (!src) return false;
   // RFC 4733 events 0-15 are the digits, * # and A-D; 16 is flash. Volume: -10 dBm0.
   GstStructure* s = start ? gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "number", G_TYPE_INT, digit,
                                               "volume", G_TYPE_INT, 10, "start", G_TYPE_BOOLEAN, TRUE, nullptr)
                           : gst_structure_new("dtmf-event", "type", G_TYPE_INT, 1, "start", G_TYPE_BOOLEAN, FALSE, nullptr);
-  // Sent into the source's pad, as from downstream: rtpdtmfsrc takes its events there, and an
-  // element-level upstream event would look for a sink pad it does not have.
+  // Into the source's pad: a base source's send_event leaves custom upstream events alone.
   GstPad* pad = gst_element_get_static_pad(src, "src");
   bool ok = pad && gst_pad_send_event(pad, gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, s));
   if (pad) gst_object_unref(pad);
   gst_object_unref(src);
   return ok;
+}
+
+// RFC 4733 section 2.3: one event packet, 4 bytes after the header: event, E bit and volume,
+// duration since the event's timestamp in RTP clock units.
+void MediaSession::pushFlashPacket(bool end) {
+  GstElement* src;
+  uint32_t ts;
+  uint32_t duration;
+  bool first;
+  int pt;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    src = flashSrc_ ? GST_ELEMENT(gst_object_ref(flashSrc_)) : nullptr;
+    ts = flash_.timestamp;
+    duration = static_cast<uint32_t>((g_get_monotonic_time() - flash_.startUs) * flash_.clockRate / 1000000);
+    first = flash_.first;
+    flash_.first = false;
+    pt = flash_.payloadType;
+  }
+  if (!src) return;
+  GstBuffer* packet = gst_rtp_buffer_new_allocate(4, 0, 0);
+  GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+  if (gst_rtp_buffer_map(packet, GST_MAP_WRITE, &rtp)) {
+    gst_rtp_buffer_set_payload_type(&rtp, static_cast<guint8>(pt));
+    gst_rtp_buffer_set_marker(&rtp, first);
+    gst_rtp_buffer_set_timestamp(&rtp, ts);
+    guint8* p = static_cast<guint8*>(gst_rtp_buffer_get_payload(&rtp));
+    p[0] = 16;
+    p[1] = static_cast<guint8>((end ? 0x80 : 0) | 10);
+    p[2] = static_cast<guint8>(std::min<uint32_t>(duration, 0xffff) >> 8);
+    p[3] = static_cast<guint8>(std::min<uint32_t>(duration, 0xffff));
+    gst_rtp_buffer_unmap(&rtp);
+    GST_BUFFER_DURATION(packet) = 50 * GST_MSECOND;
+    gst_app_src_push_buffer(GST_APP_SRC(src), packet);
+  } else {
+    gst_buffer_unref(packet);
+  }
+  gst_object_unref(src);
+}
+
+bool MediaSession::sendFlash(bool start) {
+  RefPtr<MainContextWrapper> context = mainPipeline_ ? mainPipeline_->main_context() : RefPtr<MainContextWrapper>();
+  GSource* stop = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!flashSrc_ || !context || start == flash_.active) return false;
+    flash_.active = start;
+    if (start) {
+      GstClock* clock = pipeline_ ? gst_element_get_clock(pipeline_) : nullptr;
+      GstClockTime running = clock ? gst_clock_get_time(clock) - gst_element_get_base_time(pipeline_) : 0;
+      if (clock) gst_object_unref(clock);
+      flash_.timestamp = timestampOffset_ + static_cast<uint32_t>(gst_util_uint64_scale(running, flash_.clockRate, GST_SECOND));
+      flash_.startUs = g_get_monotonic_time();
+      flash_.first = true;
+      // Every 50 ms while the flash lasts, like rtpdtmfsrc's packets.
+      flash_.timer = g_timeout_source_new(50);
+      ref();
+      g_source_set_callback(
+          flash_.timer,
+          [](gpointer self) -> gboolean {
+            static_cast<MediaSession*>(self)->pushFlashPacket(false);
+            return G_SOURCE_CONTINUE;
+          },
+          this, [](gpointer self) { static_cast<MediaSession*>(self)->unref(); });
+      g_source_attach(flash_.timer, context->get());
+    } else {
+      stop = flash_.timer;
+      flash_.timer = nullptr;
+    }
+  }
+  if (start) {
+    pushFlashPacket(false);
+    return true;
+  }
+  if (stop) {
+    g_source_destroy(stop);
+    g_source_unref(stop);
+  }
+  // The end of an event goes out three times (RFC 4733 section 2.5.1.4).
+  for (int i = 0; i < 3; ++i) pushFlashPacket(true);
+  return true;
 }
 
 void MediaSession::request_key_frame() {
@@ -442,7 +540,7 @@ unsigned MediaSession::decryption_failures() {
   unsigned total = decryptFailuresBefore_;
   for (GstElement* d : {rtpDecrypt_, rtcpDecrypt_}) {
     guint n = 0;
-    if (d) g_object_get(d, "auth-failures", &n, nullptr);
+    if (d) g_object_get(d, "authentication-failures", &n, nullptr);
     total += n;
   }
   return total;

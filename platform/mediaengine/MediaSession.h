@@ -154,6 +154,8 @@ class MediaSession : public vry::ObjectBase {
   void onPadAdded(GstPad* pad);
   void onReceivingRtcp(GstBuffer* buffer);
   void onComfortNoise(GstBuffer* description);
+  bool sendFlash(bool start);
+  void pushFlashPacket(bool end);
   void onNewReceiveSsrc(guint32 ssrc);
   float rateOf(FrameCounter& c);
   GstElement* internalSession();
@@ -184,6 +186,7 @@ class MediaSession : public vry::ObjectBase {
   GstElement* vadElement_ = nullptr;
   GstElement* dtmfSrc_ = nullptr;
   GstElement* cnSrc_ = nullptr;
+  GstElement* flashSrc_ = nullptr;     // hook flash: rtpdtmfsrc stops at event 15
   GstElement* rtpEncrypt_ = nullptr;
   GstElement* rtcpEncrypt_ = nullptr;
   GstElement* rtpDecrypt_ = nullptr;
@@ -195,6 +198,7 @@ class MediaSession : public vry::ObjectBase {
   RefPtr<Codec> rxCodecInUse_;
   RefPtr<CryptoParam> txKey_, rxKey_;  // what the SRTP elements hold now
   std::vector<guint32> rxSsrcs_;       // SSRCs the FEC decoder knows
+  std::vector<std::pair<GstElement*, unsigned>> listeners_;  // mix inputs of the pipeline in building
   RefPtr<AudioDump> receivedDump_, sentDump_;
   int speakerLevel_ = 45;
   int sendBitrate_ = 0;
@@ -213,6 +217,16 @@ class MediaSession : public vry::ObjectBase {
   FrameCounter rxFrames_, txFrames_;
   RateWindow rxWindow_;
   RefPtr<AccumulatedSendStats> lastReport_;  // the far end's latest report block about us
+  // A flash being sent: its RTP timestamp and start, and the timer that repeats its packets.
+  struct Flash {
+    bool active = false;
+    bool first = false;
+    uint32_t timestamp = 0;
+    gint64 startUs = 0;
+    int clockRate = 8000;
+    int payloadType = 101;
+    GSource* timer = nullptr;
+  } flash_;
   unsigned rxWidth_ = 0, rxHeight_ = 0, txWidth_ = 0, txHeight_ = 0;
 };
 

@@ -389,6 +389,7 @@ bool MediaSession::build(const Shape& shape, RefPtr<Codec> rxCodec, RefPtr<Codec
 
   if (!chain.ok()) {
     log(LOG_LEVEL_ERROR, kContext, "session %d: cannot build the %s pipeline", id_, mediaType_.c_str());
+    listeners_.clear();
     std::lock_guard<std::mutex> lock(mutex_);
     encoder_ = micVolume_ = vadElement_ = dtmfSrc_ = cnSrc_ = fecEncoder_ = rtpEncrypt_ = nullptr;
     if (encoderPad_) gst_object_unref(encoderPad_);
@@ -430,6 +431,9 @@ bool MediaSession::build(const Shape& shape, RefPtr<Codec> rxCodec, RefPtr<Codec
   if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
     log(LOG_LEVEL_ERROR, kContext, "session %d: the pipeline does not start", id_);
   if (grabber) grabber->on_started();
+  // Mixed audio is taken only once the pipeline runs, so that none waits in a stopped source.
+  for (auto& l : listeners_) MixChannels::the().attach_listener(l.first, l.second, id_);
+  listeners_.clear();
   log(LOG_LEVEL_INFO, kContext, "session %d (%s/%s): pipeline %s built, receive %s, transmit %s", id_,
       mediaType_.c_str(), label_.c_str(), name.c_str(), shape.rx ? "on" : "off", shape.tx ? "on" : "off");
   return true;
@@ -457,6 +461,27 @@ bool MediaSession::buildAudioTransmit(GstElement* pipeline, const Shape& shape, 
     if (mic) {
       chain.link({src, micVolume, vad});
       chain.linkPads(vad, "src", mixer, "sink_%u");
+      // The channels' audio is stamped when it arrives; the microphone's on the same scale, or
+      // the mixer would take one of them for late.
+      GstPad* micPad = vad ? gst_element_get_static_pad(vad, "src") : nullptr;
+      if (micPad) {
+        gst_pad_add_probe(micPad, GST_PAD_PROBE_TYPE_BUFFER,
+                          [](GstPad* pad, GstPadProbeInfo* info, gpointer) -> GstPadProbeReturn {
+                            GstElement* e = gst_pad_get_parent_element(pad);
+                            GstClock* clock = e ? gst_element_get_clock(e) : nullptr;
+                            if (clock) {
+                              GstBuffer* b = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+                              GST_BUFFER_PTS(b) = gst_clock_get_time(clock) - gst_element_get_base_time(e);
+                              GST_BUFFER_DTS(b) = GST_CLOCK_TIME_NONE;
+                              GST_PAD_PROBE_INFO_DATA(info) = b;
+                              gst_object_unref(clock);
+                            }
+                            if (e) gst_object_unref(e);
+                            return GST_PAD_PROBE_OK;
+                          },
+                          nullptr, nullptr);
+        gst_object_unref(micPad);
+      }
     } else {
       // The device keeps the clock running; what it captures is not sent.
       GstElement* fake = chain.add("fakesink");
@@ -468,9 +493,12 @@ bool MediaSession::buildAudioTransmit(GstElement* pipeline, const Shape& shape, 
         GstElement* in = chain.add("appsrc");
         if (in) {
           GstCaps* caps = floatCaps();
-          g_object_set(in, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, "caps", caps, nullptr);
+          // A channel's audio older than 100 ms is dropped: it would only add delay.
+          g_object_set(in, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, "caps", caps, "max-time",
+                       static_cast<guint64>(100 * GST_MSECOND), nullptr);
+          gst_util_set_object_arg(G_OBJECT(in), "leaky-type", "downstream");
           gst_caps_unref(caps);
-          MixChannels::the().attach_listener(in, bit, id_);
+          listeners_.push_back({in, bit});
         }
         chain.linkPads(in, "src", mixer, "sink_%u");
       }
@@ -522,7 +550,7 @@ bool MediaSession::buildAudioTransmit(GstElement* pipeline, const Shape& shape, 
   }
   chain.linkPads(cnSrc, "src", mux, "sink_%u");
 
-  GstElement* dtmf = nullptr;
+  GstElement *dtmf = nullptr, *flash = nullptr;
   if (shape.dtmfPt >= 0) {
     dtmf = chain.add("rtpdtmfsrc", "dtmf-src");
     if (dtmf)
@@ -530,12 +558,24 @@ bool MediaSession::buildAudioTransmit(GstElement* pipeline, const Shape& shape, 
                    "packet-redundancy", 3u, "timestamp-offset", static_cast<gint>(timestampOffset_ & 0x7fffffff),
                    nullptr);
     chain.linkPads(dtmf, "src", mux, "priority_sink_%u");
+    flash = chain.add("appsrc", "flash-src");
+    if (flash) {
+      GstCaps* caps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "clock-rate", G_TYPE_INT,
+                                          row.clockRate, "encoding-name", G_TYPE_STRING, "TELEPHONE-EVENT", "payload",
+                                          G_TYPE_INT, shape.dtmfPt, "clock-base", G_TYPE_UINT, timestampOffset_, nullptr);
+      g_object_set(flash, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, "caps", caps, nullptr);
+      gst_caps_unref(caps);
+    }
+    chain.linkPads(flash, "src", mux, "priority_sink_%u");
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     micVolume_ = micVolume;
     vadElement_ = vad;
     dtmfSrc_ = dtmf;
+    flashSrc_ = flash;
+    flash_.clockRate = row.clockRate;
+    flash_.payloadType = shape.dtmfPt;
     cnSrc_ = cnSrc;
   }
   last = mux;

@@ -21,6 +21,7 @@ extern "C" {
 #include "media/mavo/src/main/ConnectionImpl.h"
 #include "media/mavo/src/main/CpuBenchmark.h"
 #include "media/mavo/src/main/MAVORenderer.h"
+#include "media/mavo/tests/LoopbackFixture.h"
 #include "platform/mediaengine/Logger.h"
 #include "platform/testsupport/PeerProcess.h"
 
@@ -231,18 +232,7 @@ TEST(DscpPeer, Dscp46ArrivesAsTos184) {
   ASSERT_TRUE(c->setDSCPMarking(46));
   ASSERT_TRUE(c->sendData("tos", 3));
 
-  char data[16], control[64];
-  iovec iov{data, sizeof data};
-  msghdr msg{};
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
-  ASSERT_EQ(3, recvmsg(receiver, &msg, 0));
-  int tos = -1;
-  for (cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm))
-    if (cm->cmsg_level == IPPROTO_IP && cm->cmsg_type == IP_TOS) tos = *reinterpret_cast<unsigned char*>(CMSG_DATA(cm));
-  EXPECT_EQ(184, tos);
+  EXPECT_EQ(184, loopback::receiveTos(receiver));
   close(receiver);
   factory->configure("", "", "", "", false);
 }

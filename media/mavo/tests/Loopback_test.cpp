@@ -3,225 +3,11 @@
 // Audio both ways (the tone's frequency found by FFT), H.264 both ways, RTCP statistics against
 // the far end's reports, key-frame requests under loss at most once a second, an IDR picture on
 // request, and the test engine's deterministic transmit loss.
-#include <gtest/gtest.h>
+#include "media/mavo/tests/LoopbackFixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cmath>
-#include <complex>
-#include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <thread>
-
-#include "media/mavo/src/main/EngineImpl.h"
-#include "media/mavo/src/main/SessionGroupImpl.h"
-#include "media/mavo/src/main/SessionImpl.h"
-#include "platform/mediaengine/Devices.h"
-#include "platform/testsupport/PeerProcess.h"
-
-using namespace NUV::media::rtp;
-using Clock = std::chrono::steady_clock;
+using namespace loopback;
 
 namespace {
-
-/// Peak frequency of a mono signal (radix-2 FFT over the first power-of-two samples, Hann window).
-template <class Sample>
-double peakFrequency(const std::vector<Sample>& samples, int rate) {
-  size_t n = 1;
-  while (n * 2 <= samples.size() && n < 16384) n *= 2;
-  std::vector<std::complex<double>> a(n);
-  for (size_t i = 0; i < n; ++i) a[i] = samples[i] * (0.5 - 0.5 * std::cos(2 * M_PI * i / (n - 1)));
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    std::complex<double> w(std::cos(-2 * M_PI / len), std::sin(-2 * M_PI / len));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> wn(1);
-      for (size_t k = 0; k < len / 2; ++k, wn *= w) {
-        auto u = a[i + k], v = a[i + k + len / 2] * wn;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-      }
-    }
-  }
-  size_t best = 1;
-  for (size_t i = 1; i < n / 2; ++i)
-    if (std::abs(a[i]) > std::abs(a[best])) best = i;
-  return static_cast<double>(best) * rate / n;
-}
-
-/// What a file held when it was opened, in one read: a far end may still be appending to it, and a
-/// reader that followed it to its end could chase it for ever.
-std::vector<char> readFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary | std::ios::ate);
-  if (!f) return {};
-  std::vector<char> bytes(static_cast<size_t>(f.tellg()));
-  f.seekg(0);
-  f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(f.gcount()));
-  return bytes;
-}
-
-std::vector<int16_t> readRaw(const std::string& path) {
-  std::vector<char> bytes = readFile(path);
-  std::vector<int16_t> out(bytes.size() / 2);
-  memcpy(out.data(), bytes.data(), out.size() * 2);
-  return out;
-}
-
-/// Pictures a far end's multifilesink has written whole (files "<prefix>NNNNN.yuv" of exactly
-/// `pictureBytes`, numbered from 0, of which it keeps only the last few), and the sizes of the
-/// files that were not whole pictures, for the failure message.
-struct WrittenPictures {
-  long count = 0;
-  std::string otherSizes;
-};
-WrittenPictures writtenPictures(const std::string& dir, const std::string& prefix, uintmax_t pictureBytes) {
-  WrittenPictures out;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    std::string name = entry.path().filename().string();
-    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() != prefix.size() + 9) continue;
-    uintmax_t size = std::filesystem::file_size(entry.path(), ec);
-    if (ec) continue;  // deleted by the far end meanwhile
-    long index = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-    if (size == pictureBytes)
-      out.count = std::max(out.count, index + 1);
-    else
-      out.otherSizes += " " + std::to_string(size);
-  }
-  return out;
-}
-
-/// Waits until something has bound a UDP port on loopback (a far end that has started).
-bool waitUdpBound(unsigned short port) {
-  for (int i = 0; i < 100; ++i) {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    if (!free) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-template <class Pred>
-bool waitFor(Pred pred, int ms) {
-  auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (Clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return pred();
-}
-
-struct FrameSink : RenderSink {
-  void render(MediaFormat* format, const void*, unsigned size) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++frames;
-    width = format->width;
-    height = format->height;
-    bytes = size;
-    layout = format->layout;
-  }
-  std::mutex mutex;
-  int frames = 0;
-  unsigned width = 0, height = 0, bytes = 0;
-  VideoLayout layout = VIDEO_LAYOUT_NONE;
-};
-
-struct KeyFrameObserver : SessionGroupObserver {
-  void onSessionCreated(SharedPtr<SessionGroup>, SharedPtr<Session>) override {}
-  void onSessionDestroyed(SharedPtr<SessionGroup>, SharedPtr<Session>) override {}
-  void onKeyFrameRequest(SharedPtr<SessionGroup>) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    times.push_back(Clock::now());
-  }
-  void onBitrateAdaptationChange(SharedPtr<SessionGroup>, BitrateChange) override {}
-  std::mutex mutex;
-  std::vector<Clock::time_point> times;
-};
-
-class Loopback : public ::testing::Test {
- protected:
-  void SetUp() override {
-    gst = peers::findProgram("gst-launch-1.0");
-    if (gst.empty()) GTEST_SKIP() << "gst-launch-1.0 is not installed";
-    engine = EngineTest::create(true);
-    ASSERT_TRUE(engine != SharedPtr<EngineTest>());
-    // The test devices: the duplex test microphone (800 Hz), its silent loudspeaker, a moving
-    // test picture. What the sessions receive and send is read from their audio dumps.
-    setenv("ZEL_AUDIOIO_DUMP_DIR", dir.path().c_str(), 1);
-    engine->setUseDevices(DEVICE_TYPE_MICROPHONE, false);
-    engine->setUseDevices(DEVICE_TYPE_SPEAKERS, false);
-    group = engine->createSessionGroup(nullptr, nullptr);
-    ASSERT_TRUE(group != SharedPtr<SessionGroup>());
-  }
-  void TearDown() override {
-    unsetenv("ZEL_AUDIOIO_DUMP_DIR");
-    far.stop();
-    far2.stop();
-    if (engine != SharedPtr<EngineTest>()) {
-      if (group != SharedPtr<SessionGroup>()) engine->destroySessionGroup(group, nullptr);
-      group = SharedPtr<SessionGroup>();
-      EngineTest::destroy(engine);
-      engine = SharedPtr<EngineTest>();
-    }
-  }
-  bool startFar(peers::ChildProcess& p, const std::string& pipeline) {
-    std::vector<std::string> argv{gst, "-q"};
-    std::istringstream words(pipeline);
-    for (std::string w; words >> w;) argv.push_back(w);
-    return p.start(argv, dir.path() + "/far" + std::to_string(++farCount) + ".log");
-  }
-  SharedPtr<SessionImpl> session(const SessionType& type, SharedPtr<Codec> codec) {
-    MAVOError error(MAVO_NO_ERROR);
-    SharedPtr<SessionImpl> s = SharedPtr<SessionImpl>::cast_dynamic(group->addSession(type, &error));
-    EXPECT_EQ(MAVO_NO_ERROR, error.getCode()) << error.getString();
-    if (s == SharedPtr<SessionImpl>()) return s;
-    EXPECT_TRUE(s->addReceiveCodec(codec, nullptr));
-    EXPECT_TRUE(s->addTransmitCodec(codec, nullptr));
-    return s;
-  }
-  /// The samples of a session's audio dump ("received" or "sent"), 48 kHz.
-  std::vector<float> dumped(SharedPtr<SessionImpl> s, const char* which) {
-    std::vector<char> bytes = readFile(dir.path() + "/mavo-session-" + std::to_string(s->getSessionId()) + "-" +
-                                       s->getType().getLabel() + "-" + which + ".wav");
-    std::vector<float> out;
-    if (bytes.size() <= 44) return out;
-    out.resize((bytes.size() - 44) / 4);
-    memcpy(out.data(), bytes.data() + 44, out.size() * 4);
-    return out;
-  }
-
-  std::string gst;
-  peers::TempDir dir;
-  peers::ChildProcess far, far2;
-  int farCount = 0;
-  std::string farLog(int n) {
-    std::ifstream f(dir.path() + "/far" + std::to_string(n) + ".log");
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  }
-  SharedPtr<EngineTest> engine;
-  SharedPtr<SessionGroup> group;
-  // The streaming threads call these until TearDown destroys the session group, so they live in
-  // the fixture: a test body's locals are gone by then, even when an assertion ends it early.
-  FrameSink sink;
-  KeyFrameObserver observer;
-};
 
 struct AudioCase {
   const char* name;
@@ -269,9 +55,7 @@ TEST_F(Loopback, AudioBothWaysCarriesTheTone) {
     std::vector<float> heard = dumped(audio, "received");
     heard.erase(heard.begin(), heard.end() - 32768);
     EXPECT_NEAR(440.0, peakFrequency(heard, 48000), 5.0);
-    std::vector<int16_t> sent = readRaw(raw);
-    sent.erase(sent.begin(), sent.end() - 8192);
-    EXPECT_NEAR(800.0, peakFrequency(sent, 8000), 5.0);
+    EXPECT_NEAR(800.0, lastTone(readRaw(raw)), 5.0);
     far.stop();
     EXPECT_TRUE(group->removeSession(SharedPtr<Session>(audio), nullptr));
   }
@@ -298,8 +82,8 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
   // cannot hear our key-frame requests (a plain udpsink), so it repeats one every second in case
   // the first is lost.
   ASSERT_TRUE(startFar(far, "videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=15/1"
-                            " ! openh264enc gop-size=15 ! rtph264pay pt=96 config-interval=-1 ! udpsink host=127.0.0.1 port=" +
-                                std::to_string(video->getLocalRTPPort())));
+                            " ! x264enc tune=zerolatency key-int-max=15 ! rtph264pay pt=96 config-interval=-1"
+                            " ! udpsink host=127.0.0.1 port=" + std::to_string(video->getLocalRTPPort())));
   MAVOError error(MAVO_NO_ERROR);
   ASSERT_TRUE(video->startMediaTransmit("127.0.0.1", farPort, nullptr, &error)) << error.getString();
   ASSERT_TRUE(waitFor([&] {

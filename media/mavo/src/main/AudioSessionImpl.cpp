@@ -32,11 +32,7 @@ bool AudioSessionImpl::startMediaTransmit(const std::string& address, unsigned i
                                           MAVOError* error) {
   MAVO_TRACE(4, error, "addr=%s, port=%u, crypto=%p, session_id=%d", address.c_str(), port, static_cast<void*>(crypto),
              sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   ScopedLock groupLock(sessionGroup_->getLock());
   bool ok = startMediaTransmitCommon(address, port, crypto, error);
   if (ok) {
@@ -59,11 +55,7 @@ bool AudioSessionImpl::startMediaTransmit(const std::string& address, unsigned i
 
 bool AudioSessionImpl::stopMediaTransmit(MAVOError* error) {
   MAVO_TRACE(4, error, "session_id=%d", sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   ScopedLock groupLock(sessionGroup_->getLock());
   SessionType type = sessionType_;
   sessionGroup_->updateLocalStats(&type);
@@ -94,11 +86,7 @@ void AudioSessionImpl::unmuteWithLock() {
 
 bool AudioSessionImpl::mute(MAVOError* error) {
   MAVO_TRACE(4, error, "session_id=%d", sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   ScopedLock groupLock(sessionGroup_->getLock());
   muteWithLock();
   MAVO_RETURN_TRACE(4, true, "muted");
@@ -107,11 +95,7 @@ bool AudioSessionImpl::mute(MAVOError* error) {
 
 bool AudioSessionImpl::unmute(MAVOError* error) {
   MAVO_TRACE(4, error, "session_id=%d", sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   ScopedLock groupLock(sessionGroup_->getLock());
   unmuteWithLock();
   MAVO_RETURN_TRACE(4, true, "unmuted");
@@ -125,11 +109,7 @@ bool AudioSessionImpl::isDTMFCodecNull() {
 
 bool AudioSessionImpl::startDTMF(DTMFDigit digit, MAVOError* error) {
   MAVO_TRACE(4, error, "session_id=%d", sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   ScopedLock groupLock(sessionGroup_->getLock());
   const int value = static_cast<int>(digit);
   if (value < 0 || value > 16) {
@@ -154,11 +134,7 @@ bool AudioSessionImpl::startDTMF(DTMFDigit digit, MAVOError* error) {
 
 bool AudioSessionImpl::stopDTMF(MAVOError* error) {
   MAVO_TRACE(4, error, "session_id=%d", sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   ScopedLock groupLock(sessionGroup_->getLock());
   if (!dtmfActive_) {
     MAVO_FAIL(error, MAVO_INCOMPATIBLE_STATE, 0, "No DTMF transmission in progress");
@@ -173,11 +149,7 @@ bool AudioSessionImpl::stopDTMF(MAVOError* error) {
 
 bool AudioSessionImpl::setDTMFPayloadType(unsigned int payloadType, MAVOError* error) {
   MAVO_TRACE(4, error, "payloadType=%u, session_id=%d", payloadType, sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   ScopedLock groupLock(sessionGroup_->getLock());
   if (payloadType > 127) {
     MAVO_FAIL(error, MAVO_INVALID_INPUT_PARAMETER, MAVO_DETAIL_PARAMETER, "Payload type %u is out of range",
@@ -205,11 +177,7 @@ bool AudioSessionImpl::setDTMFPayloadType(unsigned int payloadType, MAVOError* e
 
 int AudioSessionImpl::getDTMFPayloadType(MAVOError* error) {
   MAVO_TRACE(4, error, "session_id=%d", sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, -1, "");
-    return -1;
-  }
+  MAVO_SESSION_OPEN(-1)
   ScopedLock groupLock(sessionGroup_->getLock());
   RefPtr<Zel::MediaSessionDescriptor> d = getRemoteDescriptor();
   if (!d) {
@@ -230,11 +198,7 @@ int AudioSessionImpl::getDTMFPayloadType(MAVOError* error) {
 
 bool AudioSessionImpl::setVolumeLevel(unsigned int level, MAVOError* error) {
   MAVO_TRACE(4, error, "level=%u, session_id=%d", level, sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   ScopedLock groupLock(sessionGroup_->getLock());
   if (level > 100) {
     MAVO_FAIL(error, MAVO_INVALID_INPUT_PARAMETER, MAVO_DETAIL_PARAMETER, "Volume level %u is out of range", level);
@@ -248,11 +212,7 @@ bool AudioSessionImpl::setVolumeLevel(unsigned int level, MAVOError* error) {
 
 int AudioSessionImpl::getVolumeLevel(MAVOError* error) {
   MAVO_TRACE(4, error, "session_id=%d", sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, -1, "");
-    return -1;
-  }
+  MAVO_SESSION_OPEN(-1)
   ScopedLock groupLock(sessionGroup_->getLock());
   int level = sessionGroup_->getVolumeLevel();
   MAVO_RETURN_TRACE(4, level, "volume level");
@@ -261,11 +221,7 @@ int AudioSessionImpl::getVolumeLevel(MAVOError* error) {
 
 bool AudioSessionImpl::setVad(bool enable, MAVOError* error) {
   MAVO_TRACE(4, error, "enable=%s, session_id=%d", yesNo(enable), sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   vadEnabled_ = enable;
   if (mediaSession_) mediaSession_->set_vad(enable);
   MAVO_RETURN_TRACE(4, true, ScopedLog::formatString("VadState=%s", yesNo(enable)));
@@ -274,11 +230,7 @@ bool AudioSessionImpl::setVad(bool enable, MAVOError* error) {
 
 bool AudioSessionImpl::getVad(bool& enabled, MAVOError* error) {
   MAVO_TRACE(4, error, "isEnabled=%s, session_id=%d", yesNo(enabled), sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   enabled = vadEnabled_;
   MAVO_RETURN_TRACE(4, true, ScopedLog::formatString("VadState=%s", yesNo(enabled)));
   return true;
@@ -286,11 +238,7 @@ bool AudioSessionImpl::getVad(bool& enabled, MAVOError* error) {
 
 bool AudioSessionImpl::setMixChannels(unsigned int inbound, unsigned int outbound, MAVOError* error) {
   MAVO_TRACE(4, error, "inbound=0x%x, outbound=0x%x, session_id=%d", inbound, outbound, sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   ScopedLock groupLock(sessionGroup_->getLock());
   if (RefPtr<Zel::MediaSessionDescriptor> local = getLocalDescriptor()) local->set_mix_channels(inbound);
   if (RefPtr<Zel::MediaSessionDescriptor> remote = getRemoteDescriptor()) remote->set_mix_channels(outbound);
@@ -301,11 +249,7 @@ bool AudioSessionImpl::setMixChannels(unsigned int inbound, unsigned int outboun
 
 bool AudioSessionImpl::getMixChannels(unsigned int& inbound, unsigned int& outbound, MAVOError* error) {
   MAVO_TRACE(4, error, "session_id=%d", sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   ScopedLock groupLock(sessionGroup_->getLock());
   RefPtr<Zel::MediaSessionDescriptor> local = getLocalDescriptor(), remote = getRemoteDescriptor();
   inbound = local ? local->get_mix_channels() : 0;

@@ -14,7 +14,9 @@ namespace media {
 namespace rtp {
 
 struct CryptoParams {
-  enum CRYPTO_PROFILE {
+  // Fixed type: the profile comes from outside and is checked; a number outside the list is
+  // refused as unsupported, which is only defined with a fixed type.
+  enum CRYPTO_PROFILE : int {
     NO_CRYPTO = 0,
     AES_CM_128_HMAC_SHA1_32 = 1,
     AES_CM_128_HMAC_SHA1_80 = 2,

@@ -54,8 +54,7 @@ void SessionImpl::adjustBitratesForFECOverhead(int bitrateReduction) {
 
 bool SessionImpl::setDSCPMarking(unsigned int rtp_dscp, unsigned int rtcp_dscp, MAVOError* error) {
   MAVO_TRACE(4, error, "rtp_dscp=%u, rtcp_dscp=%u, session_id=%u", rtp_dscp, rtcp_dscp, static_cast<unsigned>(sessionId_));
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) return false;
+  MAVO_SESSION_OPEN(false)
   if (rtp_dscp >= 64) {
     MAVO_FAIL(error, MAVO_INVALID_INPUT_PARAMETER, 0, "RTP DSCP value [%u] is invalid.", rtp_dscp);
     return false;

@@ -159,6 +159,7 @@ bool SessionImpl::isValidCodecForSessionType(SharedPtr<Codec> codec) {
 
 bool SessionImpl::addReceiveCodec(SharedPtr<Codec> codec, MAVOError* error) {
   MAVO_TRACE(4, error, "codec=%p, session_id=%d", static_cast<void*>(codec.operator->()), sessionId_);
+  MAVO_SESSION_OPEN(false)
   bool ok = addCodec(codec, true, error);
   MAVO_RETURN_TRACE(ok ? 4 : 2, ok, "receive codec added");
   return ok;
@@ -166,14 +167,14 @@ bool SessionImpl::addReceiveCodec(SharedPtr<Codec> codec, MAVOError* error) {
 
 bool SessionImpl::addTransmitCodec(SharedPtr<Codec> codec, MAVOError* error) {
   MAVO_TRACE(4, error, "codec=%p, session_id=%d", static_cast<void*>(codec.operator->()), sessionId_);
+  MAVO_SESSION_OPEN(false)
   bool ok = addCodec(codec, false, error);
   MAVO_RETURN_TRACE(ok ? 4 : 2, ok, "transmit codec added");
   return ok;
 }
 
+// Caller holds the session lock and has refused a closed session.
 bool SessionImpl::addCodec(SharedPtr<Codec> codec, bool receive, MAVOError* error) {
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) return false;
   ScopedLock groupLock(sessionGroup_->getLock());
   if (codec == SharedPtr<Codec>()) {
     MAVO_FAIL(error, MAVO_INVALID_INPUT_PARAMETER, MAVO_DETAIL_PARAMETER, "codec is NULL");
@@ -263,8 +264,7 @@ bool SessionImpl::isTransmitPortValid(unsigned int port) {
 
 bool SessionImpl::setRemoteAddress(const std::string& address, unsigned int port, MAVOError* error) {
   MAVO_TRACE(4, error, "ipaddr=%s, port=%u, session_id=%d", address.c_str(), port, sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) return false;
+  MAVO_SESSION_OPEN(false)
   ScopedLock groupLock(sessionGroup_->getLock());
   bool ok = setRemoteAddressWithLock(address, port, error);
   MAVO_RETURN_TRACE(ok ? 4 : 2, ok, "set remote address");
@@ -309,11 +309,7 @@ std::string SessionImpl::getRemoteIP() {
 
 bool SessionImpl::getMuteState(bool& muted, MAVOError* error) {
   MAVO_TRACE(4, error, "muteState=%s, session_id=%d", muted ? "true" : "false", sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   muted = muted_;
   MAVO_RETURN_TRACE(4, true, ScopedLog::formatString("muteState=%s", muted ? "true" : "false"));
   return true;

@@ -20,6 +20,15 @@
 #include "media/mavo/src/main/Session.h"
 #include "media/mavo/src/main/SessionGroupImpl.h"
 
+// The opening of a session operation after its trace: the session lock for the rest of the
+// scope, and the refusal of a closed session with `failValue` (the error is filled).
+#define MAVO_SESSION_OPEN(failValue)            \
+  ScopedLock sessionLock_(sessionMutex_);       \
+  if (MAVO_IS_CLOSED(isClosed(error))) {        \
+    MAVO_RETURN_TRACE(3, failValue, "");        \
+    return failValue;                           \
+  }
+
 namespace NUV {
 namespace media {
 namespace rtp {

@@ -32,8 +32,7 @@ bool onlyTelephoneEvents(RefPtr<Zel::MediaSessionDescriptor> d) {
 
 bool SessionImpl::startMediaReceive(CryptoParams* crypto, MAVOError* error) {
   MAVO_TRACE(4, error, "crypto=%p, session_id=%d", static_cast<void*>(crypto), sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) return false;
+  MAVO_SESSION_OPEN(false)
   ScopedLock groupLock(sessionGroup_->getLock());
   RefPtr<Zel::MediaSessionDescriptor> local = getLocalDescriptor();
   if (!local) {
@@ -58,8 +57,7 @@ bool SessionImpl::startMediaReceive(CryptoParams* crypto, MAVOError* error) {
 
 bool SessionImpl::stopMediaReceive(MAVOError* error) {
   MAVO_TRACE(4, error, "session_id=%d", sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) return false;
+  MAVO_SESSION_OPEN(false)
   ScopedLock groupLock(sessionGroup_->getLock());
   updateSRTP(getRemoteDescriptor(), nullptr, nullptr);
   if (RefPtr<Zel::MediaSessionDescriptor> local = getLocalDescriptor()) local->set_hold_mode(0);

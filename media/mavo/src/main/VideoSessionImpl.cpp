@@ -25,11 +25,7 @@ bool VideoSessionImpl::startMediaTransmit(const std::string& address, unsigned i
                                           MAVOError* error) {
   MAVO_TRACE(4, error, "addr=%s, port=%u, crypto=%p, session_id=%d", address.c_str(), port, static_cast<void*>(crypto),
              sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   SharedPtr<SessionGroupImpl> group = sessionGroup_;
   ScopedLock groupLock(group->getLock());
   {
@@ -61,11 +57,7 @@ bool VideoSessionImpl::startMediaTransmit(const std::string& address, unsigned i
 
 bool VideoSessionImpl::stopMediaTransmit(MAVOError* error) {
   MAVO_TRACE(4, error, "session_id=%d", sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   ScopedLock groupLock(sessionGroup_->getLock());
   SessionType type = sessionType_;
   sessionGroup_->updateLocalStats(&type);
@@ -76,11 +68,7 @@ bool VideoSessionImpl::stopMediaTransmit(MAVOError* error) {
 
 bool VideoSessionImpl::mute(MAVOError* error) {
   MAVO_TRACE(4, error, "session_id=%d", sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   if (muted_) {
     MAVO_RETURN_TRACE(4, true, ScopedLog::formatString("session %d already muted.", sessionId_));
     return true;
@@ -95,11 +83,7 @@ bool VideoSessionImpl::mute(MAVOError* error) {
 
 bool VideoSessionImpl::unmute(MAVOError* error) {
   MAVO_TRACE(4, error, "session_id=%d", sessionId_);
-  ScopedLock lock(sessionMutex_);
-  if (MAVO_IS_CLOSED(isClosed(error))) {
-    MAVO_RETURN_TRACE(3, false, "");
-    return false;
-  }
+  MAVO_SESSION_OPEN(false)
   if (!muted_) {
     MAVO_RETURN_TRACE(4, true, ScopedLog::formatString("session %d already unmuted.", sessionId_));
     return true;

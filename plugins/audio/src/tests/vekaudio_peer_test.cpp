@@ -42,7 +42,7 @@ std::vector<float> readFloats(const std::string& path) {
   return v;
 }
 
-TEST(VekaudioPlugin, InspectListsTheSevenFactories) {
+TEST(VekaudioPlugin, InspectListsTheEightFactories) {
   const std::string inspect = gstTool("gst-inspect-1.0");
   if (inspect.empty()) GTEST_SKIP() << "gst-inspect-1.0 is not installed";
   std::string out;
@@ -58,12 +58,13 @@ TEST(VekaudioPlugin, InspectListsTheSevenFactories) {
       {"vekdtmfadd", "MORLUND TELECOM DTMFAdder"},
       {"vekhexumvad", "HEXUM Voice Activity Detection"},
       {"mavovad", "MAVO Voice Activity Detector"},
+      {"vekg729aenc", "G.729 Annex A encoder"},
   };
   for (const Factory& f : table) {
     SCOPED_TRACE(f.name);
     EXPECT_NE(out.find(std::string(f.name) + ": " + f.longName), std::string::npos) << out;
   }
-  EXPECT_NE(out.find("7 elements"), std::string::npos);
+  EXPECT_NE(out.find("8 elements"), std::string::npos);
   EXPECT_NE(out.find("\"Morlund Audio Elements\""), std::string::npos);
 }
 

@@ -222,3 +222,66 @@ TEST_F(TestDevice, PositionalPlayoutWithoutSamplesOrChannelsWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TestEchoPathGain, FromTheEnvironmentInDecibels) {
+  struct Case {
+    const char* value;  // null: unset
+    float gain;
+  } cases[] = {{nullptr, 0.0f}, {"", 0.0f}, {"-6", 0.50118723f}, {"0", 1.0f}, {"-20", 0.1f},
+               {"3", 0.0f},     {"loud", 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    if (c.value)
+      setenv(TestEchoPath::kEchoVariable, c.value, 1);
+    else
+      unsetenv(TestEchoPath::kEchoVariable);
+    EXPECT_NEAR(c.gain, TestEchoPath::GainFromEnvironment(), 1e-6);
+  }
+  unsetenv(TestEchoPath::kEchoVariable);
+}
+
+TEST(TestEchoPathDelay, PlayedSamplesComeBackInOrderAtTheGainAndAtMost200msLate) {
+  TestEchoPath echo(0.5f);
+  std::vector<float> played(480);
+  for (size_t i = 0; i < played.size(); ++i) played[i] = float(i + 1) / 480.0f;
+  echo.Played(played.data(), 480);
+  std::vector<float> mic(960, 0.25f);
+  echo.AddTo(mic.data(), 960);  // more than was played: the rest stays as captured
+  for (size_t i = 0; i < 480; ++i) ASSERT_FLOAT_EQ(0.25f + 0.5f * played[i], mic[i]) << i;
+  for (size_t i = 480; i < 960; ++i) ASSERT_FLOAT_EQ(0.25f, mic[i]) << i;
+  // More than 200 ms waiting: the oldest go.
+  std::vector<float> second(48000, 1.0f);
+  second[48000 - 9600] = 2.0f;
+  echo.Played(second.data(), 48000);
+  float first = 0;
+  echo.AddTo(&first, 1);
+  EXPECT_FLOAT_EQ(1.0f, first);  // 0.5 * 2.0: the first of the newest 9600
+}
+
+TEST_F(TestDevice, EchoSwitchFeedsThePlayoutIntoTheCapture) {
+  setenv(TestEchoPath::kEchoVariable, "-6", 1);
+  auto d = manualDevice();
+  unsetenv(TestEchoPath::kEchoVariable);
+  d->TestConfigurePlayout(true, 48000, 0, DEVICE_DATA_FLOAT, RINGBUFFER_PRIORITY_NONE);
+  ASSERT_TRUE(d->OpenCapture("cool_mic"));
+  ASSERT_TRUE(d->OpenPlayout(""));
+  d->StartCapture();
+  d->StartPlayout();
+  std::vector<float> speaker(480);
+  for (int k = 0; k < 480; ++k) speaker[size_t(k)] = 0.4f * float(std::sin(2 * M_PI * 440.0 * k / 48000.0));
+  d->AddtoPlayout(speaker.data(), 480);
+  d->PlayoutHelper().Read(480);
+  d->CaptureHelper().WriteSine(48000, 480);
+  // What the loudspeaker played comes back 6 dB down on top of the tone.
+  const std::vector<float> played = d->PlayoutHelper().ReadSamples();
+  const std::vector<float> w = d->CaptureHelper().WrittenSamples();
+  ASSERT_EQ(480u, w.size());
+  ASSERT_EQ(480u, played.size());
+  EXPECT_GT(*std::max_element(played.begin(), played.end()), 0.1f);
+  for (int k = 0; k < 480; ++k)
+    ASSERT_NEAR(0.7 * std::sin(2 * M_PI * 800.0 * k / 48000.0) + 0.50118723 * played[k], w[k], 1e-5) << k;
+}
+
+}  // namespace
