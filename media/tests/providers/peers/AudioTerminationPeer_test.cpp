@@ -99,11 +99,11 @@ TEST_F(AudioTerminationPeer, PcmuWithSrtpInteroperatesWithStockSrtpAtBothTagLeng
     ASSERT_TRUE(waitFor([&] { return readSamples(raw).size() > 12000 && received(1).size() > 40000; }, 20000))
         << "far " << readSamples(raw).size() << " ours " << received(1).size() << "\n" << farLog(0) << farLog(1);
     std::vector<int16_t> heardThere = readSamples(raw);
-    heardThere.erase(heardThere.begin(), heardThere.end() - 4000);
-    EXPECT_GT(toneShare(heardThere, 800.0, 8000.0), 0.5);  // our test microphone
+    heardThere.erase(heardThere.begin(), heardThere.end() - 8192);
+    EXPECT_NEAR(800.0, peakFrequency(heardThere, 8000), 5.0);  // our test microphone
     std::vector<float> heardHere = received(1);
-    heardHere.erase(heardHere.begin(), heardHere.end() - 24000);
-    EXPECT_GT(toneShare(heardHere, 440.0, 48000.0), 0.5);
+    heardHere.erase(heardHere.begin(), heardHere.end() - 32768);
+    EXPECT_NEAR(440.0, peakFrequency(heardHere, 48000), 5.0);
     far[0].stop();
     far[1].stop();
     audio()->release(call, 1);

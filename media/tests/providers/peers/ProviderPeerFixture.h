@@ -6,16 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "callcontrol/src/utilities/EventQueue.h"
 #include "media/mavo/src/main/Engine.h"
+#include "media/mavo/tests/LoopbackFixture.h"
 #include "media/src/media/contract/AudioTermination.h"
 #include "media/src/media/contract/VideoTermination.h"
 #include "media/src/media/providers/MavoMediaProvider.h"
@@ -27,57 +24,16 @@
 namespace peertest {
 
 using Clock = std::chrono::steady_clock;
+// The engine's own peer tests' helpers: waits, files a far end writes, tone frequency by FFT.
+using loopback::peakFrequency;
+using loopback::readFile;
+using loopback::waitFor;
 
-template <class Pred>
-bool waitFor(Pred pred, int ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (Clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return pred();
-}
-
-/// What a file held when it was read: a far end may still be writing it.
-inline std::vector<char> readFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary | std::ios::ate);
-  if (!f) return {};
-  std::vector<char> bytes(static_cast<size_t>(f.tellg()));
-  f.seekg(0);
-  f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(f.gcount()));
-  return bytes;
-}
+inline std::vector<int16_t> readSamples(const std::string& path) { return loopback::readRaw(path); }
 
 /// The SSRC of the first RTP packet that arrives on loopback UDP `port` within `ms`; 0 when
 /// none did. The port is free again when it returns.
 uint32_t firstSsrc(unsigned short port, int ms);
-
-inline std::vector<int16_t> readSamples(const std::string& path, size_t skipBytes = 0) {
-  std::vector<char> bytes = readFile(path);
-  if (bytes.size() <= skipBytes) return {};
-  std::vector<int16_t> out((bytes.size() - skipBytes) / 2);
-  memcpy(out.data(), bytes.data() + skipBytes, out.size() * 2);
-  return out;
-}
-
-/// Power of `hz` relative to the signal's whole power (about 1 for a pure tone of that
-/// frequency, near 0 for others), by Goertzel.
-template <class Sample>
-double toneShare(const std::vector<Sample>& samples, double hz, double rate) {
-  if (samples.empty()) return 0;
-  const double c = 2.0 * std::cos(2.0 * M_PI * hz / rate);
-  double s1 = 0, s2 = 0, energy = 0;
-  for (Sample sample : samples) {
-    const double x = sample;
-    const double s = x + c * s1 - s2;
-    s2 = s1;
-    s1 = s;
-    energy += x * x;
-  }
-  const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
-  return energy > 0 ? 2.0 * power / (energy * samples.size()) : 0;
-}
 
 class ProviderPeerFixture : public ::testing::Test {
  public:
