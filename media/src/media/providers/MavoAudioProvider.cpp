@@ -39,15 +39,7 @@ MavoAudioProvider::MavoAudioProvider(std::shared_ptr<MavoEngine> engine, std::sh
     : m_Engine(std::move(engine)), m_EventQueue(std::move(eventQueue)) {}
 
 MavoAudioProvider::~MavoAudioProvider() {
-  // Groups the call's other lines still hold must not call this provider any more.
-  std::vector<std::weak_ptr<MavoStreamGroup>> groups;
-  {
-    Lock lock(&m_GroupsLock);
-    groups.swap(m_Groups);
-  }
-  for (auto& weak : groups)
-    if (std::shared_ptr<MavoStreamGroup> group = weak.lock())
-      group->ObservedByImpl<MediaTerminationObserver>::removeObserver(this, "MediaTerminationObserver");
+  m_Groups.removeAll();
   std::map<int, std::shared_ptr<MavoAudioStream>> streams;
   {
     Lock lock(&m_StreamsLock);
@@ -346,24 +338,16 @@ void MavoAudioProvider::onRxState(int groupId, int streamId, MediaState::MediaSt
 }
 
 void MavoAudioProvider::onTxBandwidthChange(int groupId, int kbps, BandwidthReasonEnum::BandwidthReason reason) {
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onTxBandwidthChange to signaling stack observers");
-  deliverToObservers(ObservedByImpl<MediaTerminationObserver>::observerManager(),
-                     [&](MediaTerminationObserver* o) { o->onTxBandwidthChange(groupId, kbps, reason); });
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onTxBandwidthChange to signaling stack completed");
+  termination::relayTxBandwidthChange(ObservedByImpl<MediaTerminationObserver>::observerManager(), groupId, kbps, reason);
 }
 
 void MavoAudioProvider::onRxBandwidthChange(int groupId, int kbps) {
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onRxBandwidthChange to signaling stack observers");
-  deliverToObservers(ObservedByImpl<MediaTerminationObserver>::observerManager(),
-                     [&](MediaTerminationObserver* o) { o->onRxBandwidthChange(groupId, kbps); });
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onRxBandwidthChange to signaling stack completed");
+  termination::relayRxBandwidthChange(ObservedByImpl<MediaTerminationObserver>::observerManager(), groupId, kbps);
 }
 
 void MavoAudioProvider::onMediaStatisticsUpdated(int groupId, int streamId, CC_CallStreamStatistics statistics) {
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onMediaStatisticsUpdated to signaling stack observers");
-  deliverToObservers(ObservedByImpl<MediaTerminationObserver>::observerManager(),
-                     [&](MediaTerminationObserver* o) { o->onMediaStatisticsUpdated(groupId, streamId, statistics); });
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onMediaStatisticsUpdated to signaling stack completed");
+  termination::relayStatistics(ObservedByImpl<MediaTerminationObserver>::observerManager(), groupId, streamId,
+                               statistics);
 }
 
 void MavoAudioProvider::updateStatistics() {

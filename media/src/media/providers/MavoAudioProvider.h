@@ -35,6 +35,7 @@
 #include "media/src/media/contract/MixingPartyType.h"
 #include "media/src/media/contract/Ringer.h"
 #include "media/src/media/providers/MavoAudioCodecSelector.h"
+#include "media/src/media/providers/MavoTermination.h"
 #include "platform/qdm/PcmPlayer.h"
 
 namespace nuv {
@@ -156,9 +157,6 @@ class MavoAudioProvider : public std::enable_shared_from_this<MavoAudioProvider>
   void sendState(bool tx, int groupId, int streamId, MediaState::MediaStateType state, MediaError::MediaErrorCode error);
   /// The mix-channel masks of a stream's session; its result is not needed.
   void setMixChannels(int streamId, unsigned inbound, unsigned outbound);
-  /// Registers with a group this provider made, so that it hears the group's bandwidths; the
-  /// destructor takes it off again.
-  void registerWithGroup(const std::shared_ptr<MavoStreamGroup>& group);
   std::shared_ptr<PcmPlayerToneOutput> toneOutput();
 
   std::shared_ptr<MavoEngine> m_Engine;
@@ -181,8 +179,7 @@ class MavoAudioProvider : public std::enable_shared_from_this<MavoAudioProvider>
   ::Mutex m_ToneLock;
   int m_PortRangeStart = 0;
   int m_PortRangeEnd = 0;
-  ::Mutex m_GroupsLock;
-  std::vector<std::weak_ptr<MavoStreamGroup>> m_Groups;  // the groups it is registered with
+  termination::GroupRegistrations m_Groups{this};  // the groups it made, which it hears
 };
 
 }  // namespace ecc

@@ -177,28 +177,5 @@ std::string MavoAudioStream::getRemoteAddress() {
   return m_RemoteAddress;
 }
 
-void MavoAudioStream::onSessionCreated(SharedPtr<SessionGroup>, SharedPtr<Session>) {
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onSessionCreated");
-}
-void MavoAudioStream::onSessionDestroyed(SharedPtr<SessionGroup>, SharedPtr<Session>) {
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onSessionDestroyed");
-}
-void MavoAudioStream::onKeyFrameRequest(SharedPtr<SessionGroup>) {
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onKeyFrameRequest");
-}
-void MavoAudioStream::onBitrateAdaptationChange(SharedPtr<SessionGroup>, BitrateChange) {}
-void MavoAudioStream::onReceiveStateChanged(SharedPtr<Session>, bool on) {
-  NUV_LOGF(ecc(), NUVLogLevel_Debug, "onReceiveStateChanged %d", on ? 1 : 0);
-}
-void MavoAudioStream::onTransmitStateChanged(SharedPtr<Session>, bool on) {
-  NUV_LOGF(ecc(), NUVLogLevel_Debug, "onTransmitStateChanged %d", on ? 1 : 0);
-}
-void MavoAudioStream::onConnectionStateChanged(SharedPtr<Session>, bool on) {
-  NUV_LOGF(ecc(), NUVLogLevel_Debug, "onConnectionStateChanged %d", on ? 1 : 0);
-}
-void MavoAudioStream::onMuteStateChanged(SharedPtr<Session>, bool on) {
-  NUV_LOGF(ecc(), NUVLogLevel_Debug, "onMuteStateChanged %d", on ? 1 : 0);
-}
-
 }  // namespace ecc
 }  // namespace nuv

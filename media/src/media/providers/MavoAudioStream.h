@@ -8,7 +8,8 @@
 //
 // Made only by the stream group (create); held by the provider's stream map; the stream holds
 // its group. Threading: setMuted is serialised by the stream's mutex; the provider writes the
-// recorded fields from its own serialised start calls. Session-group callbacks only log.
+// recorded fields from its own serialised start calls. Session-group callbacks only log
+// (LoggingSessionObserver).
 
 #include <atomic>
 #include <memory>
@@ -18,13 +19,14 @@
 #include "callcontrol/src/common/thread/Mutex.h"
 #include "media/mavo/src/main/Connection.h"
 #include "media/mavo/src/main/SessionGroup.h"
+#include "media/src/media/providers/LoggingSessionObserver.h"
 
 namespace nuv {
 namespace ecc {
 
 class MavoStreamGroup;
 
-class MavoAudioStream : public NUV::media::rtp::SessionGroupObserver,
+class MavoAudioStream : public LoggingSessionObserver,
                         public std::enable_shared_from_this<MavoAudioStream> {
  public:
   using ConnectionGroupPtr = NUV::media::rtp::SharedPtr<NUV::media::rtp::ConnectionGroup>;
@@ -62,20 +64,6 @@ class MavoAudioStream : public NUV::media::rtp::SessionGroupObserver,
   void recordRemote(const std::string& remoteAddress, int remotePort);
   std::string getRemoteAddress();
   int getRemotePort() const { return m_RemotePort; }
-
-  // SessionGroupObserver: log only.
-  void onSessionCreated(NUV::media::rtp::SharedPtr<NUV::media::rtp::SessionGroup> group,
-                        NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session) override;
-  void onSessionDestroyed(NUV::media::rtp::SharedPtr<NUV::media::rtp::SessionGroup> group,
-                          NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session) override;
-  void onKeyFrameRequest(NUV::media::rtp::SharedPtr<NUV::media::rtp::SessionGroup> group) override;
-  void onBitrateAdaptationChange(NUV::media::rtp::SharedPtr<NUV::media::rtp::SessionGroup> group,
-                                 NUV::media::rtp::BitrateChange change) override;
-  // Per-session state callbacks: log only.
-  virtual void onReceiveStateChanged(NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session, bool on);
-  virtual void onTransmitStateChanged(NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session, bool on);
-  virtual void onConnectionStateChanged(NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session, bool on);
-  virtual void onMuteStateChanged(NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session, bool on);
 
  private:
   MavoAudioStream(int streamId, std::shared_ptr<MavoStreamGroup> group, ConnectionGroupPtr connections);

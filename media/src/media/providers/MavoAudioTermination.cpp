@@ -4,8 +4,6 @@
 
 #include "media/src/media/providers/MavoAudioProvider.h"
 
-#include <algorithm>
-
 #include "media/mavo/src/main/Codec.h"
 #include "media/src/media/contract/AudioParameters.h"
 #include "media/src/media/providers/MavoAudioStream.h"
@@ -73,15 +71,6 @@ std::vector<MediaCodec::MediaCodecType> availableCodecs() {
 
 }  // namespace
 
-void MavoAudioProvider::registerWithGroup(const std::shared_ptr<MavoStreamGroup>& group) {
-  group->ObservedByImpl<MediaTerminationObserver>::addObserver(this, "MediaTerminationObserver");
-  Lock lock(&m_GroupsLock);
-  m_Groups.erase(std::remove_if(m_Groups.begin(), m_Groups.end(),
-                                [](const std::weak_ptr<MavoStreamGroup>& g) { return g.expired(); }),
-                 m_Groups.end());
-  m_Groups.push_back(group);
-}
-
 bool MavoAudioProvider::alloc(int groupId, int streamId, int portRangeStart, int portRangeEnd,
                               const std::string& localAddress, int requestedPort, int& port) {
   MODEL_LOG(term(), NUVLogLevel_Debug,
@@ -107,7 +96,7 @@ bool MavoAudioProvider::alloc(int groupId, int streamId, int portRangeStart, int
     group = m_Engine->createStreamGroup(groupId);
     if (!group) return fail("Failed to create StreamGroup", MediaError::ALLOCATION_FAILURE);
     MODEL_LOG(ecc(), NUVLogLevel_Info, "Created StreamGroup");
-    registerWithGroup(group);
+    m_Groups.add(group);
   }
   std::shared_ptr<MavoAudioStream> stream = group->createAudioStream(streamId, connections);
   if (!stream) return fail("Failed to create MAVO AudioSession", MediaError::ALLOCATION_FAILURE);
@@ -357,42 +346,23 @@ void MavoAudioProvider::setPortRange(int start, int end) {
 }
 
 void MavoAudioProvider::setTxMaxBandwidth(int groupId, int kbps) {
-  MODEL_LOG(term(), NUVLogLevel_Info, "setTxMaxBandwidth(" << groupId << ", " << kbps << ")");
-  std::shared_ptr<MavoEngine> engine = m_Engine;
-  if (!engine) return;
-  if (std::shared_ptr<MavoStreamGroup> group = engine->getStreamGroup(groupId)) group->setTxMaxBandwidth(kbpsToBps(kbps));
+  termination::setTxMaxBandwidth(m_Engine, groupId, kbps);
 }
 
 void MavoAudioProvider::setRxMaxBandwidth(int groupId, int kbps) {
-  MODEL_LOG(term(), NUVLogLevel_Info, "setRxMaxBandwidth(" << groupId << ", " << kbps << ")");
-  std::shared_ptr<MavoEngine> engine = m_Engine;
-  if (!engine) return;
-  if (std::shared_ptr<MavoStreamGroup> group = engine->getStreamGroup(groupId)) group->setRxMaxBandwidth(kbpsToBps(kbps));
+  termination::setRxMaxBandwidth(m_Engine, groupId, kbps);
 }
 
 bool MavoAudioProvider::setStartingTxBandwidth(int groupId, int kbps) {
-  MODEL_LOG(term(), NUVLogLevel_Debug, "setStartingTxBandwidth(" << groupId << ", " << kbps << ")");
-  std::shared_ptr<MavoStreamGroup> group = m_Engine ? m_Engine->getStreamGroup(groupId) : nullptr;
-  if (group) return group->setStartingTxBandwidth(kbpsToBps(kbps));
-  MODEL_LOG(ecc(), NUVLogLevel_Error, "Unable to get MavoStreamGroup for groupid " << groupId);
-  return false;
+  return termination::setStartingTxBandwidth(m_Engine, groupId, kbps, "Unable to get MavoStreamGroup for groupid ", true);
 }
 
 bool MavoAudioProvider::setStartingRxBandwidth(int groupId, int kbps) {
-  MODEL_LOG(term(), NUVLogLevel_Debug, "setStartingRxBandwidth(" << groupId << ", " << kbps << ")");
-  std::shared_ptr<MavoStreamGroup> group = m_Engine ? m_Engine->getStreamGroup(groupId) : nullptr;
-  if (group) return group->setStartingRxBandwidth(kbpsToBps(kbps));
-  MODEL_LOG(ecc(), NUVLogLevel_Error, "Unable to get MavoStreamGroup for session");
-  return false;
+  return termination::setStartingRxBandwidth(m_Engine, groupId, kbps, "Unable to get MavoStreamGroup for session", false);
 }
 
 bool MavoAudioProvider::setFastNetworkAdaptationPolicy(int groupId, bool enabled, int kbps) {
-  MODEL_LOG(term(), NUVLogLevel_Debug,
-            "setFastNetworkAdaptationPolicy(" << groupId << ", " << (enabled ? 1 : 0) << ", " << kbps << ")");
-  std::shared_ptr<MavoStreamGroup> group = m_Engine ? m_Engine->getStreamGroup(groupId) : nullptr;
-  if (group) return group->setFastNetworkAdaptationPolicy(enabled, kbpsToBps(kbps));
-  MODEL_LOG(ecc(), NUVLogLevel_Error, "Unable to get MavoStreamGroup for groupid " << groupId);
-  return false;
+  return termination::setFastNetworkAdaptationPolicy(m_Engine, groupId, enabled, kbps);
 }
 
 bool MavoAudioProvider::isRemoteEndPointMavoBased(int) { return false; }

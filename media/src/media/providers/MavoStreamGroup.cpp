@@ -134,24 +134,7 @@ bool MavoStreamGroup::setStartingRxBandwidth(Units<int, -1> requested) {
   MODEL_LOG(ecc(), NUVLogLevel_Info, "Setting (Re)Starting Rx Bandwidth to " << bps << "bps");
   if (m_StartingRxBandwidth != -1 && bps == -1) bps = m_RxMaxBandwidth;
   MODEL_LOG(ecc(), NUVLogLevel_Info, "Setting Rx (Re)Starting Bandwidth to (real value of) " << bps << "bps");
-  if (bps < 0) {
-    MODEL_LOG(ecc(), NUVLogLevel_Error, "Cannot set a negative bandwidth");
-    return false;
-  }
-  if (m_SessionGroup == SessionGroupPtr()) {
-    MODEL_LOG(ecc(), NUVLogLevel_Error, "Unable to get SessionGroup");
-    return false;
-  }
-  MAVOError error(MAVO_NO_ERROR);
-  if (!m_SessionGroup->setStartingMediaReceiveBandwidth(toKbps(bps), &error)) {
-    MODEL_LOG(ecc(), NUVLogLevel_Error, "Unable to set starting bandwidth - " << error.getString());
-    return false;
-  }
-  m_StartingRxBandwidth = bps;
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "Have now Set starting bandwidth to " << bps << " bps");
-  deliverToObservers(ObservedByImpl<MediaTerminationObserver>::observerManager(),
-                     [&](MediaTerminationObserver* o) { o->onRxBandwidthChange(m_GroupId, kbpsOf(bps)); });
-  return true;
+  return applyStarting(false, bps);
 }
 
 bool MavoStreamGroup::setStartingTxBandwidth(Units<int, -1> requested) {
@@ -164,6 +147,10 @@ bool MavoStreamGroup::setStartingTxBandwidth(Units<int, -1> requested) {
       bps = m_TxMaxBandwidth;
   }
   MODEL_LOG(ecc(), NUVLogLevel_Info, "Setting Adaptation Bandwidth to (real value of) " << bps << "bps");
+  return applyStarting(true, bps);
+}
+
+bool MavoStreamGroup::applyStarting(bool transmit, int bps) {
   if (bps < 0) {
     MODEL_LOG(ecc(), NUVLogLevel_Error, "Cannot set a negative bandwidth");
     return false;
@@ -173,14 +160,19 @@ bool MavoStreamGroup::setStartingTxBandwidth(Units<int, -1> requested) {
     return false;
   }
   MAVOError error(MAVO_NO_ERROR);
-  if (!m_SessionGroup->setStartingMediaTransmitBandwidth(toKbps(bps), &error)) {
+  const bool accepted = transmit ? m_SessionGroup->setStartingMediaTransmitBandwidth(toKbps(bps), &error)
+                                 : m_SessionGroup->setStartingMediaReceiveBandwidth(toKbps(bps), &error);
+  if (!accepted) {
     MODEL_LOG(ecc(), NUVLogLevel_Error, "Unable to set starting bandwidth - " << error.getString());
     return false;
   }
-  m_StartingTxBandwidth = bps;
+  (transmit ? m_StartingTxBandwidth : m_StartingRxBandwidth) = bps;
   MODEL_LOG(ecc(), NUVLogLevel_Debug, "Have now Set starting bandwidth to " << bps << " bps");
   deliverToObservers(ObservedByImpl<MediaTerminationObserver>::observerManager(), [&](MediaTerminationObserver* o) {
-    o->onTxBandwidthChange(m_GroupId, kbpsOf(bps), BandwidthReasonEnum::ClientSpecified);
+    if (transmit)
+      o->onTxBandwidthChange(m_GroupId, kbpsOf(bps), BandwidthReasonEnum::ClientSpecified);
+    else
+      o->onRxBandwidthChange(m_GroupId, kbpsOf(bps));
   });
   return true;
 }
@@ -221,16 +213,6 @@ bool MavoStreamGroup::setPortRange(MediaType type, unsigned start, unsigned end)
 
 bool MavoStreamGroup::setAudioPortRange(unsigned start, unsigned end) { return setPortRange(MEDIA_TYPE_AUDIO, start, end); }
 bool MavoStreamGroup::setVideoPortRange(unsigned start, unsigned end) { return setPortRange(MEDIA_TYPE_VIDEO, start, end); }
-
-void MavoStreamGroup::onSessionCreated(SharedPtr<SessionGroup>, SharedPtr<Session>) {
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onSessionCreated");
-}
-void MavoStreamGroup::onSessionDestroyed(SharedPtr<SessionGroup>, SharedPtr<Session>) {
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onSessionDestroyed");
-}
-void MavoStreamGroup::onKeyFrameRequest(SharedPtr<SessionGroup>) {
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onKeyFrameRequest");
-}
 
 void MavoStreamGroup::onBitrateAdaptationChange(SharedPtr<SessionGroup>, BitrateChange change) {
   const int rate = static_cast<int>(change.newBitRate);

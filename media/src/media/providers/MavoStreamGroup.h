@@ -27,6 +27,7 @@
 #include "media/src/media/contract/MediaTerminationObserver.h"
 #include "media/src/media/contract/Units.h"
 #include "media/src/media/contract/VideoStreamTypeEnum.h"
+#include "media/src/media/providers/LoggingSessionObserver.h"
 #include "media/src/media/providers/MavoStreamGroupObserver.h"
 
 namespace nuv {
@@ -39,7 +40,7 @@ class MavoVideoStream;
 /// "SENDER_SIDE_DEFAULT_ADAPT", "SENDER_SIDE_RAPID_ADAPT_ON_FIRST_TRANSMIT", else "Unknown".
 std::string toString(NUV::media::rtp::SenderSideBandwidthAdaptationPolicy policy);
 
-class MavoStreamGroup : public NUV::media::rtp::SessionGroupObserver,
+class MavoStreamGroup : public LoggingSessionObserver,
                         public std::enable_shared_from_this<MavoStreamGroup>,
                         public ObservedByImpl<MavoStreamGroupObserver>,
                         public ObservedByImpl<MediaTerminationObserver> {
@@ -83,18 +84,16 @@ class MavoStreamGroup : public NUV::media::rtp::SessionGroupObserver,
   /// Fixed once create has returned.
   SessionGroupPtr getSessionGroup() const { return m_SessionGroup; }
 
-  // SessionGroupObserver
-  void onSessionCreated(NUV::media::rtp::SharedPtr<NUV::media::rtp::SessionGroup> group,
-                        NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session) override;
-  void onSessionDestroyed(NUV::media::rtp::SharedPtr<NUV::media::rtp::SessionGroup> group,
-                          NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session) override;
-  void onKeyFrameRequest(NUV::media::rtp::SharedPtr<NUV::media::rtp::SessionGroup> group) override;
+  // SessionGroupObserver: bit-rate notices as bandwidth events (the rest only logs).
   void onBitrateAdaptationChange(NUV::media::rtp::SharedPtr<NUV::media::rtp::SessionGroup> group,
                                  NUV::media::rtp::BitrateChange change) override;
 
  private:
   MavoStreamGroup(int groupId, std::shared_ptr<MavoEngine> engine);
   bool setPortRange(NUV::media::rtp::MediaType type, unsigned start, unsigned end);
+  /// A starting bandwidth, once its fall-back is applied: to the session group, stored and
+  /// reported when accepted.
+  bool applyStarting(bool transmit, int bps);
 
   std::shared_ptr<MavoEngine> m_Engine;
   ::Mutex m_Mutex;

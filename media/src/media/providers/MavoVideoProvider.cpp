@@ -4,8 +4,6 @@
 
 #include "media/src/media/providers/MavoVideoProvider.h"
 
-#include <algorithm>
-
 #include "callcontrol/src/common/thread/Timeout.h"
 #include "media/src/media/providers/MavoEngine.h"
 #include "media/src/media/providers/MavoStreamGroup.h"
@@ -38,14 +36,7 @@ MavoVideoProvider::~MavoVideoProvider() {
   MODEL_LOG(ecc(), NUVLogLevel_Debug, "entering");
   if (m_Engine)
     m_Engine->ObservedByImpl<MavoEngineLocalVideoObserver>::removeObserver(this, "LocalVideoObserver");
-  std::vector<std::weak_ptr<MavoStreamGroup>> groups;
-  {
-    Lock lock(&m_GroupsLock);
-    groups.swap(m_Groups);
-  }
-  for (auto& weak : groups)
-    if (std::shared_ptr<MavoStreamGroup> group = weak.lock())
-      group->ObservedByImpl<MediaTerminationObserver>::removeObserver(this, "MediaTerminationObserver");
+  m_Groups.removeAll();
   std::map<int, std::shared_ptr<MavoVideoStream>> streams;
   {
     Lock lock(&m_Mutex);
@@ -53,15 +44,6 @@ MavoVideoProvider::~MavoVideoProvider() {
   }
   for (auto& entry : streams) entry.second->removeObserver(this, "MavoVideoStreamObserver");
   streams.clear();
-}
-
-void MavoVideoProvider::registerWithGroup(const std::shared_ptr<MavoStreamGroup>& group) {
-  group->ObservedByImpl<MediaTerminationObserver>::addObserver(this, "MediaTerminationObserver");
-  Lock lock(&m_GroupsLock);
-  m_Groups.erase(std::remove_if(m_Groups.begin(), m_Groups.end(),
-                                [](const std::weak_ptr<MavoStreamGroup>& g) { return g.expired(); }),
-                 m_Groups.end());
-  m_Groups.push_back(group);
 }
 
 // ---- Line map ----
@@ -335,24 +317,16 @@ void MavoVideoProvider::onRxState(int groupId, int streamId, MediaState::MediaSt
 }
 
 void MavoVideoProvider::onTxBandwidthChange(int groupId, int kbps, BandwidthReasonEnum::BandwidthReason reason) {
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onTxBandwidthChange to signaling stack observers");
-  deliverToObservers(ObservedByImpl<MediaTerminationObserver>::observerManager(),
-                     [&](MediaTerminationObserver* o) { o->onTxBandwidthChange(groupId, kbps, reason); });
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onTxBandwidthChange to signaling stack completed");
+  termination::relayTxBandwidthChange(ObservedByImpl<MediaTerminationObserver>::observerManager(), groupId, kbps, reason);
 }
 
 void MavoVideoProvider::onRxBandwidthChange(int groupId, int kbps) {
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onRxBandwidthChange to signaling stack observers");
-  deliverToObservers(ObservedByImpl<MediaTerminationObserver>::observerManager(),
-                     [&](MediaTerminationObserver* o) { o->onRxBandwidthChange(groupId, kbps); });
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onRxBandwidthChange to signaling stack completed");
+  termination::relayRxBandwidthChange(ObservedByImpl<MediaTerminationObserver>::observerManager(), groupId, kbps);
 }
 
 void MavoVideoProvider::onMediaStatisticsUpdated(int groupId, int streamId, CC_CallStreamStatistics statistics) {
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onMediaStatisticsUpdated to signaling stack observers");
-  deliverToObservers(ObservedByImpl<MediaTerminationObserver>::observerManager(),
-                     [&](MediaTerminationObserver* o) { o->onMediaStatisticsUpdated(groupId, streamId, statistics); });
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onMediaStatisticsUpdated to signaling stack completed");
+  termination::relayStatistics(ObservedByImpl<MediaTerminationObserver>::observerManager(), groupId, streamId,
+                               statistics);
 }
 
 void MavoVideoProvider::updateStatistics() {

@@ -28,6 +28,7 @@
 #include "media/src/media/contract/VideoControl.h"
 #include "media/src/media/contract/VideoTermination.h"
 #include "media/src/media/providers/MavoEngineLocalVideoObserver.h"
+#include "media/src/media/providers/MavoTermination.h"
 #include "media/src/media/providers/MavoVideoStreamObserver.h"
 
 namespace nuv {
@@ -129,7 +130,6 @@ class MavoVideoProvider : public VideoControl,
  private:
   explicit MavoVideoProvider(std::shared_ptr<MavoEngine> engine);
   void sendState(bool tx, int groupId, int streamId, MediaState::MediaStateType state, MediaError::MediaErrorCode error);
-  void registerWithGroup(const std::shared_ptr<MavoStreamGroup>& group);
   /// The transmit codec for the far end's request within this side's limit; empty (logged) when
   /// none can be made.
   NUV::media::rtp::SharedPtr<NUV::media::rtp::Codec> negotiateTransmitCodec(
@@ -141,8 +141,7 @@ class MavoVideoProvider : public VideoControl,
   int m_PortRangeEnd = 0;
   ::Mutex m_Mutex;
   std::map<int, std::shared_ptr<MavoVideoStream>> m_Streams;
-  ::Mutex m_GroupsLock;
-  std::vector<std::weak_ptr<MavoStreamGroup>> m_Groups;  // the groups it is registered with
+  termination::GroupRegistrations m_Groups{this};  // the groups it made, which it hears
 };
 
 /// Empties `out` and appends each resolution's width and height, in order.

@@ -274,28 +274,9 @@ void MavoVideoStream::onVideoResolutionChanged(void*, unsigned width, unsigned h
                      [&](MavoVideoStreamObserver* o) { o->onVideoResolutionChanged(self, width, height); });
 }
 
-void MavoVideoStream::onSessionCreated(SharedPtr<SessionGroup>, SharedPtr<Session>) {
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onSessionCreated");
-}
-void MavoVideoStream::onSessionDestroyed(SharedPtr<SessionGroup>, SharedPtr<Session>) {
-  MODEL_LOG(ecc(), NUVLogLevel_Debug, "onSessionDestroyed");
-}
 void MavoVideoStream::onKeyFrameRequest(SharedPtr<SessionGroup>) {
   MODEL_LOG(ecc(), NUVLogLevel_Debug, "onKeyFrameRequest");
   keyFrameRequest(1);
-}
-void MavoVideoStream::onBitrateAdaptationChange(SharedPtr<SessionGroup>, BitrateChange) {}
-void MavoVideoStream::onReceiveStateChanged(SharedPtr<Session>, bool on) {
-  NUV_LOGF(ecc(), NUVLogLevel_Debug, "onReceiveStateChanged %d", on ? 1 : 0);
-}
-void MavoVideoStream::onTransmitStateChanged(SharedPtr<Session>, bool on) {
-  NUV_LOGF(ecc(), NUVLogLevel_Debug, "onTransmitStateChanged %d", on ? 1 : 0);
-}
-void MavoVideoStream::onConnectionStateChanged(SharedPtr<Session>, bool on) {
-  NUV_LOGF(ecc(), NUVLogLevel_Debug, "onConnectionStateChanged %d", on ? 1 : 0);
-}
-void MavoVideoStream::onMuteStateChanged(SharedPtr<Session>, bool on) {
-  NUV_LOGF(ecc(), NUVLogLevel_Debug, "onMuteStateChanged %d", on ? 1 : 0);
 }
 
 }  // namespace ecc

@@ -25,6 +25,7 @@
 #include "callcontrol/src/utilities/ObservedByImpl.h"
 #include "media/mavo/src/main/Connection.h"
 #include "media/mavo/src/main/SessionGroup.h"
+#include "media/src/media/providers/LoggingSessionObserver.h"
 #include "media/src/media/contract/MediaState.h"
 #include "media/src/media/contract/VideoRenderObserver.h"
 #include "media/src/media/contract/VideoStreamTypeEnum.h"
@@ -36,7 +37,7 @@ namespace ecc {
 class MavoRenderSinkTee;
 class MavoStreamGroup;
 
-class MavoVideoStream : public NUV::media::rtp::SessionGroupObserver,
+class MavoVideoStream : public LoggingSessionObserver,
                         public std::enable_shared_from_this<MavoVideoStream>,
                         public ObservedByImpl<MavoVideoStreamObserver>,
                         public VideoRenderObserver {
@@ -77,19 +78,8 @@ class MavoVideoStream : public NUV::media::rtp::SessionGroupObserver,
   /// Tests: the millisecond clock of the throttle (empty: millisecondClock).
   static void setClockForTests(Clock clock);
 
-  // SessionGroupObserver
-  void onSessionCreated(NUV::media::rtp::SharedPtr<NUV::media::rtp::SessionGroup> group,
-                        NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session) override;
-  void onSessionDestroyed(NUV::media::rtp::SharedPtr<NUV::media::rtp::SessionGroup> group,
-                          NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session) override;
+  // SessionGroupObserver: a key frame wanted by this side's decoder (the rest only logs).
   void onKeyFrameRequest(NUV::media::rtp::SharedPtr<NUV::media::rtp::SessionGroup> group) override;
-  void onBitrateAdaptationChange(NUV::media::rtp::SharedPtr<NUV::media::rtp::SessionGroup> group,
-                                 NUV::media::rtp::BitrateChange change) override;
-  // Per-session state callbacks: log only.
-  virtual void onReceiveStateChanged(NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session, bool on);
-  virtual void onTransmitStateChanged(NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session, bool on);
-  virtual void onConnectionStateChanged(NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session, bool on);
-  virtual void onMuteStateChanged(NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session, bool on);
   // VideoRenderObserver: the tee's picture size.
   void onVideoResolutionChanged(void* window, unsigned width, unsigned height) override;
 

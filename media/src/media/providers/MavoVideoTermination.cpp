@@ -80,7 +80,7 @@ bool MavoVideoProvider::alloc(int groupId, int streamId, int portRangeStart, int
     group = m_Engine->createStreamGroup(groupId);
     if (!group) return fail("Failed to create StreamGroup", MediaError::ALLOCATION_FAILURE);
     MODEL_LOG(ecc(), NUVLogLevel_Info, "Created StreamGroup");
-    registerWithGroup(group);
+    m_Groups.add(group);
   }
   std::shared_ptr<MavoVideoStream> stream = group->createVideoStream(streamId, type, connections);
   if (!stream) return fail("Failed to create MAVO VideoSession", MediaError::INTERNAL_ERROR);
@@ -369,42 +369,23 @@ void MavoVideoProvider::setPortRange(int start, int end) {
 }
 
 void MavoVideoProvider::setTxMaxBandwidth(int groupId, int kbps) {
-  MODEL_LOG(term(), NUVLogLevel_Info, "setTxMaxBandwidth(" << groupId << ", " << kbps << ")");
-  std::shared_ptr<MavoEngine> engine = m_Engine;
-  if (!engine) return;
-  if (std::shared_ptr<MavoStreamGroup> group = engine->getStreamGroup(groupId)) group->setTxMaxBandwidth(kbpsToBps(kbps));
+  termination::setTxMaxBandwidth(m_Engine, groupId, kbps);
 }
 
 void MavoVideoProvider::setRxMaxBandwidth(int groupId, int kbps) {
-  MODEL_LOG(term(), NUVLogLevel_Info, "setRxMaxBandwidth(" << groupId << ", " << kbps << ")");
-  std::shared_ptr<MavoEngine> engine = m_Engine;
-  if (!engine) return;
-  if (std::shared_ptr<MavoStreamGroup> group = engine->getStreamGroup(groupId)) group->setRxMaxBandwidth(kbpsToBps(kbps));
+  termination::setRxMaxBandwidth(m_Engine, groupId, kbps);
 }
 
 bool MavoVideoProvider::setStartingTxBandwidth(int groupId, int kbps) {
-  MODEL_LOG(term(), NUVLogLevel_Debug, "setStartingTxBandwidth(" << groupId << ", " << kbps << ")");
-  std::shared_ptr<MavoStreamGroup> group = m_Engine ? m_Engine->getStreamGroup(groupId) : nullptr;
-  if (group) return group->setStartingTxBandwidth(kbpsToBps(kbps));
-  MODEL_LOG(ecc(), NUVLogLevel_Error, "Unable to get MavoStreamGroup for session");
-  return false;
+  return termination::setStartingTxBandwidth(m_Engine, groupId, kbps, "Unable to get MavoStreamGroup for session", false);
 }
 
 bool MavoVideoProvider::setStartingRxBandwidth(int groupId, int kbps) {
-  MODEL_LOG(term(), NUVLogLevel_Debug, "setStartingRxBandwidth(" << groupId << ", " << kbps << ")");
-  std::shared_ptr<MavoStreamGroup> group = m_Engine ? m_Engine->getStreamGroup(groupId) : nullptr;
-  if (group) return group->setStartingRxBandwidth(kbpsToBps(kbps));
-  MODEL_LOG(ecc(), NUVLogLevel_Error, "Unable to get MavoStreamGroup for session");
-  return false;
+  return termination::setStartingRxBandwidth(m_Engine, groupId, kbps, "Unable to get MavoStreamGroup for session", false);
 }
 
 bool MavoVideoProvider::setFastNetworkAdaptationPolicy(int groupId, bool enabled, int kbps) {
-  MODEL_LOG(term(), NUVLogLevel_Debug,
-            "setFastNetworkAdaptationPolicy(" << groupId << ", " << (enabled ? 1 : 0) << ", " << kbps << ")");
-  std::shared_ptr<MavoStreamGroup> group = m_Engine ? m_Engine->getStreamGroup(groupId) : nullptr;
-  if (group) return group->setFastNetworkAdaptationPolicy(enabled, kbpsToBps(kbps));
-  MODEL_LOG(ecc(), NUVLogLevel_Error, "Unable to get MavoStreamGroup for groupid " << groupId);
-  return false;
+  return termination::setFastNetworkAdaptationPolicy(m_Engine, groupId, enabled, kbps);
 }
 
 bool MavoVideoProvider::isRemoteEndPointMavoBased(int groupId) {
