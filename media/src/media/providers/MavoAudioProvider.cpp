@@ -358,13 +358,7 @@ void MavoAudioProvider::updateStatistics() {
     streams.assign(m_Streams.begin(), m_Streams.end());
   }
   MODEL_LOG(term(), NUVLogLevel_Debug, "updateStatistics()");
-  std::vector<StatisticsLine> lines;
-  // Reported under the id the line is known by: a line allocated again for a live audio stream
-  // shares the stream made under an earlier id.
-  for (auto& entry : streams)
-    lines.push_back({static_cast<bool>(entry.second), entry.first,
-                     entry.second ? SharedPtr<Session>(entry.second->getSession()) : SharedPtr<Session>()});
-  reportStatistics(lines, false, ObservedByImpl<MediaTerminationObserver>::observerManager());
+  reportStatistics(statisticsLines(streams), false, ObservedByImpl<MediaTerminationObserver>::observerManager());
 }
 
 }  // namespace ecc

@@ -335,14 +335,9 @@ std::vector<MediaCodec::MediaCodecType> MavoAudioProvider::getCodecList() {
 }
 
 void MavoAudioProvider::setPortRange(int start, int end) {
-  MODEL_LOG(term(), NUVLogLevel_Debug, "setPortRange(" << start << ", " << end << ")");
   m_PortRangeStart = start;
   m_PortRangeEnd = end;
-  SharedPtr<Engine> engine = m_Engine ? m_Engine->getEngine() : SharedPtr<Engine>();
-  if (engine == SharedPtr<Engine>()) return;
-  MAVOError error(MAVO_NO_ERROR);
-  engine->setPortRange(MEDIA_TYPE_AUDIO, static_cast<unsigned>(start), static_cast<unsigned>(end), &error);
-  if (isSet(error)) MODEL_LOG(term(), NUVLogLevel_Error, "Can not setPortRange " << error.getString());
+  termination::setEnginePortRange(m_Engine, MEDIA_TYPE_AUDIO, start, end);
 }
 
 void MavoAudioProvider::setTxMaxBandwidth(int groupId, int kbps) {

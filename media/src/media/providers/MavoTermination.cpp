@@ -64,6 +64,17 @@ bool setFastNetworkAdaptationPolicy(const std::shared_ptr<MavoEngine>& engine, i
   return false;
 }
 
+void setEnginePortRange(const std::shared_ptr<MavoEngine>& engine, int mediaType, int start, int end) {
+  MODEL_LOG(term(), NUVLogLevel_Debug, "setPortRange(" << start << ", " << end << ")");
+  NUV::media::rtp::SharedPtr<NUV::media::rtp::Engine> mediaEngine =
+      engine ? engine->getEngine() : NUV::media::rtp::SharedPtr<NUV::media::rtp::Engine>();
+  if (mediaEngine == NUV::media::rtp::SharedPtr<NUV::media::rtp::Engine>()) return;
+  NUV::media::rtp::MAVOError error(NUV::media::rtp::MAVO_NO_ERROR);
+  mediaEngine->setPortRange(static_cast<NUV::media::rtp::MediaType>(mediaType), static_cast<unsigned>(start),
+                            static_cast<unsigned>(end), &error);
+  if (isSet(error)) MODEL_LOG(term(), NUVLogLevel_Error, "Can not setPortRange " << error.getString());
+}
+
 void relayTxBandwidthChange(ObserverManager<MediaTerminationObserver>& observers, int groupId, int kbps,
                             BandwidthReasonEnum::BandwidthReason reason) {
   MODEL_LOG(ecc(), NUVLogLevel_Debug, "onTxBandwidthChange to signaling stack observers");

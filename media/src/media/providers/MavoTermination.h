@@ -29,6 +29,8 @@ bool setStartingTxBandwidth(const std::shared_ptr<MavoEngine>& engine, int group
 bool setStartingRxBandwidth(const std::shared_ptr<MavoEngine>& engine, int groupId, int kbps, const char* unknownCall,
                             bool withId);
 bool setFastNetworkAdaptationPolicy(const std::shared_ptr<MavoEngine>& engine, int groupId, bool enabled, int kbps);
+/// The engine's default port range of a media type (0 audio, 1 video); a refusal is logged.
+void setEnginePortRange(const std::shared_ptr<MavoEngine>& engine, int mediaType, int start, int end);
 
 /// A group event passed on unchanged to every observer of `observers`.
 void relayTxBandwidthChange(ObserverManager<MediaTerminationObserver>& observers, int groupId, int kbps,

@@ -337,11 +337,7 @@ void MavoVideoProvider::updateStatistics() {
     streams.assign(m_Streams.begin(), m_Streams.end());
   }
   MODEL_LOG(term(), NUVLogLevel_Debug, "updateStatistics()");
-  std::vector<StatisticsLine> lines;
-  for (auto& entry : streams)
-    lines.push_back({static_cast<bool>(entry.second), entry.first,
-                     entry.second ? SharedPtr<Session>(entry.second->getSession()) : SharedPtr<Session>()});
-  reportStatistics(lines, true, ObservedByImpl<MediaTerminationObserver>::observerManager());
+  reportStatistics(statisticsLines(streams), true, ObservedByImpl<MediaTerminationObserver>::observerManager());
 }
 
 }  // namespace ecc

@@ -358,14 +358,9 @@ std::vector<MediaCodec::MediaCodecType> MavoVideoProvider::getCodecList() {
 
 void MavoVideoProvider::setPortRange(int start, int end) {
   Timeout guard("setPortRange", 3000);
-  MODEL_LOG(term(), NUVLogLevel_Debug, "setPortRange(" << start << ", " << end << ")");
   m_PortRangeStart = start;
   m_PortRangeEnd = end;
-  SharedPtr<Engine> engine = m_Engine ? m_Engine->getEngine() : SharedPtr<Engine>();
-  if (engine == SharedPtr<Engine>()) return;
-  MAVOError error(MAVO_NO_ERROR);
-  engine->setPortRange(MEDIA_TYPE_VIDEO, static_cast<unsigned>(start), static_cast<unsigned>(end), &error);
-  if (isSet(error)) MODEL_LOG(term(), NUVLogLevel_Error, "Can not setPortRange " << error.getString());
+  termination::setEnginePortRange(m_Engine, MEDIA_TYPE_VIDEO, start, end);
 }
 
 void MavoVideoProvider::setTxMaxBandwidth(int groupId, int kbps) {

@@ -5,6 +5,8 @@
 // common counters unchanged; video adds the two frame rates; the frame sizes stay 0. A line
 // that cannot report is logged and skipped; the others still report.
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "callcontrol/src/utilities/ObserverManager.h"
@@ -21,6 +23,18 @@ struct StatisticsLine {
   int streamId;
   NUV::media::rtp::SharedPtr<NUV::media::rtp::Session> session;
 };
+
+/// The lines of a provider's streams, each under the id the provider knows it by (a line
+/// allocated again for a live audio stream shares the stream made under an earlier id).
+template <class Stream>
+std::vector<StatisticsLine> statisticsLines(const std::vector<std::pair<int, std::shared_ptr<Stream>>>& streams) {
+  std::vector<StatisticsLine> lines;
+  for (const auto& entry : streams)
+    lines.push_back({static_cast<bool>(entry.second), entry.first,
+                     entry.second ? NUV::media::rtp::SharedPtr<NUV::media::rtp::Session>(entry.second->getSession())
+                                  : NUV::media::rtp::SharedPtr<NUV::media::rtp::Session>()});
+  return lines;
+}
 
 /// The record of one session's statistics (video: with the frame rates).
 CC_CallStreamStatistics toCallStreamStatistics(const NUV::media::rtp::MediaStatistics& statistics, bool video);
