@@ -58,15 +58,12 @@ class FakePcmPlayer : public nuv::qdm::PcmPlayer {
     sessions.push_back(session);
     return session;
   }
-  /// Ends a session as the player does when the source ran out or the device went away.
+  /// Ends a session as the player does when the source ran out or the device went away. The
+  /// observers are told under the player's lock, so that a removal waits for the call.
   void end(const std::shared_ptr<FakePcmSession>& session, nuv::qdm::PcmPlayerStopReason reason) {
     session->playing = false;
-    std::vector<nuv::qdm::PcmPlayer_Observer*> copy;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      copy = observers;
-    }
-    for (auto* o : copy) o->onPlayoutStopped(reason, session);
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto* o : observers) o->onPlayoutStopped(reason, session);
   }
   std::vector<std::shared_ptr<FakePcmSession>> all() {
     std::lock_guard<std::mutex> lock(mutex);
