@@ -42,7 +42,10 @@ MavoVideoProvider::~MavoVideoProvider() {
     Lock lock(&m_Mutex);
     streams.swap(m_Streams);
   }
-  for (auto& entry : streams) entry.second->removeObserver(this, "MavoVideoStreamObserver");
+  for (auto& entry : streams) {
+    entry.second->removeObserver(this, "MavoVideoStreamObserver");
+    entry.second->endKeyFrameTimer();
+  }
   streams.clear();
 }
 
@@ -70,6 +73,7 @@ bool MavoVideoProvider::removeStream(int streamId) {
     m_Streams.erase(it);
   }
   taken->removeObserver(this, "MavoVideoStreamObserver");
+  taken->endKeyFrameTimer();
   return true;
 }
 

@@ -61,6 +61,10 @@ std::shared_ptr<MavoVideoStream> MavoVideoStream::create(int streamId, std::shar
                                                          ConnectionGroupPtr connections) {
   std::shared_ptr<MavoVideoStream> stream(new MavoVideoStream(streamId, std::move(group), type, connections));
   if (stream->getSession() == VideoSessionPtr()) return nullptr;
+  // Only now is the stream owned: a key-frame request from the engine's thread takes a weak
+  // reference to it, which must not race its owner being set up.
+  Timeout watchdog("MavoVideoStream::create", kWatchdogMs);
+  stream->m_StreamGroup->getSessionGroup()->addObserver(stream.get(), nullptr);
   return stream;
 }
 
@@ -74,7 +78,6 @@ MavoVideoStream::MavoVideoStream(int streamId, std::shared_ptr<MavoStreamGroup> 
   Timeout watchdog("MavoVideoStream", kWatchdogMs);
   if (!m_StreamGroup || m_StreamGroup->getSessionGroup() == SharedPtr<SessionGroup>()) return;
   SharedPtr<SessionGroup> sessionGroup = m_StreamGroup->getSessionGroup();
-  sessionGroup->addObserver(this, nullptr);
   const SessionType* sessionType = nullptr;
   if (type == VideoStreamTypeEnum::Video)
     sessionType = &SessionType::Video;
@@ -117,13 +120,7 @@ MavoVideoStream::~MavoVideoStream() {
     if (m_Session != VideoSessionPtr()) sessionGroup->removeSession(SharedPtr<Session>(m_Session), nullptr);
   }
   m_StreamGroup.reset();
-  if (m_KeyFrameTimer) {
-    Timeout watchdog("~MavoVideoStream", kWatchdogMs);
-    m_KeyFrameTimer->cancel();
-    // Released by the timer's own item: the timer ends itself when that item returns.
-    if (std::this_thread::get_id() != m_KeyFrameThread.load()) m_KeyFrameTimer->join();
-    m_KeyFrameTimer.reset();
-  }
+  endKeyFrameTimer();
   m_Tee.reset();
   m_Session = VideoSessionPtr();
   m_Connections = ConnectionGroupPtr();
@@ -231,7 +228,7 @@ void MavoVideoStream::keyFrameRequest(unsigned delayMs) {
   std::unique_lock<std::mutex> lock(m_KeyFrameMutex);
   if (delayMs != 0) {
     std::weak_ptr<MavoVideoStream> self = weak_from_this();
-    if (self.expired()) return;  // being destroyed: nobody to ask any more
+    if (self.expired() || m_KeyFrameTimerEnded) return;  // going: nobody to ask any more
     if (!m_KeyFrameTimer) m_KeyFrameTimer.reset(new Timer("MavoVideoStream::keyFrameRequestTimer"));
     if (m_KeyFrameRequestPending) return;  // merges into the pending one
     MODEL_LOG(ecc(), NUVLogLevel_Debug, "scheduling a new key frame request work item");
@@ -252,6 +249,22 @@ void MavoVideoStream::keyFrameRequest(unsigned delayMs) {
   }
   MODEL_LOG(ecc(), NUVLogLevel_Debug,
             "onKeyFrameRequest Last request was sent less than a second ago - do nothing");
+}
+
+void MavoVideoStream::endKeyFrameTimer() {
+  std::unique_ptr<Timer> timer;
+  {
+    std::lock_guard<std::mutex> lock(m_KeyFrameMutex);
+    m_KeyFrameTimerEnded = true;
+    m_KeyFrameRequestPending = false;
+    timer = std::move(m_KeyFrameTimer);
+  }
+  if (!timer) return;
+  Timeout watchdog("endKeyFrameTimer", kWatchdogMs);
+  timer->cancel();
+  // From the timer's own item (its last owner letting go there) the timer can only be stopped:
+  // it ends itself when that item returns.
+  if (std::this_thread::get_id() != m_KeyFrameThread.load()) timer->join();
 }
 
 void MavoVideoStream::onKeyFrameRequestTimer() {

@@ -68,6 +68,10 @@ class MavoVideoStream : public LoggingSessionObserver,
   /// Asks the far end for a key frame after `delayMs`; 0 decides now (the timer's work).
   void keyFrameRequest(unsigned delayMs);
   void onKeyFrameRequestTimer();
+  /// Ends the key-frame timer for good, waiting for a request it is passing on: the owner calls
+  /// it (without its own locks) before it lets go, so that the stream's end never falls to the
+  /// timer's thread. Later requests are dropped.
+  void endKeyFrameTimer();
   /// Passes a request to the observers.
   void onKeyFrameRequest();
 
@@ -105,6 +109,7 @@ class MavoVideoStream : public LoggingSessionObserver,
   std::mutex m_KeyFrameMutex;
   uint32_t m_LastKeyFrameRequestTime = 0;
   bool m_KeyFrameRequestPending = false;
+  bool m_KeyFrameTimerEnded = false;
   ConnectionGroupPtr m_Connections;
 };
 

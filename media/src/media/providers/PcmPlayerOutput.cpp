@@ -13,7 +13,7 @@ using namespace providerlog;
 PcmPlayerOutput::PcmPlayerOutput(const std::string& device, std::shared_ptr<nuv::qdm::PcmPlayer> player,
                                  const char* kind)
     : player_(std::move(player)), device_(device), kind_(kind) {
-  if (player_) player_->addObserver(this);
+  if (player_) player_->addObserver(&listener_);
 }
 
 PcmPlayerOutput::~PcmPlayerOutput() {
@@ -28,7 +28,7 @@ PcmPlayerOutput::~PcmPlayerOutput() {
     }
     abandoned_.clear();
   }
-  if (player_) player_->removeObserver(this);
+  if (player_) player_->removeObserver(&listener_);
 }
 
 std::string PcmPlayerOutput::device() {
@@ -77,8 +77,7 @@ void PcmPlayerOutput::reapLocked() {
   }
 }
 
-void PcmPlayerOutput::onPlayoutStopped(nuv::qdm::PcmPlayerStopReason reason,
-                                       std::shared_ptr<nuv::qdm::PcmPlayerSession>) {
+void PcmPlayerOutput::onPlayoutStopped(nuv::qdm::PcmPlayerStopReason reason) {
   MODEL_LOG(ecc(), NUVLogLevel_Error, kind_ << " playout stopped, reason=" << static_cast<int>(reason));
   lastStopReason_ = static_cast<int>(reason);
 }

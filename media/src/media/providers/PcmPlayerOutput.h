@@ -6,8 +6,10 @@
 // a player that does not let go is logged and its session dropped, while its source is kept
 // until the player is done with it (the player reads it through a plain pointer).
 //
-// Threading: the owner calls under its own mutex (mutex()); onPlayoutStopped comes on the
-// player's thread without any lock, so the stop reason is atomic.
+// Threading: the owner calls under its own mutex (mutex()); the player's end reports come on
+// its thread without any lock, so the stop reason is atomic. They reach a member listener, not
+// the output itself: the output's destructors run (and rewrite its virtual table) while it is
+// still registered, which a report arriving then must not touch.
 
 #include <atomic>
 #include <memory>
@@ -21,11 +23,11 @@
 namespace nuv {
 namespace ecc {
 
-class PcmPlayerOutput : public nuv::qdm::PcmPlayer_Observer {
+class PcmPlayerOutput {
  public:
   /// Registers with the player (when there is one).
   PcmPlayerOutput(const std::string& device, std::shared_ptr<nuv::qdm::PcmPlayer> player, const char* kind);
-  ~PcmPlayerOutput() override;
+  virtual ~PcmPlayerOutput();
   PcmPlayerOutput(const PcmPlayerOutput&) = delete;
   PcmPlayerOutput& operator=(const PcmPlayerOutput&) = delete;
 
@@ -38,8 +40,8 @@ class PcmPlayerOutput : public nuv::qdm::PcmPlayer_Observer {
   /// 0 at construction, 1 after an own stop, else the player's last PcmPlayerStopReason.
   int lastStopReason() const { return lastStopReason_; }
 
-  void onPlayoutStopped(nuv::qdm::PcmPlayerStopReason reason,
-                        std::shared_ptr<nuv::qdm::PcmPlayerSession> session) override;
+  /// The player's report that a playout ended.
+  void onPlayoutStopped(nuv::qdm::PcmPlayerStopReason reason);
 
  protected:
   std::recursive_mutex& mutex() { return mutex_; }
@@ -57,6 +59,18 @@ class PcmPlayerOutput : public nuv::qdm::PcmPlayer_Observer {
   /// Frees the sources of abandoned playouts that have ended since.
   void reapLocked();
 
+  class EndListener : public nuv::qdm::PcmPlayer_Observer {
+   public:
+    explicit EndListener(PcmPlayerOutput& output) : output_(output) {}
+    void onPlayoutStopped(nuv::qdm::PcmPlayerStopReason reason,
+                          std::shared_ptr<nuv::qdm::PcmPlayerSession>) override {
+      output_.onPlayoutStopped(reason);
+    }
+
+   private:
+    PcmPlayerOutput& output_;
+  };
+
   std::shared_ptr<nuv::qdm::PcmPlayer> player_;
   std::unique_ptr<nuv::qdm::Source> source_;
   std::shared_ptr<nuv::qdm::PcmPlayerSession> session_;
@@ -66,6 +80,7 @@ class PcmPlayerOutput : public nuv::qdm::PcmPlayer_Observer {
   const char* kind_;  // "Ringer" or "Tone", for the log
   // Playouts that did not end within the wait, with the sources they may still read.
   std::vector<std::pair<std::shared_ptr<nuv::qdm::PcmPlayerSession>, std::unique_ptr<nuv::qdm::Source>>> abandoned_;
+  EndListener listener_{*this};
 };
 
 }  // namespace ecc
