@@ -1,6 +1,6 @@
 // A video line's stream: key-frame requests at most one a second (more than 1000 ms apart),
-// merged while one is pending; mute through the session's state; unknown kinds; and a stream
-// released by its own key-frame timer.
+// merged while one is pending, none once the timer has ended; mute through the session's state;
+// unknown kinds; and a stream released by its own key-frame timer.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -72,6 +72,17 @@ TEST_F(MavoVideoStreamTest, RequestsWhilePendingMergeIntoOne) {
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
   EXPECT_EQ(1, keyFrames.requests.load());
   EXPECT_EQ(1u, log.count("scheduling a new key frame request work item"));
+}
+
+TEST_F(MavoVideoStreamTest, AnEndedKeyFrameTimerDropsPendingAndLaterRequests) {
+  stream->keyFrameRequest(30);
+  stream->endKeyFrameTimer();
+  stream->keyFrameRequest(1);
+  group()->raiseKeyFrameRequest();
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(0, keyFrames.requests.load());
+  EXPECT_EQ(1u, log.count("scheduling a new key frame request work item"));
+  stream->endKeyFrameTimer();  // a second end is harmless
 }
 
 TEST_F(MavoVideoStreamTest, AStreamReleasedOnItsOwnTimerThreadEndsCleanly) {
