@@ -2,6 +2,7 @@
 
 #include "callcontrol/standins/StandInTOVAKService.h"
 #include "deskphonewrapper/DPService.h"
+#include "media/src/media/contract/DefaultMediaProvider.h"
 
 namespace nuv {
 namespace ecc {
@@ -16,6 +17,11 @@ std::shared_ptr<CC_DPService> StandInServiceFactory::createDPService(MediaProvid
                                                                      cc_sdp_direction_t defaultVideoPreference,
                                                                      VideoPolicyEnum::VideoPolicy videoPolicy) {
   return std::make_shared<deskphone::CC_DPService>(mediaProvider, defaultVideoPreference, videoPolicy);
+}
+
+std::shared_ptr<DefaultMediaProvider> StandInServiceFactory::createDefaultMediaProvider(
+    std::shared_ptr<EventQueue> eventQueue) {
+  return DefaultMediaProvider::create(std::move(eventQueue));
 }
 
 }  // namespace ecc

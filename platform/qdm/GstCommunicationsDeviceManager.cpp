@@ -226,23 +226,35 @@ class GstPcmPlayer : public PcmPlayer, public std::enable_shared_from_this<GstPc
     if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
       observers_.push_back(observer);
   }
+  // Waits for a report in progress on another thread, so that the observer may be destroyed
+  // once this returns (an observer may still remove itself from inside its own report).
   void removeObserver(PcmPlayer_Observer* observer) override {
+    std::lock_guard<std::recursive_mutex> telling(telling_);
     std::lock_guard<std::mutex> lock(mutex_);
     observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
   }
   std::shared_ptr<PcmPlayerSession> openSession(int kind, const std::string& device, Source* source) override;
 
   void tell(PcmPlayerStopReason reason, std::shared_ptr<PcmPlayerSession> session) {
+    std::lock_guard<std::recursive_mutex> telling(telling_);
     std::vector<PcmPlayer_Observer*> observers;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       observers = observers_;
     }
-    for (PcmPlayer_Observer* observer : observers) observer->onPlayoutStopped(reason, session);
+    for (PcmPlayer_Observer* observer : observers) {
+      {
+        // Skips an observer removed by an earlier one's report.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) continue;
+      }
+      observer->onPlayoutStopped(reason, session);
+    }
   }
 
  private:
   std::shared_ptr<GstDeviceMonitorImpl> monitor_;
+  std::recursive_mutex telling_;  // held while observers are told; a removal waits for it
   std::mutex mutex_;
   std::vector<PcmPlayer_Observer*> observers_;
 };

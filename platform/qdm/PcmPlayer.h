@@ -16,7 +16,9 @@ namespace qdm {
 class PcmPlayer {
  public:
   virtual ~PcmPlayer() {}
-  /// Observers are not owned; an observer must be removed before it is destroyed.
+  /// Observers are not owned; an observer must be removed before it is destroyed. A removal
+  /// waits for a report to that observer in progress on the player's thread, so an observer must
+  /// not hold a lock in its report that its remover holds while removing it.
   virtual void addObserver(PcmPlayer_Observer* observer) = 0;
   virtual void removeObserver(PcmPlayer_Observer* observer) = 0;
   /// Starts playing source (not owned; it must outlive the session) on device. kind is the

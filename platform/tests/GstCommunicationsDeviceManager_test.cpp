@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -216,6 +218,60 @@ TEST(GstPcmPlayerTest, PlaysASourceToItsEndAndStopsOnRequest) {
 
   EXPECT_FALSE(player->openSession(2, "No such speakers", &endless));
   player->removeObserver(&ended);
+}
+
+// Holds its report until let go, so that a removal racing it can be watched.
+class HeldReport : public PcmPlayer_Observer {
+ public:
+  void onPlayoutStopped(PcmPlayerStopReason, std::shared_ptr<PcmPlayerSession>) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    inside_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_; });
+  }
+  bool waitInside() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return inside_; });
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool inside_ = false;
+  bool released_ = false;
+};
+
+TEST(GstPcmPlayerTest, ARemovalWaitsForTheReportInProgress) {
+  registerProvider();
+  std::shared_ptr<CommunicationsDeviceManager> manager = createGstDeviceManager();
+  ASSERT_TRUE(manager);
+  auto player = manager->getPcmPlayer();
+  ASSERT_TRUE(player);
+  auto held = std::make_unique<HeldReport>();
+  player->addObserver(held.get());
+
+  Silence shortTone(320);
+  auto session = player->openSession(2, "", &shortTone);
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(held->waitInside());
+
+  std::atomic<bool> removed{false};
+  std::thread remover([&] {
+    player->removeObserver(held.get());
+    removed = true;
+  });
+  // The removal cannot finish while the report runs: the observer would be freed under it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(removed);
+  held->release();
+  remover.join();
+  EXPECT_TRUE(removed);
+  held.reset();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "callcontrol/src/callcontrol/CC_DPService.h"
 #include "callcontrol/src/callcontrol/CC_TOVAKService.h"
+#include "callcontrol/src/callcontrol/CallControlServiceFactory.h"
 #include "callcontrol/src/callcontrol/ManagerLog.h"
 #include "callcontrol/src/callcontrol/VersionDetails.h"
 #include "callcontrol/src/callcontrol/enums/ccapi_names.h"
@@ -77,7 +78,9 @@ CallControlManagerImpl::CallControlManagerImpl(MediaProvider* provider)
 
   if (provider == nullptr) {
     // The provider may already queue events while it is made; the worker takes them.
-    std::shared_ptr<DefaultMediaProvider> created = DefaultMediaProvider::create(eventQueue_);
+    std::shared_ptr<CallControlServiceFactory> factory = CallControlServiceFactory::installed();
+    std::shared_ptr<DefaultMediaProvider> created =
+        factory ? factory->createDefaultMediaProvider(eventQueue_) : std::shared_ptr<DefaultMediaProvider>();
     if (created) {
       std::shared_ptr<AudioControlWrap> audio = created->getAudioControl();
       auto video = std::make_shared<VideoControlWrapper>(created->getVideoControl());

@@ -1,8 +1,9 @@
 #pragma once
-// Makes the call-control services for the manager. The manager reaches the softphone and
-// desk-phone services only through this factory and their abstract interfaces, so call
-// control depends on no service implementation: the program's start-up installs the factory
-// of the services it is built with, before it creates the manager.
+// Makes the call-control services and the default media provider for the manager. The manager
+// reaches the softphone and desk-phone services and the media provider only through this
+// factory and their abstract interfaces, so call control depends on no service or provider
+// implementation: the program's start-up installs the factory of what it is built with, before
+// it creates the manager.
 //
 // The two operations take the services' constructor arguments. A factory must be
 // thread-safe; the manager calls it on the thread that connects.
@@ -13,11 +14,14 @@
 #include "callcontrol/src/callcontrol/cc_stack_types.h"
 #include "callcontrol/src/callcontrol/enums/VideoPolicyEnum.h"
 
+class EventQueue;
+
 namespace nuv {
 namespace ecc {
 
 class BfcpManager;
 class CC_DPService;
+class DefaultMediaProvider;
 class CC_TOVAKService;
 class MediaProvider;
 
@@ -36,6 +40,12 @@ class CallControlServiceFactory {
   virtual std::shared_ptr<CC_DPService> createDPService(
       MediaProvider* mediaProvider, cc_sdp_direction_t defaultVideoPreference,
       VideoPolicyEnum::VideoPolicy videoPolicy) = 0;
+  /// The media provider of a manager that was given none, posting its events into the
+  /// manager's queue; empty (the default) when the program has no media.
+  virtual std::shared_ptr<DefaultMediaProvider> createDefaultMediaProvider(std::shared_ptr<EventQueue> eventQueue) {
+    (void)eventQueue;
+    return nullptr;
+  }
 
   /// Installs the factory of every later connect (null: none, connects then fail).
   static void install(std::shared_ptr<CallControlServiceFactory> factory);

@@ -88,3 +88,23 @@ class ObserverManager {
   Mutex mutex_;
   Map map_;
 };
+
+namespace nuv {
+namespace ecc {
+
+/// Delivery to a snapshot of a registry: each observer still registered when its turn comes is
+/// called under its validity record's read lock, so that a removal either waits for the call or
+/// prevents it.
+template <class T, class Call>
+void deliverToObservers(ObserverManager<T>& registry, Call call) {
+  for (auto& entry : registry.getObservers()) {
+    const auto& details = entry.second.details;
+    if (!details) continue;
+    details->lock.readLock();
+    if (details->observer != nullptr) call(details->observer);
+    details->lock.readUnlock();
+  }
+}
+
+}  // namespace ecc
+}  // namespace nuv

@@ -37,16 +37,11 @@ void FakeDefaultMediaProvider::prepareNext(std::shared_ptr<FakeDefaultMediaProvi
 
 int FakeDefaultMediaProvider::alive() { return aliveCount; }
 
-}  // namespace fakes
-
-namespace nuv {
-namespace ecc {
-
-std::shared_ptr<DefaultMediaProvider> DefaultMediaProvider::create(std::shared_ptr<EventQueue> eventQueue) {
-  std::shared_ptr<fakes::FakeDefaultMediaProvider> provider;
+std::shared_ptr<DefaultMediaProvider> FakeDefaultMediaProvider::takeNext(std::shared_ptr<EventQueue> eventQueue) {
+  std::shared_ptr<FakeDefaultMediaProvider> provider;
   {
-    std::lock_guard<std::mutex> lock(fakes::nextMutex());
-    provider.swap(fakes::next());
+    std::lock_guard<std::mutex> lock(nextMutex());
+    provider.swap(next());
   }
   if (!provider) return std::shared_ptr<DefaultMediaProvider>();
   provider->eventQueue = eventQueue;
@@ -54,5 +49,4 @@ std::shared_ptr<DefaultMediaProvider> DefaultMediaProvider::create(std::shared_p
   return provider;
 }
 
-}  // namespace ecc
-}  // namespace nuv
+}  // namespace fakes

@@ -1,7 +1,7 @@
 #pragma once
-// A default media provider for the manager's tests, and the test executable's definition of
-// DefaultMediaProvider::create: it hands out the provider a test prepared with
-// FakeDefaultMediaProvider::prepareNext (once), or nothing, as the stand-in does.
+// A default media provider for the manager's tests: the recording service factory hands out the
+// provider a test prepared with FakeDefaultMediaProvider::prepareNext (once), through takeNext,
+// or nothing, as a program without media.
 //
 // The provider has an audio termination with G711 and G722, a video termination with H264,
 // controls that record whether the manager detached them, and records the PCM player and the
@@ -61,8 +61,10 @@ class FakeDefaultMediaProvider : public DefaultMediaProvider {
   std::shared_ptr<Ringer> getRingerPtr() override { return ringer; }
   void setPcmPlayer(std::shared_ptr<nuv::qdm::PcmPlayer> p) override { player = p; }
 
-  /// The provider the next DefaultMediaProvider::create returns (once).
+  /// The provider the next takeNext returns (once).
   static void prepareNext(std::shared_ptr<FakeDefaultMediaProvider> provider);
+  /// The prepared provider, made over `eventQueue`; empty when none was prepared.
+  static std::shared_ptr<DefaultMediaProvider> takeNext(std::shared_ptr<EventQueue> eventQueue);
   /// How many providers are alive.
   static int alive();
 

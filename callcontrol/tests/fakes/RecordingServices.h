@@ -24,6 +24,8 @@
 #include "callcontrol/src/callcontrol/Phone_Observer.h"
 #include "callcontrol/src/callcontrol/enums/ccapi_names.h"
 #include "callcontrol/tests/fakes/RecordingObservers.h"
+#include "callcontrol/src/utilities/EventQueue.h"
+#include "media/src/media/contract/DefaultMediaProvider.h"
 #include "media/src/media/model/MediaConfiguration.h"
 
 namespace fakes {
@@ -370,6 +372,15 @@ class RecordingServiceFactory : public CallControlServiceFactory {
     return service;
   }
 
+  std::shared_ptr<DefaultMediaProvider> createDefaultMediaProvider(std::shared_ptr<EventQueue> eventQueue) override {
+    std::function<std::shared_ptr<DefaultMediaProvider>(std::shared_ptr<EventQueue>)> make;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      make = makeMediaProvider;
+    }
+    return make ? make(std::move(eventQueue)) : nullptr;
+  }
+
   std::shared_ptr<RecordingTOVAKService> tovak() {
     std::lock_guard<std::mutex> lock(mutex_);
     return tovak_;
@@ -382,6 +393,8 @@ class RecordingServiceFactory : public CallControlServiceFactory {
   /// Run on each new service before it is handed to the manager (set before connecting).
   std::function<void(RecordingTOVAKService&)> prepareTovak;
   std::function<void(RecordingDPService&)> prepareDp;
+  /// What createDefaultMediaProvider hands out (unset: no provider, as a program without media).
+  std::function<std::shared_ptr<DefaultMediaProvider>(std::shared_ptr<EventQueue>)> makeMediaProvider;
   MediaProvider* lastProvider = nullptr;
   std::shared_ptr<BfcpManager> lastBfcp;
 

@@ -42,7 +42,7 @@ TEST_F(CallControlManagerImplTest, DefaultsAfterConstruction) {
   EXPECT_EQ("", manager->getLastCTIServerUsed());
   EXPECT_EQ("", manager->getCurrentServer());
   EXPECT_TRUE(manager->getAllPhoneInfos()->empty());
-  // No provider could be made (this test's DefaultMediaProvider::create prepared none).
+  // No provider could be made (the recording factory had none prepared).
   EXPECT_TRUE(manager->getMediaCodecWhitelist().empty());
   EXPECT_EQ(nullptr, manager->getRinger());
   EXPECT_EQ(AuthenticationCertificateLevelType::eSignedCert, script->policy());

@@ -17,6 +17,7 @@
 
 #include "callcontrol/src/callcontrol/CallControlManager.h"
 #include "callcontrol/src/callcontrol/CallControlServiceFactory.h"
+#include "callcontrol/tests/fakes/FakeDefaultMediaProvider.h"
 #include "callcontrol/src/callcontrol/PhoneInfo.h"
 #include "callcontrol/src/callcontrol/RemoteDestination.h"
 #include "callcontrol/src/common/HttpHelperFactory.h"
@@ -195,6 +196,7 @@ class ManagerTest : public testing::Test {
     script = std::make_shared<HttpScript>();
     fakes::ScriptedHttpHelper::install(script);
     factory = std::make_shared<fakes::RecordingServiceFactory>(&serviceLog);
+    factory->makeMediaProvider = fakes::FakeDefaultMediaProvider::takeNext;
     CallControlServiceFactory::install(factory);
     makeManager();
   }

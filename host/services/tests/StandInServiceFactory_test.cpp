@@ -1,5 +1,6 @@
-// The program's stand-ins until the services and the media providers are built: connecting
-// ends with a failure that says which service is missing, and the manager runs without media.
+// The program's service factory: connecting ends with a failure that says which service is
+// missing while the softphone service is a stand-in, and the manager gets the real media
+// provider (whose engine starts only when media is first used).
 
 #include "host/services/StandInServiceFactory.h"
 
@@ -40,10 +41,12 @@ class StandInsTest : public testing::Test {
   std::shared_ptr<CallControlManager> manager;
 };
 
-TEST_F(StandInsTest, ThereIsNoMediaProviderYet) {
-  EXPECT_EQ(nullptr, manager->getAudioControl());
-  EXPECT_TRUE(manager->getSupportedMediaCodecs().empty());
-  EXPECT_EQ(nullptr, DefaultMediaProvider::create(nullptr));
+TEST_F(StandInsTest, TheManagerGetsTheRealMediaProvider) {
+  EXPECT_NE(nullptr, manager->getAudioControl());
+  EXPECT_NE(nullptr, manager->getRinger());
+  EXPECT_EQ((std::vector<MediaCodec::MediaCodecType>{MediaCodec::G711, MediaCodec::G729A, MediaCodec::H264}),
+            manager->getSupportedMediaCodecs());
+  EXPECT_TRUE(log.contains("### Media Provider Version: "));
 }
 
 TEST_F(StandInsTest, SoftphoneConnectSaysTheServiceIsNotBuiltYet) {

@@ -6,7 +6,7 @@
 #include "callcontrol/src/common/thread/Timer.h"
 #include "callcontrol/src/utilities/socket/UdpSocketHelperImpl.h"
 #include "media/src/bfcp/BfcpLog.h"
-#include "media/src/bfcp/BfcpObserverDelivery.h"
+#include "callcontrol/src/utilities/ObserverManager.h"
 #include "media/src/bfcp/BfcpUtils.h"
 #include "media/src/media/contract/VideoTermination.h"
 

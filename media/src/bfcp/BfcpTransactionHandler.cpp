@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "media/src/bfcp/BfcpLog.h"
-#include "media/src/bfcp/BfcpObserverDelivery.h"
+#include "callcontrol/src/utilities/ObserverManager.h"
 #include "media/src/bfcp/BfcpUtils.h"
 
 namespace nuv {

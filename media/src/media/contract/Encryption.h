@@ -15,6 +15,15 @@ struct Encryption {
     AES_128_COUNTER = 1,
   };
 
+  /// SRTP crypto suite ids of AES_128_COUNTER keys, the same numbers in the SIP stack, the
+  /// media contract and the media engine. The suite gives the authentication tag length.
+  enum Suite {
+    AES_CM_128_HMAC_SHA1_32 = 1,
+    AES_CM_128_HMAC_SHA1_80 = 2,
+  };
+  /// What a caller that names no suite gets: the 80-bit tag, RFC 4568's default.
+  static constexpr int kDefaultSuite = AES_CM_128_HMAC_SHA1_80;
+
   /// The value's name; "Unknown" for a value outside the enumeration.
   static std::string toString(Algorithm value);
 };

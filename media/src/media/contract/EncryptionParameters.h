@@ -1,5 +1,5 @@
 #pragma once
-// SRTP parameters of a stream start: crypto suite, master key and master salt.
+// SRTP parameters of a stream start: algorithm, crypto suite, master key and master salt.
 
 #include <cstdint>
 #include <vector>
@@ -16,6 +16,8 @@ class EncryptionParameters {
   /// Copies.
   virtual std::vector<uint8_t> getKey() const = 0;
   virtual std::vector<uint8_t> getSalt() const = 0;
+  /// The crypto suite id (Encryption::Suite); the 80-bit tag unless the caller named one.
+  virtual int getSuite() const { return Encryption::kDefaultSuite; }
 };
 
 }  // namespace ecc

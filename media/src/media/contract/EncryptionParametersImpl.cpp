@@ -21,8 +21,9 @@ void replace(std::vector<uint8_t>& target, const uint8_t* bytes, std::size_t len
 
 EncryptionParametersImpl::EncryptionParametersImpl(Encryption::Algorithm algorithm,
                                                    const uint8_t* key, std::size_t keyLength,
-                                                   const uint8_t* salt, std::size_t saltLength)
-    : algorithm_(algorithm) {
+                                                   const uint8_t* salt, std::size_t saltLength,
+                                                   int suite)
+    : algorithm_(algorithm), suite_(suite) {
   setKey(key, keyLength);
   setSalt(salt, saltLength);
 }

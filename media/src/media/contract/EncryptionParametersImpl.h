@@ -13,7 +13,8 @@ class EncryptionParametersImpl : public EncryptionParameters {
  public:
   EncryptionParametersImpl() = default;
   EncryptionParametersImpl(Encryption::Algorithm algorithm, const uint8_t* key,
-                           std::size_t keyLength, const uint8_t* salt, std::size_t saltLength);
+                           std::size_t keyLength, const uint8_t* salt, std::size_t saltLength,
+                           int suite = Encryption::kDefaultSuite);
   EncryptionParametersImpl(const EncryptionParametersImpl&) = default;
   EncryptionParametersImpl& operator=(const EncryptionParametersImpl&) = default;
   ~EncryptionParametersImpl() override;
@@ -21,14 +22,17 @@ class EncryptionParametersImpl : public EncryptionParameters {
   Encryption::Algorithm getAlgorithm() const override { return algorithm_; }
   std::vector<uint8_t> getKey() const override { return key_; }
   std::vector<uint8_t> getSalt() const override { return salt_; }
+  int getSuite() const override { return suite_; }
 
   void setAlgorithm(Encryption::Algorithm algorithm) { algorithm_ = algorithm; }
+  void setSuite(int suite) { suite_ = suite; }
   /// Replace the key or salt with a copy of exactly length bytes (null is fine for length 0).
   void setKey(const uint8_t* bytes, std::size_t length);
   void setSalt(const uint8_t* bytes, std::size_t length);
 
  private:
   Encryption::Algorithm algorithm_ = Encryption::NONE;
+  int suite_ = Encryption::kDefaultSuite;
   std::vector<uint8_t> key_;
   std::vector<uint8_t> salt_;
 };

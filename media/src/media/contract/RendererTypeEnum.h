@@ -7,9 +7,13 @@ namespace ecc {
 
 namespace RendererTypeEnum {
 enum RendererType : int {
-  eDefault = 0,
-  ePreview = 1,  // the local camera picture
-  eRemote = 2,   // a call's received video
+  eSelfView = 0,      // the local camera picture (preview and local windows)
+  eMainVideo = 1,     // a call's received main video
+  ePresentation = 2,  // a call's received presentation
+  // Earlier names of the same values.
+  eDefault = eSelfView,
+  ePreview = eMainVideo,
+  eRemote = ePresentation,
 };
 }  // namespace RendererTypeEnum
 
