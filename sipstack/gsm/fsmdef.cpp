@@ -275,7 +275,6 @@ void fsmdef_init_dcb(fsmdef_dcb_t* dcb, uint16_t call_id, uint32_t call_type, co
   dcb->select_pending = 0;
   dcb->join_requested = 0;
   dcb->parked = 0;
-  dcb->media_cap_tbl = nullptr;
   dcb->feature_flags = 0;
   dcb->video_avail = 0;
   dcb->callref = 0;

@@ -344,7 +344,7 @@ sm_rcs_t fsmdef_ev_connected_feature(fsm_event_t* event) {
         fsm_change_state(fcb, __LINE__, FSMDEF_S_PRESERVED);
         return SM_RC_END;
       case CC_FEATURE_FAST_PIC_UPD:
-        if (dcb->media_cap_tbl && dcb->media_cap_tbl->desk_video_link) {
+        if (dcb->media_cap_tbl && dcb->media_cap_tbl->cap[CC_VIDEO_1].vurl) {
           vurlMiscVideoCommand(static_cast<int>(dcb->callref), 1, static_cast<int>(dcb->callref), 1, 0);
         } else {
           vcmMediaControl(lsm_get_ms_ui_call_handle(dcb->line, dcb->call_id, 0), 0);

@@ -716,7 +716,7 @@ sm_rcs_t fsmdef_ev_callsent_release(fsm_event_t* event) {
     const uint16_t direction = dcb->tone_direction;
     dcb->tone_direction = 1;
     fsmdef_media_t* audio = gsmsdp_find_audio_media(dcb);
-    lsm_util_tone_start_with_speaker_as_backup(VCM_REORDER_TONE, 0, lsm_get_ms_ui_call_handle(dcb->line, dcb->call_id, 0),
+    lsm_util_tone_start_with_speaker_as_backup(VCM_ZIP, 0, lsm_get_ms_ui_call_handle(dcb->line, dcb->call_id, 0),
                                                dcb->group_id, audio ? audio->refid : -1, direction);
   }
   if (cause != CC_CAUSE_UI_STATE_BUSY) dcb->send_release = 0;

@@ -28,13 +28,28 @@ void dp_kpml_dialstring(uint16_t line, uint16_t call_id, const char* dialstring)
 int dp_check_for_plar_line(int line);
 /// The digits collected last, or the empty text (never null).
 const char* dp_get_gdialed_digits();
+/// The phone went off or on hook for the call.
+void dp_offhook(uint16_t line, uint16_t call_id);
+void dp_onhook(uint16_t line, uint16_t call_id);
+/// The called number of a call, for redial and the placed-calls view.
+void dp_int_update(uint16_t line, uint16_t call_id, const char* called_number);
+void dp_int_cancel_offhook_timer(uint16_t line, uint16_t call_id);
+/// 1 while KPML collects the digits of the call being dialled.
+int dp_get_kpml_state();
+/// The digit code being collected on the line: 0 none, 1 client matter code, 2 forced
+/// authorisation code.
+int dp_get_digit_code_mode(uint16_t line);
 
 void kpml_process_msg(uint32_t command, void* buffer);
 void kpml_inter_digit_timer_callback(void* data);
 void kpml_subscription_timer_callback(void* data);
+/// 1 when the server subscribed to the call's key presses.
+int kpml_is_subscribed(uint16_t call_id);
 
 void rcc_process_msg(uint32_t command, void* buffer);
 void rcc_state_timer_callback(void* data);
+/// Every call-progress state of a call, for the requests remote call control tracks.
+void rcc_update_state(uint16_t line, uint16_t call_id, int state);
 /// A feature that belongs to no call (remote call control, out of dialog).
 void rcc_OOD_feature_event(cc_msg_t* msg);
 

@@ -33,10 +33,29 @@ int sip_regmgr_get_cc_mode();
 int sip_regmgr_get_sec_level();
 /// True when precedence handling (MLPP) is switched on.
 boolean ccsip_mlpp_enabled();
+/// True when precedence calls preempt forcefully (the busy trigger is then the call limit).
+boolean ccsip_preemption_enabled();
 /// The user part of a SIP address into `out` (room for 64 characters).
 void ccsip_util_extract_user(const char* url, char* out);
 /// Frees the pair's local (flag 1) and/or remote (flag 2) SDP, and the pair when both are gone.
 void sipsdp_src_dest_free(uint16_t flags, sdp_src_dest_pair_t** pair);
+/// Creates the pair when the slot is empty and the descriptions named by the flags.
+void sipsdp_src_dest_create(uint16_t flags, sdp_src_dest_pair_t** pair);
+/// Frees the pair and both descriptions and clears the slot.
+void sipsdp_free(sdp_src_dest_pair_t** pair);
+/// The pair's local description as new text (zpr_free it), or null with *length 0.
+char* sipsdp_write_to_buf(sdp_src_dest_pair_t* pair, uint32_t* length);
+/// True when SRTP fallback (plain RTP when no key can be agreed) is enabled for the line.
+uint32_t sip_regmgr_srtp_fallback_enabled(int line);
+/// True while the lines fail over to a standby server.
+boolean sip_regmgr_isFailedOverStarted();
+/// Registers again with the device's new media capabilities.
+int ccsip_readvertise_device_capability();
+/// A display name as the SIP layer shows it (quotes and escapes resolved).
+const char* sippmh_parse_displaystr(const char* display);
+/// The address text and port of a line's primary server (empty text, 0 when none).
+int sipTransportGetPrimServerAddress(int line, char* text);
+uint16_t sipTransportGetPrimServerPort(int line);
 
 /// Call-control modes of sip_regmgr_get_cc_mode.
 enum { CC_MODE_BRIXA = 0, CC_MODE_BOCQ = 1, CC_MODE_NONBRIXA = 2 };
