@@ -1,7 +1,6 @@
 #pragma once
 // What the application task calls of its neighbours that their own headers do not declare
-// yet: the line selection, per-call queries and media capability table of the media
-// negotiation and line manager, and the dial plan, do-not-disturb, presence and remote call
+// yet: the dial plan, do-not-disturb, presence and remote call
 // control of the stack applications. ccapp_standins.cpp holds weak stand-ins that do the
 // least (every line available, no capability change, dialling at once sends DIALSTRING with
 // the digits); the owning modules replace them by defining the same functions.
@@ -9,22 +8,10 @@
 #include <cstdint>
 
 #include "sipstack/common/zpr_types.h"
-
-// ---- line manager: line selection and per-call queries ----
-/// 1 unless line 1 has reached its limit, else the next available line (0: none).
-int lsm_get_available_line(boolean busy_trigger);
-/// Whether the program must play DTMF itself for the call of that UI id.
-boolean lsm_isAppDTMFNeeded(uint16_t ui_id);
-
-// ---- media capability table ----
-void cc_media_set_presentation_preference(boolean supported, int direction);
-boolean cc_media_getVideoAutoTxPref();
-void cc_media_setVideoAutoTxPref(boolean automatic);
-boolean cc_media_isTxCapEnabled();
-boolean cc_media_isVideoCapEnabled();
-void cc_media_update_native_video_txcap(boolean enabled);
-void cc_media_set_vurl_h264_cap(int count, const void* capability);
-void cc_media_enable_vurl(boolean on, uint32_t address, uint16_t port);
+// The line selection, per-call queries and media capability table are the line manager's and
+// the media negotiation's own.
+#include "sipstack/gsm/cc_media.h"
+#include "sipstack/gsm/lsm.h"
 
 // ---- dial plan ----
 void dp_int_init_dialing_data(uint16_t line, uint16_t call_id);

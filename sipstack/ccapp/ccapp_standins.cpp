@@ -1,5 +1,4 @@
-// Weak stand-ins for the neighbours of ccapp_neighbours.h until they are built: every line is
-// available (line 1 first), the media capability table keeps its switches, dialling at once
+// Weak stand-ins for the neighbours of ccapp_neighbours.h until they are built: dialling at once
 // sends DIALSTRING with the digits (as the dial plan does), a key goes to the call as
 // DIGIT_BEGIN, and the stack applications answer that they did nothing. The owning modules
 // replace these by defining the same functions.
@@ -20,33 +19,12 @@
 
 namespace {
 
-std::atomic<bool> video_auto_tx{true};
-std::atomic<bool> tx_cap{true};
 std::mutex dial_lock;
 std::string redial_digits;
 uint16_t redial_line = 0;
 std::string dial_plan_version;
 
 }  // namespace
-
-// ---- line manager ----
-ZPR_WEAK int lsm_get_available_line(boolean busy_trigger) {
-  for (int line = 1; line <= 8; ++line) {
-    if (lsm_is_line_available(line, busy_trigger)) return line;
-  }
-  return 0;
-}
-ZPR_WEAK boolean lsm_isAppDTMFNeeded(uint16_t) { return TRUE; }
-
-// ---- media capability table ----
-ZPR_WEAK void cc_media_set_presentation_preference(boolean, int) {}
-ZPR_WEAK boolean cc_media_getVideoAutoTxPref() { return video_auto_tx.load(); }
-ZPR_WEAK void cc_media_setVideoAutoTxPref(boolean automatic) { video_auto_tx = automatic; }
-ZPR_WEAK boolean cc_media_isTxCapEnabled() { return tx_cap.load(); }
-ZPR_WEAK boolean cc_media_isVideoCapEnabled() { return FALSE; }
-ZPR_WEAK void cc_media_update_native_video_txcap(boolean enabled) { tx_cap = enabled; }
-ZPR_WEAK void cc_media_set_vurl_h264_cap(int, const void*) {}
-ZPR_WEAK void cc_media_enable_vurl(boolean, uint32_t, uint16_t) {}
 
 // ---- dial plan ----
 ZPR_WEAK void dp_int_init_dialing_data(uint16_t, uint16_t) {}

@@ -31,8 +31,10 @@ constexpr int kKeyFrameRequest = 1;
 
 void capUpdate() {
   int count = 0;
-  uint8_t capability[64] = {};
+  cc_vurl_h264_cap_t capability[2] = {};
   vurlGetVideoCapability(&count, capability);
+  if (count < 0) count = 0;
+  if (count > 2) count = 2;
   cc_media_set_vurl_h264_cap(count, capability);
 }
 
@@ -59,7 +61,7 @@ void linkUp(uint32_t peer_ipv4) {
 
 void linkDown() {
   vurlLinkState = false;
-  cc_media_enable_vurl(FALSE, 0, 0);
+  cc_media_enable_vurl(FALSE, nullptr, 0);
 }
 
 void miscCmd(int, int, uint32_t call_reference, int command) {
@@ -80,12 +82,17 @@ void miscCmd(int, int, uint32_t call_reference, int command) {
 }
 
 void flowCntrlCmd() {}
-void udpPortRange(int port) { cc_media_enable_vurl(TRUE, pcIP.load(), static_cast<uint16_t>(port)); }
+void udpPortRange(int port) {
+  zpr_ip_addr_t address = {};
+  address.type = ZPR_IP_ADDR_IPV4;
+  address.u.ip4 = pcIP.load();
+  cc_media_enable_vurl(TRUE, &address, static_cast<uint16_t>(port));
+}
 
 void version(int link_version) {
   if (link_version > 1) return;
   if (g_CCAppDebug) buginf("MED : %s : Disabling Vurl as version should be >= 2\n", "vurlVersionCallback");
-  cc_media_enable_vurl(FALSE, 0, 0);
+  cc_media_enable_vurl(FALSE, nullptr, 0);
 }
 
 }  // namespace
