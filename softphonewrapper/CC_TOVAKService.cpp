@@ -30,8 +30,6 @@ std::atomic<CC_TOVAKService*> CC_TOVAKService::_self{nullptr};
 
 namespace {
 
-constexpr int kStartWaitMs = 20000;
-constexpr int kStopWaitMs = 4000;
 // What the stack is told for presentation sharing, and that its configuration check reads the
 // text itself rather than a file name.
 constexpr int kPresentationPreference = 3;
@@ -200,7 +198,7 @@ int CC_TOVAKService::start() {
 }
 
 int CC_TOVAKService::waitUntilTOVAKFullyStarted() {
-  if (startLatch.await(kStartWaitMs)) {
+  if (startLatch.await(waits_.start)) {
     SP_LOG(svcLog(), NUVLogLevel_Debug, "TOVAK Service has entered CC_STATE_INS State.");
     return startResult.load();
   }
@@ -216,7 +214,7 @@ void CC_TOVAKService::stop() {
   CC_ObserverUtil util("CC_TOVAKService::stop()");
   addCC_Observer(&util);
   if (CCAPI_Service_stop() != 0) SP_LOG(svcLog(), NUVLogLevel_Error, "Call to CCAPI_Service_stop() failed.");
-  if (activeDevice) util.waitForDeviceServiceState(kStopWaitMs, CC_STATE_OOS, activeDevice);
+  if (activeDevice) util.waitForDeviceServiceState(waits_.stop, CC_STATE_OOS, activeDevice);
   removeCC_Observer(&util);
   bStarted = false;
   bRegisteredElsewhere = false;

@@ -131,7 +131,14 @@ class CC_TOVAKService : public nuv::ecc::CC_TOVAKService,
   MediaConfiguration& getMediaConfiguration() override { return *this; }
 
   // ---- life-cycle details ----
-  /// Waits up to 20 s for the registration outcome; a StartResult.
+  /// How long start and stop wait for the stack (ms); tests shorten them.
+  struct Waits {
+    int start = 20000;    // for the registration outcome
+    int stop = 4000;      // for the device to go out of service
+    int endCall = 2000;   // for each call ended at stop
+  };
+  void setWaits(const Waits& waits) { waits_ = waits; }
+  /// Waits for the registration outcome; a StartResult.
   int waitUntilTOVAKFullyStarted();
   bool isBocq() override { return bBocq.load(); }
   void setBocq(bool value);
@@ -282,6 +289,8 @@ class CC_TOVAKService : public nuv::ecc::CC_TOVAKService,
   Units<int, -1> askClientBandwidth(const std::shared_ptr<CC_Call>& call, bool transmit);
 
   static std::atomic<CC_TOVAKService*> _self;
+
+  Waits waits_;
 
   // Configuration exchange.
   std::atomic<int> pendingConfigDeviceHandle{0};

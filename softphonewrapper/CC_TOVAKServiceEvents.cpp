@@ -28,7 +28,6 @@ using Status = ConnectionStatusEnum::ConnectionStatus;
 
 // The phone record's model number of this client.
 constexpr int kSoftphoneModel = 503;
-constexpr unsigned kEndCallWaitMs = 2000;
 
 constexpr LineEvent kLineEvents[] = {
     CC_LineEventEnum::evConfigChanged,          // CCAPI_LINE_EV_CONFIG_CHANGED
@@ -452,7 +451,7 @@ void CC_TOVAKService::endAllCallsWithEndCallCaps(const std::shared_ptr<CC_Device
     if (info->hasCapability(CC_CallCapabilityEnum::canEndCall)) {
       SP_LOG(svcLog(), NUVLogLevel_Debug, "ending call with canEndCall caps : " << parties);
       call->endCall();
-      util->waitForCallState(kEndCallWaitMs, CC_CallStateEnum::OnHook, call);
+      util->waitForCallState(static_cast<unsigned>(waits_.endCall), CC_CallStateEnum::OnHook, call);
     } else {
       SP_LOG(svcLog(), NUVLogLevel_Warning, "Expect Connected call to have canEndCall caps : " << parties);
     }
