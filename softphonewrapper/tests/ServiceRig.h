@@ -29,6 +29,7 @@
 #include "softphonewrapper/CC_TOVAKCallInfo.h"
 #include "softphonewrapper/CC_TOVAKLine.h"
 #include "softphonewrapper/CC_TOVAKService.h"
+#include "sipstack/ccapp/ccapi_host.h"
 #include "softphonewrapper/ccapi_listeners.h"
 #include "softphonewrapper/tests/fakes/FakeStack.h"
 
