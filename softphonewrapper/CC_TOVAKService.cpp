@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 
+#include "callcontrol/src/callcontrol/CC_DeviceInfo.h"
 #include "callcontrol/src/callcontrol/CC_ObserverUtil.h"
 #include "callcontrol/src/callcontrol/enums/ccapi_names.h"
 #include "config/DialRules.h"
@@ -214,7 +215,13 @@ void CC_TOVAKService::stop() {
   CC_ObserverUtil util("CC_TOVAKService::stop()");
   addCC_Observer(&util);
   if (CCAPI_Service_stop() != 0) SP_LOG(svcLog(), NUVLogLevel_Error, "Call to CCAPI_Service_stop() failed.");
-  if (activeDevice) util.waitForDeviceServiceState(waits_.stop, CC_STATE_OOS, activeDevice);
+  if (activeDevice) {
+    // The wait hears only reports made after it began: a device already out of service has
+    // nothing more to report.
+    std::shared_ptr<CC_DeviceInfo> now = activeDevice->getDeviceInfo();
+    if (!now || now->getServiceState() != CC_STATE_OOS)
+      util.waitForDeviceServiceState(static_cast<unsigned>(waits_.stop), CC_STATE_OOS, activeDevice);
+  }
   removeCC_Observer(&util);
   bStarted = false;
   bRegisteredElsewhere = false;

@@ -56,7 +56,7 @@ TEST_F(ServiceLifecycle, StartFailuresAnswerOneWithTheirStatuses) {
   for (const FailedStart& c : cases) {
     SCOPED_TRACE(c.name);
     stack().reset();
-    stack().onServiceStop = [] { FakeStack::get().postServiceState(CC_STATE_OOS, CC_CAUSE_SHUTDOWN); };
+    stack().onServiceStop = stopDevice;
     recorder.clear();
     makeService(c.config);
     service->setDeviceName(c.deviceName);

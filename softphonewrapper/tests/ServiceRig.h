@@ -173,8 +173,7 @@ class ServiceTest : public ::testing::Test {
     line.name = "4001";
     line.capabilities = {CCAPI_CALL_CAP_NEWCALL};
     stack().setLine(line);
-    // Asked to stop, the stack takes the device out of service.
-    stack().onServiceStop = [] { FakeStack::get().postServiceState(CC_STATE_OOS, CC_CAUSE_SHUTDOWN); };
+    stack().onServiceStop = stopDevice;
   }
 
   void TearDown() override {
@@ -218,7 +217,17 @@ class ServiceTest : public ::testing::Test {
       fake.postLineEvent(CCAPI_LINE_EV_REG_STATE, 1);
       fake.postServiceState(CC_STATE_INS, CC_CAUSE_NONE);
     };
-    stack().onServiceStop = [] { FakeStack::get().postServiceState(CC_STATE_OOS, CC_CAUSE_SHUTDOWN); };
+    stack().onServiceStop = stopDevice;
+  }
+
+  /// Asked to stop, the stack takes the device out of service and reports it.
+  static void stopDevice() {
+    FakeStack& fake = FakeStack::get();
+    fakestack::DeviceRecord device = fake.device();
+    device.state = CC_STATE_OOS;
+    device.cause = CC_CAUSE_SHUTDOWN;
+    fake.setDevice(device);
+    fake.postServiceState(CC_STATE_OOS, CC_CAUSE_SHUTDOWN);
   }
 
   /// makeService, then a start that comes into service.
