@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "callcontrol/src/callcontrol/CC_CallInfo.h"
+#include "callcontrol/src/callcontrol/CC_CallServerInfo.h"
 #include "callcontrol/src/callcontrol/CC_Device.h"
 #include "callcontrol/src/callcontrol/CC_DeviceInfo.h"
 #include "callcontrol/src/callcontrol/CC_FeatureInfo.h"
@@ -203,8 +205,10 @@ class ServiceTest : public ::testing::Test {
   /// and once answered it comes into service and registers line 1.
   void scriptRegistration(bool inService = true) {
     stack().onServiceStart = [] { FakeStack::get().post([] { configFetchReq(0); }); };
-    stack().onConfigResponse = [inService](int, const std::string&) {
-      if (!inService) return;
+    // Only the first answer brings the device into service; later ones change nothing.
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    stack().onConfigResponse = [inService, first](int, const std::string&) {
+      if (!inService || !first->exchange(false)) return;
       FakeStack& fake = FakeStack::get();
       fakestack::LineRecord line;
       line.id = 1;
