@@ -10,7 +10,7 @@
 #include "callcontrol/src/callcontrol/CallControlServiceFactory.h"
 #include "deskphonewrapper/DPService.h"
 #include "deskphonewrapper/tests/DeskPhoneCallRig.h"
-#include "host/services/StandInServiceFactory.h"
+#include "host/services/ServiceFactory.h"
 
 using namespace nuv::ecc;
 
@@ -41,11 +41,11 @@ class PhoneEvents : public Phone_Observer {
 
 // The program's factory, with the login's waits for devices, opens, the line's service and the
 // remote destination shortened, so failures that end by a time-out end quickly.
-class ShortWaitServiceFactory : public StandInServiceFactory {
+class ShortWaitServiceFactory : public ServiceFactory {
  public:
   std::shared_ptr<CC_DPService> createDPService(MediaProvider* provider, cc_sdp_direction_t preference,
                                                 VideoPolicyEnum::VideoPolicy policy) override {
-    auto service = StandInServiceFactory::createDPService(provider, preference, policy);
+    auto service = ServiceFactory::createDPService(provider, preference, policy);
     if (auto dp = std::dynamic_pointer_cast<deskphone::CC_DPService>(service)) {
       DeskPhoneConnectionContext::Timeouts t;
       t.devicesMs = t.openDeviceMs = t.openLineMs = t.activateRdMs = t.lineInServiceMs = 2000;

@@ -1,7 +1,7 @@
-// The program's stand-ins until the services and the media providers are built: connecting
-// ends with a failure that says which service is missing, and the manager runs without media.
+// The program's service factory hands out the real services; the media providers are still
+// stand-ins, so the manager runs without media.
 
-#include "host/services/StandInServiceFactory.h"
+#include "host/services/ServiceFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "callcontrol/tests/fakes/ScriptedHttpHelper.h"
 #include "callcontrol/tests/manager/ManagerTestSupport.h"
 #include "media/src/media/contract/DefaultMediaProvider.h"
+#include "softphonewrapper/CC_TOVAKService.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class StandInsTest : public testing::Test {
   void SetUp() override {
     script = std::make_shared<HttpScript>();
     fakes::ScriptedHttpHelper::install(script);
-    CallControlServiceFactory::install(std::make_shared<StandInServiceFactory>());
+    CallControlServiceFactory::install(std::make_shared<ServiceFactory>());
     manager = CallControlManager::create(nullptr);
     ASSERT_TRUE(manager);
     manager->setLocalIpAddressAndGateway("10.1.2.3", "10.1.2.1");
@@ -46,14 +47,14 @@ TEST_F(StandInsTest, ThereIsNoMediaProviderYet) {
   EXPECT_EQ(nullptr, DefaultMediaProvider::create(nullptr));
 }
 
-TEST_F(StandInsTest, SoftphoneConnectSaysTheServiceIsNotBuiltYet) {
-  manager->setTFTPServers("tftp-a");
-  script->reply(managertest::configUrl("tftp-a", "QNTX"), HttpScript::ok(managertest::softphoneConfig()));
-  EXPECT_EQ(ConnectionFailureCodeEnum::eUnknownFailure,
-            manager->connect(CallControlModeEnum::eSoftPhone, "QNTX", "", false, nullptr));
-  EXPECT_TRUE(log.contains("start() failed - the softphone service is not built yet", NUVLogLevel_Error));
-  EXPECT_EQ(CallControlModeEnum::eNoMode, manager->getCallControlMode());
-  EXPECT_EQ(ConnectionStatusEnum::eIdle, manager->getConnectionStatus());
+TEST_F(StandInsTest, SoftphoneConnectsGetTheSoftphoneService) {
+  ServiceFactory factory;
+  std::shared_ptr<CC_TOVAKService> service = factory.createTOVAKService(
+      nullptr, nullptr, CC_SDP_DIRECTION_SENDRECV, VideoPolicyEnum::usePhoneConfigSetting, false, "", "", "");
+  ASSERT_TRUE(std::dynamic_pointer_cast<softphone::CC_TOVAKService>(service));
+  EXPECT_EQ(softphone::CC_TOVAKService::self(), service.get());
+  EXPECT_FALSE(service->isStarted());
+  EXPECT_EQ(ConnectionStatusEnum::eIdle, service->getConnectionStatus());
 }
 
 TEST_F(StandInsTest, DeskphoneConnectWithoutAReachableServerCannotConnect) {
