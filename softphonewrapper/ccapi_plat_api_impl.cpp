@@ -31,9 +31,11 @@ std::mutex sisMutex;
 uint32_t sisVersion[3] = {1, 0, 0};
 char sisName[64] = "";
 
-// One model text per device type: the soft client, two virtual-desktop clients, the tablet and
-// two phone clients. The stack puts it in its user agent and alarms.
-const char* const kModels[] = {"NUVSoft", "VenkA", "VenkB", "Slate", "HandsetA", "HandsetB"};
+// One model text per device type: this soft client, two virtual-desktop clients, the tablet and
+// two phone clients. The stack puts it in its user agent and alarms, and knows soft clients by
+// these names (sip_task.cpp).
+const char* const kModels[] = {"Soft client model 1", "Soft client model 2", "Soft client model 2",
+                               "Soft client model 2", "Soft client model 2", "Soft client model 2"};
 
 struct Phrase {
   int index;

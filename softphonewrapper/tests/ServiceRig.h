@@ -33,6 +33,7 @@
 #include "softphonewrapper/CC_TOVAKService.h"
 #include "sipstack/ccapp/ccapi_host.h"
 #include "softphonewrapper/ccapi_listeners.h"
+#include "softphonewrapper/tests/Recorder.h"
 #include "softphonewrapper/tests/fakes/FakeStack.h"
 
 namespace sptest {
@@ -64,104 +65,6 @@ inline std::string deviceConfig(int startPort = 20000, int stopPort = 20999, int
          "<trellAuthMode>0</trellAuthMode><certHash></certHash><encrConfig>false</encrConfig>"
          "<loadInformation>SoftClient-1.0.0</loadInformation></device>";
 }
-
-struct CallEvent {
-  CC_CallEventEnum::CC_CallEvent event;
-  std::shared_ptr<CC_Call> call;
-  std::shared_ptr<CC_CallInfo> info;
-  CC_CallStateEnum::CC_CallState state;
-};
-
-/// Records what the service tells its observers, in order.
-class Recorder : public CC_Observer,
-                 public ConnectionStatusObserver,
-                 public Phone_Observer,
-                 public Media_Observer {
- public:
-  void onDeviceEvent(CC_DeviceEventEnum::CC_DeviceEvent event, std::shared_ptr<CC_Device>,
-                     std::shared_ptr<CC_DeviceInfo> info) override {
-    add(deviceEvents_, std::make_pair(event, info));
-  }
-  void onFeatureEvent(CC_DeviceEventEnum::CC_DeviceEvent event, std::shared_ptr<CC_Device>,
-                      std::shared_ptr<CC_FeatureInfo> info) override {
-    add(featureEvents_, std::make_pair(event, info));
-  }
-  void onLineEvent(CC_LineEventEnum::CC_LineEvent event, std::shared_ptr<CC_Line>,
-                   std::shared_ptr<CC_LineInfo> info) override {
-    add(lineEvents_, std::make_pair(event, info));
-  }
-  void onCallEvent(CC_CallEventEnum::CC_CallEvent event, std::shared_ptr<CC_Call> call,
-                   std::shared_ptr<CC_CallInfo> info) override {
-    add(callEvents_, CallEvent{event, call, info, info ? info->getCallState() : CC_CallStateEnum::Initial});
-  }
-  void onConnectionStatusChange(ConnectionStatusEnum::ConnectionStatus status) override { add(statuses_, status); }
-  void onPhoneEvent(PhoneEventType::PhoneEvent event, std::shared_ptr<PhoneInfo> info) override {
-    add(phoneEvents_, std::make_pair(event, info));
-  }
-  void onRingStart(bool once) override { add(ringer_, std::string(once ? "start once" : "start")); }
-  void onRingStop() override { add(ringer_, std::string("stop")); }
-
-  std::vector<CallEvent> callEvents() { return copy(callEvents_); }
-  std::vector<std::pair<CC_LineEventEnum::CC_LineEvent, std::shared_ptr<CC_LineInfo>>> lineEvents() {
-    return copy(lineEvents_);
-  }
-  std::vector<std::pair<CC_DeviceEventEnum::CC_DeviceEvent, std::shared_ptr<CC_DeviceInfo>>> deviceEvents() {
-    return copy(deviceEvents_);
-  }
-  std::vector<std::pair<CC_DeviceEventEnum::CC_DeviceEvent, std::shared_ptr<CC_FeatureInfo>>> featureEvents() {
-    return copy(featureEvents_);
-  }
-  std::vector<ConnectionStatusEnum::ConnectionStatus> statuses() { return copy(statuses_); }
-  std::vector<std::pair<PhoneEventType::PhoneEvent, std::shared_ptr<PhoneInfo>>> phoneEvents() {
-    return copy(phoneEvents_);
-  }
-  std::vector<std::string> ringer() { return copy(ringer_); }
-
-  /// The call events' names for one call, in order ("evCreated", ...).
-  std::vector<std::string> callEventNames(const std::shared_ptr<CC_Call>& call = nullptr) {
-    std::vector<std::string> names;
-    for (const CallEvent& event : callEvents()) {
-      if (!call || event.call == call) names.push_back(CC_CallEventEnum::toString(event.event));
-    }
-    return names;
-  }
-  std::vector<std::string> lineEventNames() {
-    std::vector<std::string> names;
-    for (const auto& event : lineEvents()) names.push_back(CC_LineEventEnum::toString(event.first));
-    return names;
-  }
-  void clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    callEvents_.clear();
-    lineEvents_.clear();
-    deviceEvents_.clear();
-    featureEvents_.clear();
-    statuses_.clear();
-    phoneEvents_.clear();
-    ringer_.clear();
-  }
-
- private:
-  template <class T>
-  void add(std::vector<T>& list, T value) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    list.push_back(std::move(value));
-  }
-  template <class T>
-  std::vector<T> copy(const std::vector<T>& list) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return list;
-  }
-
-  std::mutex mutex_;
-  std::vector<CallEvent> callEvents_;
-  std::vector<std::pair<CC_LineEventEnum::CC_LineEvent, std::shared_ptr<CC_LineInfo>>> lineEvents_;
-  std::vector<std::pair<CC_DeviceEventEnum::CC_DeviceEvent, std::shared_ptr<CC_DeviceInfo>>> deviceEvents_;
-  std::vector<std::pair<CC_DeviceEventEnum::CC_DeviceEvent, std::shared_ptr<CC_FeatureInfo>>> featureEvents_;
-  std::vector<ConnectionStatusEnum::ConnectionStatus> statuses_;
-  std::vector<std::pair<PhoneEventType::PhoneEvent, std::shared_ptr<PhoneInfo>>> phoneEvents_;
-  std::vector<std::string> ringer_;
-};
 
 /// The scripted stack, reset, with one registered-to-be directory-number line 1 ("4001").
 class ServiceTest : public ::testing::Test {
