@@ -19,9 +19,6 @@
 
 namespace {
 
-// Set on the service's thread, read on the SIP thread: a single pointer, kept atomic.
-std::atomic<nuv::idm::CapiLoadHelper*> loadHelper{nullptr};
-
 std::mutex macMutex;
 unsigned char g_mac_address[6] = {0, 0, 0, 0, 0, 0};
 
@@ -121,10 +118,6 @@ void called(const char* function) { TOVAK_LOG(NUVLogLevel_Debug, "%s() called.",
 
 }  // namespace
 
-void setCapiLoadHelper(nuv::idm::CapiLoadHelper* helper) { loadHelper.store(helper); }
-
-nuv::idm::CapiLoadHelper* getCapiLoadHelper() { return loadHelper.load(); }
-
 void setPlatformMacAddress(const unsigned char mac[6]) {
   std::lock_guard<std::mutex> lock(macMutex);
   std::memcpy(g_mac_address, mac, sizeof(g_mac_address));
@@ -132,11 +125,6 @@ void setPlatformMacAddress(const unsigned char mac[6]) {
 
 const char* platformModelOf(int deviceType) {
   return deviceType >= 1 && deviceType <= 5 ? kModels[deviceType] : kModels[0];
-}
-
-NUVLoggerHandle tovakPlatLog() {
-  static NUVLoggerHandle logger = NUVLogger_getLogger("nuv.ecc.tovak");
-  return logger;
 }
 
 // ---- functions with logic ----

@@ -10,7 +10,6 @@
 
 #include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/ccapp/ccapp_features.h"
-#include "sipstack/ccapp/ccapp_neighbours.h"
 #include "sipstack/ccapp/ccapp_provider.h"
 #include "sipstack/ccapp/ccapp_service.h"
 #include "sipstack/ccapp/ccapp_session.h"
@@ -25,7 +24,13 @@ namespace {
 constexpr const char kModule[] = "SIP_CC_SES";
 constexpr uint32_t kNoPreference = CC_SDP_DIRECTION_NO_PREFERENCE;
 
-std::atomic<int32_t> conf_flag{0};
+// The conference flag (low word) and the call whose conference set it (high word), changed
+// together: the task clears the flag when that call ends while host threads set and test it.
+std::atomic<uint64_t> conf_state{0};
+
+constexpr uint64_t conf_word(int flag, cc_call_handle_t handle) {
+  return (static_cast<uint64_t>(handle) << 32) | static_cast<uint32_t>(flag);
+}
 
 bool carries_text(uint32_t feature) {
   switch (feature) {
@@ -365,6 +370,15 @@ uint32_t ccapp_dialed_type_of(const char* text) {
   return CC_DIALED_TYPE_DN;
 }
 
-int ccapp_conference_flag() { return conf_flag.load(); }
+int ccapp_conference_flag() { return static_cast<int32_t>(conf_state.load() & 0xffffffffu); }
 
-int ccapp_conference_flag_exchange(int value) { return conf_flag.exchange(value); }
+int ccapp_conference_flag_exchange(int value) {
+  return static_cast<int32_t>(conf_state.exchange(conf_word(value, 0)) & 0xffffffffu);
+}
+
+void ccapp_conference_started(cc_call_handle_t handle) { conf_state.store(conf_word(1, handle)); }
+
+void ccapp_conference_call_ended(cc_call_handle_t handle) {
+  uint64_t expected = conf_word(1, handle);
+  conf_state.compare_exchange_strong(expected, 0);
+}

@@ -81,3 +81,8 @@ uint32_t ccapp_dialed_type_of(const char* text);
 int ccapp_conference_flag();
 /// Sets the conference flag and returns its previous value.
 int ccapp_conference_flag_exchange(int value);
+/// Sets the flag for a conference started on the call.
+void ccapp_conference_started(cc_call_handle_t handle);
+/// The call ended: a conference it started can no longer complete, so its flag clears (a
+/// later conference of another call would otherwise lose its target).
+void ccapp_conference_call_ended(cc_call_handle_t handle);

@@ -120,7 +120,7 @@ int CCAPI_Call_cancelTransferOrConferenceFeature(cc_call_handle_t handle) {
 }
 
 int CCAPI_Call_conferenceStart(cc_call_handle_t handle, cc_sdp_direction_t vp) {
-  ccapp_conference_flag_exchange(1);
+  ccapp_conference_started(handle);
   return CC_CallFeature_conference(handle, TRUE, 0, vp);
 }
 

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "sipstack/ccapp/ccapp_getter.h"
-#include "sipstack/ccapp/ccapp_neighbours.h"
+#include "sipstack/gsm/lsm.h"
 #include "sipstack/ccapp/ccapp_session.h"
 #include "sipstack/common/zpr_debug.h"
 

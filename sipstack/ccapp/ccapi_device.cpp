@@ -10,7 +10,7 @@
 #include "sipstack/ccapp/ccapi_host.h"
 #include "sipstack/ccapp/ccapp_alarm.h"
 #include "sipstack/ccapp/ccapp_api.h"
-#include "sipstack/ccapp/ccapp_neighbours.h"
+#include "sipstack/gsm/cc_media.h"
 #include "sipstack/ccapp/ccapp_provider.h"
 #include "sipstack/ccapp/ccapp_service.h"
 #include "sipstack/ccapp/ccapp_session.h"
@@ -18,6 +18,7 @@
 #include "sipstack/ccapp/ccapp_tables.h"
 #include "sipstack/common/plat_api.h"
 #include "sipstack/common/zpr_debug.h"
+#include "sipstack/common/zpr_ipaddr.h"
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/gsm/lsm.h"
@@ -38,8 +39,10 @@ char g_media_int_name[16] = "";
 bool no_address(const char* address) { return !address[0] || strcmp(address, "0.0.0.0") == 0; }
 
 std::string configured_signaling_ip() {
+  // The configured device address is kept in network order.
   zpr_ip_addr_t address = {};
   config_get_value(CFGID_myIpAddr, &address, sizeof(address));
+  util_ntohl(&address, &address);
   char text[48] = "";
   ipaddr2dotted(text, &address);
   return text;

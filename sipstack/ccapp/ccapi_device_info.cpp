@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "sipstack/ccapp/ccapp_getter.h"
-#include "sipstack/ccapp/ccapp_neighbours.h"
+#include "sipstack/gsm/cc_media.h"
 #include "sipstack/ccapp/ccapp_session.h"
 #include "sipstack/ccapp/ccapp_tables.h"
 #include "sipstack/common/zpr_debug.h"

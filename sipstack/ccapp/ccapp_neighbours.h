@@ -1,17 +1,14 @@
 #pragma once
-// What the application task calls of its neighbours that their own headers do not declare
-// yet: the dial plan, do-not-disturb, presence and remote call
-// control of the stack applications. ccapp_standins.cpp holds weak stand-ins that do the
-// least (every line available, no capability change, dialling at once sends DIALSTRING with
-// the digits); the owning modules replace them by defining the same functions.
+// What the application task calls of the stack applications that their own headers do not
+// declare yet: the dial plan, do-not-disturb, presence and remote call control.
+// ccapp_standins.cpp holds weak stand-ins that do the least (dialling at once sends
+// DIALSTRING with the digits); the owning modules replace them by defining the same
+// functions. The line manager and the media capability table are sipstack/gsm/lsm.h and
+// sipstack/gsm/cc_media.h.
 
 #include <cstdint>
 
 #include "sipstack/common/zpr_types.h"
-// The line selection, per-call queries and media capability table are the line manager's and
-// the media negotiation's own.
-#include "sipstack/gsm/cc_media.h"
-#include "sipstack/gsm/lsm.h"
 
 // ---- dial plan ----
 void dp_int_init_dialing_data(uint16_t line, uint16_t call_id);

@@ -10,6 +10,7 @@
 #include "sipstack/ccapp/ccapp_failover.h"
 #include "sipstack/ccapp/ccapp_features.h"
 #include "sipstack/ccapp/ccapp_neighbours.h"
+#include "sipstack/gsm/cc_media.h"
 #include "sipstack/ccapp/ccapp_registration.h"
 #include "sipstack/ccapp/ccapp_session.h"
 #include "sipstack/ccapp/ccapp_tables.h"

@@ -4,9 +4,9 @@
 // device tables, registration, failover, features), and the service commands and
 // session-management requests are carried out here.
 //
-// Threading: gCCApp is written on "CCAPP Task"; its words are atomic because the API (13.108,
-// 13.109) and the media capability table read the provider state and server mode from other
-// threads.
+// Threading: gCCApp is written on "CCAPP Task"; its words are atomic because the service,
+// device and call API and the media capability table read the provider state and server mode
+// from other threads.
 
 #include <atomic>
 #include <cstdint>

@@ -309,6 +309,12 @@ void ccapp_registration_reset() {
   isStartRequestPending = false;
 }
 
+void ccapp_registration_restore(int state, boolean started, boolean start_pending) {
+  mgmtState = state;
+  isServiceStopped = started;
+  isStartRequestPending = start_pending;
+}
+
 void registration_processEvent(int event) {
   static const char fname[] = "registration_processEvent";
   int state = mgmtState.load();
@@ -353,6 +359,7 @@ void action(int cmd) {
     char configured_media[48] = "";
     zpr_ip_addr_t address = {};
     config_get_value(CFGID_myIpAddr, &address, sizeof(address));
+    util_ntohl(&address, &address);
     ipaddr2dotted(configured_signaling, &address);
     config_get_string(CFGID_mediaIpAddr, configured_media, sizeof(configured_media));
     buginf("TOVAK-%s: %s: cmd: %s cfg: signaling_ip=%s media_ip=%s pending: signaling_ip=%s media_ip=%s \n", kModule,

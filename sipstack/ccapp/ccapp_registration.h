@@ -36,5 +36,7 @@ boolean is_phone_registering();
 int ccapp_registration_state();
 /// The machine back to its first state (IDLE, not started), as before any create.
 void ccapp_registration_reset();
+/// Puts the machine in a state with its two flags (a test starts from any state this way).
+void ccapp_registration_restore(int state, boolean started, boolean start_pending);
 const char* mgmt_state_to_str(int state);
 const char* mgmt_event_to_str(int event);

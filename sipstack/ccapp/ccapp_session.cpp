@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "sipstack/ccapp/call_logger.h"
+#include "sipstack/ccapp/cc_call_feature.h"
 #include "sipstack/ccapp/ccapi_device_info.h"
 #include "sipstack/ccapp/capability_set.h"
 #include "sipstack/ccapp/ccapp_events.h"
 #include "sipstack/ccapp/ccapp_failover.h"
 #include "sipstack/ccapp/ccapp_features.h"
 #include "sipstack/ccapp/ccapp_localize.h"
-#include "sipstack/ccapp/ccapp_neighbours.h"
+#include "sipstack/gsm/cc_media.h"
 #include "sipstack/ccapp/ccapp_provider.h"
 #include "sipstack/ccapp/ccapp_service.h"
 #include "sipstack/ccapp/ccapp_vurl.h"
@@ -365,6 +366,7 @@ void ccapp_delete_session(uint32_t session_id) {
     cleanSessionData(record);
     zpr_free(record);
   }
+  ccapp_conference_call_ended(CCAPP_HANDLE_OF(session_id));
   if ((gCCApp.inPreservation.load() || gCCApp.fofbKind.load() == FOFB_FALLBACK) && now_empty) {
     gCCApp.inPreservation = false;
     proceedWithFOFB();
@@ -392,7 +394,10 @@ void ccapp_clear_session_table() {
 }
 
 uint16_t ccapp_callid_of_session(uint32_t session_id) {
-  return lsm_get_callid_from_ui_id(GET_CALL_ID(CCAPP_HANDLE_OF(session_id)));
+  uint16_t ui_id = GET_CALL_ID(CCAPP_HANDLE_OF(session_id));
+  // A call the line manager no longer knows keeps the id the UI knew it by.
+  uint16_t call_id = lsm_get_callid_from_ui_id(ui_id);
+  return call_id ? call_id : ui_id;
 }
 
 void ccappUpdateSessionData(ccapp_session_update_t* msg) {
@@ -724,8 +729,10 @@ boolean is_call_in_conference(const conf_party_t* party, int attribute, uint32_t
   return FALSE;
 }
 
+// The link reports and asks from its own thread: the table is walked under its lock.
 void ccVurlCallInfoUpdate(uint32_t session_id) {
   if (!vurlIsLinkUp()) return;
+  std::lock_guard<std::mutex> guard(ccapp_session_lock());
   ccapp_session_record_t* record = findhash(session_id);
   if (!record || record->callref == 0) return;
   vurl_call_info(record);
@@ -733,6 +740,7 @@ void ccVurlCallInfoUpdate(uint32_t session_id) {
 
 void ccVurlAllCallInfoUpdate() {
   if (!vurlIsLinkUp()) return;
+  std::lock_guard<std::mutex> guard(ccapp_session_lock());
   hashItr_t iterator;
   hashItrInit(&iterator);
   while (ccapp_session_record_t* record = hashItrNext(&iterator)) {
@@ -742,6 +750,7 @@ void ccVurlAllCallInfoUpdate() {
 
 void ccVurlCallStateUpdate(uint32_t session_id) {
   if (!vurlIsLinkUp()) return;
+  std::lock_guard<std::mutex> guard(ccapp_session_lock());
   ccapp_session_record_t* record = findhash(session_id);
   if (!record || record->callref == 0) return;
   vurl_call_state(record);
@@ -749,6 +758,7 @@ void ccVurlCallStateUpdate(uint32_t session_id) {
 
 void ccVurlAllCallStateUpdate() {
   if (!vurlIsLinkUp()) return;
+  std::lock_guard<std::mutex> guard(ccapp_session_lock());
   hashItr_t iterator;
   hashItrInit(&iterator);
   while (ccapp_session_record_t* record = hashItrNext(&iterator)) {

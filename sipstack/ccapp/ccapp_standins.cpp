@@ -1,7 +1,7 @@
-// Weak stand-ins for the neighbours of ccapp_neighbours.h until they are built: dialling at once
-// sends DIALSTRING with the digits (as the dial plan does), a key goes to the call as
-// DIGIT_BEGIN, and the stack applications answer that they did nothing. The owning modules
-// replace these by defining the same functions.
+// Weak stand-ins for the stack applications of ccapp_neighbours.h until they are built:
+// dialling at once sends DIALSTRING with the digits (as the dial plan does), a key goes to the
+// call as DIGIT_BEGIN, and the other applications answer that they did nothing. The owning
+// modules replace these by defining the same functions.
 
 #include <atomic>
 #include <cstring>

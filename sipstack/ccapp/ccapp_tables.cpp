@@ -674,7 +674,7 @@ void ccappFeatureUpdated(ccapp_feature_update_t* msg) {
     case DEVICE_FEATURE_IDLE_PROMPT: update_idle_prompt(*msg); break;
     case DEVICE_FEATURE_REDIAL_DIGITS_NOW_AVAILABLE: update_redial(*msg); break;
     default:
-      if (g_CCAppDebug) buginf("TOVAK-%s: %s: CCAPP -> GSM: Unknown event: id= %d\n", kModule, fname, msg->feature_id);
+      notice_msg("TOVAK-%s: %s: CCAPP -> GSM: Unknown event: id= %d\n", kModule, fname, msg->feature_id);
       break;
   }
 }

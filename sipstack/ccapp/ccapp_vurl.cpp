@@ -5,9 +5,10 @@
 #include <atomic>
 
 #include "sipstack/ccapp/cc_call_feature.h"
-#include "sipstack/ccapp/ccapp_neighbours.h"
 #include "sipstack/ccapp/ccapp_session.h"
 #include "sipstack/common/zpr_debug.h"
+#include "sipstack/common/zpr_ipaddr.h"
+#include "sipstack/gsm/cc_media.h"
 #include "sipstack/gsm/cc_msg.h"
 #include "sipstack/src-common/plat_functions.h"
 
@@ -31,11 +32,11 @@ constexpr int kKeyFrameRequest = 1;
 
 void capUpdate() {
   int count = 0;
-  cc_vurl_h264_cap_t capability[2] = {};
-  vurlGetVideoCapability(&count, capability);
+  cc_vurl_h264_cap_t capabilities[2] = {};
+  vurlGetVideoCapability(&count, capabilities);
   if (count < 0) count = 0;
-  if (count > 2) count = 2;
-  cc_media_set_vurl_h264_cap(count, capability);
+  if (count > 2) count = 2;  // what the media table keeps
+  cc_media_set_vurl_h264_cap(count, capabilities);
 }
 
 void capEmpty() { cc_media_set_vurl_h264_cap(0, nullptr); }

@@ -3,6 +3,7 @@
 #include "sipstack/gsm/cc_media.h"
 
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 #include "sipstack/common/zpr_debug.h"
@@ -27,6 +28,7 @@ constexpr int kDeviceEventVideoCapChanged = 14;
 // Everything below is read and written under `lock`: host threads change the table while the
 // GSM task copies it into new calls and the SIP task asks what to advertise.
 std::mutex lock;
+std::atomic<int (*)()> provider_state_source{nullptr};
 
 struct State {
   cc_media_cap_table_t table;
@@ -67,7 +69,9 @@ struct Announcement {
 // Counts the change and decides whether the calls are asked to renegotiate. Lock held.
 void announce(Announcement& out) {
   ++state.table.id;
-  if (ccapp_get_state() == kProviderInService && !sip_regmgr_isFailedOverStarted()) {
+  int (*source)() = provider_state_source.load();
+  const int provider_state = source ? source() : ccapp_get_state();
+  if (provider_state == kProviderInService && !sip_regmgr_isFailedOverStarted()) {
     out.post = true;
   } else if (GSMDebug) {
     buginf("MED : %s : Ignoring video cap update\n", "escalateDeescalate");
@@ -180,6 +184,8 @@ void cc_media_reset() {
   std::lock_guard<std::mutex> guard(lock);
   state = initial_state();
 }
+
+void cc_media_set_provider_state_source(int (*source)()) { provider_state_source.store(source); }
 
 void cc_media_get_vurl_caps(cc_vurl_caps_t* out) {
   if (!out) return;

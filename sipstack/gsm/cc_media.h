@@ -70,6 +70,9 @@ void cc_media_get_table(cc_media_cap_table_t* out);
 uint32_t cc_media_get_table_id();
 /// Puts the table and its switches back to their start values (stack start and tests).
 void cc_media_reset();
+/// Where the application task's provider state is read before a change is announced (the
+/// application layer's own by default; tests give theirs). Null restores the default.
+void cc_media_set_provider_state_source(int (*source)());
 
 /// A copy of the association link's values; the negotiation stores what it chose for a call.
 void cc_media_get_vurl_caps(cc_vurl_caps_t* out);

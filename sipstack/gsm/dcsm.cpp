@@ -8,6 +8,7 @@
 #include "sipstack/common/zpr_msgq.h"
 #include "sipstack/gsm/fim.h"
 #include "sipstack/gsm/fsmdef.h"
+#include "sipstack/gsm/fsmutil.h"
 #include "sipstack/gsm/gsm_api.h"
 
 namespace {
@@ -65,6 +66,14 @@ sm_rcs_t wait_ev_offhook_handling(cc_msg_t* msg) {
   return append(msg, fname);
 }
 
+// LINE starts a call as OFF HOOK does; a new call that has to wait re-posts it, and it must
+// wait here rather than go round the queue until the other call has settled.
+sm_rcs_t wait_ev_line_handling(cc_msg_t* msg) {
+  static const char fname[] = "dcsm_wait_ev_line_handling";
+  if (g_DEFDebug) buginf("TOVAK-%s: %s: : line\n", "DCSM", fname);
+  return append(msg, fname);
+}
+
 sm_rcs_t wait_ev_dialstring_handling(cc_msg_t* msg) {
   static const char fname[] = "dcsm_wait_ev_dialstring_handling";
   if (g_DEFDebug) buginf("TOVAK-%s: %s: : dialstring\n", "DCSM", fname);
@@ -78,7 +87,7 @@ const dcsm_handler_t dcsm_function_table[DCSM_S_MAX][CC_MSG_MAX] = {
     /* DCSM_READY */ {},
     /* DCSM_WAITING */
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, wait_ev_feature_handling, nullptr,
-     wait_ev_offhook_handling, nullptr, nullptr, nullptr, nullptr, wait_ev_dialstring_handling},
+     wait_ev_offhook_handling, nullptr, wait_ev_line_handling, nullptr, nullptr, wait_ev_dialstring_handling},
 };
 
 void set_state(int state, uint16_t call_id) {
@@ -210,10 +219,7 @@ void dcsm_process_jobs() {
 }
 
 int dcsm_show_cmd(int argc, const char* argv[]) {
-  if (argc == 2 && argv[1] && argv[1][0] == '?') {
-    debugif_printf("show dcsm\n");
-    return 0;
-  }
+  if (fsmutil_show_usage(argc, argv, "show dcsm")) return 0;
   if (!s_jobs) return 0;
   debugif_printf("\n-------------------------- DCSM Data --------------------------");
   debugif_printf("\nDCSM State = %s", dcsm_get_state_name(s_state));

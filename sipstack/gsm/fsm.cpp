@@ -304,10 +304,7 @@ void fsm_display_control_ringin_calls(boolean hide) {
 }
 
 int fsm_show_cmd(int argc, const char* argv[]) {
-  if (argc == 2 && argv[1] && argv[1][0] == '?') {
-    debugif_printf("show fsm\n");
-    return 0;
-  }
+  if (fsmutil_show_usage(argc, argv, "show fsm")) return 0;
   debugif_printf("\n----------------------------- FSM fcbs -------------------------------");
   debugif_printf("\ni    call_id  fcb         type       state      dcb         cb        ");
   debugif_printf("\n----------------------------------------------------------------------\n");

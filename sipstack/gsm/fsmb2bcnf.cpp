@@ -557,10 +557,7 @@ void fsmb2bcnf_free_cb(uint16_t call_id) {
 }
 
 int fsmb2bcnf_show_cmd(int argc, const char* argv[]) {
-  if (argc == 2 && argv[1] && argv[1][0] == '?') {
-    debugif_printf("show fsmb2bcnf\n");
-    return 0;
-  }
+  if (fsmutil_show_usage(argc, argv, "show fsmb2bcnf")) return 0;
   debugif_printf("\n-------------------------- FSMB2BCNF ccbs --------------------------");
   debugif_printf("\ni   b2bcnf_id  ccb         cnf_call_id  cns_call_id  active  bridged");
   debugif_printf("\n--------------------------------------------------------------------\n");

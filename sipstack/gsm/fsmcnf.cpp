@@ -769,10 +769,7 @@ void fsmcnf_free_cb(uint16_t call_id) {
 }
 
 int fsmcnf_show_cmd(int argc, const char* argv[]) {
-  if (argc == 2 && argv[1] && argv[1][0] == '?') {
-    debugif_printf("show fsmcnf\n");
-    return 0;
-  }
+  if (fsmutil_show_usage(argc, argv, "show fsmcnf")) return 0;
   debugif_printf("\n-------------------------- FSMCNF ccbs --------------------------");
   debugif_printf("\ni   cnf_id  ccb         cnf_call_id  cns_call_id  active  bridged");
   debugif_printf("\n-----------------------------------------------------------------\n");

@@ -64,7 +64,7 @@ std::atomic<fsmdef_random_source_t> s_random{csprng_word};
 
 void set_text(string_t* field, const char* text) {
   if (*field) strlib_free(*field);
-  *field = text && *text ? strlib_copy(text) : strlib_empty();
+  *field = text && *text ? strlib_malloc(text, -1, __FILE__, __LINE__) : strlib_empty();
 }
 
 bool same_text(string_t a, string_t b) {
@@ -453,9 +453,17 @@ void fsmdef_publish_call_view(const fsmdef_dcb_t* dcb) {
     int state = fsmdef_state_of(dcb);
     view = dcb->call_id | (static_cast<uint32_t>(state < 0 ? 0 : state) << 16);
     fsmdef_media_t* audio = gsmsdp_find_audio_media(const_cast<fsmdef_dcb_t*>(dcb));
-    if (audio && audio->payload != 0) view |= 1u << 21;
+    if (audio && audio->payload != RTP_NONE) view |= 1u << 21;
   }
   s_views[dcb - s_dcbs].store(view, std::memory_order_release);
+}
+
+boolean fsmdef_call_views_idle() {
+  for (const auto& slot : s_views) {
+    const uint32_t view = slot.load(std::memory_order_acquire);
+    if ((view & 0xFFFF) != 0 && ((view >> 16) & 0x1F) != FSMDEF_S_IDLE) return FALSE;
+  }
+  return TRUE;
 }
 
 boolean fsmdef_call_view_talking(uint16_t call_id) {
@@ -581,7 +589,7 @@ void fsmdef_set_call_info_cc_call_state(fsmdef_dcb_t* dcb, cc_fsm_call_state_t s
   if (phrase) {
     char text[128];
     if (platGetPhraseText(phrase, text, 127) == 0 && text[0]) {
-      phrase_text = strlib_copy(text);
+      phrase_text = strlib_malloc(text, -1, __FILE__, __LINE__);
       data.caller_id.called_number = phrase_text;
     }
   }
@@ -820,6 +828,14 @@ cc_feature_data_t* fsmdef_feature_data(cc_msg_t* msg) {
   return nullptr;
 }
 
+fsmdef_feature_event_t fsmdef_read_feature(fsm_event_t* event) {
+  cc_msg_t* msg = event->msg;
+  const uint32_t feature = msg->feature.feature_id;
+  const int src = static_cast<int>(msg->h.src_id);
+  fsm_sm_ftr(static_cast<int>(feature), src);
+  return {msg, feature, src, event->fcb, event->fcb->dcb, fsmdef_feature_data(msg)};
+}
+
 int fsmdef_build_offer_data(fsmdef_dcb_t* dcb, cc_feature_data_t* data, uint32_t call_info_purpose) {
   cc_initialize_msg_body_parts_info(&data->resume.msg_body);
   data->resume.call_info.purpose = call_info_purpose;
@@ -848,10 +864,7 @@ void fsmdef_clear_pending_join(const fsmdef_dcb_t* dcb) {
 // ---- diagnostics ----
 
 int fsmdef_show_cmd(int argc, const char* argv[]) {
-  if (argc == 2 && argv[1] && argv[1][0] == '?') {
-    debugif_printf("show fsmdef [all|rel]\n");
-    return 0;
-  }
+  if (fsmutil_show_usage(argc, argv, "show fsmdef [all|rel]")) return 0;
   if (argc <= 1 || (argc == 2 && argv[1] && strcmp(argv[1], "all") == 0)) {
     debugif_printf("\n-------- FSMDEF dcbs --------");
     debugif_printf("\ni   call_id  dcb         line");

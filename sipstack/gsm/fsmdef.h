@@ -214,6 +214,8 @@ void fsmdef_get_rtp_stat(fsmdef_dcb_t* dcb, cc_rtp_stats_t* stats);
 /// What other tasks may read of a call, published by the GSM task at every change of the call:
 /// true when the call is connected (or resuming) with negotiated audio. Any task.
 boolean fsmdef_call_view_talking(uint16_t call_id);
+/// True when the published views show no call in a state other than IDLE. Any task.
+boolean fsmdef_call_views_idle();
 /// Publishes the record's view (GSM task).
 void fsmdef_publish_call_view(const fsmdef_dcb_t* dcb);
 

@@ -270,13 +270,7 @@ sm_rcs_t fsmdef_ev_connected_line(fsm_event_t* event) {
 }
 
 sm_rcs_t fsmdef_ev_connecting_feature(fsm_event_t* event) {
-  cc_msg_t* msg = event->msg;
-  const uint32_t feature = msg->feature.feature_id;
-  const int src = static_cast<int>(msg->h.src_id);
-  fsm_sm_ftr(static_cast<int>(feature), src);
-  fsm_fcb_rec_t* fcb = event->fcb;
-  fsmdef_dcb_t* dcb = fcb->dcb;
-  cc_feature_data_t* data = fsmdef_feature_data(msg);
+  auto [msg, feature, src, fcb, dcb, data] = fsmdef_read_feature(event);
   if (src == CC_SRC_SIP) {
     switch (feature) {
       case CC_FEATURE_CALL_PRESERVATION: return fsmdef_release(fcb, CC_CAUSE_NORMAL, dcb->send_release);
@@ -309,13 +303,7 @@ sm_rcs_t fsmdef_ev_connecting_feature(fsm_event_t* event) {
 
 sm_rcs_t fsmdef_ev_connected_feature(fsm_event_t* event) {
   static const char fname[] = "fsmdef_ev_connected_feature";
-  cc_msg_t* msg = event->msg;
-  const uint32_t feature = msg->feature.feature_id;
-  const int src = static_cast<int>(msg->h.src_id);
-  fsm_sm_ftr(static_cast<int>(feature), src);
-  fsm_fcb_rec_t* fcb = event->fcb;
-  fsmdef_dcb_t* dcb = fcb->dcb;
-  cc_feature_data_t* data = fsmdef_feature_data(msg);
+  auto [msg, feature, src, fcb, dcb, data] = fsmdef_read_feature(event);
   if (src == CC_SRC_SIP) {
     switch (feature) {
       case CC_FEATURE_NEW_MEDIA: {

@@ -209,6 +209,10 @@ void fsmdef_reversion_timeout(uint16_t call_id) {
 
 void fsmdef_find_and_hold_connected_call(uint16_t call_id, boolean* held_out, int src_id) {
   *held_out = FALSE;
+  // The other call takes holds and ends only from this phone (GSM or UI): a request from any
+  // other source would be ignored there, and the new call, re-posted to wait for the hold,
+  // would find the call connected again and again.
+  if (src_id != CC_SRC_GSM && src_id != CC_SRC_UI) src_id = CC_SRC_GSM;
   fsmdef_dcb_t* dcbs = fsmdef_dcb_table();
   if (!dcbs) return;
   fsmdef_dcb_t* connected = nullptr;
@@ -246,13 +250,7 @@ void fsmdef_find_and_hold_connected_call(uint16_t call_id, boolean* held_out, in
 // ---- HOLD_PENDING ----
 
 sm_rcs_t fsmdef_ev_hold_pending_feature(fsm_event_t* event) {
-  cc_msg_t* msg = event->msg;
-  const uint32_t feature = msg->feature.feature_id;
-  const int src = static_cast<int>(msg->h.src_id);
-  fsm_sm_ftr(static_cast<int>(feature), src);
-  fsm_fcb_rec_t* fcb = event->fcb;
-  fsmdef_dcb_t* dcb = fcb->dcb;
-  cc_feature_data_t* data = fsmdef_feature_data(msg);
+  auto [msg, feature, src, fcb, dcb, data] = fsmdef_read_feature(event);
   if (src == CC_SRC_SIP) {
     switch (feature) {
       case CC_FEATURE_NEW_MEDIA: return fsmdef_remote_media(fcb, msg);
@@ -314,13 +312,7 @@ sm_rcs_t fsmdef_ev_hold_pending_feature_ack(fsm_event_t* event) {
 // ---- HOLDING ----
 
 sm_rcs_t fsmdef_ev_holding_feature(fsm_event_t* event) {
-  cc_msg_t* msg = event->msg;
-  const uint32_t feature = msg->feature.feature_id;
-  const int src = static_cast<int>(msg->h.src_id);
-  fsm_sm_ftr(static_cast<int>(feature), src);
-  fsm_fcb_rec_t* fcb = event->fcb;
-  fsmdef_dcb_t* dcb = fcb->dcb;
-  cc_feature_data_t* data = fsmdef_feature_data(msg);
+  auto [msg, feature, src, fcb, dcb, data] = fsmdef_read_feature(event);
   if (src == CC_SRC_SIP) {
     switch (feature) {
       case CC_FEATURE_NEW_MEDIA: return fsmdef_remote_media(fcb, msg);
@@ -440,13 +432,7 @@ sm_rcs_t fsmdef_ev_holding_onhook(fsm_event_t* event) {
 
 sm_rcs_t fsmdef_ev_resume_pending_feature(fsm_event_t* event) {
   static const char fname[] = "fsmdef_ev_resume_pending_feature";
-  cc_msg_t* msg = event->msg;
-  const uint32_t feature = msg->feature.feature_id;
-  const int src = static_cast<int>(msg->h.src_id);
-  fsm_sm_ftr(static_cast<int>(feature), src);
-  fsm_fcb_rec_t* fcb = event->fcb;
-  fsmdef_dcb_t* dcb = fcb->dcb;
-  cc_feature_data_t* data = fsmdef_feature_data(msg);
+  auto [msg, feature, src, fcb, dcb, data] = fsmdef_read_feature(event);
   if (src == CC_SRC_GSM) {
     switch (feature) {
       case CC_FEATURE_HOLD: {

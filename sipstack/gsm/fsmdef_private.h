@@ -172,6 +172,16 @@ void fsmdef_cancel_timer(zprTimer_t timer, const char* name, const fsmdef_dcb_t*
 const char* fsmdef_phrase_code(char* buffer, unsigned char index);
 /// A FEATURE's data, or null when it came without.
 cc_feature_data_t* fsmdef_feature_data(cc_msg_t* msg);
+/// What a FEATURE handler works on, read from its event (the feature is logged with its source).
+struct fsmdef_feature_event_t {
+  cc_msg_t* msg;
+  uint32_t feature;
+  int src;
+  fsm_fcb_rec_t* fcb;
+  fsmdef_dcb_t* dcb;
+  cc_feature_data_t* data;
+};
+fsmdef_feature_event_t fsmdef_read_feature(fsm_event_t* event);
 /// Builds RESUME (or NEW_MEDIA) data with the local SDP: a cause on failure, else 0.
 int fsmdef_build_offer_data(fsmdef_dcb_t* dcb, cc_feature_data_t* data, uint32_t call_info_purpose);
 /// The DCB's configuration switch of a line (per-line integer keys).

@@ -194,13 +194,7 @@ sm_rcs_t fsmdef_ev_parked_release(fsm_event_t* event) {
 }
 
 sm_rcs_t fsmdef_ev_parked_feature(fsm_event_t* event) {
-  cc_msg_t* msg = event->msg;
-  const uint32_t feature = msg->feature.feature_id;
-  const int src = static_cast<int>(msg->h.src_id);
-  fsm_sm_ftr(static_cast<int>(feature), src);
-  fsm_fcb_rec_t* fcb = event->fcb;
-  fsmdef_dcb_t* dcb = fcb->dcb;
-  cc_feature_data_t* data = fsmdef_feature_data(msg);
+  auto [msg, feature, src, fcb, dcb, data] = fsmdef_read_feature(event);
   if (src == CC_SRC_SIP) {
     if (feature != CC_FEATURE_CALLINFO) return fsmdef_ignore_feature(event);
     fsmdef_update_callinfo(dcb, msg);

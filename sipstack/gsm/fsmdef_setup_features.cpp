@@ -471,13 +471,7 @@ sm_rcs_t fsmdef_ev_collectinginfo_feature(fsm_event_t* event) {
 // ---- FEATURE in CALL_SENT, OUTGOING_PROCEEDING, OUTGOING_ALERTING ----
 
 sm_rcs_t fsmdef_ev_callsent_feature(fsm_event_t* event) {
-  cc_msg_t* msg = event->msg;
-  const uint32_t feature = msg->feature.feature_id;
-  const int src = static_cast<int>(msg->h.src_id);
-  fsm_sm_ftr(static_cast<int>(feature), src);
-  fsm_fcb_rec_t* fcb = event->fcb;
-  fsmdef_dcb_t* dcb = fcb->dcb;
-  cc_feature_data_t* data = fsmdef_feature_data(msg);
+  auto [msg, feature, src, fcb, dcb, data] = fsmdef_read_feature(event);
   switch (feature) {
     case CC_FEATURE_CFWD_ALL:
     case CC_FEATURE_MEETME:
@@ -543,13 +537,7 @@ sm_rcs_t fsmdef_ev_callsent_feature(fsm_event_t* event) {
 // ---- FEATURE in INCOMING_ALERTING ----
 
 sm_rcs_t fsmdef_ev_inalerting_feature(fsm_event_t* event) {
-  cc_msg_t* msg = event->msg;
-  const uint32_t feature = msg->feature.feature_id;
-  const int src = static_cast<int>(msg->h.src_id);
-  fsm_sm_ftr(static_cast<int>(feature), src);
-  fsm_fcb_rec_t* fcb = event->fcb;
-  fsmdef_dcb_t* dcb = fcb->dcb;
-  cc_feature_data_t* data = fsmdef_feature_data(msg);
+  auto [msg, feature, src, fcb, dcb, data] = fsmdef_read_feature(event);
   if (src == CC_SRC_SIP) {
     switch (feature) {
       case CC_FEATURE_UPDATE:

@@ -5,6 +5,7 @@
 #include "sipstack/common/plat_api.h"
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/gsm/fsmdef.h"
+#include "sipstack/gsm/fsmutil.h"
 #include "sipstack/gsm/lsm.h"
 #include "sipstack/src-common/ui_notify.h"
 
@@ -248,10 +249,7 @@ void fsmrelay_free_cb(uint16_t call_id) {
 }
 
 int fsmrelay_show_cmd(int argc, const char* argv[]) {
-  if (argc == 2 && argv[1] && argv[1][0] == '?') {
-    debugif_printf("show fsmrelay\n");
-    return 0;
-  }
+  if (fsmutil_show_usage(argc, argv, "show fsmrelay")) return 0;
   debugif_printf("\n-------------------------- fsmrelay rcbs ------------------------------------");
   debugif_printf("\ni   rel_id  rcb         target_call_id  relay_call_id[0]   relay_call_id[1]");
   debugif_printf("\n----------------------------------------------------------------------------\n");

@@ -526,7 +526,9 @@ sm_rcs_t ev_active_feature(fsm_event_t* event) {
         select_request(fcb);
         return SM_RC_END;
       case CC_FEATURE_END_CALL:
-        return SM_RC_END;
+        // Another phone's call has nothing to end here; a call of this phone on the same id
+        // (taken off hook on it) must still be ended by its own machine.
+        return fcb->dcb ? SM_RC_CONT : SM_RC_END;
       default:
         break;
     }

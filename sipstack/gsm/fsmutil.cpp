@@ -267,7 +267,13 @@ void fsmutil_process_preemption(uint16_t call_id, boolean wait) {
   fsmdef_dcb_t* dcb = fsm_get_dcb(call_id);
   cc_rtp_stats_t stats = {};
   fsmdef_media_t* audio = gsmsdp_find_audio_media(dcb);
-  if (audio && audio->payload != 0) fsmdef_get_rtp_stat(dcb, &stats);
+  if (audio && audio->payload != RTP_NONE) fsmdef_get_rtp_stat(dcb, &stats);
   if (!wait) cc_int_release(CC_SRC_SIP, CC_SRC_GSM, call_id, dcb->line, CC_CAUSE_CALL_PREMPTED_BY_UA, nullptr, &stats);
   cc_int_release(CC_SRC_GSM, CC_SRC_SIP, call_id, dcb->line, CC_CAUSE_CALL_PREMPTED_BY_UA, nullptr, &stats);
+}
+
+boolean fsmutil_show_usage(int argc, const char* argv[], const char* usage) {
+  if (argc != 2 || !argv[1] || argv[1][0] != '?') return FALSE;
+  debugif_printf("%s\n", usage);
+  return TRUE;
 }

@@ -55,3 +55,6 @@ void fsmutil_init_groupid(fsmdef_dcb_rec_t* dcb, uint16_t call_id, boolean set);
 uint32_t fsmutil_sis_major_version();
 /// True while a shared-line call is being resumed and its own call has not gone out yet.
 boolean fsmutil_found_shared_line_resuming();
+
+/// The usage line of a "show" debug command when it is asked for ("?"): true when printed.
+boolean fsmutil_show_usage(int argc, const char* argv[], const char* usage);

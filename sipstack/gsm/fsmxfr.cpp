@@ -1249,10 +1249,7 @@ void fsmxfr_free_cb(uint16_t call_id) {
 }
 
 int fsmxfr_show_cmd(int argc, const char* argv[]) {
-  if (argc == 2 && argv[1] && argv[1][0] == '?') {
-    debugif_printf("show fsmxfr\n");
-    return 0;
-  }
+  if (fsmutil_show_usage(argc, argv, "show fsmxfr")) return 0;
   debugif_printf("\n------------------------ FSMXFR xcbs -------------------------");
   debugif_printf("\ni   xfr_id  xcb         type  method  xfr_call_id  cns_call_id");
   debugif_printf("\n--------------------------------------------------------------\n");

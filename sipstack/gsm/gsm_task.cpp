@@ -24,6 +24,7 @@
 #include "sipstack/gsm/gsmsdp.h"
 #include "sipstack/gsm/lsm.h"
 #include "sipstack/src-common/ccinit.h"
+#include "sipstack/src-common/ccxml.h"
 
 namespace {
 
@@ -239,6 +240,12 @@ boolean gsm_task_handle(zpr_msg_header_rec_t* header, void* buffer) {
           err_msg("GSM : %s : Unknown message\n", fname);
         }
         break;
+    }
+    // A subscription result's event body is the task's once posted: one that no handler took
+    // (a response, an end, a NOTIFY for a conference that is gone) goes with the buffer.
+    if (command >= SUB_FEATURE_RESPONSE && command <= B2BCNF_SUB_TERMINATE && sub->result.event_body) {
+      free_event_data(sub->result.event_body);
+      sub->result.event_body = nullptr;
     }
     release_buffer(buffer);
   }

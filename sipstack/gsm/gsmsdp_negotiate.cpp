@@ -674,6 +674,7 @@ int gsmsdp_negotiate_media_lines(sdp_src_dest_pair_t* sdp, fsmdef_dcb_rec_t* dcb
   dcb->video_avail = static_cast<uint8_t>((dcb->video_avail & 0x08) | pass.video_direction);
   GSM_DEBUG(dcb, fname, "Update video Avail Called %d", dcb->video_avail);
   lsm_update_video_avail(dcb->line, dcb->call_id, dcb->video_avail);
+  lsm_note_negotiation(dcb);
   return result;
 }
 

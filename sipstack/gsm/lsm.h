@@ -262,7 +262,10 @@ void lsm_set_lcb_prevent_ringing(uint16_t call_id);
 void lsm_remove_lcb_prevent_ringing(uint16_t call_id);
 void lsm_speaker_mode(int on);
 /// 1 when the application sends the call's DTMF itself (RFC 2833 agreed, or neither it nor KPML).
+/// Any task may ask: it reads what the last negotiation noted (lsm_note_negotiation).
 int lsm_isAppDTMFNeeded(uint16_t ui_id);
+/// After a negotiation (GSM task): notes in the call's record what other tasks ask about it.
+void lsm_note_negotiation(fsmdef_dcb_rec_t* dcb);
 boolean lsm_is_kpml_subscribed(uint16_t call_id);
 int lsm_get_security_status_for_conf_call(int a, int b);
 void lsm_debug_entry(uint16_t call_id, uint16_t line, const char* text);

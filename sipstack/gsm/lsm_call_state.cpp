@@ -442,6 +442,7 @@ void lsm_reset_lcb(lsm_lcb_t* lcb) {
   zpr_free(lcb->gcid);
   lcb->gcid = nullptr;
   lcb->vid_window[0] = 0;
+  lcb->telephone_event.store(0);
   lcb->ui_id.store(0);
 }
 

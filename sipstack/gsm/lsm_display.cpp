@@ -288,6 +288,9 @@ __attribute__((weak)) const char* lsm_is_phone_forwarded(int line) {
   // One buffer per task: the SIP task asks while answering, the GSM task while placing calls.
   static thread_local char cfwdall_url[kCfwdUrlSize];
   if (LSMDebug) buginf("TOVAK-%s: %s: called\n", "LSM", fname);
+  // Only a phone with a call-control server forwards there; without one the call machines
+  // forward locally.
+  if (sip_regmgr_get_cc_mode() == CC_MODE_NONBRIXA) return nullptr;
   char target[kCfwdUrlSize] = "";
   config_get_line_string(CFGID_LINE_CfwdAll, target, line, sizeof(target));
   if (target[0] == '\0') return nullptr;
@@ -318,7 +321,7 @@ __attribute__((weak)) const char* lsm_is_phone_forwarded(int line) {
 
 uint16_t lsm_get_ui_id(uint16_t call_id) {
   const lsm_lcb_t* lcb = lsm_get_lcb(call_id);
-  return lcb ? lcb->ui_id.load() : call_id;
+  return lcb ? lcb->ui_id.load() : 0;
 }
 
 void lsm_set_ui_id(uint16_t call_id, uint16_t ui_id) {
@@ -335,9 +338,23 @@ int lsm_get_state(uint16_t call_id) {
   return lcb ? lcb->state.load() : -1;
 }
 
+// The record's line is the line the call machines gave the call (the DCB's); other tasks read
+// it without touching the DCB.
 uint16_t lsm_get_line_by_call_id(uint16_t call_id) {
   const lsm_lcb_t* lcb = lsm_get_lcb(call_id);
-  return lcb && lcb->dcb ? lcb->dcb->line : 1;
+  const uint16_t line = lcb ? lcb->line.load() : 0;
+  return line ? line : 1;
+}
+
+void lsm_note_negotiation(fsmdef_dcb_rec_t* dcb) {
+  if (!dcb) return;
+  lsm_lcb_t* lcb = lsm_get_lcb(dcb->call_id);
+  if (!lcb) return;
+  uint8_t telephone_event = 0;
+  for (const fsmdef_media_t* media = dcb->media_list.head; media; media = media->next) {
+    if (media->type == SDP_MEDIA_AUDIO && media->avt_payload != RTP_NONE) telephone_event = 1;
+  }
+  lcb->telephone_event.store(telephone_event);
 }
 
 int lsm_get_video_mute(uint16_t call_id) {
@@ -437,13 +454,9 @@ int lsm_isAppDTMFNeeded(uint16_t ui_id) {
     if (LSMDebug) buginf("TOVAK-%s: %s: Call not active return FALSE\n", "LSM", fname);
     return 0;
   }
-  if (lcb->dcb) {
-    for (const fsmdef_media_t* media = lcb->dcb->media_list.head; media; media = media->next) {
-      if (media->type == SDP_MEDIA_AUDIO && media->avt_payload != RTP_NONE) {
-        if (LSMDebug) buginf("TOVAK-%s: %s: RFC2833 negotiated return TRUE\n", "LSM", fname);
-        return 1;
-      }
-    }
+  if (lcb->telephone_event.load()) {
+    if (LSMDebug) buginf("TOVAK-%s: %s: RFC2833 negotiated return TRUE\n", "LSM", fname);
+    return 1;
   }
   if (kpml_is_subscribed(lcb->call_id.load())) {
     if (LSMDebug) buginf("TOVAK-%s: %s: KPML negotiated without 2833 return FALSE\n", "LSM", fname);

@@ -143,6 +143,25 @@ void tx_start(lsm_lcb_t* lcb, fsmdef_media_t* media) {
   }
 }
 
+// The streams now run with what was negotiated: the next refresh compares against that, so a
+// refresh with nothing renegotiated restarts nothing (the negotiation saved its "previous"
+// values before the first codec was agreed).
+void settle(fsmdef_media_t* media) {
+  gsmsdp_previous_sdp_t& previous = media->previous_sdp;
+  previous.src_port = media->src_port;
+  previous.dest_port = media->dest_port;
+  previous.dest_addr = media->dest_addr;
+  previous.avt_payload = media->avt_payload;
+  previous.payload = media->payload;
+  previous.local_dynamic_payload = media->local_dynamic_payload;
+  previous.remote_dynamic_payload = media->remote_dynamic_payload;
+  previous.packetization_period = media->packetization_period;
+  previous.profile_level = media->profile_level;
+  previous.mode = media->mode;
+  previous.bandwidth = media->bandwidth;
+  gsmsdp_crypto_reset_params_change(media);
+}
+
 }  // namespace
 
 int lsm_open_rx(cc_open_rcv_data_t* data, lsm_lcb_t* lcb, fsmdef_media_t* media) {
@@ -363,7 +382,7 @@ void lsm_update_media(lsm_lcb_t* lcb, const char* caller) {
     if (tx_refresh) tx_start(lcb, media);
     if (dcb->media_start_failed) return;
     if (rx_refresh && media->cap_index == CC_VIDEO_1) ui_update_video_avail(line, lcb->ui_id.load(), dcb->video_avail);
-    if (rx_refresh || tx_refresh) media->previous_sdp.src_port = media->src_port;
+    if (rx_refresh || tx_refresh) settle(media);
   }
   gsmsdp_remove_unsupported_local_sdp_media(dcb);
 }

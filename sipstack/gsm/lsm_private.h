@@ -23,6 +23,7 @@ struct lsm_lcb_t {
   fsmdef_dcb_rec_t* dcb = nullptr;
   char* gcid = nullptr;
   std::atomic<int32_t> vid_mute{0};
+  std::atomic<uint8_t> telephone_event{0};  // an audio line negotiated telephone-event
   int32_t vid_window[5] = {0, 0, 0, 0, 0};
 };
 

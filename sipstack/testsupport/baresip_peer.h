@@ -1,7 +1,8 @@
 #pragma once
 // baresip as a far user agent of the peer tests, headless: the test writes its configuration
 // folder (one account, file-based audio from a silent WAV file, no sound card, auto-answer),
-// starts it with -f <folder>, and drives it through its ctrl_tcp module: netstring-framed JSON
+// starts it with -f <folder> (optionally with SRTP required and the calls' audio recorded to
+// WAV files), and drives it through its ctrl_tcp module: netstring-framed JSON
 // commands ("dial", "hold", "resume", "hangup") and the events it reports back
 // (REGISTER_OK, CALL_ESTABLISHED, CALL_CLOSED ...).
 
@@ -29,6 +30,8 @@ struct BaresipSetup {
   std::string password = "secret-1001";
   unsigned short sip_port = 0;    // 0: a free one
   bool auto_answer = true;
+  std::string media_encryption;  // the account's mediaenc ("srtp-mand"); loads the srtp module
+  std::string record_dir;        // when set, the sndfile module records each call's audio there
 };
 
 class BaresipPeer {
@@ -61,12 +64,15 @@ class BaresipPeer {
                          "audio_player\t\taubridge,nowhere\n"
                          "audio_alert\t\taubridge,nowhere\n"
                          "module_path\t\t" + module_path() + "\n"
-                         "module\t\t\tg711.so\nmodule\t\t\taufile.so\nmodule\t\t\taubridge.so\n"
+                         "module\t\t\tg711.so\nmodule\t\t\taufile.so\nmodule\t\t\taubridge.so\n" +
+                         (setup_.media_encryption.empty() ? "" : "module\t\t\tsrtp.so\n") +
+                         (setup_.record_dir.empty() ? "" : "module\t\t\tsndfile.so\nsnd_path\t\t" + setup_.record_dir + "\n") +
                          "module_app\t\taccount.so\nmodule_app\t\tmenu.so\nmodule_app\t\tctrl_tcp.so\n"
                          "ctrl_tcp_listen\t\t127.0.0.1:" + std::to_string(control_port) + "\n");
     std::string account = "<sip:" + setup_.user + "@" + (setup_.registrar.empty() ? "127.0.0.1" : setup_.registrar) +
                           ">;auth_pass=" + setup_.password + ";regint=" + (setup_.registrar.empty() ? "0" : "600");
     if (setup_.auto_answer) account += ";answermode=auto";
+    if (!setup_.media_encryption.empty()) account += ";mediaenc=" + setup_.media_encryption;
     dir_.write("accounts", account + "\n");
     dir_.write("contacts", "");
     if (!process_.start({peers::findProgram("baresip"), "-v", "-f", dir_.path()}, log_file)) {

@@ -168,3 +168,23 @@ TEST(Dcsm, JobsLeftAtShutdownAreFreed) {
 
 }  // namespace
 }  // namespace gsmtest
+
+namespace gsmtest {
+namespace {
+
+TEST(Dcsm, LineForANewCallWaitsWhileAnotherCallConnects) {
+  GsmHarness h;
+  uint16_t first = h.sip_setup();
+  h.ui_feature(first, CC_FEATURE_ANSWER);  // CONNECTING
+  const uint16_t second = cc_get_new_call_id();
+  // Before, the waiting LINE went round the queue for as long as the first call connected.
+  cc_int_line(CC_SRC_UI, CC_SRC_GSM, second, 1);
+  h.run();
+  EXPECT_EQ(h.state(second), -1);
+  h.sip_connected_ack(first);
+  EXPECT_EQ(h.state(first), FSMDEF_S_HOLDING);
+  EXPECT_EQ(h.state(second), FSMDEF_S_COLLECT_INFO);
+}
+
+}  // namespace
+}  // namespace gsmtest

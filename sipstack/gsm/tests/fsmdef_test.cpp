@@ -41,6 +41,21 @@ TEST(FsmdefCall, IncomingCallRingsIsAnsweredAndReleasedByTheFarEnd) {
   EXPECT_EQ(lm().chain_count, 0);
 }
 
+TEST(FsmdefCall, CallRecordsNameTheLineAndNeverHoldMissingTexts) {
+  GsmHarness h;
+  uint16_t incoming = h.sip_setup("2002");
+  const fsmdef_dcb_t* in = fsmdef_get_dcb_by_call_id(incoming);
+  ASSERT_NE(in, nullptr);
+  EXPECT_STREQ(in->caller_id.called_name, "Desk 1001");  // the line's own display name
+  EXPECT_STREQ(in->caller_id.calling_number, "2002");
+  uint16_t outgoing = h.ui_offhook();
+  const fsmdef_dcb_t* out = fsmdef_get_dcb_by_call_id(outgoing);
+  ASSERT_NE(out, nullptr);
+  EXPECT_STREQ(out->caller_id.calling_name, "Desk 1001");
+  ASSERT_NE(out->caller_id.called_number, nullptr);
+  EXPECT_STREQ(out->caller_id.referred_by, "");
+}
+
 TEST(FsmdefCall, OutgoingCallIsPlacedAnsweredAndReleasedByTheUser) {
   GsmHarness h;
   uint16_t call = h.ui_offhook();
@@ -390,6 +405,24 @@ TEST(FsmdefCall, EscapedPlusOfAnIncomingNumberBecomesAPlusSign) {
     ASSERT_NE(dcb, nullptr);
     EXPECT_STREQ(dcb->caller_id.calling_number, shown);
   }
+}
+
+}  // namespace
+}  // namespace gsmtest
+
+namespace gsmtest {
+namespace {
+
+TEST(FsmdefCall, NewCallFromRemoteCallControlHoldsTheConnectedCallAndGoesOn) {
+  GsmHarness h;
+  uint16_t connected = h.outgoing_connected();
+  const uint16_t call = cc_get_new_call_id();
+  // Before, the hold went out from the request's source, which the connected call ignores:
+  // the new call waited for it for ever and the task never came to rest.
+  cc_int_offhook(CC_SRC_RCC, CC_SRC_GSM, 0, 0, call, 1, nullptr, 0, 0);
+  h.run();
+  EXPECT_EQ(h.state(connected), FSMDEF_S_HOLDING);
+  EXPECT_EQ(h.state(call), FSMDEF_S_COLLECT_INFO);
 }
 
 }  // namespace

@@ -115,6 +115,19 @@ TEST_F(FsmshrTest, DoNotDisturbHidesOtherPhonesCallsUnlessMarkedForIt) {
   EXPECT_NE(fsmutil_is_shown_calls_ci_element_set(4, 1), 0);
 }
 
+TEST_F(FsmshrTest, OwnCallOnTheIdOfAnotherPhonesCallCanStillBeEnded) {
+  const uint16_t call = cc_get_new_call_id();
+  notify(call, 1);
+  cc_int_feature(CC_SRC_GSM, CC_SRC_GSM, call, 1, CC_FEATURE_NEW_CALL, nullptr);
+  h.run();
+  ASSERT_EQ(h.state(call), FSMDEF_S_COLLECT_INFO);
+  // Before, the shared-line machine kept END_CALL from the call's own machine: a new call
+  // waiting for this one to end re-posted itself for ever.
+  cc_int_feature(CC_SRC_GSM, CC_SRC_GSM, call, 1, CC_FEATURE_END_CALL, nullptr);
+  h.run();
+  EXPECT_NE(h.state(call), FSMDEF_S_COLLECT_INFO);
+}
+
 TEST_F(FsmshrTest, DialogOfOurOwnCallIsFollowedLocally) {
   uint16_t call = h.outgoing_connected();
   notify(call, 4, CC_DIALOG_FLAG_LOCAL, 1);

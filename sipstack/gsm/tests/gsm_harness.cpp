@@ -2,8 +2,8 @@
 
 #include "sipstack/gsm/tests/gsm_harness.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "sipstack/common/zpr_memory.h"
@@ -100,6 +100,8 @@ void drain(zprMsgQueue_t queue, std::vector<SipOut>* out) {
     if (!buffer && !header) break;
     SipOut item;
     item.command = header ? header->command : 0;
+    // A message's buffer is as long as its own record, which may be shorter than cc_msg_t.
+    const size_t length = header && header->data_len > 0 ? static_cast<size_t>(header->data_len) : 0;
     if (header) zprReleaseSysHeader(header);
     if (item.command == SIP_CC_MSG_COMMAND && buffer) {
       auto* msg = static_cast<cc_msg_t*>(buffer);
@@ -107,14 +109,14 @@ void drain(zprMsgQueue_t queue, std::vector<SipOut>* out) {
       if (msg->h.msg_id == CC_MSG_SETUP && msg->setup.caller_id.called_number) {
         item.called_number = msg->setup.caller_id.called_number;
       }
-      item.msg = *msg;
+      memcpy(&item.msg, msg, length < sizeof(item.msg) ? length : sizeof(item.msg));
       scrub(&item.msg);
       cc_free_msg(msg);
       buffer = nullptr;
     } else if (item.command >= SUB_MSG_SUBNOT_REGISTER && item.command <= SUB_MSG_SUBSCRIBE_TERM && buffer) {
       auto* sub = static_cast<sub_msg_t*>(buffer);
       release_sub(item.command, sub);
-      item.sub = *sub;
+      memcpy(&item.sub, sub, length < sizeof(item.sub) ? length : sizeof(item.sub));
     }
     if (buffer) zprReleaseBuffer(buffer);
     if (out) out->push_back(item);
@@ -196,9 +198,20 @@ void GsmHarness::run() {
     zpr_msg_header_rec_t* header = nullptr;
     void* buffer = zprGetMessage(gsm_queue_, 0, &header);
     if (!buffer && !header) return;
+    if (guard >= 9990 && header) {
+      // The last turns of a loop, for the report below.
+      const auto* msg = static_cast<const cc_msg_t*>(buffer);
+      const bool cc = (header->command == CC_MSG || header->command == CC_MSG_INTERNAL) && msg;
+      const uint16_t call = cc ? msg->h.call_id : 0;
+      fprintf(stderr, "  command %u %s from %u for call %u (state %d) %s\n", header->command,
+              cc ? cc_msg_name(static_cast<int>(msg->h.msg_id)) : "", cc ? msg->h.src_id : 0, call, state(call),
+              cc && msg->h.msg_id == CC_MSG_FEATURE ? cc_feature_name(static_cast<int>(msg->feature.feature_id)) : "");
+    }
     gsm_task_handle(header, buffer);
   }
-  ADD_FAILURE_AT(__FILE__, __LINE__);
+  // The machines keep posting to themselves: a loop no test or input may cause.
+  fprintf(stderr, "GSM task does not come to rest: its queue never empties (the last messages above)\n");
+  abort();
 }
 
 void GsmHarness::advance_ms(uint32_t ms) {

@@ -48,7 +48,7 @@ class GsmHarness {
   GsmHarness(const GsmHarness&) = delete;
   GsmHarness& operator=(const GsmHarness&) = delete;
 
-  /// Handles queued messages until the GSM queue is empty.
+  /// Handles queued messages until the GSM queue is empty (aborts when it never gets empty).
   void run();
   /// Steps the manual clock by `ms` (10 ms ticks), running the loop after every tick.
   void advance_ms(uint32_t ms);

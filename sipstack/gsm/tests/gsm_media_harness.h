@@ -20,7 +20,11 @@
 #include "sipstack/gsm/gsm_api.h"
 #include "sipstack/gsm/gsm_task.h"
 #include "sipstack/gsm/gsmsdp.h"
+#include "sipstack/gsm/gsmsdp_private.h"
 #include "sipstack/gsm/lsm.h"
+#include "sipstack/ccapp/ccapp_api.h"
+#include "sipstack/common/strlib.h"
+#include "sipstack/gsm/tests/fakes/dnd_dial_plan_fake.h"
 #include "sipstack/gsm/tests/fakes/vcm_fake.h"
 #include "sipstack/sipstack/ccsip_register.h"
 #include "sipstack/sipstack/ccsip_sdp.h"
@@ -31,6 +35,19 @@
 #include "sipstack/src-common/tests/fakes/config_block.h"
 
 namespace gsmtest {
+
+/// One post to the application task, as the tests look at it.
+struct UiPost {
+  int command = 0;        // CCAPP_SESSION_UPDATE or CCAPP_FEATURE_UPDATE
+  int event = -1;         // session event or device feature id
+  uint32_t session_id = 0;
+  int state = -1;         // CALL_STATE, CALL_NEWCALL
+  int attr = 0;
+  int cause = 0;
+  int value = 0;          // VIDEO_AVAIL and the like; MNC reached
+  int line = 0;
+  std::string text;       // CALL_STATUS, notifications, forward-all target
+};
 
 /// One call as the machines hold it: its FCB (state), DCB and line manager record.
 struct TestCall {
@@ -44,6 +61,7 @@ class GsmMediaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_vcm();
+    reset_apps();
     gsm_msgq = zprCreateMessageQueue("GSMQ");
     zprTimerUseManualClock(TRUE);
     sip_sdp_init();
@@ -62,6 +80,7 @@ class GsmMediaTest : public ::testing::Test {
     BRIXA_Active_Standby_Table.active = &server_;
     for (auto& fallback : reg_srtp_fallback) fallback = 0;
     cc_media_reset();
+    cc_media_set_provider_state_source(&in_service);
     lsm_init();
     fsm_init();
   }
@@ -70,6 +89,7 @@ class GsmMediaTest : public ::testing::Test {
     fsm_shutdown();
     lsm_shutdown();
     cc_media_reset();
+    cc_media_set_provider_state_source(nullptr);
     BRIXA_Active_Standby_Table.active = nullptr;
     gsmsdp_set_lookup(nullptr);
     drain_gsm_queue();
@@ -77,8 +97,11 @@ class GsmMediaTest : public ::testing::Test {
     zprDestroyMessageQueue(gsm_msgq);
     gsm_msgq = nullptr;
     reset_vcm();
-    ccapp_.take_all();
+    ui_posts();
   }
+
+  /// The application task's provider state the tests run in (5: in service).
+  static int in_service() { return 5; }
 
   // ---- configuration ----
   static void set_int(int id, int value) { config_set_value(prot_cfg_block, id, &value, sizeof(value)); }
@@ -176,6 +199,96 @@ class GsmMediaTest : public ::testing::Test {
     return false;
   }
 
+  // ---- the application task's queue ----
+  /// What the line manager posted since the last look (the texts the posts own are released).
+  std::vector<UiPost> ui_posts() {
+    std::vector<UiPost> posts;
+    for (const PostedMessage& message : ccapp_.take_all()) {
+      UiPost post;
+      post.command = message.command;
+      if (message.command == CCAPP_SESSION_UPDATE) {
+        const auto record = message.as<ccapp_session_update_t>();
+        post.event = static_cast<int>(record.event_id);
+        post.session_id = record.session_id;
+        switch (post.event) {
+          case CALL_STATE:
+          case CALL_NEWCALL:
+            post.state = record.data.state.state;
+            // A call state carries the attribute the line manager gives as its privacy.
+            post.attr = post.event == CALL_STATE ? record.data.state.privacy : record.data.state.attr;
+            post.cause = record.data.state.cause;
+            post.line = record.data.state.line;
+            break;
+          case CALL_INFORMATION: {
+            const ccapp_call_info_data_t& info = record.data.info;
+            for (string_t text : {info.calling_name, info.calling_number, info.calling_uri, info.alt_calling_number,
+                                  info.called_name, info.called_number, info.called_uri, info.orig_called_name,
+                                  info.orig_called_number, info.orig_called_uri, info.last_redirecting_name,
+                                  info.last_redirecting_number, info.last_redirecting_uri, info.hunt_group_name,
+                                  info.hunt_group_number, info.mlpp[0], info.mlpp[1], info.mlpp[2]}) {
+              strlib_free(text);
+            }
+            post.value = info.call_type;
+            break;
+          }
+          case CALL_STATUS:
+          case CALL_AUTH_CHALLENGE:
+            post.text = record.data.status.text ? record.data.status.text : "";
+            strlib_free(record.data.status.text);
+            break;
+          case CALL_PLACED_INFO:
+            post.text = record.data.placed.called_number ? record.data.placed.called_number : "";
+            strlib_free(record.data.placed.called_number);
+            strlib_free(record.data.placed.called_name);
+            strlib_free(record.data.placed.called_uri);
+            break;
+          case CALL_SELECT_FEATURE_SET:
+            strlib_free(record.data.feature_set.set_name);
+            break;
+          case CALL_PARKED:
+            post.text = record.data.text ? record.data.text : "";
+            strlib_free(record.data.text);
+            break;
+          default:
+            post.value = record.data.value;
+            break;
+        }
+      } else if (message.command == CCAPP_FEATURE_UPDATE) {
+        const auto record = message.as<ccapp_feature_update_t>();
+        post.event = record.feature_id;
+        switch (post.event) {
+          case DEVICE_NOTIFICATION:
+            post.text = record.data.notification.text ? record.data.notification.text : "";
+            strlib_free(record.data.notification.text);
+            break;
+          case DEVICE_FEATURE_CFWD:
+            post.text = record.data.cfwd.number ? record.data.cfwd.number : "";
+            post.value = record.data.cfwd.active;
+            post.line = record.data.cfwd.line;
+            strlib_free(record.data.cfwd.number);
+            break;
+          case DEVICE_FEATURE_MNC_REACHED:
+            post.value = record.data.mnc.reached;
+            post.line = record.data.mnc.line;
+            break;
+          default:
+            break;
+        }
+      }
+      posts.push_back(post);
+    }
+    return posts;
+  }
+
+  /// The call states posted since the last look.
+  std::vector<int> ui_states() {
+    std::vector<int> states;
+    for (const UiPost& post : ui_posts()) {
+      if (post.command == CCAPP_SESSION_UPDATE && post.event == CALL_STATE) states.push_back(post.state);
+    }
+    return states;
+  }
+
   // ---- the GSM queue and its timers ----
   /// Moves the manual clock on by `ms` and runs the expiries the line manager's timers post.
   void advance(uint32_t ms) {
@@ -185,7 +298,10 @@ class GsmMediaTest : public ::testing::Test {
     }
   }
 
-  static void drain_gsm_queue() {
+  /// Runs the timer expiries on the GSM queue; CC messages the line manager sent to the call
+  /// machines are kept in `cc_messages` (message id, and the cause of a release or the id of a
+  /// feature).
+  void drain_gsm_queue() {
     if (!gsm_msgq) return;
     for (;;) {
       zpr_msg_header_rec_t* header = nullptr;
@@ -193,10 +309,21 @@ class GsmMediaTest : public ::testing::Test {
       if (!buffer && !header) break;
       const uint32_t command = header ? header->command : 0;
       if (header) zprReleaseSysHeader(header);
-      if (buffer && command == GSM_TIMER_EXPIRY) gsm_process_timer_expiration(buffer);
+      if (buffer && command == GSM_TIMER_EXPIRY) {
+        gsm_process_timer_expiration(buffer);
+      } else if (buffer && (command == CC_MSG || command == CC_MSG_INTERNAL)) {
+        auto* msg = static_cast<cc_msg_t*>(buffer);
+        uint32_t detail = 0;
+        if (msg->h.msg_id == CC_MSG_RELEASE) detail = msg->release.cause;
+        if (msg->h.msg_id == CC_MSG_FEATURE) detail = msg->feature.feature_id;
+        cc_messages.push_back({msg->h.msg_id, detail});
+        cc_free_msg_data(msg);
+      }
       if (buffer) zprReleaseBuffer(buffer);
     }
   }
+
+  std::vector<std::pair<uint32_t, uint32_t>> cc_messages;
 
   ConfigBlock config_;
   CcappQueue ccapp_;

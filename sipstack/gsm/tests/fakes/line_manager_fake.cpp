@@ -62,7 +62,7 @@ void cc_call_state(uint16_t call_id, uint16_t line, cc_fsm_call_state_t state, c
   fake.states.push_back({call_id, line, state, data ? data->cause : 0u});
 }
 
-void cc_call_action(uint16_t call_id, uint16_t, cc_call_action_t action, const cc_action_data_t* data) {
+int cc_call_action(uint16_t call_id, uint16_t, cc_call_action_t action, cc_action_data_t* data) {
   uint32_t detail = 0;
   if (data) {
     switch (action) {
@@ -75,16 +75,13 @@ void cc_call_action(uint16_t call_id, uint16_t, cc_call_action_t action, const c
     }
   }
   fake.actions.push_back({call_id, action, detail});
+  return 0;
 }
 
 void cc_call_attribute(uint16_t call_id, uint16_t, int attribute) { fake.attributes.emplace_back(call_id, attribute); }
 
-boolean lsm_is_phone_idle() {
-  for (const fsm_fcb_rec_t* fcb = fsm_fcb_table(); fcb && fcb < fsm_fcb_table() + FSM_MAX_FCBS; ++fcb) {
-    if (fcb->call_id != 0 && fcb->fsm_type == FSM_TYPE_DEF && fcb->state != FSMDEF_S_IDLE) return FALSE;
-  }
-  return TRUE;
-}
+// Asked from other tasks too (gsm_is_idle): read from the views the GSM task publishes.
+boolean lsm_is_phone_idle() { return fsmdef_call_views_idle(); }
 int lsm_is_line_available(int, boolean) { return fake.line_available; }
 int lsm_get_instances_available_cnt(int line, boolean) { return line >= 1 ? fake.instances_available : -1; }
 int lsm_get_newcall_line(int line) { return fake.line_available ? line : 0; }

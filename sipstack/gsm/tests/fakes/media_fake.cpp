@@ -25,6 +25,7 @@ fsmdef_media_t* audio_entry(fsmdef_dcb_rec_t* dcb) {
     entry->src_port = static_cast<uint16_t>(20000 + 2 * dcb->call_id);
     entry->level = 1;
     entry->direction = CC_SDP_DIRECTION_SENDRECV;
+    entry->payload = RTP_NONE;
   }
   entry->next = nullptr;
   dcb->media_list.head = dcb->media_list.tail = entry.get();
@@ -52,7 +53,7 @@ using gsmtest::lm;
 // ---- media negotiation ----
 int gsmsdp_create_local_sdp(fsmdef_dcb_rec_t* dcb) {
   if (lm().local_sdp_cause != 0) return lm().local_sdp_cause;
-  gsmtest::audio_entry(dcb)->payload = 0;
+  gsmtest::audio_entry(dcb)->payload = RTP_NONE;
   lm().direction[dcb->call_id] = "sendrecv";
   return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The whole call path against real peers: kamailio on 127.0.0.2 as registrar and proxy, the
-// device's SIP task registering line 1 there, the call machines on top of it with the audio
-// offer/answer of audio_offer_answer.h, and baresip user agents (2001, 2002) registered at
+// device's SIP task registering line 1 there, the call machines on top of it with the media
+// negotiation and the line manager over the fake host media layer (tests/fakes/vcm_fake.h: its
+// receive ports are real UDP sockets), and baresip user agents (2001, 2002) registered at
 // kamailio; SIPp scenarios can be played as further far ends. The test acts as the user
 // (off hook, digits, features, on hook). The SIP task, the GSM task and the stack clock (10 ms
 // a turn) run on the test's thread.
@@ -20,9 +21,11 @@
 #include "sipstack/gsm/fsmdef.h"
 #include "sipstack/gsm/gsm_api.h"
 #include "sipstack/gsm/gsm_task.h"
-#include "sipstack/gsm/tests/fakes/line_manager_fake.h"
-#include "sipstack/gsm/tests/peers/audio_offer_answer.h"
+#include "sipstack/gsm/gsmsdp.h"
+#include "sipstack/gsm/lsm.h"
+#include "sipstack/gsm/tests/fakes/vcm_fake.h"
 #include "sipstack/sipstack/ccsip_register.h"
+#include "sipstack/sipstack/sdp_src_dest_pair.h"
 #include "sipstack/testsupport/baresip_peer.h"
 #include "sipstack/testsupport/kamailio_proxy.h"
 #include "sipstack/testsupport/sip_peer_support.h"
@@ -34,6 +37,19 @@ namespace gsmtest {
 using siptest::BaresipPeer;
 using siptest::KamailioProxy;
 using siptest::KamailioSetup;
+
+/// The direction the far end offered or answered last for the call's audio ("" before any).
+inline std::string remote_direction_of(uint16_t call_id) {
+  const fsmdef_dcb_t* dcb = fsmdef_get_dcb_by_call_id(call_id);
+  const fsmdef_media_t* audio = dcb ? gsmsdp_find_audio_media(const_cast<fsmdef_dcb_t*>(dcb)) : nullptr;
+  if (!audio || !dcb->sdp || !dcb->sdp->dest_sdp) return {};
+  switch (sdp_get_media_direction(dcb->sdp->dest_sdp, audio->level, 0)) {
+    case SDP_DIRECTION_INACTIVE: return "inactive";
+    case SDP_DIRECTION_SENDONLY: return "sendonly";
+    case SDP_DIRECTION_RECVONLY: return "recvonly";
+    default: return "sendrecv";
+  }
+}
 
 /// A header's value in a SIP message ("" when absent).
 inline std::string header_value(const std::string& message, const std::string& name) {
@@ -69,36 +85,39 @@ class GsmPeerBench {
       gsm_msgq = nullptr;
     }
     wire_.reset();
-    reset_audio_offer_answer();
-    reset_line_manager();
+    reset_vcm();
     fsmdef_set_random_source(nullptr);
   }
 
-  /// Starts kamailio, the device (registered as 1001 over UDP) with its call machines, and
-  /// `baresips` user agents (2001, 2002 ...) registered at kamailio. Fatal failure otherwise.
-  void start(const KamailioSetup& setup = {}, int baresips = 1) {
+  /// Starts kamailio, the device (registered as 1001 over `transport`: 2 UDP, 3 TLS to the
+  /// setup's TLS port) with its call machines, and `baresips` user agents (2001, 2002 ...,
+  /// set up as `far_end` says otherwise) registered at kamailio. `configure` runs before the
+  /// device starts. Fatal failure otherwise.
+  void start(const KamailioSetup& setup = {}, int baresips = 1, int transport = 2,
+             const std::function<void()>& configure = nullptr, const siptest::BaresipSetup& far_end_setup = {}) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     log_name_ = std::string("gsm-") + info->test_suite_name() + "-" + info->name();
     for (char& c : log_name_) c = c == '/' ? '-' : c;
-    reset_line_manager();
-    reset_audio_offer_answer();
+    reset_vcm();
     ASSERT_TRUE(kamailio_.start(setup, log_path(".log"))) << "kamailio did not start; see " << log_path(".log");
     wire_ = std::make_unique<siptest::WireCheck>(log_name_);
-    harness_ = std::make_unique<siptest::Harness>(2, kamailio_.port());
+    const unsigned short server_port = transport == 3 ? setup.tls_port : kamailio_.port();
+    harness_ = std::make_unique<siptest::Harness>(transport, server_port);
     siptest::set_text(CFGID_brixa1_address, kamailio_.address().c_str());
-    siptest::set_int(CFGID_brixa1_sipPort, kamailio_.port());
+    siptest::set_int(CFGID_brixa1_sipPort, server_port);
     siptest::set_int(CFGID_brixa1_isValid, 1);
     siptest::prepare_call_registration();
     gsm_queue_ = zprCreateMessageQueue("GSMQ");
     gsm_msgq = gsm_queue_;
     gsm_task_start(gsm_queue_);
     gsm_set_initialized();
+    if (configure) configure();
     harness_->start();
     ASSERT_TRUE(run_until([this] { return harness_->ccb(REG_CCB_START)->state == SIP_REG_STATE_REGISTERED; }))
         << "line 1 registers with kamailio; see " << log_path(".log");
     for (int i = 0; i < baresips; ++i) {
       auto peer = std::make_unique<BaresipPeer>();
-      siptest::BaresipSetup far_end;
+      siptest::BaresipSetup far_end = far_end_setup;
       far_end.user = std::to_string(2001 + i);
       far_end.registrar = kamailio_.address() + ":" + std::to_string(kamailio_.port());
       std::string error;
@@ -123,11 +142,14 @@ class GsmPeerBench {
     return done();
   }
 
-  /// `ticks` turns of 10 ms of stack clock each (as fast as the machine goes).
-  void advance(int ticks) {
+  /// `ticks` turns of 10 ms of stack clock each (as fast as the machine goes). With `sip_every`
+  /// above 1 the SIP task gets a cycle only every that many ticks (its cycle waits on its queue
+  /// and sockets; long stretches of clock with nothing on the wire need not pay for it).
+  void advance(int ticks, int sip_every = 1) {
     for (int i = 0; i < ticks; ++i) {
       drain_gsm();
-      turn();
+      if (sip_every <= 1 || (i + 1) % sip_every == 0) harness_->cycles(1);
+      harness_->ticks(1);
     }
     drain_gsm();
   }
