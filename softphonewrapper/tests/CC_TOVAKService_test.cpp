@@ -3,7 +3,9 @@
 // port ranges), the checks of ports and DSCP values, and the stack's questions for the local
 // address and gateway.
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "sipstack/ccapp/ccapi_host.h"
 #include "sipstack/common/plat_api.h"
@@ -319,6 +321,69 @@ TEST_F(ServiceLifecycle, PortRangesHandedInOverrideOrFallBackToTheConfiguration)
   EXPECT_TRUE(service->setVideoCallPortRange(0, 1, 2, 3));
   EXPECT_EQ(service->getVideoCallVideoPortRange(), (MediaConfiguration::PortRange{20006, 20009}));
   EXPECT_EQ(service->getVideoCallAudioPortRange(), (MediaConfiguration::PortRange{20006, 20009}));
+}
+
+// ---- threads ----
+
+// The stack calls back from its own threads (its configuration request, its questions for
+// address, gateway and MAC) and its task delivers events, while the host starts and stops the
+// service and hands in new addresses. Run under ThreadSanitizer, this finds any state of the
+// service that one of them touches without the others' lock.
+TEST_F(ServiceLifecycle, StackCallbacksRaceStartAndStop) {
+  makeService();
+  scriptRegistration();
+  Service::Waits waits;
+  waits.start = 500;
+  waits.stop = 500;
+  waits.endCall = 100;
+  service->setWaits(waits);
+  std::atomic<bool> done{false};
+
+  std::thread stackThreads([&] {
+    uint16_t callId = 1;
+    while (!done.load()) {
+      configFetchReq(0);
+      const std::string address = platGetIPAddr();
+      EXPECT_TRUE(address.empty() || address == "10.0.0.5" || address == "10.0.0.6") << address;
+      char gateway[512];
+      platGetDefaultGW(gateway);
+      char mac[6];
+      platGetMacAddr(mac);
+      FakeStack& fake = FakeStack::get();
+      fakestack::CallRecord call = callRecord(callId, CONNECTED);
+      fake.setCall(call);
+      fake.postCallEvent(CCAPI_CALL_EV_CREATED, call.handle);
+      fake.postCallEvent(CCAPI_CALL_EV_STATE, call.handle);
+      fake.postLineEvent(CCAPI_LINE_EV_REG_STATE, 1);
+      call.state = ONHOOK;
+      fake.setCall(call);
+      fake.postCallEvent(CCAPI_CALL_EV_STATE, call.handle);
+      fake.post([handle = call.handle] { FakeStack::get().removeCall(handle); });
+      callId = static_cast<uint16_t>(callId % 50 + 1);
+    }
+  });
+  std::thread addresses([&] {
+    for (int i = 0; !done.load(); ++i) {
+      service->setLocalAddressAndGateway(i % 2 ? "10.0.0.6" : "10.0.0.5", "10.0.0.1");
+      service->setMacAddress();
+      std::this_thread::yield();
+    }
+  });
+
+  const int results[] = {Service::eStarted, Service::eStartFailed, Service::eStartTimedOut};
+  for (int round = 0; round < 20; ++round) {
+    const int result = service->start();
+    EXPECT_NE(std::find(std::begin(results), std::end(results), result), std::end(results)) << result;
+    service->stop();
+  }
+  done = true;
+  stackThreads.join();
+  addresses.join();
+  stack().drain();
+  EXPECT_FALSE(service->isStarted());
+  destroyService();
+  recorder.clear();
+  EXPECT_EQ(stack().liveSnapshots(), 0);
 }
 
 }  // namespace
