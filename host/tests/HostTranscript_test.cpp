@@ -208,7 +208,8 @@ TEST_F(HostTranscriptTest, EveryRequestNameAndEventMatchesTheTranscript) {
                             std::string(R"({"username":")") + kUser + R"(","password":")" + kPassword + "\"}"),
                     "\"name\": \"authenticationresult\"", 1, "\"content\": \"eAuthenticated\""});
   // The user's phones, then the softphone: its configuration comes from 127.0.0.3, and the
-  // softphone service of this build cannot start yet, so the connection fails.
+  // program's own address towards a loopback server is 127.0.0.1, which is no address, so the
+  // connection fails (host_softphone_peer_test connects for real).
   stages.push_back({req("getAvailableDevices", "devs-2") +
                         req("connect", "connect", std::string(R"({"deviceName":")") + kDevice +
                                                       R"(","phoneMode":"SoftPhone"})"),
