@@ -307,23 +307,44 @@ void CC_TOVAKService::setRegistrationType(cc_register_types_t type) {
 }
 
 bool CC_TOVAKService::setAudioCallPortRange(unsigned short start, unsigned short end) {
-  audioCallStart = start;
-  audioCallEnd = end;
-  if (start != 0 && end != 0) return MediaConfiguration::setAudioCallPortRange(start, end);
+  {
+    std::lock_guard<std::mutex> lock(portRangeMutex);
+    audioCallStart = start;
+    audioCallEnd = end;
+    if (start != 0 && end != 0) return MediaConfiguration::setAudioCallPortRange(start, end);
+  }
   parseConfigAndApplySettings();
   return true;
 }
 
 bool CC_TOVAKService::setVideoCallPortRange(unsigned short videoStart, unsigned short videoEnd,
                                             unsigned short audioStart, unsigned short audioEnd) {
-  videoCallVideoStart = videoStart;
-  videoCallVideoEnd = videoEnd;
-  videoCallAudioStart = audioStart;
-  videoCallAudioEnd = audioEnd;
-  if (videoStart != 0 && videoEnd != 0 && audioStart != 0 && audioEnd != 0)
-    return MediaConfiguration::setVideoCallPortRange(videoStart, videoEnd, audioStart, audioEnd);
+  {
+    std::lock_guard<std::mutex> lock(portRangeMutex);
+    videoCallVideoStart = videoStart;
+    videoCallVideoEnd = videoEnd;
+    videoCallAudioStart = audioStart;
+    videoCallAudioEnd = audioEnd;
+    if (videoStart != 0 && videoEnd != 0 && audioStart != 0 && audioEnd != 0)
+      return MediaConfiguration::setVideoCallPortRange(videoStart, videoEnd, audioStart, audioEnd);
+  }
   parseConfigAndApplySettings();
   return true;
+}
+
+MediaConfiguration::PortRange CC_TOVAKService::getAudioCallPortRange() const {
+  std::lock_guard<std::mutex> lock(portRangeMutex);
+  return MediaConfiguration::getAudioCallPortRange();
+}
+
+MediaConfiguration::PortRange CC_TOVAKService::getVideoCallVideoPortRange() const {
+  std::lock_guard<std::mutex> lock(portRangeMutex);
+  return MediaConfiguration::getVideoCallVideoPortRange();
+}
+
+MediaConfiguration::PortRange CC_TOVAKService::getVideoCallAudioPortRange() const {
+  std::lock_guard<std::mutex> lock(portRangeMutex);
+  return MediaConfiguration::getVideoCallAudioPortRange();
 }
 
 void CC_TOVAKService::setDefaultTxMaxBandwidth(Units<int, -1> bitsPerSecond) {

@@ -125,6 +125,11 @@ class CC_TOVAKService : public nuv::ecc::CC_TOVAKService,
   bool setVideoCallPortRange(unsigned short videoStart, unsigned short videoEnd, unsigned short audioStart,
                              unsigned short audioEnd) override;
   bool setAudioCallPortRange(unsigned short start, unsigned short end) override;
+  /// The ranges in use, read under the lock their writers take (the configuration thread
+  /// applies the configuration's split while the manager may hand in ranges of its own).
+  PortRange getAudioCallPortRange() const;
+  PortRange getVideoCallVideoPortRange() const;
+  PortRange getVideoCallAudioPortRange() const;
   void setDefaultVideoPreference(cc_sdp_direction_t direction) override;
   void setBandwidthHelper(CC_BandwidthHelper* helper) override;
   void setCapiLoadHelper(nuv::idm::CapiLoadHelper* helper) override;
@@ -336,6 +341,9 @@ class CC_TOVAKService : public nuv::ecc::CC_TOVAKService,
   bool bNextCallForwardingVoicemail = false;
 
   std::mutex settingsMutex;
+  // The call port ranges of the media configuration and the ranges handed in above: written
+  // by the manager's thread and the configuration thread.
+  mutable std::mutex portRangeMutex;
   ::Mutex configMutex;
   ::Mutex workerMutex;
   std::shared_ptr<WorkerThread> configResponseThread;  // under workerMutex

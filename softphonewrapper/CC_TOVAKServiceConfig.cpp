@@ -183,6 +183,7 @@ void CC_TOVAKService::applyAudioVideoConfigSettings(SoftphoneConfig& config) {
     if (AudioTermination* audio = provider->getAudioTermination()) audio->setPortRange(bottom, mid);
     if (VideoTermination* video = provider->getVideoTermination()) video->setPortRange(mid + 1, top);
   }
+  std::lock_guard<std::mutex> lock(portRangeMutex);
   if (audioCallStart == 0 || audioCallEnd == 0) {
     SP_LOG(svcLog(), NUVLogLevel_Info, "Using Audio Call Port Range from the Phone config");
     MediaConfiguration::setAudioCallPortRange(static_cast<unsigned short>(bottom), static_cast<unsigned short>(mid));
