@@ -98,7 +98,8 @@ TEST_F(CallEvents, OnHookForAnUnknownCallLeavesItInitial) {
 TEST_F(CallEvents, UnknownStatesKeepTheStoredStateAndUnknownEventsAreOther) {
   deliverCall(callRecord(1, CONNECTED));
   recorder.clear();
-  for (int state : {20, 24, 99}) deliverCall(callRecord(1, static_cast<cc_call_state_t>(state)));
+  // 20 is a gap in the stack's numbering, 24 its end marker, 31 the largest the type can hold.
+  for (int state : {20, 24, 31}) deliverCall(callRecord(1, static_cast<cc_call_state_t>(state)));
   deliverCall(callRecord(1, CONNECTED), 27);
   ASSERT_EQ(recorder.callEventNames(), (Names{"evStateChanged", "evStateChanged", "evStateChanged", "evOther"}));
   for (const CallEvent& event : recorder.callEvents()) EXPECT_EQ(event.state, CC_CallStateEnum::Connected);
