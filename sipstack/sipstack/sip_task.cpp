@@ -11,9 +11,11 @@
 #include "sipstack/common/zpr_thread.h"
 #include "sipstack/common/zpr_timer.h"
 #include "sipstack/gsm/gsm_api.h"
+#include "sipstack/gsm/gsm_sub.h"
 #include "sipstack/sipstack/ccsip_ccb.h"
 #include "sipstack/sipstack/ccsip_neighbours.h"
 #include "sipstack/sipstack/ccsip_platform_notify.h"
+#include "sipstack/sipstack/ccsip_subs_event.h"
 #include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/sipstack/sip_platform_task.h"
 #include "sipstack/sipstack/sip_platform_timers.h"
@@ -489,6 +491,13 @@ void SIPTaskProcessListEvent(uint32_t command, void* buffer, void* usr_ptr, uint
           subsmanager_handle_ev_app_subscribe_response, subsmanager_handle_ev_app_notify,
           subsmanager_handle_ev_app_notify_response,    subsmanager_handle_ev_app_subscription_terminated};
       int result = handlers[command - SIP_SUB_REG](buffer);
+      // A refused request leaves its body with the caller (as for the dialog manager's direct
+      // requests); here the caller is this task, and the message is all that remains of it.
+      if (command == SIP_SUB_REQ && result < 0 && buffer) {
+        auto* request = static_cast<sip_sub_request_t*>(buffer);
+        if (request->event_body) free_event_data(static_cast<sip_event_body_rec_t*>(request->event_body));
+        request->event_body = nullptr;
+      }
       if (result < 0 && SipDebugMessage) {
         if (command == SIP_SUB_NOTIFY && result == -2) {
           buginf("SIP : %s : subsmanager_handle_ev_app_notify() deferred request.\n", fname);
