@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "callcontrol/src/callcontrol/CallControlServiceFactory.h"
-#include "host/services/StandInServiceFactory.h"
+#include "host/services/ServiceFactory.h"
 #include "host/HostMain.h"
 #include "host/VideoWindowTextSource.h"
 #include "host/desktop/DesktopConsentDialogs.h"
@@ -54,7 +54,7 @@ void macmain_run() { nuv::MainLoop::instance().run(); }
 // desk-phone services only through this factory, so it is chosen here, once, before anything
 // can create the call-control manager.
 void installCallControlServices() {
-  nuv::ecc::CallControlServiceFactory::install(std::make_shared<nuv::ecc::StandInServiceFactory>());
+  nuv::ecc::CallControlServiceFactory::install(std::make_shared<nuv::ecc::ServiceFactory>());
   // Devices and the PCM player come from GStreamer's device monitor.
   nuv::qdm::installGstDeviceManager();
 }

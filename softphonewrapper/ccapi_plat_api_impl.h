@@ -1,23 +1,19 @@
 #pragma once
-// State of the softphone service's platform layer that the SIP stack's plat functions share:
-// the host's load helper and the layer's logger. (The secure-socket functions are in
-// ccapi_plat_secure.h.)
+// The softphone service's platform layer for the SIP stack: the stack's plat functions
+// (declared in sipstack/common/plat_api.h, sipstack/ccapp/ccapi_host.h and sipstack/gsm/vcm.h)
+// that answer what a desk phone would know about itself, with the little state the host sets
+// (model, MAC address, load helper) or the stack stores and reads back (unregistration reason,
+// server protocol version). A softphone has no such hardware: most answers are fixed. The
+// secure-socket functions are in ccapi_plat_secure.h, the load helper and the logger in
+// ccapi_plat_shared.h.
+//
+// Every function may be called from any stack thread; the state is single values, each
+// written in one place.
 
-#include "platform/logging/NUVLog.h"
+#include "softphonewrapper/ccapi_plat_shared.h"
 
-namespace nuv {
-namespace idm {
-class CapiLoadHelper;
-}  // namespace idm
-}  // namespace nuv
+/// The 6-byte MAC address the stack reads with platGetMacAddr (all zero until set).
+void setPlatformMacAddress(const unsigned char mac[6]);
 
-/// Records the host's load helper (not owned; none by default). The service sets it; the
-/// secure connection set-up enters it around its work with the security library.
-void setCapiLoadHelper(nuv::idm::CapiLoadHelper* helper);
-/// The recorded load helper, or null.
-nuv::idm::CapiLoadHelper* getCapiLoadHelper();
-
-/// "nuv.ecc.tovak": the logger of the platform layer.
-NUVLoggerHandle tovakPlatLog();
-
-#define TOVAK_LOG(level, ...) NUV_LOGF(tovakPlatLog(), (level), __VA_ARGS__)
+/// The stack's model text for a device type (0 to 5; any other value reads as 0).
+const char* platformModelOf(int deviceType);

@@ -17,7 +17,7 @@
 #include "security/sec_trust_list.h"
 #include "sipstack/common/zpr_socket.h"
 #include "sipstack/common/zpr_thread.h"
-#include "softphonewrapper/ccapi_plat_api_impl.h"
+#include "softphonewrapper/ccapi_plat_shared.h"
 
 namespace {
 

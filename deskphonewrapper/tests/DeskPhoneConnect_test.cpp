@@ -6,7 +6,7 @@
 #include "callcontrol/src/callcontrol/CC_Device.h"
 #include "callcontrol/src/callcontrol/CallControlManager.h"
 #include "callcontrol/src/callcontrol/CallControlServiceFactory.h"
-#include "host/services/StandInServiceFactory.h"
+#include "host/services/ServiceFactory.h"
 #include "cti/tests/sim/ProviderTestKit.h"
 
 using namespace ctisim;
@@ -21,7 +21,7 @@ struct ManagerRig {
     d.model = 503;
     d.lines = {LineSpec{"1001", 4, "8000"}};
     script.scenario().devices = {d};
-    CallControlServiceFactory::install(std::make_shared<StandInServiceFactory>());
+    CallControlServiceFactory::install(std::make_shared<ServiceFactory>());
     manager = CallControlManager::create(nullptr);
     manager->setLocalIpAddressAndGateway("10.1.2.3", "10.1.2.1");
     manager->setCTIServers(sim.address());

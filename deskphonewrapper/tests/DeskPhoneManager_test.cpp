@@ -10,7 +10,7 @@
 #include "callcontrol/src/callcontrol/CallControlServiceFactory.h"
 #include "deskphonewrapper/DPService.h"
 #include "deskphonewrapper/tests/DeskPhoneCallRig.h"
-#include "host/services/StandInServiceFactory.h"
+#include "host/services/ServiceFactory.h"
 
 using namespace nuv::ecc;
 
@@ -42,7 +42,7 @@ class PhoneEvents : public Phone_Observer {
 // The program's factory, with the login's waits for devices, opens, the line's service and the
 // remote destination shortened, so failures that end by a time-out end quickly. A test whose
 // server never answers one step shortens that step's wait further: it runs out in any case.
-class ShortWaitServiceFactory : public StandInServiceFactory {
+class ShortWaitServiceFactory : public ServiceFactory {
  public:
   ShortWaitServiceFactory() {
     timeouts.devicesMs = timeouts.openDeviceMs = timeouts.openLineMs = timeouts.activateRdMs =
@@ -51,7 +51,7 @@ class ShortWaitServiceFactory : public StandInServiceFactory {
   }
   std::shared_ptr<CC_DPService> createDPService(MediaProvider* provider, cc_sdp_direction_t preference,
                                                 VideoPolicyEnum::VideoPolicy policy) override {
-    auto service = StandInServiceFactory::createDPService(provider, preference, policy);
+    auto service = ServiceFactory::createDPService(provider, preference, policy);
     if (auto dp = std::dynamic_pointer_cast<deskphone::CC_DPService>(service)) dp->setTimeouts(timeouts);
     return service;
   }

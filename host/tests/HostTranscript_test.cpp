@@ -61,19 +61,7 @@ std::string deviceList() {
 
 std::string basicPassword() {
   // The personalisation service is given the Base64 text of the password.
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  const std::string in = kPassword;
-  std::string out;
-  for (size_t i = 0; i < in.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(in[i]) << 16;
-    if (i + 1 < in.size()) v |= static_cast<unsigned char>(in[i + 1]) << 8;
-    if (i + 2 < in.size()) v |= static_cast<unsigned char>(in[i + 2]);
-    out += abc[(v >> 18) & 63];
-    out += abc[(v >> 12) & 63];
-    out += i + 1 < in.size() ? abc[(v >> 6) & 63] : '=';
-    out += i + 2 < in.size() ? abc[v & 63] : '=';
-  }
-  return out;
+  return base64(kPassword);
 }
 
 std::string req(const std::string& name, const std::string& id, const std::string& content = "") {
@@ -208,7 +196,8 @@ TEST_F(HostTranscriptTest, EveryRequestNameAndEventMatchesTheTranscript) {
                             std::string(R"({"username":")") + kUser + R"(","password":")" + kPassword + "\"}"),
                     "\"name\": \"authenticationresult\"", 1, "\"content\": \"eAuthenticated\""});
   // The user's phones, then the softphone: its configuration comes from 127.0.0.3, and the
-  // softphone service of this build cannot start yet, so the connection fails.
+  // program's own address towards a loopback server is 127.0.0.1, which is no address, so the
+  // connection fails (host_softphone_peer_test connects for real).
   stages.push_back({req("getAvailableDevices", "devs-2") +
                         req("connect", "connect", std::string(R"({"deviceName":")") + kDevice +
                                                       R"(","phoneMode":"SoftPhone"})"),

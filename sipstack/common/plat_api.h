@@ -1,7 +1,8 @@
 #pragma once
 // Host functions the SIP stack's platform layer calls (the embedding softphone service
 // provides them). The platform layer carries weak default definitions so that the stack
-// links and runs on its own; the service's own definitions take their place.
+// links and runs on its own; the service's own definitions take their place. The host's media
+// functions (prefix vcm) are declared with the media negotiation, in sipstack/gsm/vcm.h.
 
 #include <cstdint>
 
@@ -28,15 +29,6 @@ int platSecSocSend(int socket, const void* data, size_t length);
 int platSecSocRecv(int socket, void* buffer, size_t size);
 int platSecSocClose(int socket);
 
-void vcmInit();
-void vcmUnload();
-int vcmGetVideoCodecList(int kind);
-int vcmGetAudioCodecList(int request);
-int vcmIsNativeSecureVideoSupported();
-int vcmDtmfBurst(int digit, int direction, int duration);
-
-int vcmGetVideoMaxSupportedProfile(int interface_type);
-int vcmGetVideoMaxSupportedPacketizationMode(int interface_type);
 void platGetSISProtocolVer(uint32_t* major, uint32_t* minor, uint32_t* additional, char* name);
 
 // ---- What the call state machines ask of the host (the softphone service). ----
@@ -45,16 +37,6 @@ int platGetAudioDeviceStatus(int device);
 void platSetSpeakerMode(boolean on);
 /// Whether a wireless network is in use (which switches on call admission control).
 boolean platWlanISActive();
-/// True when the media service takes the bandwidth request of a session.
-boolean vcmAllocateBandwidth(uint32_t session, int sessions);
-void vcmActivateWlan(boolean on);
-/// The current bandwidth of a media capability.
-uint32_t vcmGetModifiedBandwidthForCall(int cap_index);
-/// Fills the two 256-byte RTP statistics texts of a stream.
-void vcmGetRtpStats(int cap_index, uint16_t group_id, int32_t refid, uint32_t call_handle, char* rx_stats,
-                    char* tx_stats);
-/// Encoder control of a call's media (0: picture fast update, a key-frame request).
-void vcmMediaControl(uint32_t call_handle, int control);
 /// Stores the call-control server's protocol version (name: the option tag it came with, or null).
 void platSetSISProtocolVer(uint32_t major, uint32_t minor, uint32_t additional, const char* name);
 /// Empties both texts in this program (credentials come through the configuration).
@@ -79,6 +61,13 @@ int platSecSocPending(int socket);
 
 /// The device model text.
 const char* platGetModel();
+/// The softphone's fixed answers about desk-phone hardware and networking the stack never asks
+/// about; kept for a complete platform.
+void debugif_add_keyword();
+void NotifyStateChange();
+int platGetMWIStatus();
+int platIsNetworkInterfaceChanged();
+int platGetIpAddressMode();
 /// 1 when the first name is the active load; fills both names (size - 1 characters each).
 int platGetActiveInactivePhoneLoadName(char* active, char* inactive, int size);
 /// The release number of a load name; false when it cannot be taken out.

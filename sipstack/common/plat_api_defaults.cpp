@@ -100,15 +100,6 @@ ZPR_WEAK int platSecSocSend(int, const void*, size_t) { return -1; }
 ZPR_WEAK int platSecSocRecv(int, void*, size_t) { return -1; }
 ZPR_WEAK int platSecSocClose(int) { return 1; }
 
-ZPR_WEAK void vcmInit() {}
-ZPR_WEAK void vcmUnload() {}
-ZPR_WEAK int vcmGetVideoCodecList(int) { return 0; }
-ZPR_WEAK int vcmGetAudioCodecList(int) { return 0; }
-ZPR_WEAK int vcmIsNativeSecureVideoSupported() { return 0; }
-ZPR_WEAK int vcmDtmfBurst(int, int, int) { return 0; }
-
-ZPR_WEAK int vcmGetVideoMaxSupportedProfile(int) { return 0; }
-ZPR_WEAK int vcmGetVideoMaxSupportedPacketizationMode(int) { return 0; }
 
 namespace {
 std::mutex sis_lock;
@@ -179,8 +170,9 @@ ZPR_WEAK void platThreadExit() {}
 ZPR_WEAK int platGetAudioDeviceStatus(int) { return 1; }
 ZPR_WEAK void platSetSpeakerMode(boolean on) { buginf("platSetSpeakerMode(%d) called.\n", on ? 1 : 0); }
 ZPR_WEAK boolean platWlanISActive() { return FALSE; }
-ZPR_WEAK boolean vcmAllocateBandwidth(uint32_t, int) { return TRUE; }
-ZPR_WEAK void vcmActivateWlan(boolean) {}
-ZPR_WEAK uint32_t vcmGetModifiedBandwidthForCall(int) { return 0; }
-ZPR_WEAK void vcmGetRtpStats(int, uint16_t, int32_t, uint32_t, char*, char*) {}
-ZPR_WEAK void vcmMediaControl(uint32_t, int) {}
+
+ZPR_WEAK void debugif_add_keyword() {}
+ZPR_WEAK void NotifyStateChange() {}
+ZPR_WEAK int platGetMWIStatus() { return 1; }
+ZPR_WEAK int platIsNetworkInterfaceChanged() { return 1; }
+ZPR_WEAK int platGetIpAddressMode() { return 0; }

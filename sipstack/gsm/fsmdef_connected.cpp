@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sipstack/common/plat_api.h"
+#include "sipstack/gsm/vcm.h"
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/gsm/cc_media.h"
@@ -335,7 +336,8 @@ sm_rcs_t fsmdef_ev_connected_feature(fsm_event_t* event) {
         if (dcb->media_cap_tbl && dcb->media_cap_tbl->cap[CC_VIDEO_1].vurl) {
           vurlMiscVideoCommand(static_cast<int>(dcb->callref), 1, static_cast<int>(dcb->callref), 1, 0);
         } else {
-          vcmMediaControl(lsm_get_ms_ui_call_handle(dcb->line, dcb->call_id, 0), 0);
+          vcmMediaControl(lsm_get_ms_ui_call_handle(dcb->line, dcb->call_id, 0),
+                          VCM_MEDIA_CONTROL_PICTURE_FAST_UPDATE);
         }
         return SM_RC_END;
       default:
@@ -745,7 +747,10 @@ void fsmdef_update_media_cap_for_call(fsmdef_dcb_t* dcb, const cc_feature_data_t
       if (entry.update_reason == 0 || entry.update_reason == -1) entry.update_reason = 2;
     }
   } else if (cap.update_reason == 1 && cap.cap_index < CC_MAX_MEDIA_CAP) {
-    uint32_t bandwidth = cap.bandwidth ? cap.bandwidth : vcmGetModifiedBandwidthForCall(static_cast<int>(cap.cap_index));
+    uint32_t bandwidth =
+        cap.bandwidth ? cap.bandwidth
+                      : static_cast<uint32_t>(
+                            vcmGetModifiedBandwidthForCall(static_cast<vcm_media_cap_name_t>(cap.cap_index)));
     table->cap[cap.cap_index].update_reason = 1;
     table->cap[cap.cap_index].bandwidth = bandwidth;
   }

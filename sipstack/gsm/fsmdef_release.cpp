@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sipstack/common/plat_api.h"
+#include "sipstack/gsm/vcm.h"
 #include "sipstack/common/strlib.h"
 #include "sipstack/gsm/fsmdef_private.h"
 #include "sipstack/gsm/fsmutil.h"
@@ -283,6 +284,6 @@ void fsmdef_get_rtp_stat(fsmdef_dcb_t* dcb, cc_rtp_stats_t* stats) {
   }
   memset(stats, 0, sizeof(*stats));
   if (fsmdef_config(CFGID_callStats) == 0) return;
-  vcmGetRtpStats(audio->cap_index, dcb->group_id, audio->refid, lsm_get_ms_ui_call_handle(dcb->line, dcb->call_id, 0),
-                 stats->rx_stats, stats->tx_stats);
+  vcmGetRtpStats(static_cast<vcm_media_cap_name_t>(audio->cap_index), dcb->group_id, audio->refid,
+                 lsm_get_ms_ui_call_handle(dcb->line, dcb->call_id, 0), stats->rx_stats, stats->tx_stats);
 }

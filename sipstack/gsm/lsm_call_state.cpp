@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sipstack/common/plat_api.h"
+#include "sipstack/gsm/vcm.h"
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/gsm/fsmcnf.h"

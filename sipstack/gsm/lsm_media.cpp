@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sipstack/common/plat_api.h"
+#include "sipstack/gsm/vcm.h"
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/gsm/fsmcnf.h"
 #include "sipstack/gsm/fsmicom.h"

@@ -200,6 +200,45 @@ void vcmFreeMediaPtr(void* media_attrs);
 /// Bandwidth for the b= line of a capability (the session's when `session_level`); <= 0 none.
 int vcmGetBandwidth(vcm_media_cap_name_t mcap_id, uint8_t session_level, int* modifier, int media_interface_type);
 
+// ---- start-up, capabilities, statistics and call bandwidth ----
+/// Encoder control asked of the media for a call's video.
+typedef enum { VCM_MEDIA_CONTROL_PICTURE_FAST_UPDATE = 0 } vcm_media_control_to_encoder_t;
+/// What the codec-list queries ask for.
+enum { VCM_DSP_DECODEONLY = 0, VCM_DSP_ENCODEONLY = 1, VCM_DSP_FULLDUPLEX = 2, VCM_DSP_IGNORE = 3 };
+
+/// The media side comes up with the stack and goes with it.
+void vcmInit();
+void vcmUnload();
+/// Bit masks of the codecs the media supports for the request type.
+int vcmGetAudioCodecList(int request_type);
+int vcmGetVideoCodecList(int request_type);
+uint8_t vcmIsNativeSecureVideoSupported();
+int vcmGetVideoMaxSupportedPacketizationMode(int media_interface_type);
+/// The highest H.264 profile-level-id the media can send, profile in bits 16-23.
+int vcmGetVideoMaxSupportedProfile(int media_interface_type);
+/// Fills the two adjacent 256-byte RTP statistics texts of a stream; -1 when none.
+int vcmGetRtpStats(vcm_media_cap_name_t mcap_id, uint16_t group_id, uint16_t stream_id, uint32_t call_handle,
+                   char* rx_stats, char* tx_stats);
+/// True when the media takes the call's bandwidth; false fails the call's allocation.
+boolean vcmAllocateBandwidth(uint32_t call_handle, int bandwidth);
+void vcmActivateWlan(boolean on);
+/// The current bandwidth of a media capability.
+int vcmGetModifiedBandwidthForCall(vcm_media_cap_name_t mcap_id);
+void vcmMediaControl(uint32_t call_handle, vcm_media_control_to_encoder_t to_encoder);
+/// A DTMF digit played locally: 0-9, 10 '*', 11 '#', 12-15 A-D; the stack passes 100 ms.
+int vcmDtmfBurst(int digit, int direction, int duration);
+/// Audio receive parameters changed without a restart; -1 on failure.
+int vcmRxUpdateAudio(vcm_media_cap_name_t mcap_id, uint16_t group_id, uint16_t stream_id,
+                     vcm_media_payload_type_t payload, vcm_crypto_algorithmID algorithm, const vcm_crypto_key_t* key,
+                     const vcm_attrs_t* attrs);
+// Video capability queries and RTCP feedback attributes the stack does not call yet.
+int vcmGetVideoCapabilityRange(int, void*);
+int vcmGetVideoCapability(int, void*);
+uint8_t vcmIsRTCPFeedbackSupported(unsigned char* supported);
+void vcmPopulateVideoRtcpCapAttrs(vcm_media_cap_name_t mcap_id, void* sdp_pair, int level, uint16_t payload_number);
+uint8_t vcmCheckVideoRtcpCapAttrs(vcm_media_cap_name_t mcap_id, void* sdp_pair, int level, uint16_t payload_number,
+                                  uint32_t call_handle);
+
 // ---- platform ----
 /// Non-zero when the buffer was filled with `*length` cryptographically random bytes.
 int platGenerateCryptoRand(uint8_t* buffer, int* length);

@@ -48,4 +48,26 @@ ZPR_WEAK void vcmPopulateAttribs(vcm_media_cap_name_t, void*, int, uint32_t, uin
 ZPR_WEAK uint8_t vcmCheckAttribs(vcm_media_cap_name_t, uint32_t, void*, int, int, void**, int, uint32_t) { return 0; }
 ZPR_WEAK void vcmFreeMediaPtr(void*) {}
 ZPR_WEAK int vcmGetBandwidth(vcm_media_cap_name_t, uint8_t, int*, int) { return 0; }
+ZPR_WEAK void vcmInit() {}
+ZPR_WEAK void vcmUnload() {}
+ZPR_WEAK int vcmGetAudioCodecList(int) { return 0; }
+ZPR_WEAK int vcmGetVideoCodecList(int) { return 0; }
+ZPR_WEAK uint8_t vcmIsNativeSecureVideoSupported() { return 0; }
+ZPR_WEAK int vcmGetVideoMaxSupportedPacketizationMode(int) { return 0; }
+ZPR_WEAK int vcmGetVideoMaxSupportedProfile(int) { return 0; }
+ZPR_WEAK int vcmGetRtpStats(vcm_media_cap_name_t, uint16_t, uint16_t, uint32_t, char*, char*) { return -1; }
+ZPR_WEAK boolean vcmAllocateBandwidth(uint32_t, int) { return FALSE; }
+ZPR_WEAK void vcmActivateWlan(boolean) {}
+ZPR_WEAK int vcmGetModifiedBandwidthForCall(vcm_media_cap_name_t) { return 0; }
+ZPR_WEAK void vcmMediaControl(uint32_t, vcm_media_control_to_encoder_t) {}
+ZPR_WEAK int vcmDtmfBurst(int, int, int) { return -1; }
+ZPR_WEAK int vcmRxUpdateAudio(vcm_media_cap_name_t, uint16_t, uint16_t, vcm_media_payload_type_t, vcm_crypto_algorithmID,
+                              const vcm_crypto_key_t*, const vcm_attrs_t*) {
+  return -1;
+}
+ZPR_WEAK int vcmGetVideoCapabilityRange(int, void*) { return 0; }
+ZPR_WEAK int vcmGetVideoCapability(int, void*) { return 0; }
+ZPR_WEAK uint8_t vcmIsRTCPFeedbackSupported(unsigned char*) { return 0; }
+ZPR_WEAK void vcmPopulateVideoRtcpCapAttrs(vcm_media_cap_name_t, void*, int, uint16_t) {}
+ZPR_WEAK uint8_t vcmCheckVideoRtcpCapAttrs(vcm_media_cap_name_t, void*, int, uint16_t, uint32_t) { return 0; }
 ZPR_WEAK int platGenerateCryptoRand(uint8_t*, int*) { return 0; }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "sipstack/common/plat_api.h"
+#include "sipstack/gsm/vcm.h"
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_socket.h"
 #include "sipstack/common/zpr_string.h"

@@ -7,6 +7,7 @@
 
 #include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/common/plat_api.h"
+#include "sipstack/gsm/vcm.h"
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/common/zpr_thread.h"

@@ -113,6 +113,9 @@ class KamailioProxy {
            (!setup_.tls_port || peers::waitForTcpPort(setup_.address, setup_.tls_port, 10000));
   }
 
+  /// Stops kamailio (as a server that goes away).
+  void stop() { process_.stop(); }
+
   const KamailioSetup& setup() const { return setup_; }
   unsigned short port() const { return setup_.port; }
   const std::string& address() const { return setup_.address; }

@@ -11,7 +11,7 @@
 
 #include "callcontrol/src/callcontrol/CapiLoadHelper.h"
 #include "callcontrol/tests/fakes/LogCapture.h"
-#include "softphonewrapper/ccapi_plat_api_impl.h"
+#include "softphonewrapper/ccapi_plat_shared.h"
 #include "softphonewrapper/tests/fakes/fake_sec_ssl.h"
 
 namespace {

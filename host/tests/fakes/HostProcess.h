@@ -159,6 +159,22 @@ inline HostRun runHost(const std::vector<std::string>& args, const std::string& 
   return runHostStages(kProgram, args, {{input, holdUntil}}, env, readOutput);
 }
 
+/// Base64 of `in` (padded): how the personalisation service is given a password.
+inline std::string base64(const std::string& in) {
+  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < in.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(in[i]) << 16;
+    if (i + 1 < in.size()) v |= static_cast<unsigned char>(in[i + 1]) << 8;
+    if (i + 2 < in.size()) v |= static_cast<unsigned char>(in[i + 2]);
+    out += abc[(v >> 18) & 63];
+    out += abc[(v >> 12) & 63];
+    out += i + 1 < in.size() ? abc[(v >> 6) & 63] : '=';
+    out += i + 2 < in.size() ? abc[v & 63] : '=';
+  }
+  return out;
+}
+
 inline std::string frame(const std::string& text) {
   const uint32_t n = static_cast<uint32_t>(text.size());
   std::string bytes(reinterpret_cast<const char*>(&n), 4);  // native order, as the browser

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -97,6 +98,47 @@ TEST_F(PlatSecureSockets, ANonBlockingConnectFinishesItsHandshakeWhileThePollerA
   EXPECT_EQ(platSecSocSend(fd, "abc\n", 4), 4);
   EXPECT_EQ(readLine(fd), "cba\n");
   platSecSocClose(fd);
+}
+
+TEST_F(PlatSecureSockets, ANonBlockingConnectPollsInProgressThenConnected) {
+  SServer server;
+  START_S_SERVER(server, *orvex_, {"-rev"}, "s_server-held");
+  // The kernel completes the TCP connect; the stopped server cannot answer the handshake yet.
+  ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
+  int fd = connect(server, FALSE, 1);
+  ASSERT_GT(fd, 0);
+  EXPECT_EQ(platSecSockIsConnected(fd), 1);
+  EXPECT_EQ(platSecSockIsConnected(fd), 1);
+  ASSERT_EQ(kill(server.pid(), SIGCONT), 0);
+  int state = 1;
+  for (int i = 0; i < 500 && state == 1; ++i) {
+    struct pollfd p = {fd, POLLIN, 0};
+    poll(&p, 1, 20);
+    state = platSecSockIsConnected(fd);
+  }
+  EXPECT_EQ(state, 0);
+  platSecSocClose(fd);
+}
+
+TEST_F(PlatSecureSockets, AHandshakeThatNeverFinishesFailsAfterTwentyPolls) {
+  // A server that accepts the connection and never says a word.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  struct sockaddr_in at = {};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<struct sockaddr*>(&at), sizeof(at)), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  eccSecSetConnectWait(20, 1);
+  EXPECT_EQ(platSecSocConnect("127.0.0.1", localPortOf(listener), nullptr, TRUE, 0, 1, 1, "127.0.0.1", &localPort_),
+            -1);
+  eccSecSetConnectWait(20, 500);
+  EXPECT_TRUE(log_.contains("Waiting on Secure Connection to be fully connected: 19"));
+  EXPECT_FALSE(log_.contains("Waiting on Secure Connection to be fully connected: 20"));
+  EXPECT_TRUE(log_.contains("Secure Connection still SEC_SSL_IN_PROGRESS after timeout period expired!",
+                            NUVLogLevel_Error));
+  EXPECT_EQ(eccSecConnectionCount(), 0);
+  close(listener);
 }
 
 TEST_F(PlatSecureSockets, AServerOutsideTheTrustTableIsRefused) {

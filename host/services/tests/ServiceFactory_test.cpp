@@ -1,8 +1,7 @@
-// The program's service factory: connecting ends with a failure that says which service is
-// missing while the softphone service is a stand-in, and the manager gets the real media
-// provider (whose engine starts only when media is first used).
+// The program's service factory hands out the real services and the real media provider (whose
+// engine starts only when media is first used).
 
-#include "host/services/StandInServiceFactory.h"
+#include "host/services/ServiceFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +12,19 @@
 #include "callcontrol/tests/fakes/ScriptedHttpHelper.h"
 #include "callcontrol/tests/manager/ManagerTestSupport.h"
 #include "media/src/media/contract/DefaultMediaProvider.h"
+#include "softphonewrapper/CC_TOVAKService.h"
 
 namespace {
 
 using namespace nuv::ecc;
 using fakes::HttpScript;
 
-class StandInsTest : public testing::Test {
+class ServiceFactoryTest : public testing::Test {
  protected:
   void SetUp() override {
     script = std::make_shared<HttpScript>();
     fakes::ScriptedHttpHelper::install(script);
-    CallControlServiceFactory::install(std::make_shared<StandInServiceFactory>());
+    CallControlServiceFactory::install(std::make_shared<ServiceFactory>());
     manager = CallControlManager::create(nullptr);
     ASSERT_TRUE(manager);
     manager->setLocalIpAddressAndGateway("10.1.2.3", "10.1.2.1");
@@ -41,7 +41,7 @@ class StandInsTest : public testing::Test {
   std::shared_ptr<CallControlManager> manager;
 };
 
-TEST_F(StandInsTest, TheManagerGetsTheRealMediaProvider) {
+TEST_F(ServiceFactoryTest, TheManagerGetsTheRealMediaProvider) {
   EXPECT_NE(nullptr, manager->getAudioControl());
   EXPECT_NE(nullptr, manager->getRinger());
   EXPECT_EQ((std::vector<MediaCodec::MediaCodecType>{MediaCodec::G711, MediaCodec::G729A, MediaCodec::H264}),
@@ -49,17 +49,17 @@ TEST_F(StandInsTest, TheManagerGetsTheRealMediaProvider) {
   EXPECT_TRUE(log.contains("### Media Provider Version: "));
 }
 
-TEST_F(StandInsTest, SoftphoneConnectSaysTheServiceIsNotBuiltYet) {
-  manager->setTFTPServers("tftp-a");
-  script->reply(managertest::configUrl("tftp-a", "QNTX"), HttpScript::ok(managertest::softphoneConfig()));
-  EXPECT_EQ(ConnectionFailureCodeEnum::eUnknownFailure,
-            manager->connect(CallControlModeEnum::eSoftPhone, "QNTX", "", false, nullptr));
-  EXPECT_TRUE(log.contains("start() failed - the softphone service is not built yet", NUVLogLevel_Error));
-  EXPECT_EQ(CallControlModeEnum::eNoMode, manager->getCallControlMode());
-  EXPECT_EQ(ConnectionStatusEnum::eIdle, manager->getConnectionStatus());
+TEST_F(ServiceFactoryTest, SoftphoneConnectsGetTheSoftphoneService) {
+  ServiceFactory factory;
+  std::shared_ptr<CC_TOVAKService> service = factory.createTOVAKService(
+      nullptr, nullptr, CC_SDP_DIRECTION_SENDRECV, VideoPolicyEnum::usePhoneConfigSetting, false, "", "", "");
+  ASSERT_TRUE(std::dynamic_pointer_cast<softphone::CC_TOVAKService>(service));
+  EXPECT_EQ(softphone::CC_TOVAKService::self(), service.get());
+  EXPECT_FALSE(service->isStarted());
+  EXPECT_EQ(ConnectionStatusEnum::eIdle, service->getConnectionStatus());
 }
 
-TEST_F(StandInsTest, DeskphoneConnectWithoutAReachableServerCannotConnect) {
+TEST_F(ServiceFactoryTest, DeskphoneConnectWithoutAReachableServerCannotConnect) {
   manager->setCTIServers("127.254.254.254");
   manager->setAuthenticationCredentials("alice", "pw-1");
   EXPECT_EQ(ConnectionFailureCodeEnum::eDeviceRegCouldNotConnect,

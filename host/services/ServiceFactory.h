@@ -1,8 +1,7 @@
 #pragma once
-// The program's service factory: desk-phone connects get the real desk-phone service, the
-// manager gets the real media provider; the softphone service it makes is still a stand-in that
-// accepts every setting and fails to start, saying that the service is not built yet, so a
-// softphone connect ends with eUnknownFailure. The program's start-up installs it.
+// The program's service factory: softphone connects get the softphone service over the SIP
+// stack (softphonewrapper/), desk-phone connects the desk-phone service (deskphonewrapper/), and
+// the manager the media provider over the media engine. The program's start-up installs it.
 
 #include <memory>
 #include <string>
@@ -12,7 +11,7 @@
 namespace nuv {
 namespace ecc {
 
-class StandInServiceFactory : public CallControlServiceFactory {
+class ServiceFactory : public CallControlServiceFactory {
  public:
   std::shared_ptr<CC_TOVAKService> createTOVAKService(
       MediaProvider* mediaProvider, std::shared_ptr<BfcpManager> bfcpManager,

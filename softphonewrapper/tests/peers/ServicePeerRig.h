@@ -1,0 +1,119 @@
+#pragma once
+// What the softphone service's peer tests share: the device configuration served by the
+// file-server fixture and fetched as the manager fetches it, kamailio as the call-control
+// server (digest authentication with the line's password), and the service over the real SIP
+// stack with a recorder on every observer list.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "callcontrol/src/common/HttpHelperImpl.h"
+#include "config/ConfigRetriever.h"
+#include "platform/testsupport/FileServerFixture.h"
+#include "sipstack/testsupport/kamailio_proxy.h"
+#include "sipstack/testsupport/sip_peer_support.h"
+#include "softphonewrapper/CC_TOVAKService.h"
+#include "softphonewrapper/tests/Recorder.h"
+
+namespace sppeer {
+
+using namespace nuv::ecc;
+using Service = nuv::ecc::softphone::CC_TOVAKService;
+using sptest::Recorder;
+
+constexpr char kDevice[] = "SEPPEER0001";
+constexpr char kLinePassword[] = "line-secret-4001";
+/// The device's own address: loopback, but not 127.0.0.1 (which means "no address").
+constexpr char kLocalAddress[] = "127.0.0.6";
+constexpr char kFileServer[] = "127.0.0.3";
+
+/// The text with a line break between elements, as servers write it (the stack's minimum
+/// check of a configuration wants text around the line records).
+inline std::string indented(const std::string& compact) {
+  std::string out;
+  for (size_t i = 0; i < compact.size(); ++i) {
+    out += compact[i];
+    if (compact[i] == '>' && i + 1 < compact.size() && compact[i + 1] == '<') out += '\n';
+  }
+  return out;
+}
+
+/// Transport of the configuration: 1 TCP, 2 UDP, 3 TLS (the stack's numbering).
+inline std::string peerConfig(const std::string& server, unsigned short port, int transport, unsigned short sipPort,
+                              const std::string& password = kLinePassword) {
+  const std::string p = std::to_string(port);
+  // deviceSecurityMode 3 (encrypted) sends the registration over TLS to the secured port.
+  const int securityMode = transport == 3 ? 3 : 1;
+  return indented("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<device><fullConfig>true</fullConfig>"
+         "<deviceProtocol>SIP</deviceProtocol><devicePool><corvaneGroup><members><member priority=\"0\">"
+         "<corvane><name>cc1</name><ports><sipPort>" + p + "</sipPort><securedSipPort>" + p +
+         "</securedSipPort></ports><processNodeName>" + server +
+         "</processNodeName></corvane></member></members></corvaneGroup>"
+         "<bocqInfo><sipIpAddr1></sipIpAddr1><sipIpAddr2></sipIpAddr2><sipIpAddr3></sipIpAddr3>"
+         "<isBocqEnabled>false</isBocqEnabled></bocqInfo></devicePool>"
+         "<sipProfile><sipProxies><registerWithProxy>true</registerWithProxy></sipProxies>"
+         "<sipStack><timerRegisterExpires>3600</timerRegisterExpires><timerRegisterDelta>5</timerRegisterDelta>"
+         "<transportLayerProtocol>" + std::to_string(transport) + "</transportLayerProtocol>"
+         "<voipControlPort>" + std::to_string(sipPort) + "</voipControlPort></sipStack>"
+         "<startMediaPort>20000</startMediaPort><stopMediaPort>20999</stopMediaPort>"
+         "<dscpForAudio>184</dscpForAudio><dscpVideo>136</dscpVideo>"
+         "<sipLines><line button=\"1\" lineIndex=\"1\"><featureID>9</featureID><featureLabel>4001</featureLabel>"
+         "<proxy>USECORVANE</proxy><port>" + p + "</port><name>4001</name><displayName>Peer 4001</displayName>"
+         "<authName>4001</authName><authPassword>" + password + "</authPassword>"
+         "<messagesNumber>4999</messagesNumber></line></sipLines></sipProfile>"
+         "<transportLayerProtocol>" + std::to_string(transport) + "</transportLayerProtocol>"
+         "<deviceSecurityMode>" + std::to_string(securityMode) + "</deviceSecurityMode>"
+         "<trellAuthMode>0</trellAuthMode><certHash></certHash><encrConfig>false</encrConfig>"
+         "<loadInformation>SoftClient-1.0.0</loadInformation></device>");
+}
+
+/// The configuration as the manager gets it: from the file server, over HTTP.
+inline bool fetchConfig(peers::FileServerFixture& servers, const std::string& text, std::string& config,
+                        std::string& error) {
+  servers.site(kFileServer).httpFile(std::string("/") + kDevice + ".cnf.xml", text);
+  HttpHelperImpl http;
+  http.setTimeouts(1000, 5000);
+  ConfigRetriever retriever;
+  retriever.setTFTPServers({kFileServer});
+  const auto code = retriever.retrieveConfig(&http, true, kDevice, config);
+  if (code != DeviceRetrievalFailureCodeType::eNoError) {
+    error = "the configuration did not download: " + DeviceRetrievalFailureCodeType::toString(code);
+    return false;
+  }
+  return true;
+}
+
+/// The service over the real stack, configured as the manager configures it, observed by a
+/// recorder. Destroyed (stack joined) at the end of the test.
+class ServiceUnderTest {
+ public:
+  explicit ServiceUnderTest(const std::string& config, MediaProvider* provider = nullptr) {
+    service = std::make_shared<Service>(provider, nullptr, CC_SDP_DIRECTION_NO_PREFERENCE,
+                                        VideoPolicyEnum::usePhoneConfigSetting, true, "PeerClient", "1.0", "");
+    service->setConfig(config, PhoneConfigStatusEnum::eFetchedConfig);
+    service->setDeviceName(kDevice);
+    service->setRegistrationType(CC_REG_TYPE_DUPLICATE);
+    service->addCC_Observer(&recorder);
+    service->init();
+    service->setLocalAddressAndGateway(kLocalAddress, "127.0.0.254");
+    service->setMacAddress();
+    service->addMedia_Observer(&recorder);
+    service->addPhone_Observer(&recorder);
+    service->addConnectionStatusObserver(&recorder);
+  }
+  ~ServiceUnderTest() {
+    service->stop();
+    service->destroy();
+    service->removeCC_Observer(&recorder);
+    service->removePhone_Observer(&recorder);
+    service->removeMedia_Observer(&recorder);
+    service->removeConnectionStatusObserver(&recorder);
+  }
+
+  Recorder recorder;
+  std::shared_ptr<Service> service;
+};
+
+}  // namespace sppeer

@@ -1,0 +1,107 @@
+// The softphone service over the real SIP stack against kamailio with digest authentication:
+// the configuration comes from the file-server fixture, start returns once the line has
+// registered (eRegistering, then eReady), kamcmd shows the binding; a wrong password does not
+// come into service; with kamailio stopped the line stays registering.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "softphonewrapper/tests/peers/ServicePeerRig.h"
+
+namespace sppeer {
+namespace {
+
+using Status = ConnectionStatusEnum::ConnectionStatus;
+
+struct Transport {
+  const char* name;
+  int value;  // 1 TCP, 2 UDP
+};
+
+class ServiceRegistration : public ::testing::TestWithParam<Transport> {
+ protected:
+  void SetUp() override {
+    std::string why = siptest::KamailioProxy::missing(false);
+    if (!why.empty()) GTEST_SKIP() << why;
+    std::string error;
+    servers_ = peers::FileServerFixture::create(error);
+    if (!servers_) GTEST_SKIP() << error;
+    servers_->site(kFileServer).noTftp();
+    ASSERT_TRUE(servers_->start(error)) << error;
+  }
+
+  void startKamailio(const std::string& password = kLinePassword) {
+    siptest::KamailioSetup setup;
+    setup.address = "127.0.0.4";
+    setup.password = password;
+    const std::string log = std::string("kamailio-service-") + GetParam().name;
+    ASSERT_TRUE(kamailio_.start(setup, siptest::log_dir() + "/" + log + ".log")) << "see " << log << ".log";
+  }
+
+  std::string config(const std::string& password = kLinePassword) {
+    std::string text;
+    std::string error;
+    EXPECT_TRUE(fetchConfig(*servers_, peerConfig(kamailio_.address(), kamailio_.port(), GetParam().value,
+                                                  peers::freeUdpPort(), password),
+                            text, error))
+        << error;
+    return text;
+  }
+
+  std::unique_ptr<peers::FileServerFixture> servers_;
+  siptest::KamailioProxy kamailio_;
+};
+
+TEST_P(ServiceRegistration, StartReturnsOnceTheLineIsRegistered) {
+  startKamailio();
+  ServiceUnderTest device(config());
+  ASSERT_EQ(device.service->start(), Service::eStarted) << "see " << kamailio_.address() << "'s log";
+  // The line's registration follows the device's coming into service.
+  EXPECT_TRUE(device.recorder.waitForStatus(ConnectionStatusEnum::eReady, 10000));
+  const std::vector<Status> statuses = device.recorder.statuses();
+  EXPECT_EQ(statuses.front(), ConnectionStatusEnum::eRegistering);
+  EXPECT_TRUE(device.service->isInService());
+  std::string dump = kamailio_.ul_dump();
+  EXPECT_NE(dump.find("AoR: 4001"), std::string::npos) << dump;
+  // The phone record says so too.
+  std::shared_ptr<PhoneInfo> phone = device.service->getPhoneInfo(kDevice);
+  ASSERT_TRUE(phone);
+  EXPECT_EQ(phone->getServiceState(), ServiceStateType::eInService);
+  EXPECT_EQ(phone->getLineDNs(), std::vector<std::string>{"4001"});
+}
+
+TEST_P(ServiceRegistration, AWrongPasswordNeverComesIntoService) {
+  startKamailio("another-password");
+  ServiceUnderTest device(config());
+  Service::Waits waits;
+  waits.start = 3000;
+  device.service->setWaits(waits);
+  EXPECT_NE(device.service->start(), Service::eStarted);
+  EXPECT_FALSE(device.service->isInService());
+  EXPECT_EQ(kamailio_.ul_dump().find("AoR: 4001"), std::string::npos);
+}
+
+TEST_P(ServiceRegistration, AStoppedServerLeavesTheLineRegistering) {
+  startKamailio();
+  const std::string text = config();
+  kamailio_.stop();
+  ServiceUnderTest device(text);
+  Service::Waits waits;
+  waits.start = 3000;
+  device.service->setWaits(waits);
+  // The stack keeps trying; the service reports registering and never ready, and start gives up.
+  EXPECT_EQ(device.service->start(), Service::eStartTimedOut);
+  const std::vector<Status> statuses = device.recorder.statuses();
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.front(), ConnectionStatusEnum::eRegistering);
+  for (Status status : statuses) EXPECT_NE(status, ConnectionStatusEnum::eReady);
+}
+
+const Transport kTransports[] = {{"udp", 2}, {"tcp", 1}};
+INSTANTIATE_TEST_SUITE_P(Transports, ServiceRegistration, ::testing::ValuesIn(kTransports),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sppeer
