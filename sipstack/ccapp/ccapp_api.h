@@ -1,14 +1,17 @@
 #pragma once
 // The application (CCApp) task's message interface: command ids, the records other tasks
-// post to it, and its entry points. The task loop here is the minimal one the platform
-// needs to start and stop; the full application task replaces it.
+// and the API post to its queue "CCAPPQ", and its entry points.
 //
 // ccappTaskPostMsg copies the caller's record into a new buffer, so callers keep their own
 // record in every case; texts (string_t) inside posted records are references owned by the
-// message.
+// message, which the task releases once the command has been handled. Posting is callable
+// from any thread; every handler runs on "CCAPP Task".
 
+#include <atomic>
 #include <cstdint>
 
+#include "sipstack/ccapp/ccapi_service.h"
+#include "sipstack/ccapp/ccapi_types.h"
 #include "sipstack/common/strlib.h"
 #include "sipstack/common/zpr_msgq.h"
 
@@ -37,8 +40,49 @@ typedef enum {
 /// Application id of the call-control provider (the user pointer of its posts).
 #define CCAPP_CCPROVIDER 1
 
-/// Service command sub-command that initialises the device (sent by the service start).
-#define CCAPP_SERVICE_CMD_START 2
+/// Service commands (CCAPP_SERVICE_CMD).
+typedef enum {
+  CMD_INIT = 1,
+  CMD_INSERVICE = 2,
+  CMD_RESTART = 3,
+  CMD_SHUTDOWN = 4,
+  CMD_UNLOAD = 5,
+  CMD_PRE_INIT = 6,
+  CMD_PRO_BASE = 7,
+  CMD_UNREGISTER_ALL_LINES = 10,
+  CMD_REGISTER_ALL_LINES = 11,
+  CMD_BLF_INIT = 12,
+} ccapp_service_cmd_t;
+
+/// The service command that brings the device in service.
+#define CCAPP_SERVICE_CMD_START CMD_INSERVICE
+
+/// Service command record (command 1).
+typedef struct {
+  int32_t session_id;  // always 1
+  int32_t cmd;         // ccapp_service_cmd_t
+  int32_t arg1;
+  int32_t arg2;
+} ccapp_service_cmd_msg_t;
+
+/// A call or device feature invoked through the API (commands 4 and 13).
+typedef struct {
+  uint32_t session_id;  // call handle + 0x10000000
+  uint32_t featureid;   // cc_feature_id_t, or 99 / 100 of the API
+  string_t data;        // or null
+  string_t data2;       // or null
+  uint32_t video_pref;  // cc_sdp_direction_t; the capability index of 99, the reason of 100
+  uint32_t dialed_type;
+  int32_t parameter;
+} ccapp_invoke_feature_msg_t;
+
+/// INFO to send on a call (command 14).
+typedef struct {
+  uint32_t session_id;
+  string_t package;
+  string_t content_type;
+  string_t body;
+} ccapp_send_info_msg_t;
 
 /// Provider-event record (commands 8 to 12 and the logout reset).
 typedef struct {
@@ -53,12 +97,20 @@ typedef enum {
   SESSION_MGMT_APPLY_CONFIG = 0,
   SESSION_MGMT_SET_TIME = 1,
   SESSION_MGMT_GET_PHRASE_TEXT = 2,
+  SESSION_MGMT_SET_UNREG_REASON = 3,
+  SESSION_MGMT_GET_UNREG_REASON = 4,
   SESSION_MGMT_UPDATE_KPMLCONFIG = 5,
   SESSION_MGMT_GET_YOXA_VERSION = 6,
   SESSION_MGMT_LINE_HAS_MWI_ACTIVE = 9,
   SESSION_MGMT_EXECUTE_URI = 10,
   SESSION_MGMT_YOXA_REQ = 11,
   SESSION_MGMT_UPDATE_ALARM_INFO = 12,
+  /// The device state report of the registration side, made on the task (setRegStatus).
+  SESSION_MGMT_SET_REG_STATUS = 13,
+  /// A delivered configuration was parsed: rebuild the device and line tables on the task.
+  SESSION_MGMT_REBUILD_TABLES = 14,
+  /// A configuration was applied: device event CONFIG_CHANGED from the task.
+  SESSION_MGMT_CONFIG_CHANGED = 15,
 } session_mgmt_func_e;
 
 typedef struct {
@@ -78,6 +130,17 @@ typedef struct {
     struct {
       uint32_t seconds;
     } set_time;
+    struct {
+      int32_t reason;
+      int32_t has_text;
+      char text[200];  // the last SIP message exchanged when the reason was recorded
+    } unreg_reason;
+    struct {
+      int32_t result;
+    } get_unreg_reason;
+    struct {
+      int32_t cause;
+    } reg_status;
     struct {
       int32_t index;
       char* buffer;
@@ -136,7 +199,9 @@ typedef enum {
   DEVICE_REG_STATE = 11,
   DEVICE_BRIXA_CONN_STATUS = 12,
   DEVICE_SYNC_CONFIG_VERSION = 15,
+  DEVICE_FEATURE_RECORD = 18,
   DEVICE_FEATURE_BLF = 19,
+  DEVICE_FEATURE_FCP_CHANGED = 22,
   DEVICE_FEATURE_IDLE_PROMPT = 23,
   DEVICE_FEATURE_REDIAL_DIGITS_NOW_AVAILABLE = 27,
 } ccapp_feature_e;
@@ -216,6 +281,8 @@ typedef struct {
 
 /// Session-update events (command 5).
 typedef enum {
+  CALL_SESSION_CREATED = 1,
+  CALL_SESSION_CLOSED = 2,
   CALL_STATE = 3,
   CALL_NEWCALL = 4,
   CALL_INFORMATION = 5,
@@ -228,6 +295,7 @@ typedef enum {
   CALL_ENABLE_BKSP = 12,
   CALL_SELECT_FEATURE_SET = 13,
   CALL_SELECTED = 14,
+  CALL_PRESERVATION_ACTIVE = 15,
   CALL_GCID = 16,
   CALL_PARKED = 17,
   CALL_FEATURE_CANCEL = 18,
@@ -330,12 +398,46 @@ typedef struct {
   string_t body;
 } ccapp_rcvd_info_t;
 
+/// Registration events (command 19).
+typedef enum {
+  EV_CC_CREATE = 0,
+  EV_CC_START = 1,
+  EV_CC_CONFIG_RECEIVED = 2,
+  EV_CC_DO_SOFT_RESET = 3,
+  EV_CC_INSERVICE = 4,
+  EV_CC_OOS_FAILOVER = 5,
+  EV_CC_OOS_FALLBACK = 6,
+  EV_CC_OOS_REG_ALL_FAILED = 7,
+  EV_CC_OOS_SHUTDOWN_ACK = 8,
+  EV_CC_RE_REGISTER = 9,
+  EV_CC_STOP = 10,
+  EV_CC_DESTROY = 11,
+  EV_CC_IP_VALID = 12,
+  EV_CC_IP_MEDIA_SIG_VALID = 13,
+  EV_CC_IP_INVALID = 14,
+} ccapp_reg_event_t;
+
+/// Session id of a call: (line << 16) + call id + 0x10000000.
+#define CCAPP_SESSION_ID_BASE 0x10000000u
+#define CCAPP_SESSION_ID_LIMIT 0x20000000u
+/// The call handle of a session id.
+#define CCAPP_HANDLE_OF(session_id) ((session_id) & 0x0FFFFFFFu)
+
 typedef void (*ccapp_listener_fn)(void* buffer, int command);
 
 void* CCApp_task(void* queue);
-int ccappTaskPostMsg(unsigned int command, const void* record, uint16_t length, int application_id);
+/// Copies the record into a new message and queues it: 0 queued, 1 failed.
+int ccappTaskPostMsg(unsigned int command, const void* record, size_t length, int application_id);
+/// Queues a caller-made buffer without copying (it becomes the task's): 0 / 1.
+int ccappTaskSendMsg(unsigned int command, void* buffer, uint16_t length, int application_id);
+/// Posts a registration event (CCAPP_REG_EVENT): 0, or -1 when it could not be posted.
+int ccappTaskPostRegMsg(int event);
 /// Releases the texts a posted record owns (what the task does once a message is handled).
 void ccapp_release_record_strings(int command, void* buffer);
+/// Whether "CCAPPQ" takes messages (from the stack's start-up until the task ends).
+extern std::atomic<bool> ccapp_queue_open;
+/// True on "CCAPP Task" itself.
+boolean ccapp_on_task();
 /// The listener list and its mutex (once).
 void ccapp_sll_init();
 /// Registers the listener that receives the messages posted with the application id. The
@@ -351,14 +453,17 @@ void resetDndOnReg();
 // Busy-lamp subscriptions and snapshots.
 int CC_BLF_subscribe(int request_id, int duration, const char* subscriber, const char* target, int line,
                      int feature_value);
-void CC_BLF_init();
+int CC_BLF_init();
 int CC_BLF_unsubscribe_All();
 int ccsnap_gen_blfFeatureEvent(int state, int line);
 
 // Configuration hand-offs of the device-configuration parser.
-void CC_Config_setDialPlan(const char* text, int length);
-void CC_Config_setFcp(const char* text);
-void CCAPI_Device_setDigestNamePasswd(int device, const char* name, const char* password, boolean store);
+/// Installs a dial-plan document of 1-8,191 bytes (else the empty plan); its version, or null.
+const char* CC_Config_setDialPlan(const char* text, int length);
+/// Installs a feature control policy file (null: the defaults); its version, or null.
+const char* CC_Config_setFcp(const char* path);
+int CCAPI_Device_setDigestNamePasswd(cc_device_handle_t device, const char* name, const char* password,
+                                     boolean apply);
 void calllogger_setMissedCallLoggingConfig(const char* mask);
 void ccsnap_set_phone_services_provisioning(boolean missed, boolean placed, boolean received);
 void ccsnap_set_line_label(int button, const char* label);
@@ -378,32 +483,21 @@ const char* ccapp_fcp_version();
 void* MiscAppTask(void* queue);
 int MiscAppTaskSendMsg(uint32_t command, void* buffer, uint16_t length);
 
-// ---- What the SIP layer reports to the application task (the application task replaces
-// the stand-ins in sipstack/sipstack/ccsip_standins.cpp). ----
+// ---- What the SIP layer reports to the application task. ----
 
-/// Unregistration reasons the SIP layer records.
-#define CC_UNREG_REASON_TCP_TIMEOUT 10
-#define CC_UNREG_REASON_CM_RESET_TCP 12
-#define CC_UNREG_REASON_CM_ABORTED_TCP 13
-#define CC_UNREG_REASON_CM_CLOSED_TCP 14
-#define CC_UNREG_REASON_REG_TIMEOUT 17
-#define CC_UNREG_REASON_FALLBACK 18
-#define CC_UNREG_REASON_PHONE_REG_REJ 24
-#define CC_UNREG_REASON_INITIALIZED 25
-#define CC_UNREG_REASON_TLS_ERROR 106
-
-/// Records why the registration was lost, with the last SIP message exchanged.
+/// Records why the registration was lost, with the last SIP message exchanged; from any
+/// task (the record is kept on the application task).
 void setUnregReason(int reason, const char* last_message);
-/// Sets the device's service state from a registration status.
-void setRegStatus(int status);
-/// Stops the stack's service.
-void CCAPI_Service_stop();
+/// Reports the device's service state with a cause (cc_cause_t); from any task (the report is
+/// made on the application task).
+void setRegStatus(int cause);
 /// Whether the call-control server offers back-to-back conferencing (its answer to the bulk
 /// REGISTER): cleared when the SIP machine starts, set by the SIP task, read from any thread.
 void ccappInitDWXCapOpt();
 void ccappSetDWXB2Bconf(boolean enabled);
 boolean ccappIsDWXB2Bconf();
 
-/// Answers a failover or fallback indication with RSP_START then RSP_COMPLETE (TRUE), for a
-/// device without a stack application that would wait for its calls; FALSE for other commands.
+/// Answers a failover or fallback indication at once with RSP_START then RSP_COMPLETE
+/// (TRUE), as a device without calls to preserve would; FALSE for other commands. The
+/// registration tests drive the SIP side with it.
 boolean ccapp_answer_registration_move(int command);

@@ -1,6 +1,6 @@
-// Until the stack application exists, its answer to a failover or fallback indication is the
-// plain one: RSP_START, then RSP_COMPLETE, never waiting for the device to become idle. The
-// SIP task then moves the registrations in its two steps.
+// The plain answer to a failover or fallback indication: RSP_START, then RSP_COMPLETE, never
+// waiting for calls to end. The registration tests drive the SIP task's two steps with it;
+// the application task's own answers wait for preserved calls (ccapp_failover.cpp).
 
 #include <cstring>
 

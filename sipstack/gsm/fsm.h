@@ -9,8 +9,11 @@
 #include <cstdint>
 
 #include "sipstack/common/zpr_types.h"
+#include "sipstack/gsm/cc_call_types.h"
 #include "sipstack/gsm/cc_msg.h"
 #include "sipstack/gsm/sm.h"
+
+typedef cc_call_attribute_t cc_call_attr_t;
 
 struct fsmdef_dcb_rec_t;
 struct fsmxfr_xcb_rec_t;
@@ -57,20 +60,6 @@ typedef struct fsm_fcb_rec_t {
   fsmicom_icb_t* icb;
 } fsm_fcb_t;
 
-/// Call attributes the line manager and the UI know.
-typedef enum {
-  CC_ATTR_NORMAL = 0,
-  CC_ATTR_XFR_CONSULT = 1,
-  CC_ATTR_CONF_CONSULT = 2,
-  CC_ATTR_BARGE = 3,
-  CC_ATTR_ICOM = 4,
-  CC_ATTR_RIU_LOCKED = 5,
-  CC_ATTR_LOCAL_CONF_CONSULT = 6,
-  CC_ATTR_MEETME_CONF = 8,
-  CC_ATTR_GRP_CALL_PICKUP = 9,
-  CC_ATTR_CFWD_ALL = 10,
-  CC_ATTR_ABBRDIAL = 11,
-} cc_call_attr_t;
 
 const char* fsm_type_name(int kind);
 /// The state's name by the kind's own name table ("IDLE" for a free FCB).

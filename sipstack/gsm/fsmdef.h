@@ -44,17 +44,7 @@ typedef enum {
 } fsmdef_states_t;
 
 /// Why a call was last held locally.
-typedef enum {
-  CC_HOLD_REASON_NONE = 0,
-  CC_HOLD_REASON_XFER = 1,
-  CC_HOLD_REASON_CONF = 2,
-  CC_HOLD_REASON_SWAP = 3,
-  CC_HOLD_REASON_RCC = 4,
-  CC_HOLD_REASON_TALKBACK = 5,
-  CC_HOLD_REASON_INTERNAL = 6,
-  CC_HOLD_REASON_ASSISTED_DPARK = 7,
-  CC_HOLD_REASON_MONITOR_UPDATE = 8,  // the monitoring mode changed (not a hold)
-} cc_hold_resume_reason_e;
+typedef cc_hold_reason_t cc_hold_resume_reason_e;
 
 /// Kinds of session a call is.
 typedef enum {

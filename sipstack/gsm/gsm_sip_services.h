@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "sipstack/common/zpr_types.h"
+#include "sipstack/gsm/cc_call_types.h"
 #include "sipstack/src-common/ccxml_rcc_call_request.h"
 
 struct sip_ccb_rec_t;
@@ -57,5 +58,3 @@ const char* sippmh_parse_displaystr(const char* display);
 int sipTransportGetPrimServerAddress(int line, char* text);
 uint16_t sipTransportGetPrimServerPort(int line);
 
-/// Call-control modes of sip_regmgr_get_cc_mode.
-enum { CC_MODE_BRIXA = 0, CC_MODE_BOCQ = 1, CC_MODE_NONBRIXA = 2 };

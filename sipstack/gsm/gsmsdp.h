@@ -14,6 +14,7 @@
 
 #include "sipstack/common/zpr_ipaddr.h"
 #include "sipstack/common/zpr_types.h"
+#include "sipstack/gsm/cc_call_types.h"
 #include "sipstack/gsm/cc_msg.h"
 #include "sipstack/gsm/vcm.h"
 #include "sipstack/sdp/sdp.h"
@@ -22,14 +23,6 @@ struct fsmdef_dcb_rec_t;
 struct fsm_fcb_rec_t;
 struct sdp_src_dest_pair_t;
 
-/// Media directions (also the video preferences of a call).
-typedef enum {
-  CC_SDP_DIRECTION_INACTIVE = 0,
-  CC_SDP_DIRECTION_SENDONLY = 1,
-  CC_SDP_DIRECTION_RECVONLY = 2,
-  CC_SDP_DIRECTION_SENDRECV = 3,
-  CC_SDP_DIRECTION_NO_PREFERENCE = 4,
-} cc_sdp_direction_t;
 
 /// Media lines one call may carry, and the entries kept in the static pool.
 #define GSMSDP_MAX_MLINES_PER_CALL 8

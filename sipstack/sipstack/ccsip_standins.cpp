@@ -1,8 +1,7 @@
 // Weak stand-ins for the parts of the stack that sit on top of the SIP transport and are
 // built later: the incoming-message dispatch, the call and registration machines, the
-// registration manager, the dialog manager, the subscription manager and the application
-// task. Each does the least the transport needs; the real modules replace them by defining
-// the same functions.
+// registration manager, the dialog manager and the subscription manager. Each does the least
+// the transport needs; the real modules replace them by defining the same functions.
 
 #include <cstring>
 
@@ -55,11 +54,6 @@ ZPR_WEAK int subsmanager_handle_periodic_timer_expire() { return 0; }
 ZPR_WEAK int subsmanager_unsolicited_notify_timeout(void*) { return 0; }
 ZPR_WEAK int publish_handle_retry_timer_expire(void*) { return 0; }
 ZPR_WEAK int publish_handle_periodic_timer_expire() { return 0; }
-
-// ---- application task ----
-ZPR_WEAK void setUnregReason(int reason, const char*) { buginf("setUnregReason: %d\n", reason); }
-ZPR_WEAK void setRegStatus(int) {}
-ZPR_WEAK void CCAPI_Service_stop() {}
 
 // ---- what the dispatch hands the subscription layer ----
 ZPR_WEAK int subsmanager_handle_ev_sip_subscribe(sip_message_rec_t* message, int, int) {

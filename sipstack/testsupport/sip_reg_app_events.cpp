@@ -27,7 +27,7 @@ size_t app_count(unsigned command) {
 
 // The application task's queue: provider events are recorded; feature updates are refused so
 // that their senders release what they allocated.
-int ccappTaskPostMsg(unsigned int command, const void* record, uint16_t length, int) {
+int ccappTaskPostMsg(unsigned int command, const void* record, size_t length, int) {
   if (command == CCAPP_FAILOVER_IND || command == CCAPP_FALLBACK_IND || command == CCAPP_REG_ALL_FAIL) {
     ccapp_provider_event_t event = {};
     if (record && length >= sizeof(event)) memcpy(&event, record, sizeof(event));

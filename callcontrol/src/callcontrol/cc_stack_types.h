@@ -2,78 +2,11 @@
 #define SPROCALL_CC_STACK_TYPES_H
 /*
  * The SIP stack's API enumerations that the call model passes through (video direction,
- * hold reason, dialled key, call type, device service state, registration type). Their
- * printable names are in enums/ccapi_names.h. The stack's own API header includes this one,
- * so that both sides share one definition.
+ * hold reason, dialled key, call type, device service state, registration type). They are
+ * defined once, with the stack's call machines below this layer; their printable names are in
+ * enums/ccapi_names.h.
  */
 
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-typedef enum {
-  CC_SDP_DIRECTION_INACTIVE = 0,
-  CC_SDP_DIRECTION_SENDONLY = 1,
-  CC_SDP_DIRECTION_RECVONLY = 2,
-  CC_SDP_DIRECTION_SENDRECV = 3,
-  CC_SDP_DIRECTION_NO_PREFERENCE = 4
-} cc_sdp_direction_t;
-
-typedef enum {
-  CC_HOLD_REASON_NONE = 0,
-  CC_HOLD_REASON_XFER = 1,
-  CC_HOLD_REASON_CONF = 2,
-  CC_HOLD_REASON_SWAP = 3,
-  CC_HOLD_REASON_RCC = 4,
-  CC_HOLD_REASON_TALKBACK = 5,
-  CC_HOLD_REASON_INTERNAL = 6,
-  CC_HOLD_REASON_ASSISTED_DPARK = 7
-} cc_hold_reason_t;
-
-/* A dialled key, valued by its character code. */
-typedef enum {
-  KEY_1 = 49,
-  KEY_2 = 50,
-  KEY_3 = 51,
-  KEY_4 = 52,
-  KEY_5 = 53,
-  KEY_6 = 54,
-  KEY_7 = 55,
-  KEY_8 = 56,
-  KEY_9 = 57,
-  KEY_0 = 48,
-  KEY_STAR = 42,
-  KEY_POUND = 35,
-  KEY_A = 65,
-  KEY_B = 66,
-  KEY_C = 67,
-  KEY_D = 68
-} cc_digit_t;
-
-typedef enum {
-  CC_CALL_TYPE_NONE = 0,
-  CC_CALL_TYPE_INCOMING = 1,
-  CC_CALL_TYPE_OUTGOING = 2,
-  CC_CALL_TYPE_FORWARDED = 3
-} cc_call_type_t;
-
-typedef enum {
-  CC_STATE_IDLE = 0,
-  CC_STATE_INS = 1,
-  CC_STATE_OOS = 2,
-  CC_STATE_PRO_BASE = 3
-} cc_service_state_t;
-
-/* How the stack registers its lines: a graceful registration refuses to take over a device
-   registered elsewhere; a duplicate one registers alongside it. */
-typedef enum {
-  CC_REG_TYPE_NORMAL = 0,
-  CC_REG_TYPE_GRACEFUL = 1,
-  CC_REG_TYPE_DUPLICATE = 2
-} cc_register_types_t;
-
-#ifdef __cplusplus
-}
-#endif
+#include "sipstack/gsm/cc_call_types.h"
 
 #endif /* SPROCALL_CC_STACK_TYPES_H */

@@ -54,7 +54,7 @@ TEST(CcInit, StartsAndStopsTheFourTasksTwiceInOneProcess) {
     // Line 1 is not provisioned: the stack waits for its configuration.
     EXPECT_EQ(PHNGetState(), STATE_UNPROVISIONED);
     // The application task's start command tells the SIP task the configuration is in.
-    int32_t start = CCAPP_SERVICE_CMD_START;
+    ccapp_service_cmd_msg_t start = {1, CCAPP_SERVICE_CMD_START, 0, 0};
     ASSERT_EQ(ccappTaskPostMsg(CCAPP_SERVICE_CMD, &start, sizeof(start), CCAPP_CCPROVIDER), 0);
     EXPECT_TRUE(wait_for_state(STATE_CONNECTED));
     // Notifications carrying texts reach the running application task.

@@ -28,7 +28,7 @@ bool ui_saw(uint16_t call_id, uint32_t event_id, int32_t value) {
 
 }  // namespace gsmtest
 
-int ccappTaskPostMsg(unsigned int command, const void* record, uint16_t length, int) {
+int ccappTaskPostMsg(unsigned int command, const void* record, size_t length, int) {
   size_t room = sizeof(ccapp_session_update_t) > sizeof(ccapp_feature_update_t) ? sizeof(ccapp_session_update_t)
                                                                                 : sizeof(ccapp_feature_update_t);
   std::vector<uint8_t> copy(room > length ? room : length);

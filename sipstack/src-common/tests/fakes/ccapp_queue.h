@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/common/zpr_msgq.h"
 #include "sipstack/src-common/ccinit.h"
 
@@ -27,8 +28,10 @@ class CcappQueue {
   CcappQueue() {
     zprPreInit();
     ccapp_msgq = zprCreateMessageQueue("CCAPPQ");
+    ccapp_queue_open = true;
   }
   ~CcappQueue() {
+    ccapp_queue_open = false;
     zprDestroyMessageQueue(ccapp_msgq);
     ccapp_msgq = nullptr;
     zprExit();
