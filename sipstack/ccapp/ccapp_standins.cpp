@@ -1,8 +1,8 @@
-// Weak stand-ins for the neighbours of ccapp_neighbours.h until they are built: every line is
-// available (line 1 first), the media capability table keeps its switches, dialling at once
-// sends DIALSTRING with the digits (as the dial plan does), a key goes to the call as
-// DIGIT_BEGIN, and the stack applications answer that they did nothing. The owning modules
-// replace these by defining the same functions.
+// Weak stand-ins for the neighbours of ccapp_neighbours.h: every line is available (line 1
+// first), the media capability table keeps its switches, dialling at once sends DIALSTRING
+// with the digits (as the dial plan does), a key goes to the call as DIGIT_BEGIN, and remote
+// call control answers that it did nothing. The owning modules replace these by defining the
+// same functions.
 
 #include <atomic>
 #include <cstring>
@@ -29,24 +29,23 @@ std::string dial_plan_version;
 
 }  // namespace
 
-// ---- line manager ----
+// ---- line manager and media capability table (the media negotiation defines them; these
+// keep links that leave the line manager out, such as the call machines' table tests, whole) ----
 ZPR_WEAK int lsm_get_available_line(boolean busy_trigger) {
   for (int line = 1; line <= 8; ++line) {
     if (lsm_is_line_available(line, busy_trigger)) return line;
   }
   return 0;
 }
-ZPR_WEAK boolean lsm_isAppDTMFNeeded(uint16_t) { return TRUE; }
-
-// ---- media capability table ----
+ZPR_WEAK int lsm_isAppDTMFNeeded(uint16_t) { return TRUE; }
 ZPR_WEAK void cc_media_set_presentation_preference(boolean, int) {}
-ZPR_WEAK boolean cc_media_getVideoAutoTxPref() { return video_auto_tx.load(); }
-ZPR_WEAK void cc_media_setVideoAutoTxPref(boolean automatic) { video_auto_tx = automatic; }
+ZPR_WEAK int cc_media_getVideoAutoTxPref() { return video_auto_tx.load(); }
+ZPR_WEAK void cc_media_setVideoAutoTxPref(int automatic) { video_auto_tx = automatic != 0; }
 ZPR_WEAK boolean cc_media_isTxCapEnabled() { return tx_cap.load(); }
 ZPR_WEAK boolean cc_media_isVideoCapEnabled() { return FALSE; }
 ZPR_WEAK void cc_media_update_native_video_txcap(boolean enabled) { tx_cap = enabled; }
-ZPR_WEAK void cc_media_set_vurl_h264_cap(int, const void*) {}
-ZPR_WEAK void cc_media_enable_vurl(boolean, uint32_t, uint16_t) {}
+ZPR_WEAK void cc_media_set_vurl_h264_cap(int, const cc_vurl_h264_cap_t*) {}
+ZPR_WEAK void cc_media_enable_vurl(boolean, const zpr_ip_addr_t*, uint16_t) {}
 
 // ---- dial plan ----
 ZPR_WEAK void dp_int_init_dialing_data(uint16_t, uint16_t) {}
@@ -99,16 +98,6 @@ ZPR_WEAK const char* dp_get_version_stamp() {
   copy = dial_plan_version;
   return copy.c_str();
 }
-
-// ---- do-not-disturb ----
-ZPR_WEAK int dnd_toggle_state() { return 0; }
-ZPR_WEAK void dnd_reset_state() {}
-
-// ---- presence and busy-lamp fields ----
-ZPR_WEAK int pres_sub_handler_initialized() { return 0; }
-ZPR_WEAK int pres_get_state(int, int, const char*, const char*, int, int) { return 0; }
-ZPR_WEAK int pres_terminate_req(int) { return 0; }
-ZPR_WEAK int pres_terminate_req_all() { return 0; }
 
 // ---- remote call control ----
 ZPR_WEAK void rcc_yoxa_event(int call_id, int line, int, int, const char*) {

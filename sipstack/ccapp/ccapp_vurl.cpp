@@ -33,7 +33,7 @@ void capUpdate() {
   int count = 0;
   uint8_t capability[64] = {};
   vurlGetVideoCapability(&count, capability);
-  cc_media_set_vurl_h264_cap(count, capability);
+  cc_media_set_vurl_h264_cap(count, reinterpret_cast<const cc_vurl_h264_cap_t*>(capability));
 }
 
 void capEmpty() { cc_media_set_vurl_h264_cap(0, nullptr); }
@@ -59,7 +59,7 @@ void linkUp(uint32_t peer_ipv4) {
 
 void linkDown() {
   vurlLinkState = false;
-  cc_media_enable_vurl(FALSE, 0, 0);
+  cc_media_enable_vurl(FALSE, nullptr, 0);
 }
 
 void miscCmd(int, int, uint32_t call_reference, int command) {
@@ -80,12 +80,17 @@ void miscCmd(int, int, uint32_t call_reference, int command) {
 }
 
 void flowCntrlCmd() {}
-void udpPortRange(int port) { cc_media_enable_vurl(TRUE, pcIP.load(), static_cast<uint16_t>(port)); }
+void udpPortRange(int port) {
+  zpr_ip_addr_t address = {};
+  address.type = ZPR_IP_ADDR_IPV4;
+  address.u.ip4 = pcIP.load();
+  cc_media_enable_vurl(TRUE, &address, static_cast<uint16_t>(port));
+}
 
 void version(int link_version) {
   if (link_version > 1) return;
   if (g_CCAppDebug) buginf("MED : %s : Disabling Vurl as version should be >= 2\n", "vurlVersionCallback");
-  cc_media_enable_vurl(FALSE, 0, 0);
+  cc_media_enable_vurl(FALSE, nullptr, 0);
 }
 
 }  // namespace

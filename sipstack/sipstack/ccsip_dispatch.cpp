@@ -14,6 +14,7 @@
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
 #include "sipstack/sipstack/ccsip_reldev.h"
+#include "sipstack/sipstack/ccsip_remotecc.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
 #include "sipstack/sipstack/ccsip_platform_notify.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
@@ -556,6 +557,8 @@ void in_dialog(sip_ccb_rec_t* ccb, sip_message_rec_t* message, bool request, int
 
 }  // namespace
 
+boolean sip_dispatch_from_trusted_server() { return from_trusted_server(nullptr) ? TRUE : FALSE; }
+
 void sip_dispatch_set_source(const zpr_ip_addr_t* source) {
   g_source_valid = source != nullptr && source->type != ZPR_IP_ADDR_INVALID;
   if (g_source_valid) g_source = *source;
@@ -730,7 +733,7 @@ int SIPTaskProcessSIPMessage(sip_message_rec_t* message) {
     switch (method) {
       case sipMethodNotify:
         if (find_scb_by_callid(call_id, &index)) subsmanager_handle_ev_sip_response(message);
-        else if (void* transaction = find_tcb_by_sip_callid(call_id)) {
+        else if (sip_tcb_rec_t* transaction = find_tcb_by_sip_callid(call_id)) {
           subsmanager_handle_ev_sip_unsolicited_notify_response(message, transaction);
         } else {
           handled = false;
