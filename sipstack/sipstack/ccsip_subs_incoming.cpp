@@ -262,7 +262,12 @@ int package_without_event(sip_message_rec_t* request, int method, bool* handled)
   // A service-control body alone (reset, restart, apply configuration) is acted on at once:
   // it needs no application and no subscription.
   if (first && first->data && request->num_body_parts == 1) {
-    if (sip_service_control_body_rec_t* control = sippmh_parse_service_control_body(first->data, first->length)) {
+    sip_service_control_body_rec_t* control = sippmh_parse_service_control_body(first->data, first->length);
+    if (control && control->action == SERVICE_CONTROL_ACTION_INVALID) {
+      sippmh_free_service_control_info(control);
+      control = nullptr;
+    }
+    if (control) {
       refuse(request, 200, "OK");
       sip_platform_handle_service_control_notify(control);
       sippmh_free_service_control_info(control);
@@ -328,7 +333,12 @@ bool decode_parts(sip_message_rec_t* request, sip_scb_rec_t* scb, sip_event_body
         part.length = 0;
         break;
       default:
-        if (sip_service_control_body_rec_t* control = sippmh_parse_service_control_body(part.data, part.length)) {
+        sip_service_control_body_rec_t* control = sippmh_parse_service_control_body(part.data, part.length);
+        if (control && control->action == SERVICE_CONTROL_ACTION_INVALID) {
+          sippmh_free_service_control_info(control);
+          control = nullptr;
+        }
+        if (control) {
           sip_platform_handle_service_control_notify(control);
           sippmh_free_service_control_info(control);
           if (i == 0 && request->num_body_parts == 1) {

@@ -22,10 +22,6 @@
 #include "sipstack/sipstack/tests/subs_fixture.h"
 #include "sipstack/src-common/ccxml.h"
 
-namespace sipfake {
-void clear() {}
-}  // namespace sipfake
-
 namespace siptest {
 namespace {
 

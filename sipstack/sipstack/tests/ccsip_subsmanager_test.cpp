@@ -13,10 +13,6 @@
 #include "sipstack/sipstack/ccsip_subs_unsolicited.h"
 #include "sipstack/sipstack/tests/subs_fixture.h"
 
-namespace sipfake {
-void clear() {}
-}  // namespace sipfake
-
 namespace siptest {
 namespace {
 
