@@ -111,37 +111,6 @@ std::vector<std::string> SubsFixture::sent_responses(const std::string& method) 
   return out;
 }
 
-RecordingQueue::RecordingQueue(zprMsgQueue_t& global, bool ccapp)
-    : global_(global), previous_(global), queue_(zprCreateMessageQueue("recording")), ccapp_(ccapp) {
-  global_ = queue_;
-  if (ccapp_) ccapp_queue_open = true;
-}
-
-RecordingQueue::~RecordingQueue() {
-  take();
-  if (ccapp_) ccapp_queue_open = false;
-  global_ = previous_;
-  zprDestroyMessageQueue(queue_);
-}
-
-std::vector<RecordingQueue::Posted> RecordingQueue::take() {
-  std::vector<Posted> out;
-  for (;;) {
-    zpr_msg_header_rec_t* header = nullptr;
-    void* buffer = zprGetMessage(queue_, 0, &header);
-    if (!buffer && !header) break;
-    Posted posted{header ? header->command : 0u, {}};
-    if (header && buffer) {
-      auto* bytes = static_cast<uint8_t*>(buffer);
-      posted.bytes.assign(bytes, bytes + header->data_len);
-    }
-    if (header) zprReleaseSysHeader(header);
-    if (buffer) zprReleaseBuffer(buffer);
-    out.push_back(std::move(posted));
-  }
-  return out;
-}
-
 void SubsFixture::SetUp() {
   recorder = AppRecorder{};
   sent().clear();

@@ -13,6 +13,7 @@
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/sipstack/ccsip_subsmanager.h"
 #include "sipstack/sipstack/tests/sip_call_fixture.h"
+#include "sipstack/testsupport/recording_queue.h"
 #include "sipstack/src-common/ccxml.h"
 
 namespace siptest {
@@ -41,34 +42,6 @@ void app_on_notify(subs_app_msg_t* msg);
 void app_on_term(subs_app_msg_t* msg);
 void app_on_indication(subs_app_msg_t* msg);
 void app_on_notify_result(subs_app_msg_t* msg);
-
-/// Stands in for another task's queue (the MiscApp, GSM or CCApp queue global it is given):
-/// the test reads what was posted there, command and bytes.
-class RecordingQueue {
- public:
-  struct Posted {
-    uint32_t command;
-    std::vector<uint8_t> bytes;
-    template <typename T>
-    T as() const {
-      T value{};
-      memcpy(&value, bytes.data(), bytes.size() < sizeof(T) ? bytes.size() : sizeof(T));
-      return value;
-    }
-  };
-  explicit RecordingQueue(zprMsgQueue_t& global, bool ccapp = false);
-  ~RecordingQueue();
-  RecordingQueue(const RecordingQueue&) = delete;
-  RecordingQueue& operator=(const RecordingQueue&) = delete;
-  /// Everything posted since the last call, oldest first (the buffers are released).
-  std::vector<Posted> take();
-
- private:
-  zprMsgQueue_t& global_;
-  zprMsgQueue_t previous_;
-  zprMsgQueue_t queue_;
-  bool ccapp_;
-};
 
 /// A new subscription request of an application on the SIP task.
 sub_request_msg_t subscribe_request(uint32_t package, const char* target, int32_t duration, uint32_t request_id);
