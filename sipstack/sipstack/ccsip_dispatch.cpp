@@ -367,9 +367,11 @@ void stray(sip_message_rec_t* message, bool request, int method, int status) {
         err_msg("SIP : %s : Not able to handle OOD Refer\n", fname);
       }
     } else {
+      // Nothing is acted on; the sender learns that no such dialog or subscription exists.
       ++g_drops.unknown_sender;
-      err_msg("SIP : %s : out-of-dialog REFER from an unrecognised sender dropped (%u so far)\n", fname,
+      err_msg("SIP : %s : out-of-dialog REFER from an unrecognised sender refused (%u so far)\n", fname,
               g_drops.unknown_sender);
+      answer(message, 481, "Call Leg/Transaction Does Not Exist");
     }
     httpish_msg_free(message);
     return;

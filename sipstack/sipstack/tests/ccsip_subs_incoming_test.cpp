@@ -116,10 +116,13 @@ TEST_F(SubsIncoming, OnlyTheServerOrAMatchingDialogMayAsk) {
   // A stranger's SUBSCRIBE, REFER with a request and configuration REFER are all refused 481.
   server_request("SUBSCRIBE", "s1@stranger", 1, "Event: kpml\r\n", "", "", stranger_);
   EXPECT_EQ(481, answer_of(stranger_).first);
-  // (The dispatch drops a stranger's out-of-dialog REFER before it reaches the manager.)
   server_request("REFER", "s2@stranger", 1, "Refer-To: <cid:1@srv>\r\n",
                  rcc_body("<holdreq>" + dialog_ids("dialogid", "x@y") + "</holdreq>"), kRccType, stranger_);
-  EXPECT_TRUE(recv_datagram(stranger_, 300).empty());
+  EXPECT_EQ(481, answer_of(stranger_).first);
+  server_request("REFER", "s3@stranger", 1,
+                 "Refer-To: <cid:reg-1@dev>\r\nContent-Id: <reg-1@dev>\r\nRequire: norefersub\r\n",
+                 "<device><kpml>0</kpml></device>", "application/x-kestrava-config+xml", stranger_);
+  EXPECT_EQ(481, answer_of(stranger_).first);
   EXPECT_TRUE(app().indications.empty());
   // The server may; a refresh is in the subscription's dialog.
   server_request("SUBSCRIBE", "k1@srv", 1, "Event: kpml\r\nExpires: 300\r\n");
