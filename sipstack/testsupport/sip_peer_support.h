@@ -44,6 +44,7 @@ class WireCheck {
   }
   void add(const std::string& bytes) { messages_.push_back(bytes); }
   size_t size() const { return messages_.size(); }
+  const std::vector<std::string>& messages() const { return messages_; }
   /// Everything recorded, one message after the other (for failure reports).
   std::string all() const {
     std::string text;
