@@ -64,7 +64,7 @@ std::atomic<fsmdef_random_source_t> s_random{csprng_word};
 
 void set_text(string_t* field, const char* text) {
   if (*field) strlib_free(*field);
-  *field = text && *text ? strlib_copy(text) : strlib_empty();
+  *field = text && *text ? strlib_malloc(text, -1, __FILE__, __LINE__) : strlib_empty();
 }
 
 bool same_text(string_t a, string_t b) {
