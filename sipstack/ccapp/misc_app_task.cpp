@@ -74,8 +74,8 @@ boolean misc_app_task_handle(uint32_t command, void* payload) {
 
 void* MiscAppTask(void* argument) {
   static const char fname[] = "MiscAppTask";
-  misc_app_msgq = static_cast<zprMsgQueue_t>(argument);
-  if (!misc_app_msgq) {
+  zprMsgQueue_t queue = static_cast<zprMsgQueue_t>(argument);
+  if (!queue) {
     err_msg("MSC : %s : invalid input, exiting\n", fname);
     return nullptr;
   }
@@ -83,6 +83,9 @@ void* MiscAppTask(void* argument) {
     err_msg("MSC : %s : Failed to Initialize the thread, exiting\n", fname);
     return nullptr;
   }
+  // The creator publishes the queue before the task starts and other tasks read it from then
+  // on: the task writes it only when it was started on another queue.
+  if (misc_app_msgq != queue) misc_app_msgq = queue;
   zprAdjustRelativeThreadPriority(0);
   if (!pres_create_retry_after_timers()) {
     err_msg("MSC : %s : failed to create retry-after Timers, exiting\n", fname);
@@ -90,7 +93,7 @@ void* MiscAppTask(void* argument) {
   }
   for (;;) {
     zpr_msg_header_rec_t* header = nullptr;
-    void* payload = zprGetMessage(misc_app_msgq, 1, &header);
+    void* payload = zprGetMessage(queue, 1, &header);
     if (!payload && !header) continue;
     uint32_t command = header ? header->command : 0;
     boolean unload = misc_app_task_handle(command, payload);
