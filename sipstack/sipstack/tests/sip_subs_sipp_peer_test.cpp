@@ -203,26 +203,32 @@ class SippSubs : public ::testing::TestWithParam<TransportCase> {
   std::string log_name_;
 };
 
-class SippNotifier : public SippSubs {};
+class SippNotifier : public SippSubs {
+ protected:
+  // The lamp of a key watching sip:2002: a presence subscription at the server.
+  static int watch_presence_of_2002(uint32_t request_id) {
+    sub_request_msg_t message = {};
+    sub_subscribe_req_t& request = message.subscribe;
+    request.sub_id = -1;
+    request.event_package = CC_SUBSCRIPTIONS_PRESENCE_EXT;
+    request.duration = 3600;
+    sstrncpy(request.target, "sip:2002@127.0.0.1", sizeof(request.target));
+    request.request_id = request_id;
+    request.subs_result_cb = on_result;
+    request.notify_cb = on_notify;
+    request.term_cb = ignore;
+    request.callback_task = -1;
+    request.line = 1;
+    return subsmanager_handle_ev_app_subscribe(&message);
+  }
+};
 class SippSendsRequests : public SippSubs {};
 
 TEST_P(SippNotifier, ChallengedPresenceWatchTurnsNotifiesIntoLampStates) {
   name("subs-presence");
   start_sipp("uas_presence_notifier.xml");
   start_stack();
-  sub_request_msg_t message = {};
-  sub_subscribe_req_t& request = message.subscribe;
-  request.sub_id = -1;
-  request.event_package = CC_SUBSCRIPTIONS_PRESENCE_EXT;
-  request.duration = 3600;
-  sstrncpy(request.target, "sip:2002@127.0.0.1", sizeof(request.target));
-  request.request_id = 1;
-  request.subs_result_cb = on_result;
-  request.notify_cb = on_notify;
-  request.term_cb = ignore;
-  request.callback_task = -1;
-  request.line = 1;
-  ASSERT_EQ(0, subsmanager_handle_ev_app_subscribe(&message));
+  ASSERT_EQ(0, watch_presence_of_2002(1));
   EXPECT_EQ(0, run()) << "see " << log_name_ << "-*-errors.log";
   ASSERT_FALSE(seen.results.empty());
   EXPECT_EQ(200u, seen.results.back()) << "the second SUBSCRIBE, with the line's credentials, was accepted";
@@ -236,19 +242,7 @@ TEST_P(SippNotifier, SilenceEndsTheWatchAfterTheResendsOrTheTransactionTimer) {
   name("subs-silence");
   start_sipp("uas_silent_notifier.xml");
   start_stack();
-  sub_request_msg_t message = {};
-  sub_subscribe_req_t& request = message.subscribe;
-  request.sub_id = -1;
-  request.event_package = CC_SUBSCRIPTIONS_PRESENCE_EXT;
-  request.duration = 3600;
-  sstrncpy(request.target, "sip:2002@127.0.0.1", sizeof(request.target));
-  request.request_id = 2;
-  request.subs_result_cb = on_result;
-  request.notify_cb = on_notify;
-  request.term_cb = ignore;
-  request.callback_task = -1;
-  request.line = 1;
-  ASSERT_EQ(0, subsmanager_handle_ev_app_subscribe(&message));
+  ASSERT_EQ(0, watch_presence_of_2002(2));
   // 250 ms of the stack's clock per turn: T1 500 ms, T2 4 s, sipRetx 10.
   int ticks = 0;
   EXPECT_TRUE(siptest::run_within([&] {
