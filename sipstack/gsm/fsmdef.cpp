@@ -581,7 +581,7 @@ void fsmdef_set_call_info_cc_call_state(fsmdef_dcb_t* dcb, cc_fsm_call_state_t s
   if (phrase) {
     char text[128];
     if (platGetPhraseText(phrase, text, 127) == 0 && text[0]) {
-      phrase_text = strlib_copy(text);
+      phrase_text = strlib_malloc(text, -1, __FILE__, __LINE__);
       data.caller_id.called_number = phrase_text;
     }
   }

@@ -100,6 +100,8 @@ void drain(zprMsgQueue_t queue, std::vector<SipOut>* out) {
     if (!buffer && !header) break;
     SipOut item;
     item.command = header ? header->command : 0;
+    // A message's buffer is as long as its own record, which may be shorter than cc_msg_t.
+    const size_t length = header && header->data_len > 0 ? static_cast<size_t>(header->data_len) : 0;
     if (header) zprReleaseSysHeader(header);
     if (item.command == SIP_CC_MSG_COMMAND && buffer) {
       auto* msg = static_cast<cc_msg_t*>(buffer);
@@ -107,14 +109,14 @@ void drain(zprMsgQueue_t queue, std::vector<SipOut>* out) {
       if (msg->h.msg_id == CC_MSG_SETUP && msg->setup.caller_id.called_number) {
         item.called_number = msg->setup.caller_id.called_number;
       }
-      item.msg = *msg;
+      memcpy(&item.msg, msg, length < sizeof(item.msg) ? length : sizeof(item.msg));
       scrub(&item.msg);
       cc_free_msg(msg);
       buffer = nullptr;
     } else if (item.command >= SUB_MSG_SUBNOT_REGISTER && item.command <= SUB_MSG_SUBSCRIBE_TERM && buffer) {
       auto* sub = static_cast<sub_request_msg_t*>(buffer);
       release_sub(item.command, sub);
-      item.sub = *sub;
+      memcpy(&item.sub, sub, length < sizeof(item.sub) ? length : sizeof(item.sub));
     }
     if (buffer) zprReleaseBuffer(buffer);
     if (out) out->push_back(item);
