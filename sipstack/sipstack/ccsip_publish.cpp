@@ -321,6 +321,8 @@ int publish_handle_ev_sip_response(sip_message_rec_t* response) {
         c.remaining_duration = value;
         c.requested_duration = value;
       }
+      // The longer PUBLISH is a new request: the server's challenge to it is answered again.
+      c.auth_flags = 0;
       if (sipSPISendPublish(pcb, FALSE)) {
         PUB_DEBUG("TOVAK-%s: %s: sent request with increased expires\n", "SIP_PUB", fname);
         pcb->trx_outstanding = 1;
