@@ -254,13 +254,7 @@ TEST_F(KamailioPublish, ChallengeMinimumRefreshAndAFreshPublishAfterTheServerFor
   sent = publishes();
   EXPECT_FALSE(has_header(sent.back(), "SIP-If-Match"));
 
-  int frames = 0;
-  int malformed = 0;
-  if (!wire_->check(&frames, &malformed)) {
-    ADD_FAILURE() << "tshark or text2pcap is missing";
-  } else {
-    EXPECT_EQ(0, malformed) << wire_->all();
-  }
+  EXPECT_EQ("", wire_->problems(7));
   publish_reset();
 }
 

@@ -182,16 +182,7 @@ class SippSubs : public ::testing::TestWithParam<TransportCase> {
     return out;
   }
 
-  void check_wire(size_t at_least) {
-    int frames = 0;
-    int malformed = 0;
-    EXPECT_GE(wire_->size(), at_least);
-    if (!wire_->check(&frames, &malformed)) {
-      ADD_FAILURE() << "tshark or text2pcap is missing";
-      return;
-    }
-    EXPECT_EQ(malformed, 0) << wire_->all();
-  }
+  void check_wire(size_t at_least) { EXPECT_EQ("", wire_->problems(at_least)); }
 
   std::string sipp_;
   uint16_t port_ = 0;
