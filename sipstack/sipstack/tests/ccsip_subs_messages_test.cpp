@@ -45,6 +45,8 @@ class SubsMessages : public SubsFixture {
     out = std::regex_replace(out, std::regex("cid:[0-9a-f]{8}@"), "cid:CID@");
     out = std::regex_replace(out, std::regex("branch=z9hG4bK[^;\r]*"), "branch=z9hG4bKBRANCH");
     out = std::regex_replace(out, std::regex("<[0-9a-f]{8}@127\\.0\\.0\\.1>"), "<CID@127.0.0.1>");
+    // PUBLISH numbers its requests across publications (and tests): the order is checked apart.
+    out = std::regex_replace(out, std::regex("CSeq: [0-9]+ PUBLISH"), "CSeq: N PUBLISH");
     return out;
   }
   /// The publish results the MiscApp task would have been given.
@@ -145,7 +147,8 @@ TEST_F(SubsMessages, PublishOfDoNotDisturb) {
   RecordingQueue misc(misc_app_msgq);
   pub_req_msg_t request = dnd_publish(0, 1);
   ASSERT_EQ(0, publish_handle_ev_app_publish(&request));
-  expect_golden("publish", normalised(next_request("PUBLISH")));
+  std::string first = next_request("PUBLISH");
+  expect_golden("publish", normalised(first));
   answer(200, "Expires: 3600\r\nSIP-ETag: etag-1\r\n");
   auto got = results(misc);
   ASSERT_EQ(1u, got.size());
@@ -157,7 +160,9 @@ TEST_F(SubsMessages, PublishOfDoNotDisturb) {
   set_int(CFGID_timerSubscribeDelta, 3600);
   publish_handle_periodic_timer_expire();
   set_int(CFGID_timerSubscribeDelta, 5);
-  expect_golden("publish_refresh", normalised(next_request("PUBLISH")));
+  std::string refresh = next_request("PUBLISH");
+  expect_golden("publish_refresh", normalised(refresh));
+  EXPECT_EQ(atoi(header_of(first, "CSeq").c_str()) + 1, atoi(header_of(refresh, "CSeq").c_str()));
   answer(200, "Expires: 3600\r\nSIP-ETag: etag-2\r\n");
   ASSERT_EQ(1u, results(misc).size());
   publish_reset();
