@@ -17,9 +17,13 @@
 #include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/ccapp/configapp.h"
 #include "sipstack/ccapp/pres_sub_not_handler.h"
+#include "sipstack/common/zpr_msgq.h"
 #include "sipstack/common/zpr_string.h"
+#include "sipstack/gsm/cc_msg.h"
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_neighbours.h"
+#include "sipstack/sipstack/ccsip_shared_line.h"
+#include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/sipstack/ccsip_subs_event.h"
 #include "sipstack/sipstack/ccsip_subsmanager.h"
 #include "sipstack/sipstack/tests/fakes/cc_driver.h"
@@ -103,11 +107,12 @@ class SippSubs : public ::testing::TestWithParam<TransportCase> {
   /// Names the logs of the test's peers and captures.
   void name(const std::string& name) { log_name_ = name + "-" + GetParam().name; }
 
-  // The stack after a server it connects to (over TCP) listens.
-  void start_stack() {
+  // The stack after a server it connects to (over TCP) listens; `configure` runs before it starts.
+  void start_stack(const std::function<void()>& configure = nullptr) {
     wire_ = std::make_unique<siptest::WireCheck>(log_name_);
     harness_ = std::make_unique<siptest::Harness>(GetParam().transport, port_, local_);
     driver_ = std::make_unique<siptest::CcDriver>();
+    if (configure) configure();
     harness_->start();
     ASSERT_TRUE(sip.taskInited.load());
     for (uint32_t package : {CC_SUBSCRIPTIONS_KPML_EXT, CC_SUBSCRIPTIONS_REMOTECC_EXT}) {
@@ -257,6 +262,45 @@ TEST_P(SippNotifier, SilenceEndsTheWatchAfterTheResendsOrTheTransactionTimer) {
     EXPECT_LE(ticks * 10, 64 * 500 + 1000);
   }
   check_wire(1);
+}
+
+TEST_P(SippNotifier, SharedLineDialogsReachTheSharedLineMachine) {
+  name("subs-shared-line");
+  start_sipp("uas_shared_line_notifier.xml");
+  start_stack([] { siptest::set_int(CFGID_LINE_Shared, 1); });
+  // A normal call-control server is the active one; the call plane's queue is the test's.
+  CC_Config_Table[0].mode = CC_CONFIG_BRIXA;
+  static sip_server_rec_t server;  // outlives the test body: the stack reads it until it stops
+  server = BRIXA_Device_Specific_Config_Table[0];
+  server.server_index = 1;
+  BRIXA_Active_Standby_Table.active = &server;
+  zprMsgQueue_t previous_gsm = gsm_msgq;
+  zprMsgQueue_t gsm = zprCreateMessageQueue("GSMQ-shline");
+  gsm_msgq = gsm;
+  sip_dm_subscribe_shared_line(1, TRUE);
+  EXPECT_EQ(0, run()) << "see " << log_name_ << "-*-errors.log";
+  std::vector<uint32_t> states;
+  for (;;) {
+    zpr_msg_header_rec_t* header = nullptr;
+    void* buffer = zprGetMessage(gsm, 0, &header);
+    if (!buffer && !header) break;
+    if (header) zprReleaseSysHeader(header);
+    if (!buffer) continue;
+    auto* msg = static_cast<cc_msg_t*>(buffer);
+    if (msg->h.msg_id == CC_MSG_FEATURE && msg->feature.feature_id == CC_FEATURE_NOTIFY) {
+      states.push_back(msg->feature.data.notify.dialog.dialog_state);
+    }
+    cc_free_msg(msg);
+  }
+  gsm_msgq = previous_gsm;
+  zprDestroyMessageQueue(gsm);
+  EXPECT_EQ(DM_SUB_S_ACTIVE, dm_shr_scbs[0].state);
+  EXPECT_EQ(2u, dm_shr_scbs[0].version) << "the full state, then the partial update";
+  EXPECT_EQ((std::vector<uint32_t>{3, 4}), states) << "early, then confirmed, on the line's call plane";
+  EXPECT_EQ((std::vector<int>{200, 200}), answers_to("NOTIFY"));
+  sip_dm_subscribe_shared_line(1, FALSE);
+  harness_->cycles(4);
+  check_wire(3);
 }
 
 // Requests of the server (127.0.0.1) and of a stranger (127.0.0.3), one per line of an
