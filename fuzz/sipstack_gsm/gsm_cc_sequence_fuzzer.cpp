@@ -176,24 +176,30 @@ void feature_message(GsmHarness& h, const uint8_t* op, bool ack) {
 }
 
 void sub_result(GsmHarness& h, const uint8_t* op) {
-  auto* record = static_cast<sub_msg_t*>(gsm_get_buffer(sizeof(sub_msg_t)));
+  auto* record = static_cast<subs_app_msg_t*>(gsm_get_buffer(sizeof(subs_app_msg_t)));
   if (!record) return;
   memset(record, 0, sizeof(*record));
-  static const int32_t codes[] = {200, 202, 403, 500};
-  record->result.sub_id = op[2];
-  record->result.line = line_of(op[3]);
+  static const uint32_t codes[] = {200, 202, 403, 500};
+  record->sub_id = op[2];
+  record->line = line_of(op[3]);
   switch (op[4] % 3) {
-    case 0: record->result.request_id = call_of(op[5]); break;
-    case 1: record->result.request_id = static_cast<uint16_t>((op[5] & 0xF) << 4 | (op[6] & 0xF)); break;
-    default: record->result.request_id = static_cast<uint16_t>(op[5] << 8 | op[6]); break;
+    case 0: record->request_id = call_of(op[5]); break;
+    case 1: record->request_id = static_cast<uint16_t>((op[5] & 0xF) << 4 | (op[6] & 0xF)); break;
+    default: record->request_id = static_cast<uint16_t>(op[5] << 8 | op[6]); break;
   }
-  record->result.response_code = codes[op[6] % 4];
-  record->result.sub_state = op[7] & 4 ? SUB_STATE_TERMINATED : 0;
-  record->result.msg_ref = op[7];
-  record->result.event_body = event_body(op + 5);
   const uint32_t command = SUB_FEATURE_RESPONSE + op[1] % 6;
-  if (gsm_send_msg(command, record, sizeof(sub_msg_t)) != 0) {
-    if (record->result.event_body) free_event_data(record->result.event_body);
+  // Responses carry a status, NOTIFYs a body and their state, terminations a reason.
+  if (command == SUB_FEATURE_NOTIFY || command == B2BCNF_SUB_NOTIFY) {
+    record->u.notify_ind.subscription_state = op[7] & 4 ? SUB_STATE_TERMINATED : 0;
+    record->u.notify_ind.cseq = op[7];
+    record->u.notify_ind.event_data = event_body(op + 5);
+  } else if (command == SUB_FEATURE_RESPONSE || command == B2BCNF_SUB_RESPONSE) {
+    record->u.subs_result.status = codes[op[6] % 4];
+  }
+  if (gsm_send_msg(command, record, sizeof(subs_app_msg_t)) != 0) {
+    if (record->u.notify_ind.event_data && (command == SUB_FEATURE_NOTIFY || command == B2BCNF_SUB_NOTIFY)) {
+      free_event_data(record->u.notify_ind.event_data);
+    }
     zprReleaseBuffer(record);
   }
 }

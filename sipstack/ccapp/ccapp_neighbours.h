@@ -1,13 +1,15 @@
 #pragma once
-// What the application task calls of the stack applications that their own headers do not
-// declare yet: the dial plan, do-not-disturb, presence and remote call control.
-// ccapp_standins.cpp holds weak stand-ins that do the least (dialling at once sends
-// DIALSTRING with the digits); the owning modules replace them by defining the same
-// functions. The line manager and the media capability table are sipstack/gsm/lsm.h and
-// sipstack/gsm/cc_media.h.
+// What the application task calls of its neighbours that their own headers do not declare
+// yet: the dial plan and remote call control. ccapp_standins.cpp holds weak stand-ins for
+// those two that do the least (dialling at once sends DIALSTRING with the digits); the owning
+// modules replace them by defining the same functions. Do-not-disturb and presence are
+// dnd_app.h and pres_sub_not_handler.h; the line manager and the media capability table are
+// sipstack/gsm/lsm.h and sipstack/gsm/cc_media.h.
 
 #include <cstdint>
 
+#include "sipstack/ccapp/dnd_app.h"
+#include "sipstack/ccapp/pres_sub_not_handler.h"
 #include "sipstack/common/zpr_types.h"
 
 // ---- dial plan ----
@@ -31,16 +33,7 @@ int dp_init_template(const char* document, int length);
 /// The installed plan's version stamp (never null).
 const char* dp_get_version_stamp();
 
-// ---- do-not-disturb ----
-int dnd_toggle_state();
-void dnd_reset_state();
-
-// ---- presence and busy-lamp fields ----
-int pres_sub_handler_initialized();
-int pres_get_state(int request_id, int duration, const char* watcher, const char* presentity, int app_id,
-                   int feature_mask);
-int pres_terminate_req(int request_id);
-int pres_terminate_req_all();
+// ---- do-not-disturb, presence and busy-lamp fields: dnd_app.h, pres_sub_not_handler.h ----
 
 // ---- remote call control ----
 void rcc_yoxa_event(int call_id, int line, int app_id, int trans_id, const char* xml);

@@ -1,7 +1,7 @@
 // Weak stand-ins for the stack applications of ccapp_neighbours.h until they are built:
 // dialling at once sends DIALSTRING with the digits (as the dial plan does), a key goes to the
-// call as DIGIT_BEGIN, and the other applications answer that they did nothing. The owning
-// modules replace these by defining the same functions.
+// call as DIGIT_BEGIN, and remote call control answers that it did nothing. The owning modules
+// replace these by defining the same functions.
 
 #include <atomic>
 #include <cstring>
@@ -77,16 +77,6 @@ ZPR_WEAK const char* dp_get_version_stamp() {
   copy = dial_plan_version;
   return copy.c_str();
 }
-
-// ---- do-not-disturb ----
-ZPR_WEAK int dnd_toggle_state() { return 0; }
-ZPR_WEAK void dnd_reset_state() {}
-
-// ---- presence and busy-lamp fields ----
-ZPR_WEAK int pres_sub_handler_initialized() { return 0; }
-ZPR_WEAK int pres_get_state(int, int, const char*, const char*, int, int) { return 0; }
-ZPR_WEAK int pres_terminate_req(int) { return 0; }
-ZPR_WEAK int pres_terminate_req_all() { return 0; }
 
 // ---- remote call control ----
 ZPR_WEAK void rcc_yoxa_event(int call_id, int line, int, int, const char*) {

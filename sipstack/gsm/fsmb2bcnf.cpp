@@ -169,18 +169,19 @@ void invoke(fsm_fcb_rec_t* fcb, fsmb2bcnf_ccb_t* ccb) {
     request.call_id = call_id;
     request.consult_call_id = other;
     request.line = fsmb2bcnf_get_other_line(ccb, call_id);
-    sip_sub_request_t subscribe = {};
-    subscribe.subscription_id = -1;
+    sub_subscribe_req_t subscribe = {};
+    subscribe.sub_id = -1;
     subscribe.event_package = CC_SUBSCRIPTIONS_REMOTECC;
     subscribe.duration = 60;
     subscribe.request_id = reference_of(ccb);
-    subscribe.response_command = B2BCNF_SUB_RESPONSE;
-    subscribe.notify_command = B2BCNF_SUB_NOTIFY;
-    subscribe.terminate_command = B2BCNF_SUB_TERMINATE;
+    subscribe.callback_task = SUB_DEST_GSM;
+    subscribe.subs_result_event = B2BCNF_SUB_RESPONSE;
+    subscribe.notify_event = B2BCNF_SUB_NOTIFY;
+    subscribe.term_event = B2BCNF_SUB_TERMINATE;
     subscribe.line = fsmb2bcnf_get_other_line(ccb, call_id);
-    subscribe.body_attached = 1;
-    subscribe.flag = 0;
-    subscribe.event_body = body;
+    subscribe.auto_resubscribe = 1;
+    subscribe.norefersub = 0;
+    subscribe.event_data = body;
     if (sub_int_subscribe(&subscribe) != 0) free_event_data(body);
   }
   if (fsm_fcb_rec_t* other_fcb = b2b_fcb(other)) fsm_change_state(other_fcb, __LINE__, FSMB2BCNF_S_ACTIVE);

@@ -93,18 +93,19 @@ void callpark_invoke(fsmdef_dcb_t* dcb) {
       err_msg("SIP : %s : Unable to get src shrcb or ccb\n", fname);
     }
   }
-  sip_sub_request_t subscribe = {};
-  subscribe.subscription_id = -1;
+  sub_subscribe_req_t subscribe = {};
+  subscribe.sub_id = -1;
   subscribe.event_package = CC_SUBSCRIPTIONS_REMOTECC;
-  subscribe.subscription_type = 2;
+  subscribe.accept_package = CC_SUBSCRIPTIONS_DIALOG;  // the park reports come as dialog information
   subscribe.duration = 3600;
   subscribe.request_id = dcb->call_id;
-  subscribe.response_command = SUB_FEATURE_RESPONSE;
-  subscribe.notify_command = SUB_FEATURE_NOTIFY;
-  subscribe.terminate_command = SUB_FEATURE_TERMINATE;
-  subscribe.body_attached = 1;
-  subscribe.flag = 0;
-  subscribe.event_body = body;
+  subscribe.callback_task = SUB_DEST_GSM;
+  subscribe.subs_result_event = SUB_FEATURE_RESPONSE;
+  subscribe.notify_event = SUB_FEATURE_NOTIFY;
+  subscribe.term_event = SUB_FEATURE_TERMINATE;
+  subscribe.auto_resubscribe = 1;
+  subscribe.norefersub = 0;
+  subscribe.event_data = body;
   subscribe.line = dcb->line;
   if (sub_int_subscribe(&subscribe) != 0) free_event_data(body);
 }

@@ -1,8 +1,8 @@
 // Weak stand-ins for the stack applications the GSM task routes to (gsm_apps.h): the dial
-// plan, KPML, remote call control and do-not-disturb, until they are built. Their messages
-// are dropped (the GSM task releases the buffers), no digits are ever collected, no line is a
-// private ringdown line and do-not-disturb is off. The real modules replace these by defining
-// the same functions.
+// plan, KPML and remote call control, until they are built. Their messages are dropped (the
+// GSM task releases the buffers), no digits are ever collected, no line is a private ringdown
+// line and neither package registers with the subscription manager. The real modules replace
+// these by defining the same functions.
 
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/gsm/gsm_apps.h"
@@ -25,6 +25,10 @@ ZPR_WEAK void dp_int_cancel_offhook_timer(uint16_t, uint16_t) {}
 ZPR_WEAK int dp_get_kpml_state() { return 0; }
 ZPR_WEAK int dp_get_digit_code_mode(uint16_t) { return 0; }
 
+ZPR_WEAK void kpml_init() {}
+ZPR_WEAK void kpml_shutdown() {}
+ZPR_WEAK void rcc_init() {}
+ZPR_WEAK void rcc_shutdown() {}
 ZPR_WEAK void kpml_process_msg(uint32_t, void*) {}
 ZPR_WEAK void kpml_inter_digit_timer_callback(void*) {}
 ZPR_WEAK void kpml_subscription_timer_callback(void*) {}
@@ -39,6 +43,3 @@ ZPR_WEAK void rcc_OOD_feature_event(cc_msg_t* msg) {
            cc_feature_name(static_cast<int>(msg->feature.feature_id)));
   }
 }
-
-ZPR_WEAK int dnd_get_current_state() { return 0; }
-ZPR_WEAK int dnd_get_current_option() { return 0; }

@@ -40,6 +40,13 @@ int dp_get_kpml_state();
 /// authorisation code.
 int dp_get_digit_code_mode(uint16_t line);
 
+/// Registration of the KPML and remote-call-control packages with the subscription manager,
+/// and their release; called on the SIP task by the subscription manager's start and shutdown.
+void kpml_init();
+void kpml_shutdown();
+void rcc_init();
+void rcc_shutdown();
+
 void kpml_process_msg(uint32_t command, void* buffer);
 void kpml_inter_digit_timer_callback(void* data);
 void kpml_subscription_timer_callback(void* data);
@@ -53,7 +60,8 @@ void rcc_update_state(uint16_t line, uint16_t call_id, int state);
 /// A feature that belongs to no call (remote call control, out of dialog).
 void rcc_OOD_feature_event(cc_msg_t* msg);
 
-/// 1 while do-not-disturb is on.
+/// 1 while do-not-disturb is on (the do-not-disturb application on the MiscApp task keeps it;
+/// read here without a lock).
 int dnd_get_current_state();
 /// The do-not-disturb option: 1 rejects calls, otherwise only the ringer is off.
 int dnd_get_current_option();

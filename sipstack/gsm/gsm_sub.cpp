@@ -21,8 +21,8 @@ namespace {
 enum { kDialogConfirmed = 3, kDialogTerminated = 4 };
 enum { kParkParked = 1, kParkReminder = 2, kParkRetrieved = 3, kParkForwarded = 4, kParkAbandoned = 5, kParkNone = 6 };
 
-sub_msg_t* new_record(const char* fname) {
-  auto* record = static_cast<sub_msg_t*>(cc_get_msg_buf(sizeof(sub_msg_t)));
+sub_request_msg_t* new_record(const char* fname) {
+  auto* record = static_cast<sub_request_msg_t*>(cc_get_msg_buf(sizeof(sub_request_msg_t)));
   if (!record) err_msg("GSM : %s : no buffer for the subscription message\n", fname);
   return record;
 }
@@ -121,83 +121,95 @@ int app_send_message(const void* data, uint16_t length, int destination, uint32_
   return sub_send_msg(buffer, command, length, destination);
 }
 
-int sip_send_message(const sub_msg_t* record, int destination, uint32_t command) {
-  return app_send_message(record, sizeof(sub_msg_t), destination, command);
+int sip_send_message(const subs_app_msg_t* record, int destination, uint32_t command) {
+  return app_send_message(record, sizeof(subs_app_msg_t), destination, command);
 }
 
-int sub_int_subnot_register(int, int destination, int32_t event_package, uint32_t reserved1, int32_t receiver_task,
-                            uint32_t sub_ind_command, uint32_t reserved2, uint32_t term_ind_command, uint32_t reserved3,
-                            uint32_t reserved4) {
-  sub_msg_t* record = new_record("sub_int_subnot_register");
+namespace {
+
+// Posts a built request record to the SIP task; the buffer is released when the post fails.
+int post(sub_request_msg_t* record, uint32_t command) {
+  return sub_send_msg(record, command, sizeof(sub_request_msg_t), SUB_DEST_SIP);
+}
+
+}  // namespace
+
+int sub_int_subnot_register(int, int destination, uint32_t event_package, subs_app_cb_t subs_ind_cb,
+                            int32_t callback_task, uint32_t subs_ind_event, subs_app_cb_t term_cb,
+                            uint32_t term_event, uint32_t min_duration, uint32_t max_duration) {
+  sub_request_msg_t* record = new_record("sub_int_subnot_register");
   if (!record) return 1;
-  record->subnot_register.event_package = event_package;
-  record->subnot_register.reserved1 = reserved1;
-  record->subnot_register.receiver_task = receiver_task;
-  record->subnot_register.sub_ind_command = sub_ind_command;
-  record->subnot_register.reserved2 = reserved2;
-  record->subnot_register.term_ind_command = term_ind_command;
-  record->subnot_register.reserved3[0] = reserved3;
-  record->subnot_register.reserved3[1] = reserved4;
-  return sub_send_msg(record, SUB_MSG_SUBNOT_REGISTER, sizeof(sub_msg_t), destination);
+  sub_register_req_t& request = record->subnot_register;
+  request.event_package = event_package;
+  request.subs_ind_cb = subs_ind_cb;
+  request.callback_task = callback_task;
+  request.subs_ind_event = subs_ind_event;
+  request.term_cb = term_cb;
+  request.term_event = term_event;
+  request.min_duration = min_duration;
+  request.max_duration = max_duration;
+  return sub_send_msg(record, SUB_MSG_SUBNOT_REGISTER, sizeof(sub_request_msg_t), destination);
 }
 
-int sub_int_subscribe_ack(int, int destination, int32_t sub_id, int32_t response_code, int32_t app_value) {
-  sub_msg_t* record = new_record("sub_int_subscribe_ack");
+int sub_int_subscribe_ack(int, int destination, int32_t sub_id, uint16_t response_code, uint32_t duration) {
+  sub_request_msg_t* record = new_record("sub_int_subscribe_ack");
   if (!record) return 1;
   record->subscribe_ack.sub_id = sub_id;
   record->subscribe_ack.response_code = response_code;
-  record->subscribe_ack.app_value = app_value;
-  return sub_send_msg(record, SUB_MSG_SUBSCRIBE_ACK, sizeof(sub_msg_t), destination);
+  record->subscribe_ack.duration = duration;
+  return sub_send_msg(record, SUB_MSG_SUBSCRIBE_ACK, sizeof(sub_request_msg_t), destination);
 }
 
-int sub_int_notify(int, int destination, int32_t sub_id, int32_t callback, uint32_t report_command,
-                   sip_event_body_rec_t* event_body, int32_t notify_flag) {
-  sub_msg_t* record = new_record("sub_int_notify");
+int sub_int_notify(int, int destination, int32_t sub_id, subs_app_cb_t notify_result_cb, uint32_t notify_result_event,
+                   sip_event_body_rec_t* event_data, uint32_t terminate) {
+  sub_request_msg_t* record = new_record("sub_int_notify");
   if (!record) return 1;
-  record->notify.sub_id = sub_id;
-  record->notify.callback = callback;
-  record->notify.report_command = report_command;
-  record->notify.event_body = event_body;
-  record->notify.notify_flag = notify_flag;
-  return sub_send_msg(record, SUB_MSG_NOTIFY, sizeof(sub_msg_t), destination);
+  sub_notify_req_t& request = record->notify;
+  request.sub_id = sub_id;
+  request.notify_result_cb = notify_result_cb;
+  request.notify_result_event = notify_result_event;
+  request.event_data = event_data;
+  request.terminate = terminate;
+  request.callback_task = SUB_DEST_GSM;
+  return sub_send_msg(record, SUB_MSG_NOTIFY, sizeof(sub_request_msg_t), destination);
 }
 
-int sub_int_notify_ack(int32_t sub_id, uint16_t response_code, uint32_t msg_ref) {
-  sub_msg_t* record = new_record("sub_int_notify_ack");
+int sub_int_notify_ack(int32_t sub_id, uint16_t response_code, uint32_t cseq) {
+  sub_request_msg_t* record = new_record("sub_int_notify_ack");
   if (!record) return 1;
   record->notify_ack.sub_id = sub_id;
   record->notify_ack.response_code = response_code;
-  record->notify_ack.msg_ref = msg_ref;
-  return sub_send_msg(record, SUB_MSG_NOTIFY_ACK, sizeof(sub_msg_t), SUB_DEST_SIP);
+  record->notify_ack.cseq = cseq;
+  return post(record, SUB_MSG_NOTIFY_ACK);
 }
 
-int sub_int_subscribe_term(int32_t sub_id, boolean free_now, int32_t request_id, int32_t event_package) {
-  sub_msg_t* record = new_record("sub_int_subscribe_term");
+int sub_int_subscribe_term(int32_t sub_id, boolean immediate, int32_t request_id, uint32_t event_package) {
+  sub_request_msg_t* record = new_record("sub_int_subscribe_term");
   if (!record) return 1;
   record->subscribe_term.sub_id = sub_id;
   record->subscribe_term.request_id = request_id;
   record->subscribe_term.event_package = event_package;
-  record->subscribe_term.free_now = free_now ? 1 : 0;
-  return sub_send_msg(record, SUB_MSG_SUBSCRIBE_TERM, sizeof(sub_msg_t), SUB_DEST_SIP);
+  record->subscribe_term.immediate = immediate ? 1 : 0;
+  return post(record, SUB_MSG_SUBSCRIBE_TERM);
 }
 
-void sub_process_feature_notify(uint16_t call_id, sub_msg_t* msg, uint16_t other_call_id, boolean from_b2bcnf) {
+void sub_process_feature_notify(uint16_t call_id, subs_app_msg_t* msg, uint16_t other_call_id, boolean from_b2bcnf) {
   static const char fname[] = "sub_process_feature_notify";
   if (!msg) return;
-  sub_int_notify_ack(msg->result.sub_id, 200, msg->result.msg_ref);
-  const bool terminated = msg->result.sub_state == SUB_STATE_TERMINATED;
+  sub_int_notify_ack(static_cast<int32_t>(msg->sub_id), 200, msg->u.notify_ind.cseq);
+  const bool terminated = msg->u.notify_ind.subscription_state == SUB_STATE_TERMINATED;
   if (terminated) {
-    sub_int_subscribe_term(msg->result.sub_id, FALSE, msg->result.request_id, CC_SUBSCRIPTIONS_REMOTECC);
+    sub_int_subscribe_term(static_cast<int32_t>(msg->sub_id), FALSE, msg->request_id, CC_SUBSCRIPTIONS_REMOTECC);
   }
-  sip_event_body_rec_t* body = msg->result.event_body;
-  msg->result.event_body = nullptr;  // the body is ours now
+  sip_event_body_rec_t* body = msg->u.notify_ind.event_data;
+  msg->u.notify_ind.event_data = nullptr;  // the body is ours now
   if (!body) {
     buginf("TOVAK-%s: %s: No body in the NOTIFY message\n", "GSM", fname);
     if (terminated) {
       if (from_b2bcnf) {
         sub_handle_rcc_events(call_id, nullptr, other_call_id);
       } else {
-        sub_send_feature_ack_none(call_id, msg->result.line);
+        sub_send_feature_ack_none(call_id, msg->line);
       }
     }
     return;
@@ -207,7 +219,7 @@ void sub_process_feature_notify(uint16_t call_id, sub_msg_t* msg, uint16_t other
     uint32_t feature = park_feature(body->u.dialog_info.first_dialog, &data);
     if (feature != CC_FEATURE_NONE) {
       bool valid = feature == CC_FEATURE_PARKED || feature == CC_FEATURE_PARK_REMINDER;
-      run_feature(call_id, msg->result.line, feature, &data, valid);
+      run_feature(call_id, msg->line, feature, &data, valid);
     }
   } else if (body->type == EVT_BODY_REMOTECC_RESPONSE) {
     if (GSMDebug) buginf("TOVAK-%s: %s: B2BCNF RCC event\n", "GSM", fname);

@@ -23,8 +23,8 @@
 #include "sipstack/gsm/gsm_sub.h"
 #include "sipstack/gsm/gsmsdp.h"
 #include "sipstack/gsm/lsm.h"
+#include "sipstack/sipstack/ccsip_subs_event.h"
 #include "sipstack/src-common/ccinit.h"
-#include "sipstack/src-common/ccxml.h"
 
 namespace {
 
@@ -35,30 +35,35 @@ std::atomic<gsm_media_timer_callback_t> media_timer_callback{nullptr};
 
 uint16_t call_id_of(const void* data) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(data) & 0xFFFF); }
 
-void handle_feature_response(sub_msg_t* msg) {
-  if (msg->result.response_code >= 300) sub_send_feature_ack_none(msg->result.request_id, msg->result.line);
+// The calls' own subscriptions name the call (or the conference's reference) as request id.
+uint16_t requester_of(const subs_app_msg_t* msg) { return static_cast<uint16_t>(msg->request_id); }
+
+void handle_feature_response(subs_app_msg_t* msg) {
+  if (msg->u.subs_result.status >= 300) sub_send_feature_ack_none(requester_of(msg), msg->line);
 }
 
-void handle_b2bcnf(uint32_t command, sub_msg_t* msg) {
+void handle_b2bcnf(uint32_t command, subs_app_msg_t* msg) {
   static const char fname[] = "GSMTask";
   uint16_t call_id = 0;
   uint16_t other = 0;
-  if (!fsmb2bcnf_get_sub_call_id_from_ccb(msg->result.request_id, &call_id, &other)) {
+  if (!fsmb2bcnf_get_sub_call_id_from_ccb(requester_of(msg), &call_id, &other)) {
     // The reference names no conference (gone, or never ours): nothing to tell.
-    if (msg->result.event_body && command == B2BCNF_SUB_NOTIFY) {
-      sub_int_notify_ack(msg->result.sub_id, 200, msg->result.msg_ref);
+    if (command == B2BCNF_SUB_NOTIFY && msg->u.notify_ind.event_data) {
+      sub_int_notify_ack(static_cast<int32_t>(msg->sub_id), 200, msg->u.notify_ind.cseq);
+      free_event_data(msg->u.notify_ind.event_data);
+      msg->u.notify_ind.event_data = nullptr;
     }
     return;
   }
   switch (command) {
     case B2BCNF_SUB_RESPONSE: {
       if (GSMDebug) buginf("TOVAK-%s: %s: B2BCNF subs response\n", "GSM", fname);
-      bool ok = msg->result.response_code == 200 || msg->result.response_code == 202;
+      bool ok = msg->u.subs_result.status == 200 || msg->u.subs_result.status == 202;
       if (GSMDebug) {
         buginf(ok ? "TOVAK-%s: %s: B2BCNF subs response  = OK\n" : "TOVAK-%s: %s: B2BCNF subs response  = ERROR\n", "GSM",
                fname);
       }
-      cc_int_feature_ack(CC_SRC_GSM, CC_SRC_GSM, call_id, msg->result.line, CC_FEATURE_B2BCONF, nullptr,
+      cc_int_feature_ack(CC_SRC_GSM, CC_SRC_GSM, call_id, msg->line, CC_FEATURE_B2BCONF, nullptr,
                          ok ? CC_CAUSE_OK : CC_CAUSE_ERROR);
       break;
     }
@@ -213,12 +218,12 @@ boolean gsm_task_handle(zpr_msg_header_rec_t* header, void* buffer) {
   } else if (command == CC_MSG || command == CC_MSG_INTERNAL) {
     if (gsm_process_msg(command, static_cast<cc_msg_t*>(buffer)) != 0) release_buffer(buffer);
   } else {
-    auto* sub = static_cast<sub_msg_t*>(buffer);
+    auto* sub = static_cast<subs_app_msg_t*>(buffer);
     switch (command) {
       case GSM_TIMER_EXPIRY: gsm_process_timer_expiration(buffer); break;
       case GSM_FAIL_FALLBACK_RSP: gsm_reset(); break;
       case SUB_FEATURE_RESPONSE: handle_feature_response(sub); break;
-      case SUB_FEATURE_NOTIFY: sub_process_feature_notify(sub->result.request_id, sub, 0, FALSE); break;
+      case SUB_FEATURE_NOTIFY: sub_process_feature_notify(requester_of(sub), sub, 0, FALSE); break;
       case SUB_FEATURE_TERMINATE: break;
       case B2BCNF_SUB_RESPONSE:
       case B2BCNF_SUB_NOTIFY:
@@ -240,12 +245,6 @@ boolean gsm_task_handle(zpr_msg_header_rec_t* header, void* buffer) {
           err_msg("GSM : %s : Unknown message\n", fname);
         }
         break;
-    }
-    // A subscription result's event body is the task's once posted: one that no handler took
-    // (a response, an end, a NOTIFY for a conference that is gone) goes with the buffer.
-    if (command >= SUB_FEATURE_RESPONSE && command <= B2BCNF_SUB_TERMINATE && sub->result.event_body) {
-      free_event_data(sub->result.event_body);
-      sub->result.event_body = nullptr;
     }
     release_buffer(buffer);
   }

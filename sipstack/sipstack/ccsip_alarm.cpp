@@ -87,15 +87,16 @@ void sendAlarm(const char* text) {
   record->type = EVT_BODY_ALARM_RAW;
   record->u.raw.data = copy;
   record->u.raw.length = static_cast<uint32_t>(strlen(copy));
-  sip_sub_request_t request = {};
-  request.event_package = 9;
-  request.subscription_id = -1;
+  sub_subscribe_req_t request = {};
+  request.event_package = CC_SUBSCRIPTIONS_ALARM_EXT;
+  request.sub_id = -1;
   ++alarm_request_id;
-  request.request_id = alarm_request_id;
+  request.request_id = static_cast<uint32_t>(alarm_request_id);
   request.duration = 10;
-  request.result_cb = alarm_subscription_result_callback;
-  request.event_body = record;
-  request.body_attached = 1;
+  request.subs_result_cb = alarm_subscription_result_callback;
+  request.callback_task = -1;
+  request.event_data = record;
+  request.auto_resubscribe = 1;
   if (sub_int_subscribe(&request) != 0) {
     free_event_data(record);
     err_msg("Exiting %s(): REFER generation failed", fname);
@@ -123,7 +124,7 @@ void sipSPISendAlarm(const char* text) {
   sendStoredSIPAlarm();
 }
 
-void alarm_subscription_result_callback(const sip_sub_result_t* result) {
+void alarm_subscription_result_callback(subs_app_msg_t* result) {
   if (!result) return;
   std::lock_guard<std::recursive_mutex> guard(alarm_lock);
   for (int i = 0; i < MAX_ALARMS; ++i) {

@@ -16,7 +16,7 @@ void sipSPISendAlarm(const char* text);
 void sendStoredSIPAlarm();
 void storeAlarm(const char* text);
 void sendAlarm(const char* text);
-void alarm_subscription_result_callback(const sip_sub_result_t* result);
+void alarm_subscription_result_callback(subs_app_msg_t* result);
 void remove_stored_alarm(int32_t request_id);
 void remove_all_stored_alarm();
 void copy_unreg_alarm_to_show_buffer(const char* text);

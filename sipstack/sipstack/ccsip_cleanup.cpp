@@ -48,6 +48,7 @@ void sip_sm_call_cleanup(sip_ccb_rec_t* ccb) {
   if (SipDebugState) buginf("TOVAK-%s: %d/%d, %s: Cleaning up the call\n", "SIP_CALL", ccb->dn_line, ccb->gsm_id, fname);
   uint16_t index = ccb->index;
   sip_dm_remove_local_dialog(ccb);
+  submanager_update_ccb_addr(ccb);
   sip_platform_localexpires_timer_stop(index);
   if (index < MAX_CCBS) {
     // The kept message text goes; a timer still running only marks the CCB as waiting.
@@ -174,8 +175,10 @@ int sip_sm_init() {
     err_msg("SIP : %s : registration initialization failed\n", fname);
     return -1;
   }
-  // Without a subscription manager to register with, shared lines still work by unsolicited
-  // NOTIFYs; only the server's hook-state subscription cannot come in.
+  // The dialog manager registers with the subscription manager: it starts first. Without it,
+  // shared lines still work by unsolicited NOTIFYs; only the server's hook-state subscription
+  // cannot come in.
+  if (sip_subsManager_init() != 0) err_msg("SIP : %s : subscription manager failed to start\n", fname);
   if (sip_dm_init() != 0) err_msg("SIP : %s : dialog manager registration failed\n", fname);
   if (sipTransportInit() != 0) {
     err_msg("SIP : %s : SIP_REG_FAILURE_CANNOT_ESTABLISH_CONNECTION_WITH_ZPX\n", fname);
@@ -275,6 +278,8 @@ void sip_shutdown() {
   if (state == STATE_CONNECTED || state == 15 || state == 4) {
     ccsip_handle_sip_shutdown();
     sip_regmgr_shutdown();
+    sip_subsManager_shut();
+    publish_reset();
     sip_dm_shut();
     sip_platform_timers_shutdown();
     sipTransportShutdown();

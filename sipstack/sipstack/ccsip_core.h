@@ -196,6 +196,9 @@ int SIPTaskCheckSource(const struct sockaddr_storage* source);
 int sip_check_source_address(const zpr_ip_addr_t* address);
 /// The transport source of the message being dispatched (null: none, as for a fuzzer).
 void sip_dispatch_set_source(const zpr_ip_addr_t* source);
+/// Whether the message being dispatched came from a configured call-control server or a
+/// line's proxy (by the transport's source address).
+boolean sip_dispatch_from_trusted_server();
 int SIPTaskRetransmitPreviousResponse(sip_message_rec_t* message, const char* caller, const char* call_id,
                                       uint32_t cseq, int status, boolean is_request);
 

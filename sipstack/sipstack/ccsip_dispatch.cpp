@@ -14,6 +14,7 @@
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
 #include "sipstack/sipstack/ccsip_reldev.h"
+#include "sipstack/sipstack/ccsip_remotecc.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
 #include "sipstack/sipstack/ccsip_platform_notify.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
@@ -429,9 +430,11 @@ void stray(sip_message_rec_t* message, bool request, int method, int status) {
         err_msg("SIP : %s : Not able to handle OOD Refer\n", fname);
       }
     } else {
+      // Nothing is acted on; the sender learns that no such dialog or subscription exists.
       ++g_drops.unknown_sender;
-      err_msg("SIP : %s : out-of-dialog REFER from an unrecognised sender dropped (%u so far)\n", fname,
+      err_msg("SIP : %s : out-of-dialog REFER from an unrecognised sender refused (%u so far)\n", fname,
               g_drops.unknown_sender);
+      answer(message, 481, "Call Leg/Transaction Does Not Exist");
     }
     httpish_msg_free(message);
     return;
@@ -618,6 +621,8 @@ void in_dialog(sip_ccb_rec_t* ccb, sip_message_rec_t* message, bool request, int
 }
 
 }  // namespace
+
+boolean sip_dispatch_from_trusted_server() { return from_trusted_server(nullptr) ? TRUE : FALSE; }
 
 void sip_dispatch_set_source(const zpr_ip_addr_t* source) {
   g_source_valid = source != nullptr && source->type != ZPR_IP_ADDR_INVALID;
@@ -815,7 +820,7 @@ int SIPTaskProcessSIPMessage(sip_message_rec_t* message) {
     switch (method) {
       case sipMethodNotify:
         if (find_scb_by_callid(call_id, &index)) subsmanager_handle_ev_sip_response(message);
-        else if (void* transaction = find_tcb_by_sip_callid(call_id)) {
+        else if (sip_tcb_rec_t* transaction = find_tcb_by_sip_callid(call_id)) {
           subsmanager_handle_ev_sip_unsolicited_notify_response(message, transaction);
         } else {
           handled = false;

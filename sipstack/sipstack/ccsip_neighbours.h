@@ -1,10 +1,8 @@
 #pragma once
-// Entry points of the parts of the SIP stack that sit on top of the transport and are built
-// later: the incoming-message dispatch, the call machine, the registration machine and its
-// manager, the shared-line dialog manager, Call-Info and INFO packages, and the subscription
-// manager with PUBLISH. Each section names the module that will own it. Until then,
-// ccsip_standins.cpp holds weak stand-ins that do the least the transport needs (take a
-// received message and drop it, keep the active server on the primary, report nothing).
+// Entry points of the parts of the SIP stack that sit on top of the transport: the
+// incoming-message dispatch, the call machine, the registration machine and its manager, the
+// shared-line dialog manager, Call-Info and INFO packages, and (through their own headers)
+// the subscription manager with PUBLISH. Each section names the module that owns it.
 
 #include <sys/socket.h>
 
@@ -16,6 +14,9 @@
 #include "sipstack/gsm/gsm_sub.h"
 #include "sipstack/sipstack/ccsip_atomic.h"
 #include "sipstack/sipstack/ccsip_ccb.h"
+#include "sipstack/sipstack/ccsip_publish.h"
+#include "sipstack/sipstack/ccsip_subs_unsolicited.h"
+#include "sipstack/sipstack/ccsip_subsmanager.h"
 #include "sipstack/sipstack/httpish.h"
 
 struct sip_server_rec_t;
@@ -201,50 +202,7 @@ void dm_terminate_dialog_by_line(int line);
 boolean sip_dm_get_remote_dialog(uint16_t call_id, const char** call_id_text, const char** local_tag,
                                  const char** remote_tag);
 
-// ---- subscription manager and PUBLISH (subsystem 14) ----
-int subsmanager_handle_ev_app_subscribe_register(void* record);
-int subsmanager_handle_ev_app_subscribe(void* record);
-int subsmanager_handle_ev_app_subscribe_response(void* record);
-int subsmanager_handle_ev_app_notify(void* record);
-int subsmanager_handle_ev_app_notify_response(void* record);
-int subsmanager_handle_ev_app_subscription_terminated(void* record);
-int publish_handle_ev_app_publish(void* record);
-/// Moves the subscriptions to the new server after a failover or fallback.
-void sip_subsManager_rollover();
-/// Resets the subscriptions after the server restarted.
-void sip_subsManager_reset_reg();
-/// Resets the publications after a failover or fallback.
-void publish_reset();
-int subsmanager_handle_retry_timer_expire(void* data);
-int subsmanager_handle_periodic_timer_expire();
-int subsmanager_unsolicited_notify_timeout(void* data);
-int publish_handle_retry_timer_expire(void* data);
-int publish_handle_periodic_timer_expire();
-
-/// Records the subscription layer hands to the send path: each starts with its kind and the
-/// sent flag; the send path reads the fields below.
-typedef struct {
-  int32_t kind;  // 0 subscription, 1 publication, other unsolicited NOTIFY transaction
-  uint8_t sent;
-  int32_t subscription_index;         // kind 0: index into sipPlatformUISMSubNotTimers
-  void* retry_timer_record;           // kind 1: the embedded retransmission record
-  void* publication_handle;           // kind 1
-  void* transaction_timer;            // other kinds: zprTimer_t of the time-out
-  void* transaction_timer_data;
-} sip_subs_record_head_t;
-
-// The subscription request record (sip_sub_request_t) and sub_int_subscribe: sipstack/gsm/gsm_sub.h.
-// What the dispatch hands the subscription manager, PUBLISH and remote call control (they
-// borrow the message; 0 handled, -1 not).
-int subsmanager_handle_ev_sip_subscribe(sip_message_rec_t* message, int method, int in_dialog);
-int subsmanager_handle_ev_sip_subscribe_notify(sip_message_rec_t* message);
-int subsmanager_handle_ev_sip_response(sip_message_rec_t* message);
-int subsmanager_handle_ev_sip_unsolicited_notify_response(sip_message_rec_t* message, void* transaction);
-int publish_handle_ev_sip_response(sip_message_rec_t* message);
-int SIPTaskProcessRemoteCC(sip_message_rec_t* message, int in_dialog, int method);
-/// The subscription with this Call-ID (and its index), or null.
-void* find_scb_by_callid(const char* call_id, int* index);
-/// The unsolicited-NOTIFY transaction with this Call-ID, or null.
-void* find_tcb_by_sip_callid(const char* call_id);
+// ---- subscription manager, PUBLISH and unsolicited NOTIFY ----
+// ccsip_subsmanager.h, ccsip_publish.h and ccsip_subs_unsolicited.h.
 
 // The call machines' transfer records and preemption: sipstack/gsm/gsm_api.h.

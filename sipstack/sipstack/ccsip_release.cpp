@@ -11,8 +11,10 @@
 #include "sipstack/sipstack/ccsip_authorization.h"
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_messaging.h"
+#include "sipstack/sipstack/ccsip_remotecc.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
+#include "sipstack/sipstack/ccsip_subsmanager.h"
 #include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/sipstack/ccsip_trx.h"
 #include "sipstack/sipstack/sip_digest.h"
@@ -103,6 +105,10 @@ void ccsip_handle_disconnect_remote(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* even
   const char* reason = httpish_msg_get_header_val(request, "Reason", nullptr);
   if (method == sipMethodBye) {
     ccb->flags |= FLAGS_BYE_RECEIVED;
+    // The server may ask for a tone as the call ends (a play-tone request in the BYE's body).
+    if (isSipContentRemoteCC(request) && subsmanager_handle_ev_sip_subscribe(request, sipMethodBye, 1) == 0 && reason) {
+      cause = CC_CAUSE_REMOTE_DISCONN_REQ_PLAYTONE;
+    }
     if (contains_nocase(reason, "Network Preemption")) cause = CC_CAUSE_CALL_PREMPTED_BY_NETWORK;
     else if (contains_nocase(reason, "preemption")) cause = CC_CAUSE_CALL_PREMPTED_BY_UA;
   } else {

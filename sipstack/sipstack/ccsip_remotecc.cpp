@@ -14,6 +14,7 @@
 #include "sipstack/sipstack/ccsip_messaging.h"
 #include "sipstack/sipstack/ccsip_shared_line.h"
 #include "sipstack/sipstack/ccsip_subs_event.h"
+#include "sipstack/sipstack/ccsip_subsmanager.h"
 #include "sipstack/sipstack/ccsip_trx.h"
 #include "sipstack/src-common/ccxml.h"
 #include "sipstack/src-common/sip_config.h"
@@ -321,4 +322,18 @@ void ccsip_handle_active_ev_cc_feature_rcc(sip_ccb_rec_t* ccb, sip_sm_event_rec_
     err_msg("SIP : %s : Sending REFER failed.\n", "active_ev_cc_feature_other");
     sip_cc_feature_ack(ccb->gsm_id, ccb->dn_line, feature, nullptr, CC_CAUSE_ERROR);
   }
+}
+
+boolean isSipContentRemoteCC(const sip_message_rec_t* message) {
+  if (!message) return FALSE;
+  for (int i = 0; i < message->num_body_parts && i < HTTPISH_MAX_BODY_PARTS; ++i) {
+    if (message->body_parts[i].content_type == SIP_CONTENT_TYPE_REMOTECC_REQUEST) return TRUE;
+  }
+  return FALSE;
+}
+
+int SIPTaskProcessRemoteCC(sip_message_rec_t* message, int checked, int method) {
+  if (!isSipContentRemoteCC(message)) return -1;
+  subsmanager_handle_ev_sip_subscribe(message, method, checked);
+  return 0;
 }

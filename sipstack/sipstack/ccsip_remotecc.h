@@ -44,3 +44,9 @@ int sipSPISendExtendedInDialogRefer(sip_ccb_rec_t* ccb, const cc_feature_data_t*
 /// Call-machine handler of the remote-call-control features: keeps the feature and its data and
 /// sends the extended REFER; a failure is acknowledged to call control with cause ERR.
 void ccsip_handle_active_ev_cc_feature_rcc(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event);
+
+/// True when any body part of the message is a remote-call-control request.
+boolean isSipContentRemoteCC(const sip_message_rec_t* message);
+/// Hands a REFER with a remote-call-control body to the subscription manager (0, whatever it
+/// answered); -1 when the message carries no such body (an ordinary REFER).
+int SIPTaskProcessRemoteCC(sip_message_rec_t* message, int checked, int method);

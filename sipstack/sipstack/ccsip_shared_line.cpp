@@ -52,38 +52,40 @@ void change_state(dm_shr_scb_t* record, int state) {
   record->state = state;
 }
 
-void terminate_subscription(int32_t sub_id) {
-  sip_subs_app_terminate_t request = {sub_id, 1};
-  subsmanager_handle_ev_app_subscription_terminated(&request);
-}
+void terminate_subscription(int32_t sub_id) { dm_subs_terminate(sub_id); }
 
-void answer_notify(const sip_subs_notify_ind_t* notify, int status) {
-  sip_subs_app_notify_response_t answer = {notify->sub_id, status, DM_DEFAULT_EXPIRES, notify->cseq};
+void answer_notify(const subs_app_msg_t* notify, int status) {
+  sub_request_msg_t answer = {};
+  answer.notify_ack.sub_id = static_cast<int32_t>(notify->sub_id);
+  answer.notify_ack.response_code = static_cast<uint16_t>(status);
+  answer.notify_ack.cseq = notify->u.notify_ind.cseq;
   subsmanager_handle_ev_app_notify_response(&answer);
 }
 
-void free_notify_data(sip_subs_notify_ind_t* notify) {
-  if (notify && notify->event_data) {
-    free_event_data(notify->event_data);
-    notify->event_data = nullptr;
+void free_notify_data(subs_app_msg_t* notify) {
+  if (notify && notify->u.notify_ind.event_data) {
+    free_event_data(notify->u.notify_ind.event_data);
+    notify->u.notify_ind.event_data = nullptr;
   }
 }
 
 /// Builds and hands over the line's SUBSCRIBE; 0 when it was sent.
 int send_subscribe(dm_shr_scb_t* record) {
-  sip_subs_app_subscribe_t request = {};
+  sub_request_msg_t message = {};
+  sub_subscribe_req_t& request = message.subscribe;
   request.sub_id = record->sub_id;
   request.event_package = CC_SUBSCRIPTIONS_DIALOG_EXT;
-  request.expires = record->expires;
+  request.duration = record->expires;
   config_get_line_string(CFGID_LINE_Name, request.subscriber, record->line, sizeof(request.subscriber));
   request.line = record->line;
   request.call_id = 0;
-  request.flag_first = 1;
-  request.flag_second = 0;
-  request.response_cb = dm_subsc_resp_ind;
+  request.auto_resubscribe = 1;
+  request.norefersub = 0;
+  request.callback_task = -1;
+  request.subs_result_cb = dm_subsc_resp_ind;
   request.notify_cb = dm_notify_ind;
   request.term_cb = dm_subsc_term_ind;
-  return subsmanager_handle_ev_app_subscribe(&request);
+  return subsmanager_handle_ev_app_subscribe(&message);
 }
 
 /// Subscribes the line: REQ_PENDING when the SUBSCRIBE went out, else reset.
@@ -107,7 +109,7 @@ typedef void (*dm_handler_t)(dm_shr_scb_t*, void*);
 
 void ignore_hdlr(dm_shr_scb_t*, void*) {}
 
-void ignore_notify(dm_shr_scb_t*, void* event) { free_notify_data(static_cast<sip_subs_notify_ind_t*>(event)); }
+void ignore_notify(dm_shr_scb_t*, void* event) { free_notify_data(static_cast<subs_app_msg_t*>(event)); }
 
 void inactive_timer_hdlr(dm_shr_scb_t* record, void*) {
   if (record->retry_timer) zprCancelTimer(timer_of(record->retry_timer));
@@ -123,16 +125,17 @@ void req_pend_unsubsc_hdlr(dm_shr_scb_t* record, void*) { change_state(record, D
 void term_subsc_hdlr(dm_shr_scb_t* record, void*) { change_state(record, DM_SUB_S_REQ_PENDING); }
 
 void req_pend_subsc_resp_hdlr(dm_shr_scb_t* record, void* event) {
-  auto* response = static_cast<sip_subs_resp_ind_t*>(event);
-  record->sub_id = response->sub_id;
-  int status = response->status;
+  auto* response = static_cast<subs_app_msg_t*>(event);
+  record->sub_id = static_cast<int32_t>(response->sub_id);
+  int status = static_cast<int>(response->u.subs_result.status);
+  if (status < 200) return;  // a provisional answer: the final one follows
   if (status == 423) {
     // The server's interval is taken as it is: it said what it accepts.
-    record->expires = response->expires;
+    record->expires = response->u.subs_result.duration;
     subscribe_line(record);
   } else if (status >= 200 && status <= 299) {
     change_state(record, DM_SUB_S_ACTIVE);
-  } else if (status == SUBS_STATUS_NO_ANSWER) {
+  } else if (status == SUB_STATUS_TIMED_OUT) {
     dm_shr_start_retry_timer(record, DM_RETRY_NO_ANSWER_MS);
   } else {
     err_msg("SIP : %d/%d : %s : %x: Subscription response error: status=%d\n", record->line, 0,
@@ -158,8 +161,8 @@ void active_unsubsc_hdlr(dm_shr_scb_t* record, void*) {
 }
 
 void active_subsc_resp_hdlr(dm_shr_scb_t* record, void* event) {
-  auto* response = static_cast<sip_subs_resp_ind_t*>(event);
-  if (response->status == 481 || response->status == SUBS_STATUS_NO_ANSWER) {
+  auto* response = static_cast<subs_app_msg_t*>(event);
+  if (response->u.subs_result.status == 481 || response->u.subs_result.status == SUB_STATUS_TIMED_OUT) {
     err_msg("SIP : %d/%d : %s : %x: Refresh subscribe timeout or receives 481\n", record->line, 0,
             "dm_ev_shr_active_subsc_resp_hdlr", static_cast<unsigned>(record->sub_id));
     terminate_subscription(record->sub_id);
@@ -168,42 +171,44 @@ void active_subsc_resp_hdlr(dm_shr_scb_t* record, void* event) {
     return;
   }
   buginf("SIP : %d/%d : %s : Ignore subscription response, reason=%d\n", record->line, 0,
-         "dm_ev_shr_active_subsc_resp_hdlr", response->status);
+         "dm_ev_shr_active_subsc_resp_hdlr", static_cast<int>(response->u.subs_result.status));
 }
 
 void term_subsc_resp_hdlr(dm_shr_scb_t* record, void* event) {
-  auto* response = static_cast<sip_subs_resp_ind_t*>(event);
-  record->sub_id = response->sub_id;
+  auto* response = static_cast<subs_app_msg_t*>(event);
+  record->sub_id = static_cast<int32_t>(response->sub_id);
   terminate_subscription(record->sub_id);
   dm_shr_reset_subscribe(record);
 }
 
 void notify_hdlr(dm_shr_scb_t* record, void* event) {
   static const char fname[] = "dm_ev_shr_notify_hdlr";
-  auto* notify = static_cast<sip_subs_notify_ind_t*>(event);
+  auto* notify = static_cast<subs_app_msg_t*>(event);
   unsigned id = static_cast<unsigned>(record->sub_id);
-  if (notify->cseq < record->last_notify_cseq) {
+  if (notify->u.notify_ind.cseq < record->last_notify_cseq) {
     answer_notify(notify, 200);
     free_notify_data(notify);
     err_msg("SIP : %d/%d : %s : %x: Out of sequence NOTIFY received\n", record->line, 0, fname, id);
     return;
   }
-  record->last_notify_cseq = notify->cseq;
+  record->last_notify_cseq = notify->u.notify_ind.cseq;
 
-  if (notify->subscription_state == SUBS_STATE_TERMINATED) {
+  if (notify->u.notify_ind.subscription_state == SUB_STATE_TERMINATED) {
     buginf("SIP : %d/%d : %s : %x: Received subscription terminate\n", record->line, 0, fname, id);
     free_notify_data(notify);
     answer_notify(notify, 200);
     terminate_subscription(record->sub_id);
     dm_shr_reset_subscribe(record);
-    switch (notify->reason) {
-      case SUBS_REASON_DEACTIVATED:
-      case SUBS_REASON_TIMEOUT:
+    switch (notify->u.notify_ind.reason) {
+      case SUB_REASON_DEACTIVATED:
+      case SUB_REASON_TIMEOUT:
         subscribe_line(record);
         break;
-      case SUBS_REASON_PROBATION:
-      case SUBS_REASON_GIVEUP:
-        if (notify->retry_after > 0) dm_shr_start_retry_timer(record, static_cast<uint32_t>(notify->retry_after) * 1000u);
+      case SUB_REASON_PROBATION:
+      case SUB_REASON_GIVEUP:
+        if (notify->u.notify_ind.retry_after > 0) {
+          dm_shr_start_retry_timer(record, static_cast<uint32_t>(notify->u.notify_ind.retry_after) * 1000u);
+        }
         else subscribe_line(record);
         break;
       default:
@@ -212,8 +217,8 @@ void notify_hdlr(dm_shr_scb_t* record, void* event) {
     return;
   }
 
-  sip_event_body_rec_t* data = notify->event_data;
-  notify->event_data = nullptr;
+  sip_event_body_rec_t* data = notify->u.notify_ind.event_data;
+  notify->u.notify_ind.event_data = nullptr;
   if (data && data->type != EVT_BODY_DIALOG_INFO) {
     err_msg("SIP : %d/%d : %s : %x: Event data is not Dialog Info.\n", record->line, 0, fname, id);
     free_event_data(data);
@@ -373,58 +378,66 @@ void sip_dm_shr_scb_timer_expires(void* data) {
   dm_shr_sm(DM_SUB_E_TIMER_EXP, record, nullptr);
 }
 
-void dm_subsc_resp_ind(sip_subs_resp_ind_t* response) {
+void dm_subsc_resp_ind(subs_app_msg_t* response) {
   if (!response) return;
   dm_shr_scb_t* record = record_of_line(response->line);
   if (!record) {
     err_msg("SIP : %d/%d : %s : %x: Invalid line from SUBSCRIBE resp.\n", response->line, 0, "dm_subsc_resp_ind",
-            static_cast<unsigned>(response->sub_id));
-    terminate_subscription(response->sub_id);
+            response->sub_id);
+    terminate_subscription(static_cast<int32_t>(response->sub_id));
     return;
   }
   dm_shr_sm(DM_SUB_E_SUBSCRIBE_RESP, record, response);
 }
 
-void dm_notify_ind(sip_subs_notify_ind_t* notify) {
+void dm_notify_ind(subs_app_msg_t* notify) {
   if (!notify) return;
   dm_shr_scb_t* record = record_of_line(notify->line);
   if (!record) {
     err_msg("SIP : %d/%d : %s : %x: Invalid line from SUBSCRIBE resp.\n", notify->line, 0, "dm_notify_ind",
-            static_cast<unsigned>(notify->sub_id));
+            notify->sub_id);
     free_notify_data(notify);
     answer_notify(notify, 481);
-    terminate_subscription(notify->sub_id);
+    terminate_subscription(static_cast<int32_t>(notify->sub_id));
     return;
   }
   dm_shr_sm(DM_SUB_E_NOTIFY_IND, record, notify);
 }
 
-void dm_subsc_term_ind(sip_subs_term_ind_t* termination) {
+void dm_subsc_term_ind(subs_app_msg_t* termination) {
   static const char fname[] = "dm_subsc_term_ind";
   if (!termination) return;
   buginf("SIP : %d/%d : %s : %x: termination of subscription, reason=%d\n", termination->line, 0, fname,
-         static_cast<unsigned>(termination->sub_id), termination->reason);
+         termination->sub_id, static_cast<int>(termination->u.subs_term.reason));
   dm_shr_scb_t* record = record_of_line(termination->line);
   if (!record) {
     err_msg("SIP : %d/%d : %s : %x: Invalid line from SUBSCRIBE term.\n", termination->line, 0, fname,
-            static_cast<unsigned>(termination->sub_id));
-    terminate_subscription(termination->sub_id);
+            termination->sub_id);
+    terminate_subscription(static_cast<int32_t>(termination->sub_id));
     return;
   }
-  switch (termination->reason) {
-    case SUBS_TERM_ERROR:
+  switch (termination->u.subs_term.reason) {
+    case SUB_TERM_PROTOCOL_ERROR:
       buginf("SIP : %d/%d : %s : Subscription error notified.\n", record->line, 0, fname);
       terminate_subscription(record->sub_id);
       dm_shr_reset_subscribe(record);
       if (ccsip_is_line_registered(record->line)) subscribe_line(record);
       break;
-    case SUBS_TERM_LOCAL:
-    case SUBS_TERM_ROLLOVER:
-    case SUBS_TERM_RESET_REG:
+    case SUB_TERM_SHUTDOWN:
+    case SUB_TERM_ROLLOVER:
+    case SUB_TERM_SERVER_RESET:
       dm_shr_reset_subscribe(record);  // subscribed again when the line registers anew
       break;
     default:
       dm_shr_sm(DM_SUB_E_UNSUBSCRIBE_LINE, record, nullptr);
       break;
   }
+}
+
+void dm_subs_terminate(int32_t sub_id) {
+  sub_request_msg_t request = {};
+  request.subscribe_term.sub_id = sub_id;
+  request.subscribe_term.event_package = CC_SUBSCRIPTIONS_DIALOG_EXT;
+  request.subscribe_term.immediate = 1;
+  subsmanager_handle_ev_app_subscription_terminated(&request);
 }

@@ -9,7 +9,8 @@
 // device with an out-of-dialog REFER.
 //
 // The SIP side of every subscription is the subscription manager's; the dialog manager is
-// one of its applications (ccsip_subs_records.h).
+// one of its applications (ccsip_subsmanager.h), called on this task with the records of
+// gsm_sub.h.
 //
 // Threading: SIP task only; the records and lists are not locked.
 
@@ -17,7 +18,8 @@
 
 #include "sipstack/common/zpr_types.h"
 #include "sipstack/gsm/cc_msg.h"
-#include "sipstack/sipstack/ccsip_subs_records.h"
+#include "sipstack/gsm/gsm_sub.h"
+#include "sipstack/src-common/ccxml.h"
 
 #define DM_MAX_LINES 8
 #define DM_DEFAULT_EXPIRES 7200
@@ -111,13 +113,13 @@ void sip_dm_shr_scb_timer_expires(void* record);
 void dm_shr_sm(int event, dm_shr_scb_t* record, void* event_record);
 void dm_shr_reset_subscribe(dm_shr_scb_t* record);
 void dm_shr_start_retry_timer(dm_shr_scb_t* record, uint32_t msec);
-void dm_subsc_resp_ind(sip_subs_resp_ind_t* response);
-void dm_notify_ind(sip_subs_notify_ind_t* notify);
-void dm_subsc_term_ind(sip_subs_term_ind_t* termination);
+void dm_subsc_resp_ind(subs_app_msg_t* response);
+void dm_notify_ind(subs_app_msg_t* notify);
+void dm_subsc_term_ind(subs_app_msg_t* termination);
 
 // ---- dialogs ----
 void dm_process_dialog_info(uint16_t line, const sip_event_body_rec_t* body);
-void dm_unsolicited_notify_ind(sip_subs_notify_ind_t* notify);
+void dm_unsolicited_notify_ind(subs_app_msg_t* notify);
 /// The user part of a sip URL (at most 64 characters) into buffer[65]; empty otherwise.
 void dm_extract_remote_user_from_uri(const char* uri, char* buffer);
 void sip_dm_shr_dm_upd_timer_expires();
@@ -132,9 +134,11 @@ const dm_dialog_t* dm_dialog_list();
 const dm_dialog_t* dm_hook_dialog_list();
 
 // ---- hook state ----
-void dm_subscribe_ind(sip_subs_ind_t* request);
-void dm_subscribe_expires_ind(sip_subs_ind_t* indication);
-void dm_hook_state_notify_resp(sip_subs_notify_resp_ind_t* response);
+/// Ends a subscription of the dialog manager at once (SUBSCRIBE_TERM, immediate).
+void dm_subs_terminate(int32_t sub_id);
+void dm_subscribe_ind(subs_app_msg_t* request);
+void dm_subscribe_expires_ind(subs_app_msg_t* indication);
+void dm_hook_state_notify_resp(subs_app_msg_t* response);
 /// hook_event: 10 OFFHOOK, 11 ONHOOK. Any text may be null.
 void dm_send_hook_state_notify(uint16_t line, uint16_t call_id, int hook_event, const char* primary_callid,
                                const char* primary_local_tag, const char* primary_remote_tag,
@@ -147,7 +151,7 @@ void dm_send_hook_state_notify(uint16_t line, uint16_t call_id, int hook_event, 
 /// 1 when the FEATURE message was dealt with here, 0 when the call machine handles it.
 int sip_dm_shrl_handle_cc_b2bjoin(const cc_feature_t* message);
 int sip_dm_shrl_handle_cc_select(const cc_feature_t* message);
-void dm_refer_resp_ind(sip_subs_resp_ind_t* response);
+void dm_refer_resp_ind(subs_app_msg_t* response);
 
 // ---- lookups ----
 /// Lends the Call-ID, From tag and To tag of a shared-line dialog (pointers into the record).

@@ -206,18 +206,30 @@ void process_dialog(uint16_t line, const sip_dialog_info_t& info, const dialog_r
 
 // ---- hook state ----
 
-void hook_terminate(int32_t sub_id) {
-  sip_subs_app_terminate_t request = {sub_id, 1};
-  subsmanager_handle_ev_app_subscription_terminated(&request);
-}
+void hook_terminate(int32_t sub_id) { dm_subs_terminate(sub_id); }
 
-void hook_last_notify(int32_t sub_id) {
-  sip_subs_app_notify_t notify = {};
+// A NOTIFY in the server's hook-state subscription (the last one when `body` is null); 0 sent,
+// -2 queued behind an outstanding one, -1 not sent (the body is released).
+int hook_notify(int32_t sub_id, sip_event_body_rec_t* body) {
+  sub_request_msg_t message = {};
+  sub_notify_req_t& notify = message.notify;
   notify.sub_id = sub_id;
   notify.event_package = CC_SUBSCRIPTIONS_DIALOG_EXT;
-  notify.response_cb = dm_hook_state_notify_resp;
-  notify.ends_subscription = 1;
-  subsmanager_handle_ev_app_notify(&notify);
+  notify.notify_result_cb = dm_hook_state_notify_resp;
+  notify.event_data = body;
+  notify.terminate = body ? 0 : 1;
+  notify.callback_task = -1;
+  return subsmanager_handle_ev_app_notify(&message);
+}
+
+void hook_last_notify(int32_t sub_id) { hook_notify(sub_id, nullptr); }
+
+void answer_subscribe(const subs_app_msg_t* request, uint16_t code, uint32_t duration) {
+  sub_request_msg_t answer = {};
+  answer.subscribe_ack.sub_id = static_cast<int32_t>(request->sub_id);
+  answer.subscribe_ack.response_code = code;
+  answer.subscribe_ack.duration = duration;
+  subsmanager_handle_ev_app_subscribe_response(&answer);
 }
 
 void hook_clear(dm_hook_scb_t& record) {
@@ -291,20 +303,21 @@ bool ids_preallocated(uint16_t line, sip_dialog_ids_t* ids) {
 
 /// Hands over the out-of-dialog REFER; the body is the subscription manager's once sent.
 void send_refer(const cc_feature_t* message, sip_event_body_rec_t* body, int32_t request_id, const char* fname) {
-  sip_subs_app_subscribe_t request = {};
+  sub_request_msg_t subscribe = {};
+  sub_subscribe_req_t& request = subscribe.subscribe;
   request.sub_id = -1;
   request.event_package = CC_SUBSCRIPTIONS_REMOTECC_EXT;
-  request.request_id = request_id;
-  request.expires = 60;
+  request.request_id = static_cast<uint32_t>(request_id);
+  request.duration = 60;
   config_get_line_string(CFGID_LINE_Name, request.subscriber, message->h.line, sizeof(request.subscriber));
   request.line = message->h.line;
   request.call_id = message->h.call_id;
-  request.flag_first = 0;
-  request.flag_second = 1;
-  request.body = body;
-  request.response_cb = dm_refer_resp_ind;
-  if (subsmanager_handle_ev_app_subscribe(&request) != 0) {
-    free_event_data(body);
+  request.auto_resubscribe = 0;
+  request.norefersub = 1;
+  request.event_data = body;  // the subscription manager's in every case
+  request.callback_task = -1;
+  request.subs_result_cb = dm_refer_resp_ind;
+  if (subsmanager_handle_ev_app_subscribe(&subscribe) != 0) {
     err_msg("SIP : %d/%d : %s : Fail sending REFER\n", message->h.line, message->h.call_id, fname);
   }
 }
@@ -338,13 +351,16 @@ void dm_dialogs_init() {
 int dm_hook_init() {
   for (int i = 0; i < DM_MAX_LINES; ++i) dm_hook_scbs[i] = {-1, 0, 1, 0, 0};
   free_list(hook_dialog_list);
-  sip_subs_app_register_t registration = {};
+  sub_request_msg_t message = {};
+  sub_register_req_t& registration = message.subnot_register;
   registration.event_package = CC_SUBSCRIPTIONS_DIALOG_EXT;
-  registration.subscribe_ind_cb = dm_subscribe_ind;
-  registration.expires_ind_cb = dm_subscribe_expires_ind;
+  registration.subs_ind_cb = dm_subscribe_ind;
+  registration.callback_task = -1;
+  registration.term_cb = dm_subscribe_expires_ind;
+  // Kept with the registration; the subscription manager bounds nothing with them.
   registration.min_duration = 30;
-  registration.default_duration = 60;
-  return subsmanager_handle_ev_app_subscribe_register(&registration);
+  registration.max_duration = 60;
+  return subsmanager_handle_ev_app_subscribe_register(&message);
 }
 
 void dm_dialogs_shut() {
@@ -384,11 +400,11 @@ void dm_process_dialog_info(uint16_t line, const sip_event_body_rec_t* body) {
   process_dialog(line, info, info.first_dialog);
 }
 
-void dm_unsolicited_notify_ind(sip_subs_notify_ind_t* notify) {
+void dm_unsolicited_notify_ind(subs_app_msg_t* notify) {
   static const char fname[] = "dm_unsolicited_notify_ind";
   if (!notify) return;
-  sip_event_body_rec_t* data = notify->event_data;
-  notify->event_data = nullptr;
+  sip_event_body_rec_t* data = notify->u.notify_ind.event_data;
+  notify->u.notify_ind.event_data = nullptr;
   if (notify->line < 1 || notify->line > DM_MAX_LINES) {
     err_msg("SIP : %d/%d : %s : %x: Invalid line from unsolicited notify\n", notify->line, 0, fname,
             static_cast<unsigned>(notify->sub_id));
@@ -472,41 +488,42 @@ void sip_dm_remove_local_dialog(const sip_ccb_rec_t* ccb) {
 
 // ---- hook state ----
 
-void dm_subscribe_ind(sip_subs_ind_t* request) {
+void dm_subscribe_ind(subs_app_msg_t* request) {
   static const char fname[] = "dm_subscribe_ind";
   if (!request) return;
+  int32_t sub_id = static_cast<int32_t>(request->sub_id);
+  int32_t duration = request->u.subs_ind.duration;
+  // The hook-state subscription carries no body; one that came with one is not ours to keep.
+  free_event_data(request->u.subs_ind.event_data);
+  request->u.subs_ind.event_data = nullptr;
   if (sip_regmgr_get_cc_mode() != 0) {
-    sip_subs_app_subscribe_response_t answer = {request->sub_id, 489, 0};
-    subsmanager_handle_ev_app_subscribe_response(&answer);
-    hook_terminate(request->sub_id);
+    answer_subscribe(request, 489, 0);
+    hook_terminate(sub_id);
     err_msg("SIP : %d/%d : %s : %x: Dialog SUBSCRIBE refused outside server mode\n", request->line, 0, fname,
-            static_cast<unsigned>(request->sub_id));
+            request->sub_id);
     return;
   }
   if (request->line < 1 || request->line > DM_MAX_LINES) {
-    sip_subs_app_subscribe_response_t answer = {request->sub_id, 404, 0};
-    subsmanager_handle_ev_app_subscribe_response(&answer);
-    hook_terminate(request->sub_id);
-    err_msg("SIP : %d/%d : %s : %x: Invalid line\n", request->line, 0, fname, static_cast<unsigned>(request->sub_id));
+    answer_subscribe(request, 404, 0);
+    hook_terminate(sub_id);
+    err_msg("SIP : %d/%d : %s : %x: Invalid line\n", request->line, 0, fname, request->sub_id);
     return;
   }
   dm_hook_scb_t& record = dm_hook_scbs[request->line - 1];
-  if (record.state != 1 && record.sub_id != request->sub_id) {
+  if (record.state != 1 && record.sub_id != sub_id) {
     hook_last_notify(record.sub_id);
     hook_terminate(record.sub_id);
     hook_clear(record);
     buginf("SIP : %d/%d : %s : Terminated previous subscription for this line\n", request->line, 0, fname);
   }
   record.line = request->line;
-  record.sub_id = request->sub_id;
-  record.expires = request->expires;
+  record.sub_id = sub_id;
+  record.expires = static_cast<uint32_t>(duration);
   record.state = 4;
   record.version = 0;
-  buginf("SIP : %d/%d : %s : New or refresh subscription with duration=%d\n", request->line, 0, fname,
-         request->expires);
-  sip_subs_app_subscribe_response_t answer = {request->sub_id, 200, request->expires};
-  subsmanager_handle_ev_app_subscribe_response(&answer);
-  if (request->expires == 0) {
+  buginf("SIP : %d/%d : %s : New or refresh subscription with duration=%d\n", request->line, 0, fname, duration);
+  answer_subscribe(request, 200, static_cast<uint32_t>(duration));
+  if (duration == 0) {
     hook_last_notify(record.sub_id);
     hook_terminate(record.sub_id);
     hook_clear(record);
@@ -514,28 +531,34 @@ void dm_subscribe_ind(sip_subs_ind_t* request) {
   }
 }
 
-void dm_subscribe_expires_ind(sip_subs_ind_t* indication) {
+void dm_subscribe_expires_ind(subs_app_msg_t* indication) {
   if (!indication || indication->line < 1 || indication->line > DM_MAX_LINES) return;
   dm_hook_scb_t& record = dm_hook_scbs[indication->line - 1];
-  if (record.state == 1) return;
-  if (!indication->already_ended) hook_last_notify(record.sub_id);
-  hook_terminate(record.sub_id);
+  if (record.state == 1 || record.sub_id != static_cast<int32_t>(indication->sub_id)) return;
+  // After shutdown, fail-over or a server reset the subscription is already gone: no last NOTIFY.
+  uint32_t reason = indication->u.subs_term.reason;
+  bool gone = reason == SUB_TERM_SHUTDOWN || reason == SUB_TERM_ROLLOVER || reason == SUB_TERM_SERVER_RESET;
+  if (!gone) {
+    hook_last_notify(record.sub_id);
+    hook_terminate(record.sub_id);
+  }
   hook_clear(record);
 }
 
-void dm_hook_state_notify_resp(sip_subs_notify_resp_ind_t* response) {
+void dm_hook_state_notify_resp(subs_app_msg_t* response) {
   static const char fname[] = "dm_hook_state_notify_resp";
   if (!response) return;
-  buginf("SIP : %d/%d : %s : Notify response, status_code=%d\n", response->line, 0, fname, response->status);
+  uint32_t status = response->u.notify_result.status;
+  int32_t sub_id = static_cast<int32_t>(response->sub_id);
+  buginf("SIP : %d/%d : %s : Notify response, status_code=%d\n", response->line, 0, fname, static_cast<int>(status));
   dm_hook_scb_t* record = (response->line >= 1 && response->line <= DM_MAX_LINES) ? &dm_hook_scbs[response->line - 1]
-                                                                                  : hook_record_of_sub(response->sub_id);
-  if (response->status == SUBS_STATUS_NOTIFY_FAILED) {
-    err_msg("SIP : %d/%d : %s : %x: Error in sending NOTIFY\n", response->line, 0, fname,
-            static_cast<unsigned>(response->sub_id));
-    hook_terminate(response->sub_id);
-  } else if (response->status >= 300) {
+                                                                                  : hook_record_of_sub(sub_id);
+  if (status == SUB_STATUS_NOTIFY_FAILED || status == SUB_STATUS_TIMED_OUT) {
+    err_msg("SIP : %d/%d : %s : %x: Error in sending NOTIFY\n", response->line, 0, fname, response->sub_id);
+    hook_terminate(sub_id);
+  } else if (status >= 300) {
     if (record && record->state != 1) hook_last_notify(record->sub_id);
-    hook_terminate(response->sub_id);
+    hook_terminate(sub_id);
   } else {
     return;
   }
@@ -613,26 +636,19 @@ void dm_send_hook_state_notify(uint16_t line, uint16_t call_id, int hook_event, 
     free_record(hook);
   }
 
+  // The body is the subscription manager's from here, whatever the outcome.
   int result;
   if (active) {
-    sip_subs_app_notify_t notify = {};
-    notify.sub_id = record.sub_id;
-    notify.event_package = CC_SUBSCRIPTIONS_DIALOG_EXT;
-    notify.response_cb = dm_hook_state_notify_resp;
-    notify.body = body;
-    result = subsmanager_handle_ev_app_notify(&notify);
+    result = hook_notify(record.sub_id, body);
     if (result == -2) result = 0;
   } else {
-    sip_subs_app_notify_t notify = {};
+    sub_notify_req_t notify = {};
     notify.sub_id = -1;
     notify.event_package = CC_SUBSCRIPTIONS_DIALOG_EXT;
-    notify.body = body;
+    notify.event_data = body;
     result = subsmanager_handle_ev_app_unsolicited_notify(&notify, line);
   }
-  if (result != 0) {
-    free_event_data(body);
-    err_msg("SIP : %d/%d : %s : Fail sending NOTIFY\n", line, call_id, fname);
-  }
+  if (result != 0) err_msg("SIP : %d/%d : %s : Fail sending NOTIFY\n", line, call_id, fname);
 }
 
 // ---- barge and select ----
@@ -686,13 +702,15 @@ int sip_dm_shrl_handle_cc_select(const cc_feature_t* message) {
   return 1;
 }
 
-void dm_refer_resp_ind(sip_subs_resp_ind_t* response) {
+void dm_refer_resp_ind(subs_app_msg_t* response) {
   if (!response) return;
-  if (response->status != 200 && response->status != 202)
+  uint32_t status = response->u.subs_result.status;
+  if (status < 200) return;  // the final answer ends it
+  if (status != 200 && status != 202) {
     err_msg("SIP : %d/%d : %s : %x: REFER error response, code=%d\n", response->line, response->call_id,
-            "dm_refer_resp_ind", static_cast<unsigned>(response->sub_id), response->status);
-  sip_subs_app_terminate_t request = {response->sub_id, 1};
-  subsmanager_handle_ev_app_subscription_terminated(&request);
+            "dm_refer_resp_ind", response->sub_id, static_cast<int>(status));
+  }
+  dm_subs_terminate(static_cast<int32_t>(response->sub_id));
 }
 
 // ---- lookups ----

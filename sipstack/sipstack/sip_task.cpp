@@ -183,7 +183,7 @@ void handle_timer(void* buffer) {
       reg_event(E_SIP_REG_TMR_WAIT, sip_sm_get_ccb_by_index(REG_BACKUP_CCB));
       break;
     case SIP_SUBNOT_TIMER:
-      if (subsmanager_handle_retry_timer_expire(data) < 0) {
+      if (subsmanager_handle_retry_timer_expire(static_cast<int>(reinterpret_cast<intptr_t>(data))) < 0) {
         err_msg("SIP : %s : subsmanager_handle_retry_timer_expire() returned error.\n", fname);
       }
       break;
@@ -191,12 +191,12 @@ void handle_timer(void* buffer) {
       sip_platform_subnot_periodic_timer_callback(data);
       break;
     case SIP_PUBLISH_RETRY_TIMER:
-      if (publish_handle_retry_timer_expire(data) < 0) {
+      if (publish_handle_retry_timer_expire(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data))) < 0) {
         err_msg("SIP : %s : publish_handle_retry_timer_expire() returned error.\n", fname);
       }
       break;
     case SIP_UNSOLICITED_TRANSACTION_TIMER:
-      subsmanager_unsolicited_notify_timeout(data);
+      subsmanager_unsolicited_notify_timeout(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data)));
       break;
     case SIP_DM_SUBNOT_TIMER:
       sip_dm_shr_scb_timer_expires(data);
@@ -365,7 +365,7 @@ int SIPTaskProcessConfigChangeNotify(int kind) {
   return 0;
 }
 
-void SIPTaskProcessListEvent(uint32_t command, void* buffer, void* usr_ptr, uint16_t) {
+void SIPTaskProcessListEvent(uint32_t command, void* buffer, void* usr_ptr, uint16_t length) {
   static const char fname[] = "SIPTaskProcessListEvent";
   if (!sip.taskInited.load() && !passes_gate(command, buffer)) {
     if (g_DEFDebug) {
@@ -470,7 +470,7 @@ void SIPTaskProcessListEvent(uint32_t command, void* buffer, void* usr_ptr, uint
     case SIP_TMR_SUB_RETRY: {
       uintptr_t data = 0;
       if (buffer) memcpy(&data, buffer, sizeof(data));
-      if (subsmanager_handle_retry_timer_expire(reinterpret_cast<void*>(data)) < 0) {
+      if (subsmanager_handle_retry_timer_expire(static_cast<int>(data)) < 0) {
         err_msg("SIP : %s : subsmanager_handle_retry_timer_expire() returned error.\n", fname);
       }
       release(buffer);
@@ -487,20 +487,14 @@ void SIPTaskProcessListEvent(uint32_t command, void* buffer, void* usr_ptr, uint
     case SIP_SUB_NOTIFY:
     case SIP_SUB_NOTIFY_RESP:
     case SIP_SUB_TERMINATE: {
-      static int (*const handlers[])(void*) = {
+      static int (*const handlers[])(sub_request_msg_t*) = {
           subsmanager_handle_ev_app_subscribe_register, subsmanager_handle_ev_app_subscribe,
           subsmanager_handle_ev_app_subscribe_response, subsmanager_handle_ev_app_notify,
           subsmanager_handle_ev_app_notify_response,    subsmanager_handle_ev_app_subscription_terminated};
-      int result = handlers[command - SIP_SUB_REG](buffer);
-      // The subscription manager keeps a request's body only when it takes the request; a
-      // refused one (no manager, no room) is freed here with the message.
-      if (result < 0 && command == SIP_SUB_REQ && buffer) {
-        auto* request = &static_cast<sub_msg_t*>(buffer)->subscribe;
-        if (request->body_attached && request->event_body) {
-          free_event_data(static_cast<sip_event_body_rec_t*>(request->event_body));
-          request->event_body = nullptr;
-        }
-      }
+      // A record shorter than its type is not read (only the stack's own builders post these).
+      int result = buffer && length >= sizeof(sub_request_msg_t)
+                       ? handlers[command - SIP_SUB_REG](static_cast<sub_request_msg_t*>(buffer))
+                       : -1;
       if (result < 0 && SipDebugMessage) {
         if (command == SIP_SUB_NOTIFY && result == -2) {
           buginf("SIP : %s : subsmanager_handle_ev_app_notify() deferred request.\n", fname);
@@ -512,7 +506,8 @@ void SIPTaskProcessListEvent(uint32_t command, void* buffer, void* usr_ptr, uint
       return;
     }
     case SIP_PUBLISH_REQ:
-      if (publish_handle_ev_app_publish(buffer) < 0) {
+      if (!buffer || length < sizeof(pub_req_msg_t) ||
+          publish_handle_ev_app_publish(static_cast<pub_req_msg_t*>(buffer)) < 0) {
         err_msg("SIP : %s : publish_handle_ev_app_publish() returned error.\n", fname);
       }
       release(buffer);

@@ -44,6 +44,15 @@ class WireCheck {
   }
   void add(const std::string& bytes) { messages_.push_back(bytes); }
   size_t size() const { return messages_.size(); }
+  const std::vector<std::string>& messages() const { return messages_; }
+  /// Empty when there are `at_least` messages and tshark finds none malformed; else what is wrong.
+  std::string problems(size_t at_least) {
+    if (size() < at_least) return std::to_string(size()) + " messages, " + std::to_string(at_least) + " expected";
+    int frames = 0;
+    int malformed = 0;
+    if (!check(&frames, &malformed)) return "tshark or text2pcap is missing";
+    return malformed == 0 ? "" : std::to_string(malformed) + " malformed:\n" + all();
+  }
   /// Everything recorded, one message after the other (for failure reports).
   std::string all() const {
     std::string text;

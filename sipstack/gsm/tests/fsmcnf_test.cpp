@@ -164,18 +164,26 @@ TEST(FsmcnfLocal, ConsultationFailingLeavesTheHeldCall) {
 
 // ---- back-to-back conference ----
 
-sub_msg_t* answer_record(uint16_t reference) {
-  auto* record = static_cast<sub_msg_t*>(gsm_get_buffer(sizeof(sub_msg_t)));
+subs_app_msg_t* answer_record(uint16_t reference) {
+  auto* record = static_cast<subs_app_msg_t*>(gsm_get_buffer(sizeof(subs_app_msg_t)));
   memset(record, 0, sizeof(*record));
-  record->result.sub_id = 41;
-  record->result.line = 1;
-  record->result.request_id = reference;
-  record->result.msg_ref = 9;
+  record->sub_id = 41;
+  record->line = 1;
+  record->request_id = reference;
   return record;
 }
 
-void post(GsmHarness& h, uint32_t command, sub_msg_t* record) {
-  ASSERT_EQ(gsm_send_msg(command, record, sizeof(sub_msg_t)), 0);
+// A NOTIFY of the conference's subscription (CSeq 9) with its body.
+subs_app_msg_t* notify_record(uint16_t reference, sip_event_body_rec_t* body, bool terminated = false) {
+  subs_app_msg_t* record = answer_record(reference);
+  record->u.notify_ind.cseq = 9;
+  record->u.notify_ind.event_data = body;
+  if (terminated) record->u.notify_ind.subscription_state = SUB_STATE_TERMINATED;
+  return record;
+}
+
+void post(GsmHarness& h, uint32_t command, subs_app_msg_t* record) {
+  ASSERT_EQ(gsm_send_msg(command, record, sizeof(subs_app_msg_t)), 0);
   h.run();
 }
 
@@ -195,14 +203,15 @@ int32_t invoke_b2b(GsmHarness& h, const Conference& c) {
     ADD_FAILURE() << "no SUBSCRIBE";
     return 0;
   }
-  const sip_sub_request_t& request = out[0].sub.subscribe;
-  EXPECT_EQ(request.event_package, CC_SUBSCRIPTIONS_REMOTECC);
-  EXPECT_EQ(request.subscription_id, -1);
+  const sub_subscribe_req_t& request = out[0].sub.subscribe;
+  EXPECT_EQ(request.event_package, static_cast<uint32_t>(CC_SUBSCRIPTIONS_REMOTECC));
+  EXPECT_EQ(request.sub_id, -1);
   EXPECT_EQ(request.duration, 60);
-  EXPECT_EQ(request.response_command, static_cast<uint32_t>(B2BCNF_SUB_RESPONSE));
-  EXPECT_EQ(request.notify_command, static_cast<uint32_t>(B2BCNF_SUB_NOTIFY));
-  EXPECT_EQ(request.terminate_command, static_cast<uint32_t>(B2BCNF_SUB_TERMINATE));
-  return request.request_id;
+  EXPECT_EQ(request.callback_task, SUB_DEST_GSM);
+  EXPECT_EQ(request.subs_result_event, static_cast<uint32_t>(B2BCNF_SUB_RESPONSE));
+  EXPECT_EQ(request.notify_event, static_cast<uint32_t>(B2BCNF_SUB_NOTIFY));
+  EXPECT_EQ(request.term_event, static_cast<uint32_t>(B2BCNF_SUB_TERMINATE));
+  return static_cast<int32_t>(request.request_id);
 }
 
 TEST(Fsmb2bcnf, ServerJoinsTheCallsOnItsNotify) {
@@ -213,20 +222,17 @@ TEST(Fsmb2bcnf, ServerJoinsTheCallsOnItsNotify) {
   const int32_t reference = invoke_b2b(h, c);
   EXPECT_EQ(h.state_of(c.host, FSM_TYPE_B2BCNF), FSMB2BCNF_S_ACTIVE);
 
-  sub_msg_t* response = answer_record(static_cast<uint16_t>(reference));
-  response->result.response_code = 202;
+  subs_app_msg_t* response = answer_record(static_cast<uint16_t>(reference));
+  response->u.subs_result.status = 202;
   post(h, B2BCNF_SUB_RESPONSE, response);
   EXPECT_NE(fsmb2bcnf_get_ccb_by_call_id(c.host), nullptr);  // accepted: waits for the outcome
 
-  sub_msg_t* notify = answer_record(static_cast<uint16_t>(reference));
-  notify->result.event_body = rcc_response(200);
-  notify->result.sub_state = SUB_STATE_TERMINATED;
-  post(h, B2BCNF_SUB_NOTIFY, notify);
+  post(h, B2BCNF_SUB_NOTIFY, notify_record(static_cast<uint16_t>(reference), rcc_response(200), true));
   auto out = h.sip();
   ASSERT_GE(out.size(), 2u);
   EXPECT_EQ(out[0].command, static_cast<uint32_t>(SUB_MSG_NOTIFY_ACK));
   EXPECT_EQ(out[0].sub.notify_ack.response_code, 200);
-  EXPECT_EQ(out[0].sub.notify_ack.msg_ref, 9u);
+  EXPECT_EQ(out[0].sub.notify_ack.cseq, 9u);
   EXPECT_EQ(out[1].command, static_cast<uint32_t>(SUB_MSG_SUBSCRIBE_TERM));
   EXPECT_EQ(fsmb2bcnf_get_ccb_by_call_id(c.host), nullptr);
   EXPECT_EQ(fsmb2bcnf_get_ccb_by_call_id(c.consultation), nullptr);
@@ -237,8 +243,8 @@ TEST(Fsmb2bcnf, RefusedSubscriptionCancelsTheConference) {
   apps().sis_major = 5;
   Conference c = start_b2b(h);
   const int32_t reference = invoke_b2b(h, c);
-  sub_msg_t* response = answer_record(static_cast<uint16_t>(reference));
-  response->result.response_code = 403;
+  subs_app_msg_t* response = answer_record(static_cast<uint16_t>(reference));
+  response->u.subs_result.status = 403;
   post(h, B2BCNF_SUB_RESPONSE, response);
   EXPECT_EQ(fsmb2bcnf_get_ccb_by_call_id(c.host), nullptr);
   EXPECT_NE(find(h.sip(), "FEATURE CANCEL"), nullptr);
@@ -251,9 +257,7 @@ TEST(Fsmb2bcnf, NotifyWithAFailureCodeCancelsTheConference) {
   apps().sis_major = 5;
   Conference c = start_b2b(h);
   const int32_t reference = invoke_b2b(h, c);
-  sub_msg_t* notify = answer_record(static_cast<uint16_t>(reference));
-  notify->result.event_body = rcc_response(500);
-  post(h, B2BCNF_SUB_NOTIFY, notify);
+  post(h, B2BCNF_SUB_NOTIFY, notify_record(static_cast<uint16_t>(reference), rcc_response(500)));
   EXPECT_EQ(fsmb2bcnf_get_ccb_by_call_id(c.host), nullptr);
 }
 
@@ -274,9 +278,7 @@ TEST(Fsmb2bcnf, AnswersForAStaleOrForeignReferenceAreIgnored) {
   const int32_t reference = invoke_b2b(h, c);
   // Same slot, other generation; an index out of range; zero.
   for (uint16_t stale : {static_cast<uint16_t>(reference + 16), static_cast<uint16_t>(0xFFFF), uint16_t{0}}) {
-    sub_msg_t* notify = answer_record(stale);
-    notify->result.event_body = rcc_response(500);
-    post(h, B2BCNF_SUB_NOTIFY, notify);
+    post(h, B2BCNF_SUB_NOTIFY, notify_record(stale, rcc_response(500)));
     post(h, B2BCNF_SUB_TERMINATE, answer_record(stale));
   }
   EXPECT_NE(fsmb2bcnf_get_ccb_by_call_id(c.host), nullptr);

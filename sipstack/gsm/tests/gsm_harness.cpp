@@ -83,13 +83,13 @@ void scrub(cc_msg_t* msg) {
   if (msg->h.msg_id == CC_MSG_OPTIONS || msg->h.msg_id == CC_MSG_OPTIONS_ACK) msg->options.pending_request = nullptr;
 }
 
-void release_sub(uint32_t command, sub_msg_t* sub) {
-  if (command == SUB_MSG_SUBSCRIBE && sub->subscribe.event_body) {
-    free_event_data(static_cast<sip_event_body_rec_t*>(sub->subscribe.event_body));
-    sub->subscribe.event_body = nullptr;
-  } else if (command == SUB_MSG_NOTIFY && sub->notify.event_body) {
-    free_event_data(sub->notify.event_body);
-    sub->notify.event_body = nullptr;
+void release_sub(uint32_t command, sub_request_msg_t* sub) {
+  if (command == SUB_MSG_SUBSCRIBE && sub->subscribe.event_data) {
+    free_event_data(sub->subscribe.event_data);
+    sub->subscribe.event_data = nullptr;
+  } else if (command == SUB_MSG_NOTIFY && sub->notify.event_data) {
+    free_event_data(sub->notify.event_data);
+    sub->notify.event_data = nullptr;
   }
 }
 
@@ -114,7 +114,7 @@ void drain(zprMsgQueue_t queue, std::vector<SipOut>* out) {
       cc_free_msg(msg);
       buffer = nullptr;
     } else if (item.command >= SUB_MSG_SUBNOT_REGISTER && item.command <= SUB_MSG_SUBSCRIBE_TERM && buffer) {
-      auto* sub = static_cast<sub_msg_t*>(buffer);
+      auto* sub = static_cast<sub_request_msg_t*>(buffer);
       release_sub(item.command, sub);
       memcpy(&item.sub, sub, length < sizeof(item.sub) ? length : sizeof(item.sub));
     }

@@ -25,7 +25,7 @@ struct SipOut {
   cc_msg_t msg{};
   std::string body;            // first body part of the message or its feature data
   std::string called_number;   // SETUP
-  sub_msg_t sub{};             // commands 105 to 110
+  sub_request_msg_t sub{};     // commands 105 to 110
   uint32_t msg_id() const { return msg.h.msg_id; }
   uint16_t call_id() const { return msg.h.call_id; }
   uint32_t feature() const { return msg.feature.feature_id; }

@@ -24,17 +24,16 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-sub_msg_t* result_record(uint16_t request_id) {
-  auto* record = static_cast<sub_msg_t*>(gsm_get_buffer(sizeof(sub_msg_t)));
+subs_app_msg_t* result_record(uint16_t request_id) {
+  auto* record = static_cast<subs_app_msg_t*>(gsm_get_buffer(sizeof(subs_app_msg_t)));
   memset(record, 0, sizeof(*record));
-  record->result.sub_id = 12;
-  record->result.line = 1;
-  record->result.request_id = request_id;
-  record->result.msg_ref = 5;
+  record->sub_id = 12;
+  record->line = 1;
+  record->request_id = request_id;
   return record;
 }
 
-void post(GsmHarness& h, uint32_t command, void* buffer, uint16_t length = sizeof(sub_msg_t)) {
+void post(GsmHarness& h, uint32_t command, void* buffer, uint16_t length = sizeof(subs_app_msg_t)) {
   ASSERT_EQ(gsm_send_msg(command, buffer, length), 0);
   h.run();
 }
@@ -66,25 +65,27 @@ class GsmTaskPark : public ::testing::Test {
   }
 
   void notify(sip_event_body_rec_t* body, bool terminated = false) {
-    sub_msg_t* record = result_record(call);
-    record->result.event_body = body;
-    if (terminated) record->result.sub_state = SUB_STATE_TERMINATED;
+    subs_app_msg_t* record = result_record(call);
+    record->u.notify_ind.cseq = 5;
+    record->u.notify_ind.event_data = body;
+    if (terminated) record->u.notify_ind.subscription_state = SUB_STATE_TERMINATED;
     post(h, SUB_FEATURE_NOTIFY, record);
   }
 
   GsmHarness h;
   uint16_t call = 0;
-  sip_sub_request_t request{};
+  sub_subscribe_req_t request{};
 };
 
 TEST_F(GsmTaskPark, ParkSubscribesForTheCallsReports) {
   EXPECT_EQ(request.event_package, CC_SUBSCRIPTIONS_REMOTECC);
   EXPECT_EQ(request.request_id, call);
   EXPECT_EQ(request.duration, 3600);
-  EXPECT_EQ(request.subscription_type, 2);
-  EXPECT_EQ(request.response_command, static_cast<uint32_t>(SUB_FEATURE_RESPONSE));
-  EXPECT_EQ(request.notify_command, static_cast<uint32_t>(SUB_FEATURE_NOTIFY));
-  EXPECT_EQ(request.terminate_command, static_cast<uint32_t>(SUB_FEATURE_TERMINATE));
+  EXPECT_EQ(request.accept_package, 2u);  // the park reports are dialog information
+  EXPECT_EQ(request.callback_task, SUB_DEST_GSM);
+  EXPECT_EQ(request.subs_result_event, static_cast<uint32_t>(SUB_FEATURE_RESPONSE));
+  EXPECT_EQ(request.notify_event, static_cast<uint32_t>(SUB_FEATURE_NOTIFY));
+  EXPECT_EQ(request.term_event, static_cast<uint32_t>(SUB_FEATURE_TERMINATE));
   EXPECT_EQ(fsmdef_get_dcb_by_call_id(call)->active_feature, static_cast<uint32_t>(CC_FEATURE_CALL_PARK));
 }
 
@@ -94,7 +95,7 @@ TEST_F(GsmTaskPark, ParkedReminderAndRetrievalFollowTheReports) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].command, static_cast<uint32_t>(SUB_MSG_NOTIFY_ACK));
   EXPECT_EQ(out[0].sub.notify_ack.response_code, 200);
-  EXPECT_EQ(out[0].sub.notify_ack.msg_ref, 5u);
+  EXPECT_EQ(out[0].sub.notify_ack.cseq, 5u);
   EXPECT_EQ(h.state(call), FSMDEF_S_PARKED);
   EXPECT_TRUE(lm().saw_state(call, CC_STATE_CALL_PARKED));
 
@@ -113,16 +114,16 @@ TEST_F(GsmTaskPark, ParkedReminderAndRetrievalFollowTheReports) {
 }
 
 TEST_F(GsmTaskPark, RefusedSubscriptionEndsTheParkAttempt) {
-  sub_msg_t* response = result_record(call);
-  response->result.response_code = 403;
+  subs_app_msg_t* response = result_record(call);
+  response->u.subs_result.status = 403;
   post(h, SUB_FEATURE_RESPONSE, response);
   EXPECT_EQ(fsmdef_get_dcb_by_call_id(call)->active_feature, static_cast<uint32_t>(CC_FEATURE_NONE));
   EXPECT_EQ(h.state(call), FSMDEF_S_CONNECTED);
 }
 
 TEST_F(GsmTaskPark, AcceptedSubscriptionAndItsEndChangeNothing) {
-  sub_msg_t* response = result_record(call);
-  response->result.response_code = 202;
+  subs_app_msg_t* response = result_record(call);
+  response->u.subs_result.status = 202;
   post(h, SUB_FEATURE_RESPONSE, response);
   post(h, SUB_FEATURE_TERMINATE, result_record(call));
   EXPECT_EQ(h.state(call), FSMDEF_S_CONNECTED);

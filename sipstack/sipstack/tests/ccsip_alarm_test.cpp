@@ -45,11 +45,11 @@ TEST_F(SipAlarms, AlarmsWaitForACallControlServerAndGoOutOnRegistration) {
   set_active(SECONDARY_BRIXA);
   sendStoredSIPAlarm();
   ASSERT_EQ(sipfake::subscriptions().size(), 1u);
-  const sip_sub_request_t& request = sipfake::subscriptions()[0];
-  EXPECT_EQ(request.event_package, 9);
-  EXPECT_EQ(request.subscription_id, -1);
+  const sub_subscribe_req_t& request = sipfake::subscriptions()[0];
+  EXPECT_EQ(request.event_package, 9u);
+  EXPECT_EQ(request.sub_id, -1);
   EXPECT_EQ(request.duration, 10);
-  EXPECT_EQ(request.body_attached, 1);
+  EXPECT_NE(request.subs_result_cb, nullptr);
   EXPECT_EQ(alarm_sent_count(), 1);
 }
 
@@ -59,16 +59,17 @@ TEST_F(SipAlarms, RequestIdWrapsFrom255ToZero) {
     remove_stored_alarm(alarm_current_request_id());
   }
   sipSPISendAlarm("255th");
-  EXPECT_EQ(sipfake::subscriptions().back().request_id, 255);
+  EXPECT_EQ(sipfake::subscriptions().back().request_id, 255u);
   remove_stored_alarm(255);
   sipSPISendAlarm("after the wrap");
-  EXPECT_EQ(sipfake::subscriptions().back().request_id, 0);
+  EXPECT_EQ(sipfake::subscriptions().back().request_id, 0u);
 }
 
 TEST_F(SipAlarms, AlarmThatDidNotGoOutIsSentAgain) {
   sipSPISendAlarm("retry me");
-  int32_t id = sipfake::subscriptions().back().request_id;
-  sip_sub_result_t result = {id, 1090};
+  subs_app_msg_t result = {};
+  result.request_id = static_cast<int32_t>(sipfake::subscriptions().back().request_id);
+  result.u.subs_result.status = SUB_STATUS_TIMED_OUT;
   alarm_subscription_result_callback(&result);
   EXPECT_EQ(alarm_sent_count(), 0);
   sendStoredSIPAlarm();

@@ -1,12 +1,14 @@
 // Shared lines: the per-line dialog subscription machine, the dialog records built from
-// dialog-info NOTIFYs, the hook-state NOTIFYs and barge/select, against a recording
-// subscription manager, with the SIP task's manual clock.
+// dialog-info NOTIFYs, the hook-state NOTIFYs and barge/select, through the real subscription
+// manager: the call-control server is played on a UDP socket and every SUBSCRIBE, NOTIFY,
+// REFER and answer is read from the wire, with the SIP task's manual clock.
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,95 +19,11 @@
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_shared_line.h"
 #include "sipstack/sipstack/ccsip_transport.h"
-#include "sipstack/testsupport/sip_stack_harness.h"
+#include "sipstack/sipstack/tests/subs_fixture.h"
 #include "sipstack/src-common/ccxml.h"
 
-// The real dispatch runs here: nothing is recorded in place of it.
-namespace sipfake {
-void clear() {}
-}  // namespace sipfake
-
+namespace siptest {
 namespace {
-
-// ---- the recording subscription manager ----
-struct Refer {
-  std::string event;
-  sip_dialog_ids_t dialog{};
-  sip_dialog_ids_t join{};
-  int16_t line_number = 0;
-};
-struct SubsFake {
-  std::vector<sip_subs_app_subscribe_t> subscribes;
-  std::vector<Refer> refers;
-  std::vector<sip_subs_app_notify_response_t> notify_answers;
-  std::vector<int32_t> terminated;
-  std::vector<sip_subs_app_subscribe_response_t> subscribe_answers;
-  std::vector<std::string> notify_bodies;       // within the server's subscription
-  std::vector<std::string> unsolicited_bodies;  // outside any subscription
-  std::vector<int32_t> last_notifies;           // ending NOTIFYs (no body)
-  sip_subs_app_register_t registration{};
-  int subscribe_result = 0;
-  int next_sub_id = 100;
-};
-SubsFake fake;
-
-std::string body_text(const sip_event_body_rec_t* body) {
-  char* text = xmlEncodeEventData(body);
-  std::string out = text ? text : "";
-  zpr_free(text);
-  return out;
-}
-
-}  // namespace
-
-int subsmanager_handle_ev_app_subscribe_register(void* record) {
-  fake.registration = *static_cast<sip_subs_app_register_t*>(record);
-  return 0;
-}
-int subsmanager_handle_ev_app_subscribe(void* record) {
-  auto* request = static_cast<sip_subs_app_subscribe_t*>(record);
-  if (fake.subscribe_result != 0) return fake.subscribe_result;
-  fake.subscribes.push_back(*request);
-  if (request->body) {
-    const rcc_softkeyeventmsg_t& softkey = request->body->u.rcc_request.softkeyeventmsg;
-    fake.refers.push_back({softkey.softkeyevent, softkey.dialogid, softkey.joindialogid, softkey.linenumber});
-    free_event_data(request->body);
-  }
-  return 0;
-}
-int subsmanager_handle_ev_app_subscribe_response(void* record) {
-  fake.subscribe_answers.push_back(*static_cast<sip_subs_app_subscribe_response_t*>(record));
-  return 0;
-}
-int subsmanager_handle_ev_app_notify(void* record) {
-  auto* notify = static_cast<sip_subs_app_notify_t*>(record);
-  if (notify->body) {
-    fake.notify_bodies.push_back(body_text(notify->body));
-    free_event_data(notify->body);
-  } else {
-    fake.last_notifies.push_back(notify->sub_id);
-  }
-  return 0;
-}
-int subsmanager_handle_ev_app_notify_response(void* record) {
-  fake.notify_answers.push_back(*static_cast<sip_subs_app_notify_response_t*>(record));
-  return 0;
-}
-int subsmanager_handle_ev_app_subscription_terminated(void* record) {
-  fake.terminated.push_back(static_cast<sip_subs_app_terminate_t*>(record)->sub_id);
-  return 0;
-}
-int subsmanager_handle_ev_app_unsolicited_notify(void* record, int) {
-  auto* notify = static_cast<sip_subs_app_notify_t*>(record);
-  fake.unsolicited_bodies.push_back(body_text(notify->body));
-  free_event_data(notify->body);
-  return 0;
-}
-
-namespace {
-
-using siptest::set_int;
-using siptest::set_text;
 
 /// A FEATURE NOTIFY the call plane got.
 struct Feature {
@@ -129,35 +47,35 @@ std::string dialog_element(const char* id, const char* state, const char* call_i
          "</identity></remote></dialog>";
 }
 
-sip_event_body_rec_t* decode(const std::string& xml) {
-  sip_event_body_rec_t* body = nullptr;
-  EXPECT_EQ(0, xmlDecodeEventData(CC_SUBSCRIPTIONS_DIALOG_EXT, xml.c_str(), static_cast<int>(xml.size()), &body, 0));
-  return body;
+/// The body of a message text (after the blank line).
+std::string body_of(const std::string& text) {
+  size_t at = text.find("\r\n\r\n");
+  return at == std::string::npos ? std::string() : text.substr(at + 4);
 }
 
-class SharedLine : public ::testing::Test {
+class SharedLine : public SubsFixture {
  protected:
-  void SetUp() override {
-    fake = SubsFake{};
+  void configure() override {
     set_int(CFGID_LINE_Shared, 1);
     set_int(CFGID_LINE_Shared + 1, 0);
     set_text(CFGID_LINE_Name + 1, "1002");
+    set_int(CFGID_sipRetx, 1);
+  }
+  void SetUp() override {
+    SubsFixture::SetUp();
     set_server_mode(0);
     sip_bulk_reg_info.unot_shared_line = 0;
     sip_bulk_reg_info.unot_hook_status = 0;
     previous_gsm_ = gsm_msgq;
     gsm_ = zprCreateMessageQueue("GSMQ-shline");
     gsm_msgq = gsm_;
-    ASSERT_EQ(0, sip_dm_init());
-    // The task takes timer expiries only once started; the rest of the start is not needed.
-    sip.taskInited.store(true);
   }
   void TearDown() override {
-    sip.taskInited.store(false);
-    sip_dm_shut();
     features();
     gsm_msgq = previous_gsm_;
     zprDestroyMessageQueue(gsm_);
+    sip_bulk_reg_info.unot_hook_status = 0;
+    SubsFixture::TearDown();
   }
 
   /// 0 a normal server active, 1 the branch-survivable one.
@@ -185,33 +103,61 @@ class SharedLine : public ::testing::Test {
     return out;
   }
 
-  void advance_ms(int ms) {
-    for (int i = 0; i < ms / 10; ++i) {
-      zprTimerStepTick();
-      while (zprGetDepth(harness_.queue()) > 0) harness_.cycles(1);
+  dm_shr_scb_t& line1() { return dm_shr_scbs[0]; }
+  std::vector<std::string> subscribes() { return sent_requests("SUBSCRIBE"); }
+  /// The server's answers to the NOTIFYs it sent, by status.
+  std::vector<int> notify_answers() {
+    std::vector<int> out;
+    for (const std::string& text : sent_responses("NOTIFY")) out.push_back(status_of(text));
+    return out;
+  }
+
+  /// Answers the line's last SUBSCRIBE.
+  void respond(int status, int expires = 7200) {
+    while (!recv_datagram(peer_, 0).empty()) {
+    }
+    last_ = subscribes().back();
+    answer(status, status == 423 ? "Min-Expires: " + std::to_string(expires) + "\r\n"
+                                 : "Expires: " + std::to_string(expires) + "\r\n");
+  }
+  /// The SUBSCRIBE goes unanswered until the subscription manager gives up.
+  void no_answer() {
+    run_clock(500 + 1000 + 10);
+    while (!recv_datagram(peer_, 0).empty()) {
     }
   }
-
-  dm_shr_scb_t& line1() { return dm_shr_scbs[0]; }
-
-  /// Line 1 subscribed and answered 200 with subscription id 7.
+  /// Line 1 subscribed and answered 200.
   void activate() {
     sip_dm_subscribe_shared_line(1, TRUE);
-    respond(200, 7200, 7);
+    respond(200, 7200);
     ASSERT_EQ(DM_SUB_S_ACTIVE, line1().state);
   }
-  void respond(int status, int expires = 7200, int sub_id = 7) {
-    sip_subs_resp_ind_t response = {sub_id, 1, 0, status, expires};
-    dm_subsc_resp_ind(&response);
+  /// A NOTIFY of the server in the line's subscription.
+  void notify(const std::string& xml, uint32_t cseq, const char* state = "active;expires=7200") {
+    notify_in(subscribes().back(), cseq, "dialog", state, xml);
+    while (!recv_datagram(peer_, 0).empty()) {
+    }
   }
-  void notify(const std::string& xml, uint32_t cseq, int state = SUBS_STATE_ACTIVE, int reason = 0,
-              int retry_after = 0) {
-    sip_subs_notify_ind_t n = {7, 1, 0, xml.empty() ? nullptr : decode(xml), state, reason, retry_after, cseq};
-    dm_notify_ind(&n);
-    if (n.event_data) free_event_data(n.event_data);
+  /// The server subscribes to line 1's hook state; its Call-ID.
+  std::string hook_subscribe(const std::string& call_id = "hook-1@srv", int expires = 3600, uint32_t cseq = 1,
+                             const std::string& to_tag = "") {
+    server_request("SUBSCRIBE", call_id, cseq, "Event: dialog\r\nExpires: " + std::to_string(expires) + "\r\n", "",
+                   "", -1, "srv-tag", to_tag);
+    while (!recv_datagram(peer_, 0).empty()) {
+    }
+    return call_id;
   }
+  /// The hook-state NOTIFYs (in the subscription) and the unsolicited ones, by body.
+  std::vector<std::string> notify_bodies(bool in_subscription) {
+    std::vector<std::string> out;
+    for (const std::string& text : sent_requests("NOTIFY")) {
+      bool unsolicited = header_of(text, "Subscription-State") == "active";
+      if (unsolicited != in_subscription && !body_of(text).empty()) out.push_back(body_of(text));
+    }
+    return out;
+  }
+  std::vector<std::string> refers() { return sent_requests("REFER"); }
 
-  siptest::Harness harness_;
   sip_server_rec_t server_{};
   zprMsgQueue_t gsm_ = nullptr;
   zprMsgQueue_t previous_gsm_ = nullptr;
@@ -221,20 +167,19 @@ class SharedLine : public ::testing::Test {
 
 TEST_F(SharedLine, SubscribeLineSendsDialogSubscribeAndTwoHundredMakesItActive) {
   sip_dm_subscribe_shared_line(1, TRUE);
-  ASSERT_EQ(1u, fake.subscribes.size());
-  const sip_subs_app_subscribe_t& s = fake.subscribes[0];
-  EXPECT_EQ(-1, s.sub_id);
-  EXPECT_EQ(CC_SUBSCRIPTIONS_DIALOG_EXT, s.event_package);
-  EXPECT_EQ(7200, s.expires);
-  EXPECT_STREQ("1001", s.subscriber);
-  EXPECT_EQ(1, s.line);
-  EXPECT_EQ(1, s.flag_first);
-  EXPECT_EQ(0, s.flag_second);
-  EXPECT_EQ(nullptr, s.body);
+  ASSERT_EQ(1u, subscribes().size());
+  const std::string s = subscribes()[0];
+  EXPECT_EQ("dialog", header_of(s, "Event"));
+  EXPECT_EQ("7200", header_of(s, "Expires"));
+  EXPECT_NE(std::string::npos, header_of(s, "From").find("<sip:1001@127.0.0.1>"));
+  EXPECT_EQ("application/dialog-info+xml", header_of(s, "Accept"));
+  EXPECT_EQ("0", header_of(s, "Content-Length"));
   EXPECT_EQ(DM_SUB_S_REQ_PENDING, line1().state);
-  respond(202, 7200, 9);
+  respond(202);
   EXPECT_EQ(DM_SUB_S_ACTIVE, line1().state);
-  EXPECT_EQ(9, line1().sub_id);
+  sip_scb_rec_t* record = scb(static_cast<uint32_t>(line1().sub_id));
+  ASSERT_NE(nullptr, record);
+  EXPECT_EQ(1, record->auto_resubscribe);
 }
 
 TEST_F(SharedLine, LineNotSharedOrBranchServerGoesDisabledWithoutSubscribe) {
@@ -243,7 +188,7 @@ TEST_F(SharedLine, LineNotSharedOrBranchServerGoesDisabledWithoutSubscribe) {
   set_server_mode(1);
   sip_dm_subscribe_shared_line(1, TRUE);
   EXPECT_EQ(DM_SUB_S_DISABLED, line1().state);
-  EXPECT_TRUE(fake.subscribes.empty());
+  EXPECT_TRUE(subscribes().empty());
   // Back to a normal server and line 2 made shared: both return to INACTIVE; unregistered
   // lines are not subscribed by the configuration change.
   set_server_mode(0);
@@ -251,57 +196,51 @@ TEST_F(SharedLine, LineNotSharedOrBranchServerGoesDisabledWithoutSubscribe) {
   sip_dm_config_update();
   EXPECT_EQ(DM_SUB_S_INACTIVE, line1().state);
   EXPECT_EQ(DM_SUB_S_INACTIVE, dm_shr_scbs[1].state);
-  EXPECT_TRUE(fake.subscribes.empty());
+  EXPECT_TRUE(subscribes().empty());
 }
 
 TEST_F(SharedLine, ConfigurationToNoneSharedEndsTheActiveSubscription) {
   activate();
+  uint32_t id = static_cast<uint32_t>(line1().sub_id);
   set_int(CFGID_LINE_Shared, 0);
   sip_dm_config_update();
   EXPECT_EQ(DM_SUB_S_INACTIVE, line1().state);
-  EXPECT_EQ(std::vector<int32_t>{7}, fake.terminated);
+  EXPECT_EQ(nullptr, scb(id));
 }
 
 TEST_F(SharedLine, UnsolicitedSharedLineServerMeansNoSubscription) {
   sip_bulk_reg_info.unot_shared_line = 1;
   sip_dm_subscribe_shared_line(1, TRUE);
-  EXPECT_TRUE(fake.subscribes.empty());
+  EXPECT_TRUE(subscribes().empty());
   EXPECT_EQ(DM_SUB_S_INACTIVE, line1().state);
+  sip_bulk_reg_info.unot_shared_line = 0;
 }
 
 TEST_F(SharedLine, InvalidLinesAreRefused) {
   for (int line : {0, 9, -1}) sip_dm_subscribe_shared_line(line, TRUE);
-  EXPECT_TRUE(fake.subscribes.empty());
-  sip_subs_resp_ind_t response = {55, 12, 0, 200, 60};
-  dm_subsc_resp_ind(&response);
-  sip_subs_notify_ind_t n = {56, 0, 0, decode(dialog_xml(1, "full", "")), SUBS_STATE_ACTIVE, 0, 0, 3};
-  dm_notify_ind(&n);
-  EXPECT_EQ(nullptr, n.event_data);  // freed
-  ASSERT_EQ(1u, fake.notify_answers.size());
-  EXPECT_EQ(481, fake.notify_answers[0].status);
-  EXPECT_EQ(3u, fake.notify_answers[0].cseq);
-  EXPECT_EQ((std::vector<int32_t>{55, 56}), fake.terminated);
+  EXPECT_TRUE(subscribes().empty());
   dm_shr_sm(DM_SUB_E_MAX, &line1(), nullptr);  // refused, no change
   EXPECT_EQ(DM_SUB_S_INACTIVE, line1().state);
 }
 
 TEST_F(SharedLine, IntervalTooBriefSubscribesAgainWithTheServersInterval) {
   sip_dm_subscribe_shared_line(1, TRUE);
-  respond(423, 3600, 7);
-  ASSERT_EQ(2u, fake.subscribes.size());
-  EXPECT_EQ(3600, fake.subscribes[1].expires);
-  EXPECT_EQ(7, fake.subscribes[1].sub_id);
+  respond(423, 9000);
+  ASSERT_EQ(2u, subscribes().size());
+  EXPECT_EQ("9000", header_of(subscribes()[1], "Expires"));
+  EXPECT_EQ(header_of(subscribes()[0], "Call-ID"), header_of(subscribes()[1], "Call-ID"));
   EXPECT_EQ(DM_SUB_S_REQ_PENDING, line1().state);
 }
 
 TEST_F(SharedLine, NoAnswerRetriesTenSecondsLater) {
   sip_dm_subscribe_shared_line(1, TRUE);
-  respond(SUBS_STATUS_NO_ANSWER);
+  no_answer();
   EXPECT_EQ(DM_SUB_S_REQ_RETRY, line1().state);
-  advance_ms(9900);
-  EXPECT_EQ(1u, fake.subscribes.size());
-  advance_ms(200);
-  EXPECT_EQ(2u, fake.subscribes.size());
+  size_t sent_so_far = subscribes().size();  // the SUBSCRIBE and its resend
+  run_clock(9900);
+  EXPECT_EQ(sent_so_far, subscribes().size());
+  run_clock(200);
+  EXPECT_EQ(sent_so_far + 1, subscribes().size());
   EXPECT_EQ(DM_SUB_S_REQ_PENDING, line1().state);
 }
 
@@ -309,14 +248,15 @@ TEST_F(SharedLine, ErrorAnswerEndsTheSubscription) {
   sip_dm_subscribe_shared_line(1, TRUE);
   respond(403);
   EXPECT_EQ(DM_SUB_S_INACTIVE, line1().state);
-  EXPECT_EQ(std::vector<int32_t>{7}, fake.terminated);
   EXPECT_EQ(-1, line1().sub_id);
+  EXPECT_EQ(0, gSubsCounters.outgoingSubscriptions);
 }
 
 TEST_F(SharedLine, SubscribeThatCannotBeHandedOverResetsTheLine) {
-  fake.subscribe_result = -1;
+  sip_subsManager_shut();
   sip_dm_subscribe_shared_line(1, TRUE);
   EXPECT_EQ(DM_SUB_S_INACTIVE, line1().state);
+  sip_subsManager_init();
 }
 
 TEST_F(SharedLine, UnsubscribeWhilePendingEndsItWhenTheAnswerComes) {
@@ -326,36 +266,45 @@ TEST_F(SharedLine, UnsubscribeWhilePendingEndsItWhenTheAnswerComes) {
   sip_dm_subscribe_shared_line(1, TRUE);  // the pending SUBSCRIBE stands again
   EXPECT_EQ(DM_SUB_S_REQ_PENDING, line1().state);
   sip_dm_subscribe_shared_line(1, FALSE);
-  respond(200, 7200, 12);
+  respond(200);
   EXPECT_EQ(DM_SUB_S_INACTIVE, line1().state);
-  EXPECT_EQ(std::vector<int32_t>{12}, fake.terminated);
-  EXPECT_EQ(1u, fake.subscribes.size());
+  EXPECT_EQ(0, gSubsCounters.outgoingSubscriptions);
+  EXPECT_EQ(1u, subscribes().size());
 }
 
 TEST_F(SharedLine, UnsubscribeWhileWaitingToRetryStopsTheRetry) {
   sip_dm_subscribe_shared_line(1, TRUE);
-  respond(SUBS_STATUS_NO_ANSWER);
+  no_answer();
+  size_t sent_so_far = subscribes().size();
   sip_dm_subscribe_shared_line(1, FALSE);
   EXPECT_EQ(DM_SUB_S_INACTIVE, line1().state);
-  advance_ms(11000);
-  EXPECT_EQ(1u, fake.subscribes.size());
+  run_clock(11000);
+  EXPECT_EQ(sent_so_far, subscribes().size());
 }
 
 TEST_F(SharedLine, RefreshAnswerTable) {
   struct Case {
     int status;
     bool again;
-  } cases[] = {{481, true}, {SUBS_STATUS_NO_ANSWER, true}, {200, false}, {500, false}};
+  } cases[] = {{481, true}, {200, false}, {500, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
-    fake.subscribes.clear();
-    fake.terminated.clear();
     dm_shr_reset_subscribe(&line1());
     activate();
+    size_t before = subscribes().size();
+    // The manager refreshes the subscription itself before it runs out.
+    set_int(CFGID_timerSubscribeDelta, 7200);
+    subsmanager_handle_periodic_timer_expire();
+    set_int(CFGID_timerSubscribeDelta, 5);
+    ASSERT_EQ(before + 1, subscribes().size());
     respond(c.status);
-    EXPECT_EQ(c.again ? 2u : 1u, fake.subscribes.size());
+    EXPECT_EQ(c.again ? before + 2 : before + 1, subscribes().size());
     EXPECT_EQ(c.again ? DM_SUB_S_REQ_PENDING : DM_SUB_S_ACTIVE, line1().state);
-    EXPECT_EQ(c.again ? 1u : 0u, fake.terminated.size());
+    if (c.again) {
+      // A new subscription: a new dialog.
+      EXPECT_NE(header_of(subscribes()[before], "Call-ID"), header_of(subscribes().back(), "Call-ID"));
+    }
+    dm_shr_reset_subscribe(&line1());
   }
 }
 
@@ -363,18 +312,13 @@ TEST_F(SharedLine, TerminationReasonsFromTheSubscriptionManager) {
   activate();
   notify(dialog_xml(1, "full", dialog_element("d1", "confirmed")), 1);
   ASSERT_EQ(1u, features().size());
-  sip_subs_term_ind_t rollover = {7, 1, 0, SUBS_TERM_ROLLOVER};
-  dm_subsc_term_ind(&rollover);
+  sip_subsManager_rollover();
   EXPECT_EQ(DM_SUB_S_INACTIVE, line1().state);
   EXPECT_EQ(nullptr, dm_dialog_list());
   auto ended = features();
   ASSERT_EQ(1u, ended.size());
   EXPECT_EQ(0u, ended[0].dialog.dialog_state);
-  EXPECT_EQ(1u, fake.subscribes.size());  // subscribed again only when the line registers
-  activate();
-  sip_subs_term_ind_t other = {7, 1, 0, 9};
-  dm_subsc_term_ind(&other);
-  EXPECT_EQ(DM_SUB_S_INACTIVE, line1().state);
+  EXPECT_EQ(1u, subscribes().size());  // subscribed again only when the line registers
 }
 
 // ---- NOTIFYs ----
@@ -389,18 +333,14 @@ TEST_F(SharedLine, VersionsOneTwoFivePartialAndFour) {
   // asked for by a SUBSCRIBE within the same subscription.
   notify(dialog_xml(5, "partial", dialog_element("d2", "trying", "c2@far")), 3);
   EXPECT_EQ(5u, line1().version);
-  ASSERT_EQ(2u, fake.subscribes.size());
-  EXPECT_EQ(7, fake.subscribes[1].sub_id);
+  ASSERT_EQ(2u, subscribes().size());
+  EXPECT_EQ(header_of(subscribes()[0], "Call-ID"), header_of(subscribes()[1], "Call-ID"));
   EXPECT_EQ(DM_SUB_S_ACTIVE, line1().state);
   EXPECT_EQ(1u, features().size());
   notify(dialog_xml(4, "partial", dialog_element("d2", "confirmed", "c2@far")), 4);
   EXPECT_EQ(5u, line1().version);
   EXPECT_TRUE(features().empty());
-  ASSERT_EQ(4u, fake.notify_answers.size());
-  for (const auto& answer : fake.notify_answers) {
-    EXPECT_EQ(200, answer.status);
-    EXPECT_EQ(7200, answer.expires);
-  }
+  EXPECT_EQ((std::vector<int>{200, 200, 200, 200}), notify_answers());
 }
 
 TEST_F(SharedLine, OutOfSequenceNotifyIsAnsweredAndDropped) {
@@ -410,53 +350,51 @@ TEST_F(SharedLine, OutOfSequenceNotifyIsAnsweredAndDropped) {
   notify(dialog_xml(2, "partial", dialog_element("d1", "confirmed")), 4);
   EXPECT_TRUE(features().empty());
   EXPECT_EQ(1u, line1().version);
-  EXPECT_EQ(200, fake.notify_answers.back().status);
+  EXPECT_EQ(200, notify_answers().back());
 }
 
 TEST_F(SharedLine, BodyThatIsNotDialogInfoIsAnsweredBadEvent) {
   activate();
-  sip_event_body_rec_t* body = static_cast<sip_event_body_rec_t*>(ccAllocXML(sizeof(sip_event_body_rec_t)));
-  body->type = EVT_BODY_PRESENCE;
-  sip_subs_notify_ind_t n = {7, 1, 0, body, SUBS_STATE_ACTIVE, 0, 0, 1};
-  dm_notify_ind(&n);
-  EXPECT_EQ(nullptr, n.event_data);
-  ASSERT_EQ(1u, fake.notify_answers.size());
-  EXPECT_EQ(489, fake.notify_answers[0].status);
+  notify_in(subscribes().back(), 1, "dialog", "active;expires=7200", "not a dialog", "text/plain");
+  ASSERT_EQ(1u, notify_answers().size());
+  EXPECT_EQ(489, notify_answers()[0]);
   notify("", 2);  // no body at all: only answered
-  EXPECT_EQ(200, fake.notify_answers.back().status);
+  EXPECT_EQ(200, notify_answers().back());
 }
 
 TEST_F(SharedLine, TerminatedNotifyReasonTable) {
   struct Case {
-    int reason;
-    int retry_after;
+    const char* state;
     int subscribes_at_once;  // SUBSCRIBEs right after the NOTIFY
     int subscribes_later;    // after the retry-after
-    int state;
+    int line_state;
+    bool retry_after;
   } cases[] = {
-      {SUBS_REASON_DEACTIVATED, 0, 1, 1, DM_SUB_S_REQ_PENDING},
-      {SUBS_REASON_TIMEOUT, 0, 1, 1, DM_SUB_S_REQ_PENDING},
-      {SUBS_REASON_PROBATION, 30, 0, 1, DM_SUB_S_REQ_RETRY},
-      {SUBS_REASON_GIVEUP, 0, 1, 1, DM_SUB_S_REQ_PENDING},
-      {SUBS_REASON_REJECTED, 30, 0, 0, DM_SUB_S_INACTIVE},
-      {SUBS_REASON_NORESOURCE, 0, 0, 0, DM_SUB_S_INACTIVE},
+      {"terminated;reason=deactivated", 1, 1, DM_SUB_S_REQ_PENDING, false},
+      {"terminated;reason=timeout", 1, 1, DM_SUB_S_REQ_PENDING, false},
+      {"terminated;reason=probation;retry-after=30", 0, 1, DM_SUB_S_REQ_RETRY, true},
+      {"terminated;reason=giveup", 1, 1, DM_SUB_S_REQ_PENDING, false},
+      {"terminated;reason=rejected;retry-after=30", 0, 0, DM_SUB_S_INACTIVE, true},
+      {"terminated;reason=noresource", 0, 0, DM_SUB_S_INACTIVE, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reason);
+    SCOPED_TRACE(c.state);
     dm_shr_reset_subscribe(&line1());
-    fake = SubsFake{};
     activate();
-    notify("", 1, SUBS_STATE_TERMINATED, c.reason, c.retry_after);
-    EXPECT_EQ(std::vector<int32_t>{7}, fake.terminated);
-    EXPECT_EQ(200, fake.notify_answers.back().status);
-    EXPECT_EQ(static_cast<size_t>(1 + c.subscribes_at_once), fake.subscribes.size());
-    EXPECT_EQ(c.state, line1().state);
+    uint32_t id = static_cast<uint32_t>(line1().sub_id);
+    size_t before = subscribes().size();
+    notify("", 1, c.state);
+    EXPECT_EQ(nullptr, scb(id));
+    EXPECT_EQ(200, notify_answers().back());
+    EXPECT_EQ(before + c.subscribes_at_once, subscribes().size());
+    EXPECT_EQ(c.line_state, line1().state);
     if (c.retry_after) {
-      advance_ms(29900);
-      EXPECT_EQ(static_cast<size_t>(1 + c.subscribes_at_once), fake.subscribes.size());
-      advance_ms(200);
-      EXPECT_EQ(static_cast<size_t>(1 + c.subscribes_later), fake.subscribes.size());
+      run_clock(29900);
+      EXPECT_EQ(before + c.subscribes_at_once, subscribes().size());
+      run_clock(200);
+      EXPECT_EQ(before + c.subscribes_later, subscribes().size());
     }
+    dm_shr_reset_subscribe(&line1());
   }
 }
 
@@ -518,10 +456,10 @@ TEST_F(SharedLine, FullStateWithoutDialogsEndsThemTwentyFiveSecondsLater) {
   features();
   notify(dialog_xml(2, "partial", ""), 2);  // partial: changes nothing
   notify(dialog_xml(3, "full", "", "SIP:2000@192.0.2.10"), 3);
-  advance_ms(20000);
+  run_clock(20000);
   EXPECT_TRUE(features().empty());
   EXPECT_NE(nullptr, dm_dialog_list());
-  advance_ms(5100);
+  run_clock(5100);
   auto ended = features();
   ASSERT_EQ(2u, ended.size());
   EXPECT_EQ(0u, ended[0].dialog.dialog_state);
@@ -532,33 +470,39 @@ TEST_F(SharedLine, UpdateWithinTheWaitKeepsTheDialog) {
   activate();
   notify(dialog_xml(1, "full", dialog_element("d1", "confirmed")), 1);
   notify(dialog_xml(2, "full", ""), 2);
-  advance_ms(10000);
+  run_clock(10000);
   notify(dialog_xml(3, "partial", dialog_element("d1", "confirmed")), 3);
   features();
-  advance_ms(30000);
+  run_clock(30000);
   EXPECT_TRUE(features().empty());
   EXPECT_NE(nullptr, dm_dialog_list());
 }
 
-TEST_F(SharedLine, UnsolicitedDialogInfoAndTheEndsOfAllOrOneLine) {
-  sip_subs_notify_ind_t n = {-1, 1, 0, decode(dialog_xml(9, "full", dialog_element("d1", "confirmed"))), 0, 0, 0, 0};
-  dm_unsolicited_notify_ind(&n);
-  sip_subs_notify_ind_t bad = {-1, 0, 0, decode(dialog_xml(9, "full", dialog_element("d2", "confirmed"))), 0, 0, 0, 0};
-  dm_unsolicited_notify_ind(&bad);
-  EXPECT_EQ(nullptr, bad.event_data);
+TEST_F(SharedLine, UnsolicitedDialogInfoFromTheServerAndTheEndsOfAllOrOneLine) {
+  sip_bulk_reg_info.unot_shared_line = 1;
+  auto unsolicited = [&](const std::string& call_id, const std::string& user, const std::string& xml) {
+    server_request("NOTIFY", call_id, 1, "Event: dialog\r\nSubscription-State: active\r\n", xml,
+                   "application/dialog-info+xml");
+    (void)user;
+    return status_of(next());
+  };
+  EXPECT_EQ(200, unsolicited("u1@srv", "1001", dialog_xml(9, "full", dialog_element("d1", "confirmed"))));
   EXPECT_EQ(1u, features().size());
   dm_terminate_dialog_by_line(2);
   EXPECT_NE(nullptr, dm_dialog_list());
   dm_terminate_dialog_by_line(1);
   EXPECT_EQ(nullptr, dm_dialog_list());
-  sip_subs_notify_ind_t again = {-1, 1, 0, decode(dialog_xml(9, "full", dialog_element("d1", "confirmed"))), 0, 0, 0, 0};
-  dm_unsolicited_notify_ind(&again);
+  EXPECT_EQ(200, unsolicited("u2@srv", "1001", dialog_xml(9, "full", dialog_element("d1", "confirmed"))));
   features();
   sip_dm_terminate_all_dialogs();
   EXPECT_EQ(nullptr, dm_dialog_list());
   auto ended = features();
   ASSERT_EQ(1u, ended.size());
   EXPECT_EQ(0u, ended[0].dialog.dialog_state);
+  // Without the server's announcement nobody may send them.
+  sip_bulk_reg_info.unot_shared_line = 0;
+  EXPECT_EQ(481, unsolicited("u3@srv", "1001", dialog_xml(9, "full", dialog_element("d1", "confirmed"))));
+  EXPECT_TRUE(features().empty());
 }
 
 TEST_F(SharedLine, RemoteUserOfUris) {
@@ -586,92 +530,116 @@ std::string hook_body(int version, const char* state, const std::string& extra =
 }
 
 TEST_F(SharedLine, HookStateNotifiesOffhookThenOnhook) {
-  EXPECT_EQ(CC_SUBSCRIPTIONS_DIALOG_EXT, fake.registration.event_package);
-  EXPECT_EQ(30, fake.registration.min_duration);
-  EXPECT_EQ(60, fake.registration.default_duration);
-  sip_subs_ind_t subscribe = {21, 1, 0, 3600, 0};
-  dm_subscribe_ind(&subscribe);
-  ASSERT_EQ(1u, fake.subscribe_answers.size());
-  EXPECT_EQ(200, fake.subscribe_answers[0].status);
-  EXPECT_EQ(3600, fake.subscribe_answers[0].expires);
-  EXPECT_TRUE(fake.notify_bodies.empty());  // no NOTIFY on subscription
+  bool registered = false;
+  for (const sip_scb_rec_t& record : subsManagerSCBS) {
+    registered |= record.state == SCB_STATE_REGISTERED && record.common.event_package == CC_SUBSCRIPTIONS_DIALOG_EXT;
+  }
+  EXPECT_TRUE(registered);
+  hook_subscribe();
+  auto answers = sent_responses("SUBSCRIBE");
+  ASSERT_EQ(1u, answers.size());
+  EXPECT_EQ(200, status_of(answers[0]));
+  EXPECT_EQ("3600", header_of(answers[0], "Expires"));
+  EXPECT_TRUE(notify_bodies(true).empty());  // no NOTIFY on subscription
   dm_send_hook_state_notify(1, 33, DM_HOOK_OFFHOOK, nullptr, nullptr, nullptr, "hc@dev", "ht", nullptr, 0, 0);
   ASSERT_NE(nullptr, dm_hook_dialog_list());
   const char *call_id = nullptr, *from = nullptr, *to = nullptr;
   EXPECT_TRUE(sip_dm_get_hook_dialog(33, &call_id, &from, &to));
   EXPECT_STREQ("hc@dev", call_id);
   EXPECT_STREQ("ht", from);
+  last_ = sent_requests("NOTIFY").back();
+  answer(200);
   dm_send_hook_state_notify(1, 33, DM_HOOK_ONHOOK, nullptr, nullptr, nullptr, "hc@dev", "ht", nullptr, 0, 0);
-  ASSERT_EQ(2u, fake.notify_bodies.size());
-  EXPECT_EQ(hook_body(0, "trying"), fake.notify_bodies[0]);
-  EXPECT_EQ(hook_body(1, "terminated"), fake.notify_bodies[1]);
+  auto bodies = notify_bodies(true);
+  ASSERT_EQ(2u, bodies.size());
+  EXPECT_EQ(hook_body(0, "trying"), bodies[0]);
+  EXPECT_EQ(hook_body(1, "terminated"), bodies[1]);
   EXPECT_EQ(nullptr, dm_hook_dialog_list());
 }
 
 TEST_F(SharedLine, HookStateBodyWithForwardGciAndPrimary) {
-  sip_subs_ind_t subscribe = {21, 1, 0, 3600, 0};
-  dm_subscribe_ind(&subscribe);
+  hook_subscribe();
   dm_send_hook_state_notify(1, 33, DM_HOOK_OFFHOOK, "p<1>@dev", "pl", "pr", "hc@dev", "ht", "gci-1", 2, 1);
-  ASSERT_EQ(1u, fake.notify_bodies.size());
+  auto bodies = notify_bodies(true);
+  ASSERT_EQ(1u, bodies.size());
   EXPECT_EQ(hook_body(0, "trying",
                       "<call:feature><cfwdall-set></cfwdall-set></call:feature><call:gci>gci-1</call:gci>"
                       "<call:primary call-id=\"p&lt;1&gt;@dev\" local-tag=\"pl\" remote-tag=\"pr\">"
                       "<hold-reason>conference</hold-reason></call:primary>"),
-            fake.notify_bodies[0]);
+            bodies[0]);
 }
 
 TEST_F(SharedLine, HookStateWithoutSubscription) {
   dm_send_hook_state_notify(1, 33, DM_HOOK_ONHOOK, nullptr, nullptr, nullptr, "hc@dev", "ht", nullptr, 0, 0);
   EXPECT_EQ(nullptr, dm_hook_dialog_list());  // ONHOOK without a dialog: nothing
   dm_send_hook_state_notify(1, 33, DM_HOOK_OFFHOOK, nullptr, nullptr, nullptr, "hc@dev", "ht", nullptr, 0, 0);
-  EXPECT_TRUE(fake.notify_bodies.empty());
-  EXPECT_TRUE(fake.unsolicited_bodies.empty());
+  EXPECT_TRUE(sent_requests("NOTIFY").empty());
   EXPECT_NE(nullptr, dm_hook_dialog_list());
   dm_send_hook_state_notify(1, 33, DM_HOOK_ONHOOK, nullptr, nullptr, nullptr, "hc@dev", "ht", nullptr, 0, 0);
   EXPECT_EQ(nullptr, dm_hook_dialog_list());
   // The server takes unsolicited hook status: the NOTIFY goes outside any subscription.
   sip_bulk_reg_info.unot_hook_status = 1;
   dm_send_hook_state_notify(1, 33, DM_HOOK_OFFHOOK, nullptr, nullptr, nullptr, "hc@dev", "ht", nullptr, 0, 0);
-  ASSERT_EQ(1u, fake.unsolicited_bodies.size());
-  EXPECT_EQ(hook_body(0, "trying"), fake.unsolicited_bodies[0]);
+  auto bodies = notify_bodies(false);
+  ASSERT_EQ(1u, bodies.size());
+  EXPECT_EQ(hook_body(0, "trying"), bodies[0]);
+  EXPECT_EQ(1, tcb_count());
+  last_ = sent_requests("NOTIFY").back();
+  answer(200);
+  EXPECT_EQ(0, tcb_count());
+}
+
+TEST_F(SharedLine, ChallengedUnsolicitedHookNotifyGoesAgainWithCredentials) {
+  sip_bulk_reg_info.unot_hook_status = 1;
+  dm_send_hook_state_notify(1, 33, DM_HOOK_OFFHOOK, nullptr, nullptr, nullptr, "hc@dev", "ht", nullptr, 0, 0);
+  last_ = sent_requests("NOTIFY").back();
+  answer(401, "WWW-Authenticate: Digest realm=\"test\", nonce=\"n1\", algorithm=MD5\r\n");
+  auto notifies = sent_requests("NOTIFY");
+  ASSERT_EQ(2u, notifies.size());
+  std::string authorization = header_of(notifies[1], "Authorization");
+  EXPECT_NE(std::string::npos, authorization.find("username=\"1001\""));
+  EXPECT_NE(std::string::npos, authorization.find("uri=\"sip:1001@127.0.0.1\""));
+  EXPECT_EQ(body_of(notifies[0]), body_of(notifies[1]));
+  last_ = notifies[1];
+  answer(401, "WWW-Authenticate: Digest realm=\"test\", nonce=\"n2\", algorithm=MD5\r\n");
+  EXPECT_EQ(2u, sent_requests("NOTIFY").size()) << "the line's credentials are tried once";
+  EXPECT_EQ(0, tcb_count());
 }
 
 TEST_F(SharedLine, HookSubscriptionRefusedOutsideServerModeAndEndedByExpiresZero) {
   set_server_mode(1);
-  sip_subs_ind_t subscribe = {21, 1, 0, 3600, 0};
-  dm_subscribe_ind(&subscribe);
-  ASSERT_EQ(1u, fake.subscribe_answers.size());
-  EXPECT_EQ(489, fake.subscribe_answers[0].status);
-  EXPECT_EQ(std::vector<int32_t>{21}, fake.terminated);
+  hook_subscribe("hook-a@srv");
+  ASSERT_EQ(1u, sent_responses("SUBSCRIBE").size());
+  EXPECT_EQ(489, status_of(sent_responses("SUBSCRIBE")[0]));
   EXPECT_EQ(1, dm_hook_scbs[0].state);
   set_server_mode(0);
-  fake.terminated.clear();
-  dm_subscribe_ind(&subscribe);
-  sip_subs_ind_t other = {22, 1, 0, 3600, 0};
-  dm_subscribe_ind(&other);  // replaces the first one
-  EXPECT_EQ(std::vector<int32_t>{21}, fake.last_notifies);
-  EXPECT_EQ(std::vector<int32_t>{21}, fake.terminated);
-  EXPECT_EQ(22, dm_hook_scbs[0].sub_id);
-  sip_subs_ind_t zero = {22, 1, 0, 0, 0};
-  dm_subscribe_ind(&zero);
+  hook_subscribe("hook-b@srv");
+  int32_t first = dm_hook_scbs[0].sub_id;
+  hook_subscribe("hook-c@srv");  // replaces the first one
+  EXPECT_EQ(nullptr, scb(static_cast<uint32_t>(first)));
+  auto notifies = sent_requests("NOTIFY");
+  ASSERT_EQ(1u, notifies.size());  // the first one's last NOTIFY
+  EXPECT_EQ("hook-b@srv", header_of(notifies[0], "Call-ID"));
+  EXPECT_NE(std::string::npos, header_of(notifies[0], "Subscription-State").find("terminated"));
+  EXPECT_NE(first, dm_hook_scbs[0].sub_id);
+  std::string tag = param(header_of(sent_responses("SUBSCRIBE").back(), "To"), "tag");
+  hook_subscribe("hook-c@srv", 0, 2, tag);
   EXPECT_EQ(1, dm_hook_scbs[0].state);
   EXPECT_EQ(-1, dm_hook_scbs[0].sub_id);
 }
 
 TEST_F(SharedLine, FailedOrRefusedHookNotifyEndsTheServersSubscription) {
-  for (int status : {static_cast<int>(SUBS_STATUS_NOTIFY_FAILED), 481}) {
-    SCOPED_TRACE(status);
-    fake = SubsFake{};
-    sip_subs_ind_t subscribe = {21, 1, 0, 3600, 0};
-    dm_subscribe_ind(&subscribe);
-    sip_subs_notify_resp_ind_t ok = {21, 1, 200};
-    dm_hook_state_notify_resp(&ok);
-    EXPECT_EQ(4, dm_hook_scbs[0].state);
-    sip_subs_notify_resp_ind_t answer = {21, 1, status};
-    dm_hook_state_notify_resp(&answer);
-    EXPECT_EQ(1, dm_hook_scbs[0].state);
-    EXPECT_EQ(std::vector<int32_t>{21}, fake.terminated);
-  }
+  hook_subscribe();
+  dm_send_hook_state_notify(1, 33, DM_HOOK_OFFHOOK, nullptr, nullptr, nullptr, "hc@dev", "ht", nullptr, 0, 0);
+  last_ = sent_requests("NOTIFY").back();
+  answer(200);
+  EXPECT_EQ(4, dm_hook_scbs[0].state);
+  int32_t id = dm_hook_scbs[0].sub_id;
+  dm_send_hook_state_notify(1, 33, DM_HOOK_ONHOOK, nullptr, nullptr, nullptr, "hc@dev", "ht", nullptr, 0, 0);
+  last_ = sent_requests("NOTIFY").back();
+  answer(481);
+  EXPECT_EQ(1, dm_hook_scbs[0].state);
+  EXPECT_EQ(nullptr, scb(static_cast<uint32_t>(id)));
 }
 
 // ---- barge and select ----
@@ -692,27 +660,28 @@ TEST_F(SharedLine, BargeJoinsTwoRemoteDialogsWithAnOutOfDialogRefer) {
   ASSERT_EQ(2u, got.size());
   cc_feature_t message = feature_message(got[1].call_id, CC_FEATURE_B2BJOIN);  // d1
   message.data.b2bjoin.join_target_call_id = got[0].call_id;                  // d2
-  size_t before = fake.subscribes.size();
   EXPECT_EQ(1, sip_dm_shrl_handle_cc_b2bjoin(&message));
-  ASSERT_EQ(before + 1, fake.subscribes.size());
-  const sip_subs_app_subscribe_t& refer = fake.subscribes.back();
-  EXPECT_EQ(CC_SUBSCRIPTIONS_REMOTECC_EXT, refer.event_package);
-  EXPECT_EQ(-1, refer.sub_id);
-  EXPECT_EQ(60, refer.expires);
-  EXPECT_STREQ("1001", refer.subscriber);
-  EXPECT_EQ(0, refer.flag_first);
-  EXPECT_EQ(1, refer.flag_second);
-  ASSERT_EQ(1u, fake.refers.size());
-  EXPECT_EQ("Join", fake.refers[0].event);
-  EXPECT_STREQ("c1@far", fake.refers[0].dialog.callid);
-  EXPECT_STREQ("lt-d1", fake.refers[0].dialog.localtag);
-  EXPECT_STREQ("rt-d1", fake.refers[0].dialog.remotetag);
-  EXPECT_STREQ("c2@far", fake.refers[0].join.callid);
-  EXPECT_EQ(1, fake.refers[0].line_number);
+  ASSERT_EQ(1u, refers().size());
+  const std::string refer = refers()[0];
+  EXPECT_EQ("norefersub", header_of(refer, "Require"));
+  EXPECT_EQ("60", header_of(refer, "Expires"));
+  EXPECT_NE(std::string::npos, header_of(refer, "From").find("<sip:1001@127.0.0.1>"));
+  EXPECT_EQ("application/x-kestrava-remotecc-request+xml", header_of(refer, "Content-Type"));
+  std::string cid = header_of(refer, "Refer-To");
+  EXPECT_EQ("<" + cid.substr(4) + ">", header_of(refer, "Content-Id"));
+  std::string body = body_of(refer);
+  EXPECT_NE(std::string::npos, body.find("<softkeyevent>Join</softkeyevent>")) << body;
+  EXPECT_NE(std::string::npos, body.find("<callid>c1@far</callid>"));
+  EXPECT_NE(std::string::npos, body.find("<localtag>lt-d1</localtag>"));
+  EXPECT_NE(std::string::npos, body.find("<remotetag>rt-d1</remotetag>"));
+  EXPECT_NE(std::string::npos, body.find("<callid>c2@far</callid>"));
+  EXPECT_NE(std::string::npos, body.find("<linenumber>1</linenumber>"));
   // The answer ends the REFER's subscription whatever it says.
-  sip_subs_resp_ind_t answer = {44, 1, got[1].call_id, 403, 0};
-  dm_refer_resp_ind(&answer);
-  EXPECT_EQ(44, fake.terminated.back());
+  size_t before = gSubsCounters.outgoingSubscriptions;
+  last_ = refer;
+  next();
+  answer(403);
+  EXPECT_EQ(before - 1, gSubsCounters.outgoingSubscriptions);
 }
 
 TEST_F(SharedLine, BargeWithoutATargetIsLeftToTheCallMachine) {
@@ -722,11 +691,11 @@ TEST_F(SharedLine, BargeWithoutATargetIsLeftToTheCallMachine) {
   cc_feature_t message = feature_message(got[0].call_id, CC_FEATURE_B2BJOIN);
   message.data.b2bjoin.join_target_call_id = 999;
   EXPECT_EQ(0, sip_dm_shrl_handle_cc_b2bjoin(&message));
-  EXPECT_TRUE(fake.refers.empty());
+  EXPECT_TRUE(refers().empty());
   cc_feature_t empty = feature_message(got[0].call_id, CC_FEATURE_B2BJOIN);
   empty.data_valid = 0;
   EXPECT_EQ(1, sip_dm_shrl_handle_cc_b2bjoin(&empty));
-  EXPECT_TRUE(fake.refers.empty());
+  EXPECT_TRUE(refers().empty());
 }
 
 TEST_F(SharedLine, SelectAndUnselectOfAnotherDevicesCall) {
@@ -738,21 +707,21 @@ TEST_F(SharedLine, SelectAndUnselectOfAnotherDevicesCall) {
     message.data.select.select = select;
     EXPECT_EQ(1, sip_dm_shrl_handle_cc_select(&message));
   }
-  ASSERT_EQ(2u, fake.refers.size());
-  EXPECT_EQ("Select", fake.refers[0].event);
-  EXPECT_EQ("Unselect", fake.refers[1].event);
-  EXPECT_STREQ("c1@far", fake.refers[1].dialog.callid);
-  EXPECT_NE(fake.subscribes[fake.subscribes.size() - 2].request_id + 0, 0);
+  ASSERT_EQ(2u, refers().size());
+  EXPECT_NE(std::string::npos, body_of(refers()[0]).find("<softkeyevent>Select</softkeyevent>"));
+  EXPECT_NE(std::string::npos, body_of(refers()[1]).find("<softkeyevent>Unselect</softkeyevent>"));
+  EXPECT_NE(std::string::npos, body_of(refers()[1]).find("<callid>c1@far</callid>"));
+  EXPECT_NE(header_of(refers()[0], "Call-ID"), header_of(refers()[1], "Call-ID"));
   // A REFER that cannot be handed over is dropped.
-  fake.subscribe_result = -1;
+  sip_subsManager_shut();
   cc_feature_t message = feature_message(got[0].call_id, CC_FEATURE_SELECT);
   EXPECT_EQ(1, sip_dm_shrl_handle_cc_select(&message));
-  EXPECT_EQ(2u, fake.refers.size());
+  EXPECT_EQ(2u, refers().size());
+  sip_subsManager_init();
 }
 
 TEST_F(SharedLine, HookMessagesOfCallControlBecomeHookStateNotifies) {
-  sip_subs_ind_t subscribe = {21, 1, 0, 3600, 0};
-  dm_subscribe_ind(&subscribe);
+  hook_subscribe();
   for (uint32_t id : {static_cast<uint32_t>(CC_MSG_OFFHOOK), static_cast<uint32_t>(CC_MSG_ONHOOK)}) {
     auto* msg = static_cast<cc_msg_t*>(cc_get_msg_buf(sizeof(cc_msg_t)));
     ASSERT_NE(nullptr, msg);
@@ -762,20 +731,24 @@ TEST_F(SharedLine, HookMessagesOfCallControlBecomeHookStateNotifies) {
     if (id == CC_MSG_OFFHOOK) {
       // No call yet: the line's preallocated Call-ID stands for it.
       ASSERT_NE(nullptr, ccsip_find_preallocated_sip_call_id(1));
-      EXPECT_NE(std::string::npos, fake.notify_bodies[0].find(std::string("call-id=\"") +
-                                                              ccsip_find_preallocated_sip_call_id(1) + "\""));
+      ASSERT_EQ(1u, notify_bodies(true).size());
+      EXPECT_NE(std::string::npos, notify_bodies(true)[0].find(std::string("call-id=\"") +
+                                                                ccsip_find_preallocated_sip_call_id(1) + "\""));
+      last_ = sent_requests("NOTIFY").back();
+      answer(200);
     }
   }
-  ASSERT_EQ(2u, fake.notify_bodies.size());
-  EXPECT_NE(std::string::npos, fake.notify_bodies[0].find("<state>trying</state><call:feature>"));
-  EXPECT_NE(std::string::npos, fake.notify_bodies[1].find("<state>terminated</state>"));
+  auto bodies = notify_bodies(true);
+  ASSERT_EQ(2u, bodies.size());
+  EXPECT_NE(std::string::npos, bodies[0].find("<state>trying</state><call:feature>"));
+  EXPECT_NE(std::string::npos, bodies[1].find("<state>terminated</state>"));
   EXPECT_EQ(nullptr, ccsip_find_preallocated_sip_call_id(1));  // ONHOOK without a call frees it
   // With the branch-survivable server nothing is sent.
   set_server_mode(1);
   auto* msg = static_cast<cc_msg_t*>(cc_get_msg_buf(sizeof(cc_msg_t)));
   msg->h = {static_cast<uint32_t>(CC_MSG_OFFHOOK), CC_SRC_GSM, 41, 1};
   EXPECT_EQ(0, sip_sm_process_cc_event(msg));
-  EXPECT_EQ(2u, fake.notify_bodies.size());
+  EXPECT_EQ(2u, notify_bodies(true).size());
 }
 
 TEST_F(SharedLine, SelectFeatureOfCallControlReachesTheDialogManager) {
@@ -788,8 +761,8 @@ TEST_F(SharedLine, SelectFeatureOfCallControlReachesTheDialogManager) {
   msg->feature.data_valid = 1;
   msg->feature.data.select.select = 1;
   EXPECT_EQ(0, sip_sm_process_cc_event(msg));
-  ASSERT_EQ(1u, fake.refers.size());
-  EXPECT_EQ("Select", fake.refers[0].event);
+  ASSERT_EQ(1u, refers().size());
+  EXPECT_NE(std::string::npos, body_of(refers()[0]).find("<softkeyevent>Select</softkeyevent>"));
 }
 
 /// libxml2's verdict on a body against one of the RFC schema copies the XML tests keep.
@@ -808,19 +781,22 @@ bool validates(const std::string& body, const char* schema_name) {
 }
 
 TEST_F(SharedLine, HookStateBodiesValidateAgainstTheDialogInfoSchema) {
-  sip_subs_ind_t subscribe = {21, 1, 0, 3600, 0};
-  dm_subscribe_ind(&subscribe);
+  hook_subscribe();
   dm_send_hook_state_notify(1, 33, DM_HOOK_OFFHOOK, "p@dev", "pl", "pr", "hc@dev", "ht", "gci-1", 6, 1);
+  last_ = sent_requests("NOTIFY").back();
+  answer(200);
   dm_send_hook_state_notify(1, 33, DM_HOOK_ONHOOK, nullptr, nullptr, nullptr, "hc@dev", "ht", nullptr, 0, -1);
-  ASSERT_EQ(2u, fake.notify_bodies.size());
-  for (const std::string& body : fake.notify_bodies) {
+  auto bodies = notify_bodies(true);
+  ASSERT_EQ(2u, bodies.size());
+  for (const std::string& body : bodies) {
     // The server reads the body without a default namespace; the schema wants the RFC's.
     std::string normalised = body;
     normalised.replace(normalised.find("<dialog-info "), 13,
                        "<dialog-info xmlns=\"urn:ietf:params:xml:ns:dialog-info\" ");
     EXPECT_TRUE(validates(normalised, "dialog-info.xsd")) << normalised;
   }
-  EXPECT_FALSE(validates(fake.notify_bodies[0], "dialog-info.xsd"));  // the check has teeth
+  EXPECT_FALSE(validates(bodies[0], "dialog-info.xsd"));  // the check has teeth
 }
 
 }  // namespace
+}  // namespace siptest

@@ -11,7 +11,7 @@ namespace sipfake {
 namespace {
 std::vector<Received> received_messages;
 std::vector<int> reasons;
-std::vector<sip_sub_request_t> requests;
+std::vector<sub_subscribe_req_t> requests;
 sip_message_rec_t* kept = nullptr;
 int subscribe_result = 0;
 
@@ -50,7 +50,7 @@ void record(sip_message_rec_t* message, const struct sockaddr_storage* source, b
 std::vector<Received>& received() { return received_messages; }
 sip_message_rec_t* last_message() { return kept; }
 std::vector<int>& unreg_reasons() { return reasons; }
-std::vector<sip_sub_request_t>& subscriptions() { return requests; }
+std::vector<sub_subscribe_req_t>& subscriptions() { return requests; }
 void set_subscribe_result(int result) { subscribe_result = result; }
 void clear() {
   for (auto& entry : received_messages) {
@@ -81,11 +81,11 @@ void SIPTaskProcessTCPMessage(sip_message_rec_t* message, const struct sockaddr_
 
 void setUnregReason(int reason, const char*) { sipfake::reasons.push_back(reason); }
 
-int sub_int_subscribe(const sip_sub_request_t* request) {
+int sub_int_subscribe(const sub_subscribe_req_t* request) {
   if (sipfake::subscribe_result != 0) return sipfake::subscribe_result;
   sipfake::requests.push_back(*request);
   // The subscription manager owns the body once posted.
-  free_event_data(static_cast<sip_event_body_rec_t*>(request->event_body));
-  sipfake::requests.back().event_body = nullptr;
+  free_event_data(request->event_data);
+  sipfake::requests.back().event_data = nullptr;
   return 0;
 }

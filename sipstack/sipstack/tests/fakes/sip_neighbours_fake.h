@@ -26,7 +26,7 @@ std::vector<Received>& received();
 /// The last received message object (every one stays alive until clear()).
 sip_message_rec_t* last_message();
 std::vector<int>& unreg_reasons();
-std::vector<sip_sub_request_t>& subscriptions();
+std::vector<sub_subscribe_req_t>& subscriptions();
 /// Result of the next sub_int_subscribe calls (0 posted, 1 refused).
 void set_subscribe_result(int result);
 void clear();
