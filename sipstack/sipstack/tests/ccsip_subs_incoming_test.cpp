@@ -84,7 +84,7 @@ TEST_F(SubsIncoming, RequestsThatAreRefusedAndHow) {
        "399 Bad Request - 'Invalid Content-Id field'"},
       {"two Refer-To", "REFER", "Refer-To: <cid:1@srv>\r\nRefer-To: <cid:2@srv>\r\n",
        rcc_body("<holdreq>" + dialog_ids("dialogid", "x@y") + "</holdreq>"), kRccType, 400,
-       "399 Bad Request - 'Malformed Refer-To Header'"},
+       "399 Bad Request - 'Repeated Refer-To header'"},
       {"no Refer-To", "REFER", "", rcc_body("<holdreq>" + dialog_ids("dialogid", "x@y") + "</holdreq>"), kRccType,
        400, "399 Bad Request - 'Malformed Refer-To Header'"},
       {"no Contact", "SUBSCRIBE", "Event: kpml\r\n", "", "", 400, ""},
