@@ -20,8 +20,10 @@ void close_task() {
                "destroy_misc_app_thread");
   }
   platThreadExit();
+  // The handle stays published: the SIP task's shutdown may still post term notices here while
+  // this task ends, and a send to a destroyed queue fails cleanly; rewriting the handle would
+  // race that read. The next start-up publishes a new queue.
   zprDestroyMessageQueue(misc_app_msgq);
-  misc_app_msgq = nullptr;
 }
 
 }  // namespace
