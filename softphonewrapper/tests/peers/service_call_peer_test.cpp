@@ -178,10 +178,9 @@ TEST_F(ServiceCalls, TheDeviceCallsBaresipHoldsResumesAndEndsTheCall) {
   expectTheCallsLife();
 }
 
-// Disabled: now and then (about one run in five) the device, having answered, sends BYE at once
-// (states RingIn, OffHook, OnHook; never Connected) although baresip has its 200 and sends its
-// ACK. Run it with --gtest_also_run_disabled_tests while looking into the stack's answer path.
-TEST_F(ServiceCalls, DISABLED_BaresipCallsTheDeviceWhichAnswersAndBaresipEndsTheCall) {
+// The peer configuration names no SIP timers, as many servers' documents do not: the device
+// must still wait for baresip's ACK of its 200 (it once hung up at once when the ACK came late).
+TEST_F(ServiceCalls, BaresipCallsTheDeviceWhichAnswersAndBaresipEndsTheCall) {
   ASSERT_TRUE(baresip_.command("dial", "sip:4001@" + kamailio_.address() + ":" + std::to_string(kamailio_.port())));
   ASSERT_TRUE(recorder().waitFor([this] { return theCall() != nullptr; }, 10000)) << "the device was never called";
   std::shared_ptr<CC_Call> call = theCall();
