@@ -20,10 +20,12 @@ void close_task() {
                "destroy_misc_app_thread");
   }
   platThreadExit();
-  // The handle stays published: the SIP task's shutdown may still post term notices here while
-  // this task ends, and a send to a destroyed queue fails cleanly; rewriting the handle would
-  // race that read. The next start-up publishes a new queue.
-  zprDestroyMessageQueue(misc_app_msgq);
+  // Other tasks may still post here while this one ends (the SIP task's shutdown sends term
+  // notices): the handle is taken back atomically before the queue goes, and a send that read
+  // it just before is refused by the queue list.
+  zprMsgQueue_t queue = misc_app_msgq;
+  __atomic_store_n(&misc_app_msgq, nullptr, __ATOMIC_RELEASE);
+  zprDestroyMessageQueue(queue);
 }
 
 }  // namespace
@@ -33,7 +35,7 @@ int MiscAppTaskSendMsg(uint32_t command, void* buffer, uint16_t length) {
   if (!header) return 1;
   header->command = static_cast<uint16_t>(command);
   header->data_len = length;
-  if (zprSendMessage(misc_app_msgq, buffer, &header) != 0) {
+  if (zprSendMessage(__atomic_load_n(&misc_app_msgq, __ATOMIC_ACQUIRE), buffer, &header) != 0) {
     zprReleaseSysHeader(header);
     return 1;
   }

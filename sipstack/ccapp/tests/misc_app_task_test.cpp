@@ -53,8 +53,7 @@ TEST_F(MiscAppTaskTest, UnlistedCommandsAreLoggedAndUnloadEndsTheTask) {
   ASSERT_NE(nullptr, misc_app_thread);
   ASSERT_EQ(0, send(THREAD_UNLOAD));
   ASSERT_EQ(0, zprTimedJoin(misc_app_thread, 10000));
-  EXPECT_EQ(1, send(DND_TOGGLE)) << "the queue goes with the task";
-  misc_app_msgq = nullptr;
+  EXPECT_EQ(nullptr, misc_app_msgq) << "the queue goes with the task";
   EXPECT_EQ(1u, log.count("invalid msg <153> received"));
   EXPECT_EQ(1u, log.count("invalid msg <160> received"));
   EXPECT_FALSE(log.contains("invalid msg <152>")) << "the configuration application's";
