@@ -2,7 +2,10 @@
 // server: create and start bring the device in service with its line bound at the registrar
 // (the configuration fetch answered with a fixture document), and destroy joins the four task
 // threads; twice in one process. The host places a call to baresip, holds, resumes and ends it,
-// and reads the call log; it starts a transfer and consults a second baresip. A conference bridge played by SIPp sends its roster in INFO.
+// and reads the call log; it starts a transfer and consults a second baresip. With SIPp as the
+// call-control server on the far end of both calls, the host completes a transfer: the REFER
+// names the consultation dialog to replace. A conference bridge played by SIPp sends its roster
+// in INFO.
 // After an outage (the server refuses the registration) the alarm the host kept reaches the
 // server's alarm service (SIPp behind kamailio) once, at the next start.
 
@@ -25,6 +28,7 @@
 #include "sipstack/ccapp/ccapi_service.h"
 #include "sipstack/ccapp/ccapi_types.h"
 #include "sipstack/ccapp/tests/fakes/host_recorder.h"
+#include "sipstack/gsm/cc_msg.h"
 #include "sipstack/src-common/ccinit.h"
 #include "platform/testsupport/PeerProcess.h"
 #include "platform/testsupport/UdpPort.h"
@@ -374,8 +378,9 @@ TEST_F(CcappKamailio, TheHostCallsBaresipHoldsResumesAndEndsAndTheCallLogReadsBa
   destroy_service();
 }
 
-// Completing the transfer is the call-control server's work (the device refers the server to
-// it), which kamailio does not play: the test stops at the consultation.
+// Completing the transfer is the call-control server's work (the device refers the far end to
+// the consultation), which baresip does not play: this test stops at the consultation and
+// CompletingATransfer... below completes one against SIPp.
 TEST_F(CcappKamailio, StartingATransferHoldsTheCallAndConsultsTheSecondBaresip) {
   std::string why = KamailioProxy::missing(false);
   if (why.empty()) why = siptest::BaresipPeer::missing();
@@ -432,6 +437,97 @@ TEST_F(CcappKamailio, StartingATransferHoldsTheCallAndConsultsTheSecondBaresip) 
   EXPECT_EQ(CCAPI_Call_endCall(call), 0);
   EXPECT_TRUE(call_in(call, ONHOOK)) << first.transcript();
   EXPECT_TRUE(eventually([&] { return first.count("CALL_CLOSED") > 0; })) << first.transcript();
+  destroy_service();
+}
+
+
+// The index of the first message of the SIPp message log that starts with `start_line` (a
+// request or status line) at or after `from`; npos when none.
+size_t message_at(const std::string& messages, const std::string& start_line, size_t from = 0) {
+  const size_t at = messages.find("\n" + start_line, from);
+  return at == std::string::npos ? at : at + 1;
+}
+
+// The value of `header` in the message starting at `at` of a SIPp message log ("" when absent).
+std::string header_of(const std::string& messages, size_t at, const std::string& header) {
+  const size_t end = messages.find("\r\n\r\n", at);
+  const size_t line = messages.find("\n" + header + ":", at);
+  if (line == std::string::npos || line > end) return "";
+  size_t value = line + header.size() + 2;
+  while (value < messages.size() && messages[value] == ' ') ++value;
+  return messages.substr(value, messages.find('\r', value) - value);
+}
+
+TEST_F(CcappKamailio, CompletingATransferRefersTheServerToReplaceTheConsultationAndEndsBothCalls) {
+  std::string why = KamailioProxy::missing(false);
+  if (why.empty() && peers::findProgram("sipp").empty()) why = "sipp is not installed (scripts/install-deps installs it)";
+  if (!why.empty()) GTEST_SKIP() << why;
+  const std::string base = ::testing::TempDir() + "ccapp-transfer-server";
+  const unsigned short server_port = peers::freeUdpPort();
+  peers::ChildProcess sipp;
+  ASSERT_TRUE(start_sipp_server(sipp, "uas_transfer_server.xml", server_port, 2, base));
+  // The proxy registers the device and hands its calls to 2001 and 2002 to the server.
+  KamailioProxy kamailio;
+  KamailioSetup setup;
+  setup.first_route = "  if (!has_totag() && is_method(\"INVITE\") && $rU =~ \"^200[12]$\") { record_route(); "
+                      "$du = \"sip:127.0.0.1:" + std::to_string(server_port) + "\"; t_relay(); exit; }\n";
+  ASSERT_TRUE(kamailio.start(setup, base + "-kamailio.log")) << "kamailio did not start";
+  bring_in_service(kamailio, 5210);
+  if (HasFatalFailure()) return;
+  auto call_in = [](cc_call_handle_t handle, int state) {
+    return eventually([=] {
+      return recorded(HostEvent::kCall,
+                      [=](const HostEvent& event) { return event.handle == handle && event.state == state; });
+    });
+  };
+  const std::string log = base + "-messages.log";
+
+  const cc_call_handle_t call = CCAPI_Device_CreateCall();
+  ASSERT_EQ(CCAPI_Call_originateCall(call, CC_SDP_DIRECTION_SENDRECV, "2001"), 0);
+  ASSERT_TRUE(call_in(call, CONNECTED)) << read_file(log);
+  ASSERT_EQ(CCAPI_Call_transferStart(call, CC_SDP_DIRECTION_SENDRECV), 0);
+  cc_call_handle_t consult = 0;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& event : HostRecorder::instance().events(HostEvent::kCall)) {
+      if (event.handle != call && event.handle != 0) consult = event.handle;
+    }
+    return consult != 0;
+  })) << "transferring opens a consultation call";
+  ASSERT_TRUE(call_in(call, HOLD)) << read_file(log);
+  ASSERT_EQ(CCAPI_Call_originateCall(consult, CC_SDP_DIRECTION_SENDRECV, "2002"), 0);
+  ASSERT_TRUE(call_in(consult, CONNECTED)) << read_file(log);
+
+  EXPECT_EQ(CCAPI_Call_transferComplete(consult, call, CC_SDP_DIRECTION_SENDRECV), 0);
+  // The server reports the transfer done: the device hangs the first call up, and the server
+  // clears the consultation it replaced.
+  EXPECT_TRUE(call_in(call, ONHOOK)) << read_file(log);
+  EXPECT_TRUE(call_in(consult, ONHOOK)) << read_file(log);
+  // The first call ends as a completed feature, not as a dropped call.
+  EXPECT_TRUE(recorded(HostEvent::kCall, [&](const HostEvent& event) {
+    return event.handle == call && event.state == ONHOOK && event.cause == CC_CAUSE_ONHOOK_FEAT_COMP;
+  }));
+  int status = -1;
+  EXPECT_TRUE(eventually([&] { return (status = siptest::exit_status(sipp.pid())) != -1; })) << read_file(log);
+  EXPECT_EQ(status, 0) << read_file(base + "-errors.log") << read_file(log);
+
+  // The REFER goes in the first call's dialog and names the consultation dialog to replace.
+  const std::string messages = read_file(log);
+  const size_t first = message_at(messages, "INVITE sip:2001@");
+  const size_t second = message_at(messages, "INVITE sip:2002@");
+  const size_t refer = message_at(messages, "REFER sip:");
+  ASSERT_NE(first, std::string::npos) << messages;
+  ASSERT_NE(second, std::string::npos) << messages;
+  ASSERT_NE(refer, std::string::npos) << messages;
+  EXPECT_EQ(header_of(messages, refer, "Call-ID"), header_of(messages, first, "Call-ID"));
+  std::string consult_id = header_of(messages, second, "Call-ID");
+  for (size_t at = consult_id.find('@'); at != std::string::npos; at = consult_id.find('@')) {
+    consult_id.replace(at, 1, "%40");
+  }
+  const std::string refer_to = header_of(messages, refer, "Refer-To");
+  EXPECT_NE(refer_to.find("?Replaces=" + consult_id + "%3Bto-tag%3D"), std::string::npos) << refer_to;
+  std::string consult_from = header_of(messages, second, "From");
+  consult_from = consult_from.substr(consult_from.find(";tag=") + 5);
+  EXPECT_NE(refer_to.find("%3Bfrom-tag%3D" + consult_from + ">"), std::string::npos) << refer_to;
   destroy_service();
 }
 
