@@ -4,7 +4,8 @@
 // threads; twice in one process. The host places a call to baresip, holds, resumes and ends it,
 // and reads the call log; it starts a transfer and consults a second baresip. With SIPp as the
 // call-control server on the far end of both calls, the host completes a transfer: the REFER
-// names the consultation dialog to replace. A conference bridge played by SIPp sends its roster
+// names the consultation dialog to replace; and asks the server, in a REFER out of any dialog,
+// to join the two calls in a conference. A conference bridge played by SIPp sends its roster
 // in INFO.
 // After an outage (the server refuses the registration) the alarm the host kept reaches the
 // server's alarm service (SIPp behind kamailio) once, at the next start.
@@ -458,41 +459,57 @@ std::string header_of(const std::string& messages, size_t at, const std::string&
   return messages.substr(value, messages.find('\r', value) - value);
 }
 
+// SIPp playing the call-control server behind kamailio: kamailio registers the device and
+// hands the server the device's calls to 2001 and 2002 and its requests out of any dialog
+// (REFER); the device comes in service on local port `local_port`.
+void serve_calls_through(const char* scenario, int calls, const std::string& base, unsigned short local_port,
+                         peers::ChildProcess& sipp, KamailioProxy& kamailio) {
+  const unsigned short server_port = peers::freeUdpPort();
+  ASSERT_TRUE(start_sipp_server(sipp, scenario, server_port, calls, base));
+  KamailioSetup setup;
+  setup.first_route = "  if (!has_totag() && ((is_method(\"REFER\") && $cT =~ \"remotecc\") || (is_method(\"INVITE\") && $rU =~ \"^200[12]$\"))) { "
+                      "record_route(); $du = \"sip:127.0.0.1:" + std::to_string(server_port) +
+                      "\"; t_relay(); exit; }\n";
+  ASSERT_TRUE(kamailio.start(setup, base + "-kamailio.log")) << "kamailio did not start";
+  bring_in_service(kamailio, local_port);
+}
+
+bool call_reached(cc_call_handle_t handle, int state) {
+  return eventually([=] {
+    return recorded(HostEvent::kCall, [=](const HostEvent& event) { return event.handle == handle && event.state == state; });
+  });
+}
+
+// The call the stack opened beside `call` (a consultation), 0 when none came.
+cc_call_handle_t other_call(cc_call_handle_t call) {
+  cc_call_handle_t other = 0;
+  eventually([&] {
+    for (const auto& event : HostRecorder::instance().events(HostEvent::kCall)) {
+      if (event.handle != call && event.handle != 0) other = event.handle;
+    }
+    return other != 0;
+  });
+  return other;
+}
+
 TEST_F(CcappKamailio, CompletingATransferRefersTheServerToReplaceTheConsultationAndEndsBothCalls) {
   std::string why = KamailioProxy::missing(false);
   if (why.empty() && peers::findProgram("sipp").empty()) why = "sipp is not installed (scripts/install-deps installs it)";
   if (!why.empty()) GTEST_SKIP() << why;
   const std::string base = ::testing::TempDir() + "ccapp-transfer-server";
-  const unsigned short server_port = peers::freeUdpPort();
   peers::ChildProcess sipp;
-  ASSERT_TRUE(start_sipp_server(sipp, "uas_transfer_server.xml", server_port, 2, base));
-  // The proxy registers the device and hands its calls to 2001 and 2002 to the server.
   KamailioProxy kamailio;
-  KamailioSetup setup;
-  setup.first_route = "  if (!has_totag() && is_method(\"INVITE\") && $rU =~ \"^200[12]$\") { record_route(); "
-                      "$du = \"sip:127.0.0.1:" + std::to_string(server_port) + "\"; t_relay(); exit; }\n";
-  ASSERT_TRUE(kamailio.start(setup, base + "-kamailio.log")) << "kamailio did not start";
-  bring_in_service(kamailio, 5210);
+  serve_calls_through("uas_transfer_server.xml", 2, base, 5210, sipp, kamailio);
   if (HasFatalFailure()) return;
-  auto call_in = [](cc_call_handle_t handle, int state) {
-    return eventually([=] {
-      return recorded(HostEvent::kCall,
-                      [=](const HostEvent& event) { return event.handle == handle && event.state == state; });
-    });
-  };
+  auto call_in = call_reached;
   const std::string log = base + "-messages.log";
 
   const cc_call_handle_t call = CCAPI_Device_CreateCall();
   ASSERT_EQ(CCAPI_Call_originateCall(call, CC_SDP_DIRECTION_SENDRECV, "2001"), 0);
   ASSERT_TRUE(call_in(call, CONNECTED)) << read_file(log);
   ASSERT_EQ(CCAPI_Call_transferStart(call, CC_SDP_DIRECTION_SENDRECV), 0);
-  cc_call_handle_t consult = 0;
-  ASSERT_TRUE(eventually([&] {
-    for (const auto& event : HostRecorder::instance().events(HostEvent::kCall)) {
-      if (event.handle != call && event.handle != 0) consult = event.handle;
-    }
-    return consult != 0;
-  })) << "transferring opens a consultation call";
+  const cc_call_handle_t consult = other_call(call);
+  ASSERT_NE(consult, 0u) << "transferring opens a consultation call";
   ASSERT_TRUE(call_in(call, HOLD)) << read_file(log);
   ASSERT_EQ(CCAPI_Call_originateCall(consult, CC_SDP_DIRECTION_SENDRECV, "2002"), 0);
   ASSERT_TRUE(call_in(consult, CONNECTED)) << read_file(log);
@@ -528,6 +545,61 @@ TEST_F(CcappKamailio, CompletingATransferRefersTheServerToReplaceTheConsultation
   std::string consult_from = header_of(messages, second, "From");
   consult_from = consult_from.substr(consult_from.find(";tag=") + 5);
   EXPECT_NE(refer_to.find("%3Bfrom-tag%3D" + consult_from + ">"), std::string::npos) << refer_to;
+  destroy_service();
+}
+
+
+TEST_F(CcappKamailio, ASecondCallIsJoinedByTheServerAsTheDeviceAsksInAReferAndTheServerClearsTheConsultation) {
+  std::string why = KamailioProxy::missing(false);
+  if (why.empty() && peers::findProgram("sipp").empty()) why = "sipp is not installed (scripts/install-deps installs it)";
+  if (!why.empty()) GTEST_SKIP() << why;
+  const std::string base = ::testing::TempDir() + "ccapp-conference-server";
+  peers::ChildProcess sipp;
+  KamailioProxy kamailio;
+  serve_calls_through("uas_conference_server.xml", 3, base, 5220, sipp, kamailio);
+  if (HasFatalFailure()) return;
+  const std::string log = base + "-messages.log";
+
+  const cc_call_handle_t call = CCAPI_Device_CreateCall();
+  ASSERT_EQ(CCAPI_Call_originateCall(call, CC_SDP_DIRECTION_SENDRECV, "2001"), 0);
+  ASSERT_TRUE(call_reached(call, CONNECTED)) << read_file(log);
+  ASSERT_EQ(CCAPI_Call_conferenceStart(call, CC_SDP_DIRECTION_SENDRECV), 0);
+  const cc_call_handle_t consult = other_call(call);
+  ASSERT_NE(consult, 0u) << "a conference opens a consultation call";
+  ASSERT_TRUE(call_reached(call, HOLD)) << read_file(log);
+  ASSERT_EQ(CCAPI_Call_originateCall(consult, CC_SDP_DIRECTION_SENDRECV, "2002"), 0);
+  ASSERT_TRUE(call_reached(consult, CONNECTED)) << read_file(log);
+
+  EXPECT_EQ(CCAPI_Call_conferenceComplete(consult, call, CC_SDP_DIRECTION_SENDRECV), 0);
+  // The server takes the request and holds the conference: the consultation leg goes.
+  EXPECT_TRUE(call_reached(consult, ONHOOK)) << read_file(log);
+  EXPECT_EQ(CCAPI_Call_endCall(call), 0);
+  EXPECT_TRUE(call_reached(call, ONHOOK)) << read_file(log);
+  int status = -1;
+  EXPECT_TRUE(eventually([&] { return (status = siptest::exit_status(sipp.pid())) != -1; })) << read_file(log);
+  EXPECT_EQ(status, 0) << read_file(base + "-errors.log") << read_file(log);
+
+  // The REFER names the two dialogs the server knows: the first call's and the consultation's.
+  const std::string messages = read_file(log);
+  const size_t first = message_at(messages, "INVITE sip:2001@");
+  const size_t second = message_at(messages, "INVITE sip:2002@");
+  const size_t refer = message_at(messages, "REFER sip:");
+  ASSERT_NE(first, std::string::npos) << messages;
+  ASSERT_NE(second, std::string::npos) << messages;
+  ASSERT_NE(refer, std::string::npos) << messages;
+  auto element = [&](const std::string& name) {
+    const size_t open = messages.find("<" + name + ">", refer);
+    const size_t close = messages.find("</" + name + ">", open);
+    return open == std::string::npos || close == std::string::npos ? std::string() : messages.substr(open, close - open);
+  };
+  EXPECT_NE(element("dialogid").find("<callid>" + header_of(messages, first, "Call-ID") + "</callid>"), std::string::npos)
+      << element("dialogid");
+  EXPECT_NE(element("consultdialogid").find("<callid>" + header_of(messages, second, "Call-ID") + "</callid>"),
+            std::string::npos)
+      << element("consultdialogid");
+  // The body is the part the Refer-To points at.
+  EXPECT_EQ("<" + header_of(messages, refer, "Refer-To").substr(4) + ">", header_of(messages, refer, "Content-Id"));
+  EXPECT_EQ(header_of(messages, refer, "Require"), "") << "the device subscribes to the outcome";
   destroy_service();
 }
 
