@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,7 +31,10 @@
 #include "sipstack/ccapp/ccapi_service.h"
 #include "sipstack/ccapp/ccapi_types.h"
 #include "sipstack/ccapp/tests/fakes/host_recorder.h"
+#include "sipstack/common/zpr_msgq.h"
+#include "sipstack/common/zpr_timer.h"
 #include "sipstack/gsm/cc_msg.h"
+#include "sipstack/sipstack/ccsip_transport_send.h"
 #include "sipstack/src-common/ccinit.h"
 #include "platform/testsupport/PeerProcess.h"
 #include "platform/testsupport/UdpPort.h"
@@ -43,17 +48,21 @@ namespace {
 using siptest::KamailioProxy;
 using siptest::KamailioSetup;
 
-std::string fixture(const std::string& server, unsigned short port, unsigned short local_port) {
-  std::ifstream in(std::string(SPROCALL_SOURCE_DIR) + "/sipstack/ccapp/tests/data/kamailio.cnf.xml");
+// A device document of tests/data with its @KEY@ placeholders filled in.
+std::string device_document(const std::string& name, const std::vector<std::pair<std::string, std::string>>& values) {
+  std::ifstream in(std::string(SPROCALL_SOURCE_DIR) + "/sipstack/ccapp/tests/data/" + name);
   std::stringstream text;
   text << in.rdbuf();
   std::string doc = text.str();
-  for (auto [key, value] : {std::pair<std::string, std::string>{"@SERVER@", server},
-                            {"@PORT@", std::to_string(port)},
-                            {"@LOCAL_PORT@", std::to_string(local_port)}}) {
+  for (const auto& [key, value] : values) {
     for (size_t at = doc.find(key); at != std::string::npos; at = doc.find(key)) doc.replace(at, key.size(), value);
   }
   return doc;
+}
+
+std::string fixture(const std::string& server, unsigned short port, unsigned short local_port) {
+  return device_document("kamailio.cnf.xml",
+                         {{"@SERVER@", server}, {"@PORT@", std::to_string(port)}, {"@LOCAL_PORT@", std::to_string(local_port)}});
 }
 
 // Waits (bounded for a loaded machine, not a speed check) until `done` holds.
@@ -83,9 +92,8 @@ class CcappKamailio : public ::testing::Test {
   }
 };
 
-// Create and start the service, and answer the configuration fetch naming `server`:`port` as
-// the call-control server.
-void start_service(const std::string& server, unsigned short port, unsigned short local_port) {
+// Create and start the service, and answer the configuration fetch with `doc`.
+void start_service_with(const std::string& doc) {
   HostRecorder& host = HostRecorder::instance();
   ASSERT_EQ(CCAPI_Service_create("SEP001B0C0A002F"), 0);
   ASSERT_NE(sip_thread, nullptr);
@@ -99,8 +107,13 @@ void start_service(const std::string& server, unsigned short port, unsigned shor
     std::lock_guard<std::mutex> lock(host.mutex);
     return host.config_fetches > 0;
   }));
-  const std::string doc = fixture(server, port, local_port);
   CCAPI_Config_response(CC_DEVICE_ID, doc.c_str(), 1);
+}
+
+// Create and start the service, and answer the configuration fetch naming `server`:`port` as
+// the call-control server.
+void start_service(const std::string& server, unsigned short port, unsigned short local_port) {
+  start_service_with(fixture(server, port, local_port));
 }
 
 // Create, start, answer the configuration fetch and wait for service and the binding.
@@ -600,6 +613,176 @@ TEST_F(CcappKamailio, ASecondCallIsJoinedByTheServerAsTheDeviceAsksInAReferAndTh
   // The body is the part the Refer-To points at.
   EXPECT_EQ("<" + header_of(messages, refer, "Refer-To").substr(4) + ">", header_of(messages, refer, "Content-Id"));
   EXPECT_EQ(header_of(messages, refer, "Require"), "") << "the device subscribes to the outcome";
+  destroy_service();
+}
+
+
+std::atomic<int> g_sent{0};
+std::mutex g_sent_mutex;
+std::vector<std::string> g_sent_lines;  // the first line of each message the stack sent
+
+// The last `count` first lines the stack sent, one a line (for failure messages).
+std::string last_sent(size_t count = 40) {
+  std::lock_guard<std::mutex> lock(g_sent_mutex);
+  std::string text;
+  for (size_t i = g_sent_lines.size() > count ? g_sent_lines.size() - count : 0; i < g_sent_lines.size(); ++i) {
+    text += g_sent_lines[i] + "\n";
+  }
+  return text;
+}
+
+// The stack's timers on the manual clock while its four threads and the peers run in real
+// time: the test moves the clock from one timer's expiry to the next, and whenever the stack
+// sent something it waits (in real time) until the exchange has died down, so that answers
+// arrive at the stack's time they were asked for and no protocol timer is waited for really.
+class ManualStackClock {
+ public:
+  ManualStackClock() {
+    zprTimerUseManualClock(TRUE);
+    {
+      std::lock_guard<std::mutex> lock(g_sent_mutex);
+      g_sent_lines.clear();
+    }
+    sip_wire_tap = [](const char* text, uint32_t length) {
+      std::string message(text, length);
+      std::lock_guard<std::mutex> lock(g_sent_mutex);
+      g_sent_lines.push_back(message.substr(0, message.find('\r')));
+      ++g_sent;
+    };
+  }
+  ~ManualStackClock() { release(); }
+  // Back to the running clock (a stack taken down waits on its own timers).
+  void release() {
+    zprTimerUseManualClock(FALSE);
+    sip_wire_tap = nullptr;
+  }
+
+  // Moves the clock on by at most `ms` or until `done` holds; true when it holds.
+  template <typename Done>
+  bool advance_until(int ms, Done done) {
+    for (int elapsed = 0;;) {
+      quiet();
+      if (done()) return true;
+      if (elapsed >= ms) return false;
+      const int32_t next = zprTimerTicksToNextExpiry();
+      const int ticks = std::min(next < 1 ? 1 : static_cast<int>(next), std::max(1, (ms - elapsed) / 10));
+      for (int i = 0; i < ticks; ++i) zprTimerStepTick();
+      elapsed += ticks * 10;
+    }
+  }
+
+  // Lets the clock run at its own pace for at most `seconds` or until `done` holds: for a peer
+  // that takes its own (real) time to act.
+  template <typename Done>
+  bool follow(int seconds, Done done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      zprTimerStepTick();
+    }
+    return done();
+  }
+
+ private:
+  // True when no task has a message waiting.
+  static bool queues_empty() {
+    for (zprMsgQueue_t queue : {sip_msgq, gsm_msgq, misc_app_msgq, ccapp_msgq}) {
+      if (queue && zprGetDepth(queue) > 0) return false;
+    }
+    return true;
+  }
+
+  // Returns once every task's queue has stayed empty and nothing has been sent for 80 ms (at
+  // most 5 s): what a fired timer set off has run its course.
+  static void quiet() {
+    using std::chrono::steady_clock;
+    const auto give_up = steady_clock::now() + std::chrono::seconds(5);
+    int seen = g_sent;
+    auto last = steady_clock::now() - std::chrono::milliseconds(80);
+    if (seen != settled_) last = steady_clock::now();
+    int calm = 0;  // checks in a row that found the queues empty
+    while (steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      calm = queues_empty() ? calm + 1 : 0;
+      if (g_sent != seen) {
+        seen = g_sent;
+        last = steady_clock::now();
+      }
+      if (calm >= 3 && steady_clock::now() - last >= std::chrono::milliseconds(80)) break;
+    }
+    settled_ = seen;
+  }
+  static inline int settled_ = 0;
+};
+
+TEST_F(CcappKamailio, ThePrimaryStoppingDuringACallPreservesItThenTheLineMovesToTheSecondaryAndBack) {
+  std::string why = KamailioProxy::missing(false);
+  if (why.empty()) why = siptest::BaresipPeer::missing();
+  if (!why.empty()) GTEST_SKIP() << why;
+  const std::string base = ::testing::TempDir() + "ccapp-failover";
+  // Both registrars answer on one port of their own address. As call-control servers do, each
+  // answers a REGISTER that only asks whether it is up (Expires 0) at once, and grants the
+  // registration token a device asks for before it moves back.
+  const unsigned short port = peers::freeUdpPort();
+  KamailioProxy primary;
+  KamailioProxy secondary;
+  KamailioSetup primary_setup;
+  primary_setup.address = "127.0.0.2";
+  primary_setup.port = port;
+  primary_setup.first_route =
+      "  if (is_method(\"REGISTER\") && $hdr(Expires) == \"0\") { sl_send_reply(\"200\", \"OK\"); exit; }\n"
+      "  if (is_method(\"REFER\") && $hdr(Refer-To) =~ \"token-registration\") { sl_send_reply(\"200\", \"OK\"); exit; }\n";
+  KamailioSetup secondary_setup = primary_setup;
+  secondary_setup.address = "127.0.0.3";
+  ASSERT_TRUE(primary.start(primary_setup, base + "-primary.log")) << "kamailio did not start";
+  ASSERT_TRUE(secondary.start(secondary_setup, base + "-secondary.log")) << "kamailio did not start";
+  siptest::BaresipPeer far;
+  siptest::BaresipSetup far_setup;
+  far_setup.registrar = primary.address() + ":" + std::to_string(port);
+  std::string error;
+  ASSERT_TRUE(far.start(far_setup, base + "-baresip.log", error)) << error;
+  ASSERT_TRUE(eventually([&] { return primary.ul_dump().find("AoR: 2001") != std::string::npos; }));
+  auto holds_line = [](const KamailioProxy& server) { return server.ul_dump().find("AoR: 1001") != std::string::npos; };
+
+  ManualStackClock clock;
+  HostRecorder::instance().reset();
+  start_service_with(device_document("kamailio_failover.cnf.xml", {{"@PRIMARY@", primary.address()},
+                                                                    {"@SECONDARY@", secondary.address()},
+                                                                    {"@PORT@", std::to_string(port)},
+                                                                    {"@LOCAL_PORT@", "5230"}}));
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(clock.follow(30, [&] {
+    return recorded(HostEvent::kDevice, [](const HostEvent& event) { return event.state == CC_STATE_INS; }) &&
+           holds_line(primary);
+  })) << "the device comes in service at the primary: " << last_sent();
+  EXPECT_FALSE(holds_line(secondary)) << "the standby is only kept alive";
+
+  const cc_call_handle_t call = CCAPI_Device_CreateCall();
+  ASSERT_EQ(CCAPI_Call_originateCall(call, CC_SDP_DIRECTION_SENDRECV, "2001"), 0);
+  auto call_in = [call](int state) {
+    return recorded(HostEvent::kCall, [=](const HostEvent& event) { return event.handle == call && event.state == state; });
+  };
+  ASSERT_TRUE(clock.follow(30, [&] { return call_in(CONNECTED) && far.count("CALL_ESTABLISHED") > 0; }))
+      << far.transcript();
+
+  // The primary goes away: the refresh goes unanswered and the attempt ends; the connected call
+  // is kept up, and the line stays where it is while it lasts.
+  primary.stop();
+  ASSERT_TRUE(clock.advance_until(300 * 1000, [] {
+    return recorded(HostEvent::kCall, [](const HostEvent& event) { return event.event == CCAPI_CALL_EV_PRESERVATION; });
+  })) << "the call is preserved";
+  EXPECT_FALSE(call_in(ONHOOK));
+  EXPECT_FALSE(holds_line(secondary)) << "nothing moves during the preserved call";
+
+  // The user hangs up: the move goes ahead and the line registers at the secondary.
+  EXPECT_EQ(CCAPI_Call_endCall(call), 0);
+  EXPECT_TRUE(clock.advance_until(120 * 1000, [&] { return call_in(ONHOOK) && holds_line(secondary); }))
+      << secondary.ul_dump();
+
+  // The primary is back: after it has stayed up a while, the line moves back to it.
+  ASSERT_TRUE(primary.start(primary_setup, base + "-primary-again.log")) << "kamailio did not start again";
+  EXPECT_TRUE(clock.advance_until(600 * 1000, [&] { return holds_line(primary); })) << last_sent();
+  clock.release();
   destroy_service();
 }
 
