@@ -511,6 +511,9 @@ void sip_regmgr_shutdown() {
   set_active_brixa(nullptr);
   standby() = nullptr;
   wan_failure = false;
+  // A rejection asked the stack to restart at its next fallback: a stack shut down has done so,
+  // and a new service must not restart the device over its predecessor's rejection.
+  config_update_required = false;
   failed_over_started = false;
   BRIXA_Failover_Table = BRIXA_Fallback_Table = nullptr;
   token_ccb = nullptr;

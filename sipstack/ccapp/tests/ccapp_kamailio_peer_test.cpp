@@ -664,8 +664,10 @@ class ManualStackClock {
       quiet();
       if (done()) return true;
       if (elapsed >= ms) return false;
+      // With no timer running, nothing can happen before the time is up.
+      const int left = std::max(1, (ms - elapsed) / 10);
       const int32_t next = zprTimerTicksToNextExpiry();
-      const int ticks = std::min(next < 1 ? 1 : static_cast<int>(next), std::max(1, (ms - elapsed) / 10));
+      const int ticks = next < 0 ? left : std::min(std::max(1, static_cast<int>(next)), left);
       for (int i = 0; i < ticks; ++i) zprTimerStepTick();
       elapsed += ticks * 10;
     }

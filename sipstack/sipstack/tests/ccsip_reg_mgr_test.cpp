@@ -351,5 +351,16 @@ TEST_F(Manager, AFourthServerToWatchIsNotWatched) {
   EXPECT_EQ(sip_regmgr_get_brixa_id(nullptr), UNUSED_PARAM);
 }
 
+TEST_F(Manager, ARejectionsRestartAtTheNextFallbackEndsWithTheStack) {
+  start(1);
+  exchange(servers());
+  sip_regmgr_ev_failure_response(line_ccb(1));
+  EXPECT_TRUE(config_update_required) << "the next fallback would restart the device";
+  // The stack is taken down (a new service may start in the same process): the next one does
+  // not restart the device at its first fallback for the old rejection.
+  sip_regmgr_shutdown();
+  EXPECT_FALSE(config_update_required);
+}
+
 }  // namespace
 }  // namespace siptest
