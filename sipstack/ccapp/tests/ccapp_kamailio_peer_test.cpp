@@ -505,6 +505,47 @@ cc_call_handle_t other_call(cc_call_handle_t call) {
   return other;
 }
 
+// A call to 2001 that `start` (the transfer or the conference) holds for a consultation, and
+// that consultation placed to 2002 and connected.
+struct CallAndConsultation {
+  cc_call_handle_t call = 0;
+  cc_call_handle_t consult = 0;
+};
+void consult_beside_a_call(const std::function<int(cc_call_handle_t)>& start, const std::string& log,
+                           CallAndConsultation* calls) {
+  calls->call = CCAPI_Device_CreateCall();
+  ASSERT_EQ(CCAPI_Call_originateCall(calls->call, CC_SDP_DIRECTION_SENDRECV, "2001"), 0);
+  ASSERT_TRUE(call_reached(calls->call, CONNECTED)) << read_file(log);
+  ASSERT_EQ(start(calls->call), 0);
+  calls->consult = other_call(calls->call);
+  ASSERT_NE(calls->consult, 0u) << "the feature opens a consultation call";
+  ASSERT_TRUE(call_reached(calls->call, HOLD)) << read_file(log);
+  ASSERT_EQ(CCAPI_Call_originateCall(calls->consult, CC_SDP_DIRECTION_SENDRECV, "2002"), 0);
+  ASSERT_TRUE(call_reached(calls->consult, CONNECTED)) << read_file(log);
+}
+
+// The server's SIPp message log, with where the INVITEs to 2001 and 2002 and the REFER start.
+struct ServerLog {
+  std::string messages;
+  size_t first = std::string::npos;
+  size_t second = std::string::npos;
+  size_t refer = std::string::npos;
+};
+// Waits for the server (SIPp, logging to `base`) to end its scenario well, and reads its log.
+void server_done(const peers::ChildProcess& sipp, const std::string& base, ServerLog* out) {
+  const std::string log = base + "-messages.log";
+  int status = -1;
+  EXPECT_TRUE(eventually([&] { return (status = siptest::exit_status(sipp.pid())) != -1; })) << read_file(log);
+  EXPECT_EQ(status, 0) << read_file(base + "-errors.log") << read_file(log);
+  out->messages = read_file(log);
+  out->first = message_at(out->messages, "INVITE sip:2001@");
+  out->second = message_at(out->messages, "INVITE sip:2002@");
+  out->refer = message_at(out->messages, "REFER sip:");
+  ASSERT_NE(out->first, std::string::npos) << out->messages;
+  ASSERT_NE(out->second, std::string::npos) << out->messages;
+  ASSERT_NE(out->refer, std::string::npos) << out->messages;
+}
+
 TEST_F(CcappKamailio, CompletingATransferRefersTheServerToReplaceTheConsultationAndEndsBothCalls) {
   std::string why = KamailioProxy::missing(false);
   if (why.empty() && peers::findProgram("sipp").empty()) why = "sipp is not installed (scripts/install-deps installs it)";
@@ -516,16 +557,12 @@ TEST_F(CcappKamailio, CompletingATransferRefersTheServerToReplaceTheConsultation
   if (HasFatalFailure()) return;
   auto call_in = call_reached;
   const std::string log = base + "-messages.log";
-
-  const cc_call_handle_t call = CCAPI_Device_CreateCall();
-  ASSERT_EQ(CCAPI_Call_originateCall(call, CC_SDP_DIRECTION_SENDRECV, "2001"), 0);
-  ASSERT_TRUE(call_in(call, CONNECTED)) << read_file(log);
-  ASSERT_EQ(CCAPI_Call_transferStart(call, CC_SDP_DIRECTION_SENDRECV), 0);
-  const cc_call_handle_t consult = other_call(call);
-  ASSERT_NE(consult, 0u) << "transferring opens a consultation call";
-  ASSERT_TRUE(call_in(call, HOLD)) << read_file(log);
-  ASSERT_EQ(CCAPI_Call_originateCall(consult, CC_SDP_DIRECTION_SENDRECV, "2002"), 0);
-  ASSERT_TRUE(call_in(consult, CONNECTED)) << read_file(log);
+  CallAndConsultation calls;
+  consult_beside_a_call([](cc_call_handle_t call) { return CCAPI_Call_transferStart(call, CC_SDP_DIRECTION_SENDRECV); },
+                        log, &calls);
+  if (HasFatalFailure()) return;
+  const cc_call_handle_t call = calls.call;
+  const cc_call_handle_t consult = calls.consult;
 
   EXPECT_EQ(CCAPI_Call_transferComplete(consult, call, CC_SDP_DIRECTION_SENDRECV), 0);
   // The server reports the transfer done: the device hangs the first call up, and the server
@@ -536,18 +573,13 @@ TEST_F(CcappKamailio, CompletingATransferRefersTheServerToReplaceTheConsultation
   EXPECT_TRUE(recorded(HostEvent::kCall, [&](const HostEvent& event) {
     return event.handle == call && event.state == ONHOOK && event.cause == CC_CAUSE_ONHOOK_FEAT_COMP;
   }));
-  int status = -1;
-  EXPECT_TRUE(eventually([&] { return (status = siptest::exit_status(sipp.pid())) != -1; })) << read_file(log);
-  EXPECT_EQ(status, 0) << read_file(base + "-errors.log") << read_file(log);
 
   // The REFER goes in the first call's dialog and names the consultation dialog to replace.
-  const std::string messages = read_file(log);
-  const size_t first = message_at(messages, "INVITE sip:2001@");
-  const size_t second = message_at(messages, "INVITE sip:2002@");
-  const size_t refer = message_at(messages, "REFER sip:");
-  ASSERT_NE(first, std::string::npos) << messages;
-  ASSERT_NE(second, std::string::npos) << messages;
-  ASSERT_NE(refer, std::string::npos) << messages;
+  ServerLog server;
+  server_done(sipp, base, &server);
+  if (HasFatalFailure()) return;
+  const std::string& messages = server.messages;
+  const size_t first = server.first, second = server.second, refer = server.refer;
   EXPECT_EQ(header_of(messages, refer, "Call-ID"), header_of(messages, first, "Call-ID"));
   std::string consult_id = header_of(messages, second, "Call-ID");
   for (size_t at = consult_id.find('@'); at != std::string::npos; at = consult_id.find('@')) {
@@ -561,7 +593,6 @@ TEST_F(CcappKamailio, CompletingATransferRefersTheServerToReplaceTheConsultation
   destroy_service();
 }
 
-
 TEST_F(CcappKamailio, ASecondCallIsJoinedByTheServerAsTheDeviceAsksInAReferAndTheServerClearsTheConsultation) {
   std::string why = KamailioProxy::missing(false);
   if (why.empty() && peers::findProgram("sipp").empty()) why = "sipp is not installed (scripts/install-deps installs it)";
@@ -572,34 +603,25 @@ TEST_F(CcappKamailio, ASecondCallIsJoinedByTheServerAsTheDeviceAsksInAReferAndTh
   serve_calls_through("uas_conference_server.xml", 3, base, 5220, sipp, kamailio);
   if (HasFatalFailure()) return;
   const std::string log = base + "-messages.log";
-
-  const cc_call_handle_t call = CCAPI_Device_CreateCall();
-  ASSERT_EQ(CCAPI_Call_originateCall(call, CC_SDP_DIRECTION_SENDRECV, "2001"), 0);
-  ASSERT_TRUE(call_reached(call, CONNECTED)) << read_file(log);
-  ASSERT_EQ(CCAPI_Call_conferenceStart(call, CC_SDP_DIRECTION_SENDRECV), 0);
-  const cc_call_handle_t consult = other_call(call);
-  ASSERT_NE(consult, 0u) << "a conference opens a consultation call";
-  ASSERT_TRUE(call_reached(call, HOLD)) << read_file(log);
-  ASSERT_EQ(CCAPI_Call_originateCall(consult, CC_SDP_DIRECTION_SENDRECV, "2002"), 0);
-  ASSERT_TRUE(call_reached(consult, CONNECTED)) << read_file(log);
+  CallAndConsultation calls;
+  consult_beside_a_call(
+      [](cc_call_handle_t call) { return CCAPI_Call_conferenceStart(call, CC_SDP_DIRECTION_SENDRECV); }, log, &calls);
+  if (HasFatalFailure()) return;
+  const cc_call_handle_t call = calls.call;
+  const cc_call_handle_t consult = calls.consult;
 
   EXPECT_EQ(CCAPI_Call_conferenceComplete(consult, call, CC_SDP_DIRECTION_SENDRECV), 0);
   // The server takes the request and holds the conference: the consultation leg goes.
   EXPECT_TRUE(call_reached(consult, ONHOOK)) << read_file(log);
   EXPECT_EQ(CCAPI_Call_endCall(call), 0);
   EXPECT_TRUE(call_reached(call, ONHOOK)) << read_file(log);
-  int status = -1;
-  EXPECT_TRUE(eventually([&] { return (status = siptest::exit_status(sipp.pid())) != -1; })) << read_file(log);
-  EXPECT_EQ(status, 0) << read_file(base + "-errors.log") << read_file(log);
 
   // The REFER names the two dialogs the server knows: the first call's and the consultation's.
-  const std::string messages = read_file(log);
-  const size_t first = message_at(messages, "INVITE sip:2001@");
-  const size_t second = message_at(messages, "INVITE sip:2002@");
-  const size_t refer = message_at(messages, "REFER sip:");
-  ASSERT_NE(first, std::string::npos) << messages;
-  ASSERT_NE(second, std::string::npos) << messages;
-  ASSERT_NE(refer, std::string::npos) << messages;
+  ServerLog server;
+  server_done(sipp, base, &server);
+  if (HasFatalFailure()) return;
+  const std::string& messages = server.messages;
+  const size_t first = server.first, second = server.second, refer = server.refer;
   auto element = [&](const std::string& name) {
     const size_t open = messages.find("<" + name + ">", refer);
     const size_t close = messages.find("</" + name + ">", open);
