@@ -795,6 +795,11 @@ TEST_F(CcappKamailio, ThePrimaryStoppingDuringACallPreservesItThenTheLineMovesTo
   ASSERT_TRUE(clock.advance_until(300 * 1000, [] {
     return recorded(HostEvent::kCall, [](const HostEvent& event) { return event.event == CCAPI_CALL_EV_PRESERVATION; });
   })) << "the call is preserved";
+  // A preserved call can only be ended.
+  EXPECT_TRUE(recorded(HostEvent::kCall, [call](const HostEvent& event) {
+    return event.handle == call && event.event == CCAPI_CALL_EV_PRESERVATION &&
+           event.capabilities[CCAPI_CALL_CAP_ENDCALL] == 1 && event.capabilities[CCAPI_CALL_CAP_HOLD] == 0;
+  }));
   EXPECT_FALSE(call_in(ONHOOK));
   EXPECT_FALSE(holds_line(secondary)) << "nothing moves during the preserved call";
 
