@@ -222,6 +222,34 @@ TEST(FsmxfrLocal, TransferOfACallThatIsNotConnectedIsIgnored) {
   EXPECT_EQ(consultation_of(call), 0);
 }
 
+// Two calls that are in no transfer, transferred into each other: the REFER goes on the held
+// call and names the other call's far party (the dialled number of a call placed here, the
+// caller of a call received), whatever was dialled last.
+TEST(FsmxfrLocal, DirectTransferRefersTheHeldCallToTheOtherCallsFarParty) {
+  struct Case {
+    bool other_incoming;
+    const char* party;
+  };
+  for (const Case& c : {Case{false, "3003"}, Case{true, "2002"}}) {
+    SCOPED_TRACE(c.party);
+    GsmHarness h;
+    const uint16_t held = h.outgoing_connected("6006");
+    h.hold(held);
+    const uint16_t other = c.other_incoming ? h.incoming_connected(c.party) : h.outgoing_connected(c.party);
+    h.forget();
+    cc_feature_data_t data{};
+    data.xfer.target_call_id = other;
+    h.ui_feature(held, CC_FEATURE_XFER, &data);
+    const auto out = h.sip();
+    const SipOut* xfer = find(out, "FEATURE XFER");
+    ASSERT_NE(xfer, nullptr);
+    EXPECT_EQ(xfer->call_id(), held);
+    EXPECT_EQ(xfer->msg.feature.data.xfer.method, static_cast<uint32_t>(FSMXFR_METHOD_DIR_XFER));
+    EXPECT_EQ(xfer->msg.feature.data.xfer.target_call_id, other);  // its dialog goes in Replaces
+    EXPECT_STREQ(xfer->msg.feature.data.xfer.dialstring, c.party);
+  }
+}
+
 TEST(FsmxfrRemote, BlindReferIsAcceptedAndTheTargetCalledOnceTheOldCallEnds) {
   GsmHarness h;
   uint16_t call = h.incoming_connected();

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,7 @@ class ServiceCalls : public ::testing::Test {
     siptest::KamailioSetup setup;
     setup.address = "127.0.0.4";
     setup.password = kLinePassword;
+    setup.first_route = firstRoute();
     ASSERT_TRUE(kamailio_.start(setup, siptest::log_dir() + "/kamailio-service-calls.log"));
     siptest::BaresipSetup far;
     far.registrar = kamailio_.address() + ":" + std::to_string(kamailio_.port());
@@ -93,6 +96,9 @@ class ServiceCalls : public ::testing::Test {
     TOVAKVcm::unsetAsSingleton(&vcm_);
   }
 
+  /// Routing kamailio runs before its own (none here).
+  virtual std::string firstRoute() { return {}; }
+
   /// Polls `done` every 50 ms for at most 10 s (a bound for failures, not a protocol timer).
   static bool waitUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 200; ++i) {
@@ -105,18 +111,20 @@ class ServiceCalls : public ::testing::Test {
   Recorder& recorder() { return device_->recorder; }
 
   /// The names of the events of the one call the observers saw, in order.
-  std::vector<std::string> eventsOfTheCall() {
+  std::vector<std::string> eventsOfTheCall() { return eventsOf(theCall()); }
+
+  std::vector<std::string> eventsOf(const std::shared_ptr<CC_Call>& call) {
     std::vector<std::string> names;
-    std::shared_ptr<CC_Call> call = theCall();
     for (const auto& event : recorder().callEvents())
       if (event.call == call) names.push_back(CC_CallEventEnum::toString(event.event));
     return names;
   }
 
   /// The same with the call's state at each, for failure reports.
-  std::string historyOfTheCall() {
+  std::string historyOfTheCall() { return historyOf(theCall()); }
+
+  std::string historyOf(const std::shared_ptr<CC_Call>& call) {
     std::string text;
-    std::shared_ptr<CC_Call> call = theCall();
     for (const auto& event : recorder().callEvents())
       if (event.call == call)
         text += std::string(CC_CallEventEnum::toString(event.event)) + "(" + CC_CallStateEnum::toString(event.state) + ") ";
@@ -124,10 +132,11 @@ class ServiceCalls : public ::testing::Test {
   }
 
   /// Waits until the call's events reach `state` after the first `after` events.
-  bool reachesState(CC_CallStateEnum::CC_CallState state, size_t after) {
+  bool reachesState(CC_CallStateEnum::CC_CallState state, size_t after) { return reachesState(theCall(), state, after); }
+
+  bool reachesState(const std::shared_ptr<CC_Call>& call, CC_CallStateEnum::CC_CallState state, size_t after) {
     return recorder().waitFor(
         [&] {
-          std::shared_ptr<CC_Call> call = theCall();
           size_t seen = 0;
           for (const auto& event : recorder().callEvents()) {
             if (event.call != call) continue;
@@ -145,10 +154,18 @@ class ServiceCalls : public ::testing::Test {
     return std::find(names.begin(), names.end(), name) != names.end();
   }
 
-  void expectTheCallsLife() {
-    ASSERT_TRUE(recorder().waitFor([this] { return sawEvent("evDestroyed"); }, 10000))
-        << historyOfTheCall();
-    const std::vector<std::string> names = eventsOfTheCall();
+  void expectTheCallsLife() { expectLifeOf(theCall()); }
+
+  /// evCreated first, one evCallStarted and evDestroyed last (waits for it).
+  void expectLifeOf(const std::shared_ptr<CC_Call>& call) {
+    ASSERT_TRUE(recorder().waitFor(
+        [&] {
+          const std::vector<std::string> names = eventsOf(call);
+          return std::find(names.begin(), names.end(), "evDestroyed") != names.end();
+        },
+        10000))
+        << historyOf(call);
+    const std::vector<std::string> names = eventsOf(call);
     EXPECT_EQ(names.front(), "evCreated");
     EXPECT_EQ(names.back(), "evDestroyed");
     EXPECT_EQ(std::count(names.begin(), names.end(), "evCallStarted"), 1) << ::testing::PrintToString(names);
@@ -227,6 +244,115 @@ TEST_F(ServiceCalls, BaresipCallsTheDeviceWhichAnswersAndBaresipEndsTheCall) {
       << historyOfTheCall();
   ASSERT_TRUE(baresip_.command("hangup"));
   expectTheCallsLife();
+}
+
+
+// The device, with a held call to a SIPp far end (3001, which kamailio routes to it) and a
+// connected call to baresip (2001), transfers the two calls directly: the held call's party is
+// asked by REFER to call 2001 in place of the connected call's dialog, accepts (202) and reports
+// the transfer's progress (sipfrag 100, then 200). The scenario checks the REFER's Refer-To and
+// Referred-By; the device then ends the transferred call, and the other call stays up until it
+// is ended.
+class ServiceDirectTransfer : public ServiceCalls {
+ protected:
+  void SetUp() override {
+    if (peers::findProgram("sipp").empty()) GTEST_SKIP() << "sipp is not installed (scripts/install-deps installs it)";
+    sippPort_ = peers::freeUdpPort();
+    ServiceCalls::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string base = siptest::log_dir() + "/sipp-service-direct-transfer";
+    ASSERT_TRUE(sipp_.start({peers::findProgram("sipp"), "-sf",
+                             std::string(SPROCALL_SOURCE_DIR) + "/softphonewrapper/tests/peers/uas_direct_transfer.xml",
+                             "-i", kSippAddress, "-p", std::to_string(sippPort_), "-m", "1", "-nostdin", "-timeout",
+                             "60s", "-trace_err", "-error_file", base + "-errors.log", "-trace_msg",
+                             "-message_file", base + "-messages.log"},
+                            base + ".log"));
+    messages_ = base + "-messages.log";
+  }
+
+  /// Calls to 3001 go to SIPp; the Call-ID of the first call to 2001 is logged for the test.
+  std::string firstRoute() override {
+    return "  if (is_method(\"INVITE\") && !has_totag() && $rU == \"2001\") { xlog(\"L_ERR\", \"CALL-TO-2001 <$ci>\\n\"); }\n"
+           "  if (is_method(\"INVITE\") && !has_totag() && $rU == \"3001\") {\n"
+           "    record_route(); $du = \"sip:" + std::string(kSippAddress) + ":" + std::to_string(sippPort_) +
+           "\"; t_relay(); exit;\n"
+           "  }\n";
+  }
+
+  int sippStatus() {
+    if (sippStatus_ == -1) sippStatus_ = siptest::exit_status(sipp_.pid());
+    return sippStatus_;
+  }
+
+  std::string sippMessages() const {
+    std::ifstream in(messages_);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+
+  /// The value of the first `name` header after `from` in `text`.
+  static std::string headerAfter(const std::string& text, size_t from, const std::string& name) {
+    const size_t at = text.find("\n" + name + ":", from);
+    if (at == std::string::npos) return {};
+    const size_t start = at + name.size() + 2;
+    return text.substr(start, text.find_first_of("\r\n", start) - start);
+  }
+
+  static constexpr const char* kSippAddress = "127.0.0.7";
+  unsigned short sippPort_ = 0;
+  peers::ChildProcess sipp_;
+  int sippStatus_ = -1;
+  std::string messages_;
+};
+
+TEST_F(ServiceDirectTransfer, TheHeldCallsPartyIsReferredToTheOtherCallsPartyAndTheHeldCallEnds) {
+  std::shared_ptr<CC_Line> line = device_->service->getActiveLine();
+  ASSERT_TRUE(line);
+  std::shared_ptr<CC_Call> held = line->createCall();
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(held->originateCall(CC_SDP_DIRECTION_INACTIVE, "3001"));
+  ASSERT_TRUE(reachesState(held, CC_CallStateEnum::Connected, 0)) << historyOf(held) << sippMessages();
+  ASSERT_TRUE(held->hold(CC_HOLD_REASON_NONE));
+  ASSERT_TRUE(reachesState(held, CC_CallStateEnum::Hold, 0)) << historyOf(held) << sippMessages();
+
+  std::shared_ptr<CC_Call> other = line->createCall();
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->originateCall(CC_SDP_DIRECTION_INACTIVE, "2001"));
+  ASSERT_TRUE(waitUntil([this] { return baresip_.count("CALL_ESTABLISHED") == 1; })) << baresip_.transcript();
+  ASSERT_TRUE(reachesState(other, CC_CallStateEnum::Connected, 0)) << historyOf(other);
+
+  // The other call is connected: it is the one whose dialog the held call's party replaces.
+  const size_t otherMark = eventsOf(other).size();
+  ASSERT_TRUE(held->directTransfer(other));
+  int status = -1;
+  ASSERT_TRUE(waitUntil([&] { return (status = sippStatus()) != -1; })) << sippMessages();
+  EXPECT_EQ(status, 0) << sippMessages();
+
+  // The replaced dialog is the other call's.
+  const std::string log = kamailio_.log();
+  const size_t mark = log.find("CALL-TO-2001 <");
+  ASSERT_NE(mark, std::string::npos) << log;
+  const size_t start = mark + std::string("CALL-TO-2001 <").size();
+  std::string callId = log.substr(start, log.find('>', start) - start);
+  callId = callId.substr(0, callId.find('@'));
+  const std::string messages = sippMessages();
+  const std::string referTo = headerAfter(messages, messages.find("REFER sip:"), "Refer-To");
+  EXPECT_NE(referTo.find("Replaces=" + callId), std::string::npos) << referTo << " / " << callId;
+  // 2001 at kamailio, which does not listen on the standard port.
+  EXPECT_EQ(referTo.rfind(" <sip:2001@" + kamailio_.address() + ":" + std::to_string(kamailio_.port()) + "?", 0), 0u)
+      << referTo;
+
+  // The transferred call ends (its BYE closed SIPp's scenario); the other call stays connected.
+  expectLifeOf(held);
+  size_t seen = 0;
+  for (const auto& event : recorder().callEvents()) {
+    if (event.call != other || seen++ < otherMark) continue;
+    EXPECT_EQ(event.state, CC_CallStateEnum::Connected) << historyOf(other);
+  }
+  EXPECT_TRUE(other->endCall());
+  EXPECT_TRUE(waitUntil([this] { return baresip_.count("CALL_CLOSED") == 1; })) << baresip_.transcript();
+  expectLifeOf(other);
 }
 
 }  // namespace
