@@ -1,7 +1,9 @@
 // Calls of the softphone service over the real stack, through kamailio, with baresip as the far
 // end (registered as 2001, auto-answering). The media layer is a scripted TOVAKVcm: ports are
 // numbers, streams start. The device calls baresip, holds, resumes and ends the call; baresip
-// calls the device, which answers, and ends the call. Observers see evCreated first, evCallStarted once and evDestroyed last.
+// calls the device, which answers, and ends the call; baresip holds and resumes; the device
+// sends digits; and the device transfers a call held with a SIPp far end directly to its call
+// with baresip. Observers see evCreated first, evCallStarted once and evDestroyed last.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,15 +12,60 @@
 #include <atomic>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "media/tests/fakes/MockMediaProvider.h"
+#include "sipstack/ccapp/ccapp_neighbours.h"
+#include "sipstack/gsm/cc_msg.h"
 #include "sipstack/testsupport/baresip_peer.h"
 #include "softphonewrapper/CC_TOVAKCall.h"
 #include "softphonewrapper/TOVAKVcm.h"
 #include "softphonewrapper/tests/fakes/MockTOVAKVcm.h"
 #include "softphonewrapper/tests/peers/ServicePeerRig.h"
+
+namespace sppeer {
+namespace {
+
+/// The keys the stack's dial plan was given, as "line/call:key".
+class Keys {
+ public:
+  void add(const std::string& key) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    keys_.push_back(key);
+  }
+  std::vector<std::string> all() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return keys_;
+  }
+  size_t size() { return all().size(); }
+  void clear() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    keys_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> keys_;
+};
+
+Keys& keys() {
+  static Keys instance;
+  return instance;
+}
+
+}  // namespace
+}  // namespace sppeer
+
+// The dial plan's entry for a key pressed in a call: recorded, then handed to the call as a
+// digit (0-9, 14 for '*', 15 for '#', other keys by code), as the stack does.
+void dp_int_update_keypress(uint16_t line, uint16_t call_id, unsigned char digit) {
+  sppeer::keys().add(std::to_string(line) + "/" + std::to_string(call_id) + ":" + std::string(1, static_cast<char>(digit)));
+  const int key = digit >= '0' && digit <= '9' ? digit - '0' : digit == '*' ? 14 : digit == '#' ? 15 : digit;
+  cc_int_digit_begin(CC_SRC_UI, CC_SRC_GSM, call_id, line, key);
+}
 
 namespace sppeer {
 namespace {
@@ -84,7 +131,7 @@ class ServiceCalls : public ::testing::Test {
     ASSERT_TRUE(baresip_.start(far, siptest::log_dir() + "/baresip-service-calls.log", error)) << error;
     ASSERT_TRUE(TOVAKVcm::setAsSingleton(&vcm_));
     device_ = std::make_unique<ServiceUnderTest>(
-        peerConfig(kamailio_.address(), kamailio_.port(), 2, peers::freeUdpPort()));
+        peerConfig(kamailio_.address(), kamailio_.port(), 2, peers::freeUdpPort()), mediaProvider());
     ASSERT_EQ(device_->service->start(), Service::eStarted) << "see kamailio-service-calls.log";
     ASSERT_TRUE(device_->recorder.waitForStatus(ConnectionStatusEnum::eReady, 10000));
     ASSERT_TRUE(waitUntil([this] { return kamailio_.ul_dump().find("AoR: 2001") != std::string::npos; }))
@@ -98,6 +145,8 @@ class ServiceCalls : public ::testing::Test {
 
   /// Routing kamailio runs before its own (none here).
   virtual std::string firstRoute() { return {}; }
+  /// The media provider the service plays local media on (none here).
+  virtual MediaProvider* mediaProvider() { return nullptr; }
 
   /// Polls `done` every 50 ms for at most 10 s (a bound for failures, not a protocol timer).
   static bool waitUntil(const std::function<bool()>& done) {
@@ -353,6 +402,90 @@ TEST_F(ServiceDirectTransfer, TheHeldCallsPartyIsReferredToTheOtherCallsPartyAnd
   EXPECT_TRUE(other->endCall());
   EXPECT_TRUE(waitUntil([this] { return baresip_.count("CALL_CLOSED") == 1; })) << baresip_.transcript();
   expectLifeOf(other);
+}
+
+// Digits in a connected call, over the real stack. The media layer reports each stream it
+// starts to the service, as the media binding does, and the media provider's audio
+// termination is a fake: every digit is played on the call's audio stream (in-band or as
+// telephone events, the media engine's choice) and goes to the stack's dial plan as a key of
+// the call, which leaves the call as it is. Nothing else reaches the wire: out-of-band digits
+// go only to a KPML subscription of the far end.
+class ServiceDigits : public ServiceCalls {
+ protected:
+  void SetUp() override {
+    ON_CALL(provider_, getAudioTermination()).WillByDefault(Return(&terminations_));
+    ON_CALL(provider_, getVideoTermination()).WillByDefault(Return(&terminations_));
+    // The binding names a stream by the call handle, as call and as group.
+    ON_CALL(vcm_, vcmTxStart(_, _, _, _, _, _, _, _, _, _, _, _, _))
+        .WillByDefault([this](vcm_media_cap_name_t, uint16_t, uint16_t stream, uint32_t handle, auto&&...) {
+          ++vcm_.transmitStarts;
+          std::lock_guard<std::mutex> guard(startedMutex_);
+          if (started_) started_->onMediaBindingAddStream(callRef(handle), static_cast<int>(handle), stream, Audio, 26000);
+          return 0;
+        });
+    ON_CALL(vcm_, vcmTxClose(_, _, _, _))
+        .WillByDefault([this](vcm_media_cap_name_t, uint16_t, uint16_t stream, uint32_t handle) {
+          ++vcm_.transmitCloses;
+          std::lock_guard<std::mutex> guard(startedMutex_);
+          if (started_) started_->onMediaBindingRemoveStream(callRef(handle), static_cast<int>(handle), stream);
+        });
+    ServiceCalls::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::lock_guard<std::mutex> guard(startedMutex_);
+    started_ = device_->service.get();
+  }
+  void TearDown() override {
+    {
+      std::lock_guard<std::mutex> guard(startedMutex_);
+      started_ = nullptr;
+    }
+    ServiceCalls::TearDown();
+  }
+  MediaProvider* mediaProvider() override { return &provider_; }
+  static void* callRef(uint32_t handle) { return reinterpret_cast<void*>(static_cast<uintptr_t>(handle)); }
+
+  NiceMock<fakes::MockMediaProvider> provider_;
+  NiceMock<fakes::MockTerminations> terminations_;
+  /// The running service the media layer reports streams to (none once the test ends).
+  std::mutex startedMutex_;
+  Service* started_ = nullptr;
+};
+
+TEST_F(ServiceDigits, DigitsPlayOnTheCallsAudioStreamAndReachTheDialPlanAsKeysOfTheCall) {
+  std::shared_ptr<CC_Call> call = device_->service->getActiveLine()->createCall();
+  ASSERT_TRUE(call);
+  ASSERT_TRUE(call->originateCall(CC_SDP_DIRECTION_INACTIVE, "2001"));
+  ASSERT_TRUE(waitUntil([this] { return baresip_.count("CALL_ESTABLISHED") == 1; })) << baresip_.transcript();
+  ASSERT_TRUE(recorder().waitFor([this] { return sawEvent("evCallStarted"); }, 10000)) << historyOfTheCall();
+  auto softphoneCall = std::dynamic_pointer_cast<nuv::ecc::softphone::CC_TOVAKCall>(call);
+  ASSERT_TRUE(softphoneCall);
+  const auto handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(softphoneCall->getCallHandle()));
+  ASSERT_TRUE(waitUntil([&] { return softphoneCall->hasStreams(); })) << "no stream was reported";
+
+  struct Digit {
+    char key;
+    DTMF::Digit played;
+  };
+  const Digit digits[] = {{'5', DTMF::DTMF_5}, {'#', DTMF::DTMF_POUND}, {'A', DTMF::DTMF_A}};
+  {
+    ::testing::InSequence inOrder;
+    for (const Digit& d : digits)
+      EXPECT_CALL(terminations_, sendDtmf(static_cast<int>(handle), _, d.played)).WillOnce(Return(true));
+  }
+  keys().clear();
+  const size_t mark = eventCount();
+  for (const Digit& d : digits) EXPECT_TRUE(call->sendDigit(static_cast<cc_digit_t>(d.key))) << d.key;
+  // The keys reach the dial plan, for the call's own line and call id, in order.
+  ASSERT_TRUE(waitUntil([] { return keys().size() == 3; })) << ::testing::PrintToString(keys().all());
+  const std::string own = std::to_string(handle >> 16 & 0xFFF) + "/" + std::to_string(handle & 0xFFFF) + ":";
+  EXPECT_EQ(keys().all(), (std::vector<std::string>{own + "5", own + "#", own + "A"}));
+  // The call goes on: still connected, and ended normally.
+  const std::vector<std::string> after = eventsOfTheCall();
+  for (size_t i = mark; i < after.size(); ++i) EXPECT_NE(after[i], "evStateChanged") << historyOfTheCall();
+  EXPECT_EQ(baresip_.count("CALL_CLOSED"), 0) << baresip_.transcript();
+  EXPECT_TRUE(call->endCall());
+  EXPECT_TRUE(waitUntil([this] { return baresip_.count("CALL_CLOSED") == 1; })) << baresip_.transcript();
+  expectTheCallsLife();
 }
 
 }  // namespace
