@@ -681,6 +681,9 @@ void active_notify(fsm_fcb_rec_t* fcb, cc_msg_t* msg, const cc_feature_data_t* d
     const uint16_t xfr_call = xcb->xfr_call_id;
     const uint16_t cns_call = xcb->cns_call_id;
     if (!failed) {
+      // Complete: ending the transferor must not cancel the transfer (at the server and to
+      // the application) as an abandoned one would be.
+      xcb->xfer_comp_req = 1;
       fsmxfr_mark_dcb_for_xfr_complete(xfr_call, cns_call, TRUE);
       end_call(xfr_call, dcb_line(xfr_call, xcb->xfr_line), CC_CAUSE_OK);
     } else {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "sipstack/common/zpr_string.h"
@@ -248,6 +249,29 @@ TEST(FsmxfrLocal, DirectTransferRefersTheHeldCallToTheOtherCallsFarParty) {
     EXPECT_EQ(xfer->msg.feature.data.xfer.target_call_id, other);  // its dialog goes in Replaces
     EXPECT_STREQ(xfer->msg.feature.data.xfer.dialstring, c.party);
   }
+}
+
+// The far end reports the directly transferred call answered: the held call ends, and the
+// transfer, complete, is neither reported as cancelled nor cancelled at the server.
+TEST(FsmxfrLocal, CompletedDirectTransferEndsTheHeldCallWithoutCancellingIt) {
+  GsmHarness h;
+  const uint16_t held = h.outgoing_connected("6006");
+  h.hold(held);
+  const uint16_t other = h.outgoing_connected("3003");
+  cc_feature_data_t data{};
+  data.xfer.target_call_id = other;
+  h.ui_feature(held, CC_FEATURE_XFER, &data);
+  h.sip_feature_ack(held, CC_FEATURE_XFER);
+  h.forget();
+  cc_feature_data_t notify = xfer_notify(200, false);
+  h.sip_feature(held, CC_FEATURE_NOTIFY, &notify);
+  const Names names = h.sip_names();
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), "RELEASE(0)") << ::testing::PrintToString(names);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "FEATURE CANCEL"), 0) << ::testing::PrintToString(names);
+  EXPECT_EQ(h.state(held), FSMDEF_S_RELEASING);
+  EXPECT_EQ(h.state_of(held, FSM_TYPE_XFR), FSMXFR_S_IDLE);
+  EXPECT_EQ(h.state(other), FSMDEF_S_CONNECTED) << "the other call is its far end's to end";
 }
 
 TEST(FsmxfrRemote, BlindReferIsAcceptedAndTheTargetCalledOnceTheOldCallEnds) {

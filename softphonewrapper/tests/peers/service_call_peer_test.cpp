@@ -392,8 +392,11 @@ TEST_F(ServiceDirectTransfer, TheHeldCallsPartyIsReferredToTheOtherCallsPartyAnd
   EXPECT_EQ(referTo.rfind(" <sip:2001@" + kamailio_.address() + ":" + std::to_string(kamailio_.port()) + "?", 0), 0u)
       << referTo;
 
-  // The transferred call ends (its BYE closed SIPp's scenario); the other call stays connected.
+  // The transferred call ends (its BYE closed SIPp's scenario), reported as complete, not as
+  // cancelled; the other call stays connected.
   expectLifeOf(held);
+  const std::vector<std::string> heldEvents = eventsOf(held);
+  EXPECT_EQ(std::count(heldEvents.begin(), heldEvents.end(), "evTransferOrConferenceCancelled"), 0) << historyOf(held);
   size_t seen = 0;
   for (const auto& event : recorder().callEvents()) {
     if (event.call != other || seen++ < otherMark) continue;
