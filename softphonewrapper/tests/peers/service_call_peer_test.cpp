@@ -295,7 +295,6 @@ TEST_F(ServiceCalls, BaresipCallsTheDeviceWhichAnswersAndBaresipEndsTheCall) {
   expectTheCallsLife();
 }
 
-
 // The device, with a held call to a SIPp far end (3001, which kamailio routes to it) and a
 // connected call to baresip (2001), transfers the two calls directly: the held call's party is
 // asked by REFER to call 2001 in place of the connected call's dialog, accepts (202) and reports
