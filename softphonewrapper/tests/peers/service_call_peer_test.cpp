@@ -62,7 +62,8 @@ Keys& keys() {
 // The dial plan's entry for a key pressed in a call: recorded, then handed to the call as a
 // digit (0-9, 14 for '*', 15 for '#', other keys by code), as the stack does.
 void dp_int_update_keypress(uint16_t line, uint16_t call_id, unsigned char digit) {
-  sppeer::keys().add(std::to_string(line) + "/" + std::to_string(call_id) + ":" + std::string(1, static_cast<char>(digit)));
+  const std::string pressed(1, static_cast<char>(digit));
+  sppeer::keys().add(std::to_string(line) + "/" + std::to_string(call_id) + ":" + pressed);
   const int key = digit >= '0' && digit <= '9' ? digit - '0' : digit == '*' ? 14 : digit == '#' ? 15 : digit;
   cc_int_digit_begin(CC_SRC_UI, CC_SRC_GSM, call_id, line, key);
 }
@@ -181,7 +182,9 @@ class ServiceCalls : public ::testing::Test {
   }
 
   /// Waits until the call's events reach `state` after the first `after` events.
-  bool reachesState(CC_CallStateEnum::CC_CallState state, size_t after) { return reachesState(theCall(), state, after); }
+  bool reachesState(CC_CallStateEnum::CC_CallState state, size_t after) {
+    return reachesState(theCall(), state, after);
+  }
 
   bool reachesState(const std::shared_ptr<CC_Call>& call, CC_CallStateEnum::CC_CallState state, size_t after) {
     return recorder().waitFor(
@@ -320,7 +323,9 @@ class ServiceDirectTransfer : public ServiceCalls {
 
   /// Calls to 3001 go to SIPp; the Call-ID of the first call to 2001 is logged for the test.
   std::string firstRoute() override {
-    return "  if (is_method(\"INVITE\") && !has_totag() && $rU == \"2001\") { xlog(\"L_ERR\", \"CALL-TO-2001 <$ci>\\n\"); }\n"
+    return "  if (is_method(\"INVITE\") && !has_totag() && $rU == \"2001\") {\n"
+           "    xlog(\"L_ERR\", \"CALL-TO-2001 <$ci>\\n\");\n"
+           "  }\n"
            "  if (is_method(\"INVITE\") && !has_totag() && $rU == \"3001\") {\n"
            "    record_route(); $du = \"sip:" + std::string(kSippAddress) + ":" + std::to_string(sippPort_) +
            "\"; t_relay(); exit;\n"
@@ -422,7 +427,8 @@ class ServiceDigits : public ServiceCalls {
         .WillByDefault([this](vcm_media_cap_name_t, uint16_t, uint16_t stream, uint32_t handle, auto&&...) {
           ++vcm_.transmitStarts;
           std::lock_guard<std::mutex> guard(startedMutex_);
-          if (started_) started_->onMediaBindingAddStream(callRef(handle), static_cast<int>(handle), stream, Audio, 26000);
+          if (started_)
+            started_->onMediaBindingAddStream(callRef(handle), static_cast<int>(handle), stream, Audio, 26000);
           return 0;
         });
     ON_CALL(vcm_, vcmTxClose(_, _, _, _))
