@@ -152,6 +152,18 @@ const char* dialed_num(const fsmdef_dcb_t* dcb) {
   return digits;
 }
 
+// The number of a direct transfer: the other call's far party, whose dialog the REFER replaces.
+// The last dialled digits or the transferor's own number would send the transferee to a party
+// it may already be, or to itself: an incoming other call is named by its caller.
+const char* far_party_num(const fsmdef_dcb_t* dcb) {
+  if (!dcb) return nullptr;
+  const char* called = dcb->caller_id.called_number ? dcb->caller_id.called_number : "";
+  const char* calling = dcb->caller_id.calling_number ? dcb->caller_id.calling_number : "";
+  const char* party = dcb->inbound ? calling : called;
+  if (g_DEFDebug) buginf("TOVAK-%s: %s: far party = %s\n", "FSM", "fsmxfr_far_party_num", party);
+  return *party ? party : dialed_num(dcb);
+}
+
 // XFER (GSM to SIP) for the transferor: the SIP side sends the REFER.
 void send_xfer(const fsmxfr_xcb_t* xcb, uint16_t call_id, uint16_t line, int method, uint16_t target, const char* number,
                uint32_t feature = CC_FEATURE_XFER) {
@@ -669,6 +681,9 @@ void active_notify(fsm_fcb_rec_t* fcb, cc_msg_t* msg, const cc_feature_data_t* d
     const uint16_t xfr_call = xcb->xfr_call_id;
     const uint16_t cns_call = xcb->cns_call_id;
     if (!failed) {
+      // Complete: ending the transferor must not cancel the transfer (at the server and to
+      // the application) as an abandoned one would be.
+      xcb->xfer_comp_req = 1;
       fsmxfr_mark_dcb_for_xfr_complete(xfr_call, cns_call, TRUE);
       end_call(xfr_call, dcb_line(xfr_call, xcb->xfr_line), CC_CAUSE_OK);
     } else {
@@ -739,8 +754,7 @@ sm_rcs_t ev_active_feature(fsm_event_t* event) {
         return SM_RC_CONT;
       }
       case CC_FEATURE_DIR_XFER: {
-        const fsmdef_dcb_t* xfr_dcb = fsmdef_get_dcb_by_call_id(xcb->xfr_call_id);
-        const char* number = xfr_dcb ? dialed_num(xfr_dcb) : nullptr;
+        const char* number = far_party_num(fsmdef_get_dcb_by_call_id(xcb->cns_call_id));
         if (number && *number) {
           send_xfer(xcb, call_id, msg->h.line, FSMXFR_METHOD_DIR_XFER, xcb->cns_call_id, number);
         } else {

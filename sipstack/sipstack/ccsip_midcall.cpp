@@ -14,6 +14,7 @@
 #include "sipstack/sipstack/ccsip_messaging.h"
 #include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
+#include "sipstack/sipstack/ccsip_transport.h"
 #include "sipstack/sipstack/ccsip_trx.h"
 #include "sipstack/sipstack/sip_platform_timers.h"
 #include "sipstack/src-common/config.h"
@@ -328,7 +329,12 @@ void ccsip_handle_active_ev_cc_feature(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* e
         const sip_ccb_rec_t* host_of = peer && peer->dest_sip_addr.type != ZPR_IP_ADDR_INVALID ? peer : ccb;
         char dotted[MAX_IPADDR_STR_LEN] = "";
         ipaddr2dotted(dotted, &host_of->dest_sip_addr);
-        target = "<sip:" + target + "@" + dotted + ">";
+        // A proxy away from the standard port is named with its port, or the transferee's
+        // INVITE to the target would go to a port nobody listens on.
+        std::string host = dotted;
+        if (host_of->dest_sip_port != 0 && host_of->dest_sip_port != SIP_DEFAULT_PORT)
+          host += ":" + std::to_string(host_of->dest_sip_port);
+        target = "<sip:" + target + "@" + host + ">";
       }
       if (sip_ccb_rec_t* peer = sip_sm_get_ccb_by_gsm_id(ccb->con_call_id)) {
         if (peer != ccb && peer->refer_to && *peer->refer_to) target = peer->refer_to;

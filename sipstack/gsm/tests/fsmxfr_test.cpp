@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "sipstack/common/zpr_string.h"
@@ -220,6 +221,57 @@ TEST(FsmxfrLocal, TransferOfACallThatIsNotConnectedIsIgnored) {
   h.ui_feature(call, CC_FEATURE_XFER);
   EXPECT_TRUE(h.sip_names().empty());
   EXPECT_EQ(consultation_of(call), 0);
+}
+
+// Two calls that are in no transfer, transferred into each other: the REFER goes on the held
+// call and names the other call's far party (the dialled number of a call placed here, the
+// caller of a call received), whatever was dialled last.
+TEST(FsmxfrLocal, DirectTransferRefersTheHeldCallToTheOtherCallsFarParty) {
+  struct Case {
+    bool other_incoming;
+    const char* party;
+  };
+  for (const Case& c : {Case{false, "3003"}, Case{true, "2002"}}) {
+    SCOPED_TRACE(c.party);
+    GsmHarness h;
+    const uint16_t held = h.outgoing_connected("6006");
+    h.hold(held);
+    const uint16_t other = c.other_incoming ? h.incoming_connected(c.party) : h.outgoing_connected(c.party);
+    h.forget();
+    cc_feature_data_t data{};
+    data.xfer.target_call_id = other;
+    h.ui_feature(held, CC_FEATURE_XFER, &data);
+    const auto out = h.sip();
+    const SipOut* xfer = find(out, "FEATURE XFER");
+    ASSERT_NE(xfer, nullptr);
+    EXPECT_EQ(xfer->call_id(), held);
+    EXPECT_EQ(xfer->msg.feature.data.xfer.method, static_cast<uint32_t>(FSMXFR_METHOD_DIR_XFER));
+    EXPECT_EQ(xfer->msg.feature.data.xfer.target_call_id, other);  // its dialog goes in Replaces
+    EXPECT_STREQ(xfer->msg.feature.data.xfer.dialstring, c.party);
+  }
+}
+
+// The far end reports the directly transferred call answered: the held call ends, and the
+// transfer, complete, is neither reported as cancelled nor cancelled at the server.
+TEST(FsmxfrLocal, CompletedDirectTransferEndsTheHeldCallWithoutCancellingIt) {
+  GsmHarness h;
+  const uint16_t held = h.outgoing_connected("6006");
+  h.hold(held);
+  const uint16_t other = h.outgoing_connected("3003");
+  cc_feature_data_t data{};
+  data.xfer.target_call_id = other;
+  h.ui_feature(held, CC_FEATURE_XFER, &data);
+  h.sip_feature_ack(held, CC_FEATURE_XFER);
+  h.forget();
+  cc_feature_data_t notify = xfer_notify(200, false);
+  h.sip_feature(held, CC_FEATURE_NOTIFY, &notify);
+  const Names names = h.sip_names();
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), "RELEASE(0)") << ::testing::PrintToString(names);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "FEATURE CANCEL"), 0) << ::testing::PrintToString(names);
+  EXPECT_EQ(h.state(held), FSMDEF_S_RELEASING);
+  EXPECT_EQ(h.state_of(held, FSM_TYPE_XFR), FSMXFR_S_IDLE);
+  EXPECT_EQ(h.state(other), FSMDEF_S_CONNECTED) << "the other call is its far end's to end";
 }
 
 TEST(FsmxfrRemote, BlindReferIsAcceptedAndTheTargetCalledOnceTheOldCallEnds) {

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "sipstack/common/plat_api.h"
+#include "sipstack/common/zpr_string.h"
 
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/ccsip_preemption.h"
@@ -1111,6 +1112,20 @@ TEST_F(ActiveCall, ConferenceOnTheServerAsksForTheReferSubscription) {
   ASSERT_EQ(next_line().rfind("REFER sip:", 0), 0u);
   EXPECT_EQ(header("Require"), "");
   EXPECT_NE(last_.find("<softkeyevent>Conference</softkeyevent>"), std::string::npos) << last_;
+}
+
+// A transfer target given as a bare number is placed at the call's own server, with that
+// server's port when it is not the standard one (without it the transferee's INVITE would go to
+// port 5060, where nobody listens).
+TEST_F(ActiveCall, BlindTransferToABareNumberNamesTheServerWithItsPort) {
+  cc_feature_data_t data = {};
+  data.xfer.cause = CC_CAUSE_XFER_LOCAL;
+  data.xfer.method = 2;
+  sstrncpy(data.xfer.dialstring, "3003", sizeof(data.xfer.dialstring));
+  driver_->feature(call_id_, CC_FEATURE_BLIND_XFER, &data);
+  std::string line = next_line();
+  ASSERT_EQ(line.rfind("REFER sip:", 0), 0u) << line;
+  EXPECT_EQ(header("Refer-To"), "<sip:3003@127.0.0.1:" + std::to_string(peer_port_) + ">");
 }
 
 TEST_F(ActiveCall, CancelOfAnUnknownCallIsRefusedWithoutARefer) {
