@@ -22,7 +22,6 @@ namespace {
 std::mutex dial_lock;
 std::string redial_digits;
 uint16_t redial_line = 0;
-std::string dial_plan_version;
 
 }  // namespace
 
@@ -64,17 +63,6 @@ ZPR_WEAK const char* dp_get_gredial_digits() {
   thread_local std::string copy;
   std::lock_guard<std::mutex> guard(dial_lock);
   copy = redial_digits;
-  return copy.c_str();
-}
-ZPR_WEAK int dp_init_template(const char* document, int length) {
-  std::lock_guard<std::mutex> guard(dial_lock);
-  dial_plan_version.clear();
-  return document && length > 0 ? 0 : -1;
-}
-ZPR_WEAK const char* dp_get_version_stamp() {
-  thread_local std::string copy;
-  std::lock_guard<std::mutex> guard(dial_lock);
-  copy = dial_plan_version;
   return copy.c_str();
 }
 
