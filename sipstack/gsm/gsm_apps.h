@@ -6,8 +6,8 @@
 //
 // Threading: GSM task only.
 //
-// The definitions belong to the subscriptions, dial plan and stack applications; until they
-// are built, gsm_app_standins.cpp holds weak ones that do the least.
+// The dial plan is dialplanint.h, KPML kpmlmap.h; until remote call control is built,
+// gsm_app_standins.cpp holds weak definitions of its entries that do the least.
 
 #include <cstdint>
 

@@ -39,6 +39,10 @@ namespace sipfake {
 void clear() {}
 }  // namespace sipfake
 
+// The stack's KPML application does not register: the test takes the package itself.
+void kpml_init_left_out() __asm__("__wrap__Z9kpml_initv");
+void kpml_init_left_out() {}
+
 namespace {
 
 struct TransportCase {

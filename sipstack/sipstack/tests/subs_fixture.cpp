@@ -204,3 +204,7 @@ std::vector<std::string> SubsFixture::run_clock(int ms) {
 }
 
 }  // namespace siptest
+
+// The stack's KPML application does not register: the tests take the package themselves.
+void kpml_init_left_out() __asm__("__wrap__Z9kpml_initv");
+void kpml_init_left_out() {}

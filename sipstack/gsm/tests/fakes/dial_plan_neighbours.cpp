@@ -1,15 +1,23 @@
-// The recording neighbours of the dial plan tests (see dial_plan_neighbours.h).
+// The recording neighbours of the dial plan tests (see dial_plan_neighbours.h). Each wrapper
+// carries the linker name of the wrapped function (its mangled name after "__wrap_").
 
 #include "sipstack/gsm/tests/fakes/dial_plan_neighbours.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
+#include "sipstack/common/zpr_types.h"
+#include "sipstack/gsm/lsm.h"
 #include "sipstack/src-common/config_ids.h"
+
+#define WRAPPED(mangled) __asm__("__wrap_" mangled)
 
 namespace dptest {
 namespace {
 Neighbours state;
+
+std::string call_of(uint16_t line, uint16_t call_id) { return std::to_string(line) + "/" + std::to_string(call_id); }
 }  // namespace
 
 Neighbours& neighbours() { return state; }
@@ -22,10 +30,13 @@ void reset_neighbours() {
 
 void set_config_int(int id, int value) { config_set_value(prot_cfg_block, id, &value, sizeof(value)); }
 void set_kpml(int value) { set_config_int(CFGID_kpml, value); }
+std::vector<std::string> take_ui() { return std::exchange(state.ui, {}); }
 
 }  // namespace dptest
 
-int sip_regmgr_get_cc_mode() { return dptest::neighbours().cc_mode; }
+using dptest::neighbours;
+
+int sip_regmgr_get_cc_mode() { return neighbours().cc_mode; }
 
 int debugif_printf(const char* format, ...) {
   char buffer[1024];
@@ -33,6 +44,58 @@ int debugif_printf(const char* format, ...) {
   va_start(args, format);
   vsnprintf(buffer, sizeof(buffer), format, args);
   va_end(args);
-  dptest::neighbours().console += buffer;
+  neighbours().console += buffer;
   return 1;
 }
+
+int wrap_lsm_get_state(uint16_t call_id) WRAPPED("_Z13lsm_get_statet");
+int wrap_lsm_get_state(uint16_t call_id) {
+  auto it = neighbours().lsm_states.find(call_id);
+  return it == neighbours().lsm_states.end() ? -1 : it->second;
+}
+
+int wrap_cc_call_action(uint16_t call_id, uint16_t line, cc_call_action_t action, cc_action_data_t* data)
+    WRAPPED("_Z14cc_call_actiontt16cc_call_action_tP16cc_action_data_t");
+int wrap_cc_call_action(uint16_t call_id, uint16_t line, cc_call_action_t action, cc_action_data_t* data) {
+  std::string what = "action " + dptest::call_of(line, call_id) + " " + std::to_string(action);
+  if (action == CC_ACTION_PLAY_TONE && data) what += " tone " + std::to_string(data->tone.tone);
+  neighbours().ui.push_back(what);
+  return 0;
+}
+
+uint16_t wrap_fsmshr_map_ui_call_id(uint16_t id) WRAPPED("_Z21fsmshr_map_ui_call_idt");
+uint16_t wrap_fsmshr_map_ui_call_id(uint16_t id) { return id; }
+
+fsmdef_dcb_rec_t* wrap_fsmdef_get_dcb_by_call_id(uint16_t) WRAPPED("_Z25fsmdef_get_dcb_by_call_idt");
+fsmdef_dcb_rec_t* wrap_fsmdef_get_dcb_by_call_id(uint16_t) { return neighbours().dcb; }
+
+int wrap_ui_delete_last_digit(uint16_t line, uint16_t call_id) WRAPPED("_Z20ui_delete_last_digittt");
+int wrap_ui_delete_last_digit(uint16_t line, uint16_t call_id) {
+  neighbours().ui.push_back("delete " + dptest::call_of(line, call_id));
+  return 0;
+}
+
+int wrap_ui_redial_available(uint16_t line) WRAPPED("_Z19ui_redial_availablet");
+int wrap_ui_redial_available(uint16_t line) {
+  neighbours().ui.push_back("redial " + std::to_string(line));
+  return 0;
+}
+
+int wrap_ui_inter_digit_timeout(uint16_t line, uint16_t call_id) WRAPPED("_Z22ui_inter_digit_timeouttt");
+int wrap_ui_inter_digit_timeout(uint16_t line, uint16_t call_id) {
+  neighbours().ui.push_back("interdigit " + dptest::call_of(line, call_id));
+  return 0;
+}
+
+int wrap_ui_control_featurekey_bksp(uint16_t line, uint16_t call_id, uint8_t enable)
+    WRAPPED("_Z26ui_control_featurekey_bksptth");
+int wrap_ui_control_featurekey_bksp(uint16_t line, uint16_t call_id, uint8_t enable) {
+  neighbours().ui.push_back("bksp " + dptest::call_of(line, call_id) + " " + std::to_string(enable));
+  return 0;
+}
+
+void wrap_ui_control_feature(uint16_t, uint16_t, const int*, int, boolean) WRAPPED("_Z18ui_control_featurettPKiib");
+void wrap_ui_control_feature(uint16_t, uint16_t, const int*, int, boolean) {}
+
+boolean wrap_ccsip_is_line_registered(int line) WRAPPED("_Z24ccsip_is_line_registeredi");
+boolean wrap_ccsip_is_line_registered(int line) { return neighbours().registered_lines.count(line) ? TRUE : FALSE; }
