@@ -16,10 +16,12 @@
 #include "sipstack/gsm/gsm_sub.h"
 #include "sipstack/gsm/gsm_task.h"
 #include "sipstack/gsm/kpmlmap.h"
+#include "sipstack/gsm/rccapp.h"
 #include "sipstack/sipstack/ccsip_subs_event.h"
 #include "sipstack/src-common/ccinit.h"
 #include "sipstack/src-common/ccxml.h"
 #include "sipstack/src-common/ccxml_kpml.h"
+#include "sipstack/src-common/config_ids.h"
 
 namespace dptest {
 namespace {
@@ -59,7 +61,15 @@ SubOut describe_sub(uint32_t command, sub_request_msg_t* sub) {
       break;
     case SUB_MSG_NOTIFY: {
       out.text = "NOTIFY " + std::to_string(sub->notify.sub_id);
-      if (sip_event_body_rec_t* body = sub->notify.event_data) {
+      sip_event_body_rec_t* body = sub->notify.event_data;
+      if (body && body->type == EVT_BODY_REMOTECC_RESPONSE) {
+        out.text += " rcc " + std::to_string(body->u.rcc_response.code);
+        if (body->next && body->next->type == EVT_BODY_REMOTECC_CM_RAW) {
+          out.body.assign(body->next->u.raw.data, body->next->u.raw.length);
+        }
+        free_event_data(body);
+        sub->notify.event_data = nullptr;
+      } else if (body) {
         const kpml_response_t& r = body->u.kpml_response;
         out.text += std::string(" ") + r.code + " " + r.text;
         if (r.digits[0]) out.text += std::string(" '") + r.digits + "'";
@@ -76,6 +86,26 @@ SubOut describe_sub(uint32_t command, sub_request_msg_t* sub) {
       break;
     }
     case SUB_MSG_SUBSCRIBE_TERM: out.text = "TERM " + std::to_string(sub->subscribe_term.sub_id); break;
+    case SUB_MSG_SUBSCRIBE: {
+      // A request of the phone's own: "REFER 4 21 'TrnsfVM' norefersub".
+      out.text = "REFER " + std::to_string(sub->subscribe.request_id);
+      if (sip_event_body_rec_t* body = sub->subscribe.event_data) {
+        const rcc_request_rec_t& q = body->u.rcc_request;
+        out.text += " " + std::to_string(q.rcc_request_type);
+        if (q.rcc_request_type == RCC_SOFTKEY_EVENT_MSG_SENT) {
+          out.text += " '" + std::string(q.softkeyeventmsg.softkeyevent) + "'";
+          out.body = q.softkeyeventmsg.dialogid.callid;
+        }
+        if (q.rcc_request_type == RCC_LINEKEY_EVENT_MSG) out.text += " status " + std::to_string(q.linekeyeventmsg.status);
+        if (body->next && body->next->type == EVT_BODY_REMOTECC_CM_RAW) {
+          out.body.assign(body->next->u.raw.data, body->next->u.raw.length);
+        }
+        free_event_data(body);
+        sub->subscribe.event_data = nullptr;
+      }
+      if (sub->subscribe.norefersub) out.text += " norefersub";
+      break;
+    }
     case SUB_MSG_SUBNOT_REGISTER: out.text = "REGISTER " + std::to_string(sub->subnot_register.event_package); break;
     default: out.text = "SUB " + std::to_string(command); break;
   }
@@ -100,6 +130,7 @@ DialPlanBench::DialPlanBench() {
 
 DialPlanBench::~DialPlanBench() {
   run();
+  rcc_shutdown();
   kpml_shutdown();
   dp_shutdown();
   sip();
@@ -132,6 +163,8 @@ void DialPlanBench::run() {
       kpml_process_msg(command, buffer);
     } else if (command >= DP_MSG_INIT_DIALING && command <= DP_MSG_ABBRDIAL) {
       dp_process_msg(command, buffer);
+    } else if ((command >= RCC_SUB && command <= RCC_STATE_TIMER) || command == RCC_YOXA_RESP) {
+      rcc_process_msg(command, buffer);
     }
     if (buffer) zprReleaseBuffer(buffer);
   }
@@ -218,6 +251,43 @@ void DialPlanBench::terminated(uint32_t sub_id, uint16_t line, uint16_t call_id,
   msg.call_id = call_id;
   msg.u.subs_term.reason = reason;
   app_send_message(&msg, sizeof(msg), SUB_DEST_GSM, KPML_TERMINATE);
+  run();
+}
+
+}  // namespace dptest
+
+namespace dptest {
+
+void DialPlanBench::start_rcc() {
+  set_config_int(CFGID_remoteCcEnabled, 1);
+  rcc_init();
+  sip();
+}
+
+void DialPlanBench::rcc_request(uint32_t sub_id, uint16_t line, uint16_t call_id, const rcc_request_rec_t& request,
+                                bool norefersub, uint32_t mark, const char* raw) {
+  subs_app_msg_t msg{};
+  msg.sub_id = sub_id;
+  msg.line = line;
+  msg.call_id = call_id;
+  msg.event_package = CC_SUBSCRIPTIONS_REMOTECC_EXT;
+  msg.norefersub = norefersub ? 1 : 0;
+  msg.request_id = -1;
+  msg.u.subs_ind.mark = mark;
+  auto* body = static_cast<sip_event_body_rec_t*>(ccAllocXML(sizeof(sip_event_body_rec_t)));
+  body->type = EVT_BODY_REMOTECC_REQUEST;
+  body->u.rcc_request = request;
+  if (raw) {
+    auto* data = static_cast<sip_event_body_rec_t*>(ccAllocXML(sizeof(sip_event_body_rec_t)));
+    data->type = EVT_BODY_REMOTECC_CM_RAW;
+    const size_t length = strlen(raw);
+    data->u.raw.data = static_cast<char*>(zpr_malloc(length + 1));
+    memcpy(data->u.raw.data, raw, length + 1);
+    data->u.raw.length = static_cast<uint32_t>(length);
+    body->next = data;
+  }
+  msg.u.subs_ind.event_data = body;
+  app_send_message(&msg, sizeof(msg), SUB_DEST_GSM, RCC_SUB);
   run();
 }
 

@@ -11,6 +11,7 @@
 
 #include "sipstack/common/zpr_msgq.h"
 #include "sipstack/gsm/tests/fakes/dial_plan_neighbours.h"
+#include "sipstack/src-common/ccxml_rcc_request.h"
 
 namespace dptest {
 
@@ -44,6 +45,13 @@ class DialPlanBench {
                  int persist = 0, const char* enterkey = "", const char* tag = "t1");
   void notify_answered(uint32_t sub_id, uint16_t line, uint16_t call_id, uint32_t status = 200);
   void terminated(uint32_t sub_id, uint16_t line, uint16_t call_id, uint32_t reason = 0);
+
+  /// Switches remote call control on (remoteCcEnabled) and starts it.
+  void start_rcc();
+  /// A remote-call-control indication as the subscription manager sends it: one request,
+  /// optionally followed by raw data (a datapassthroughreq's).
+  void rcc_request(uint32_t sub_id, uint16_t line, uint16_t call_id, const rcc_request_rec_t& request,
+                   bool norefersub = false, uint32_t mark = 0, const char* raw = nullptr);
 
  private:
   zprMsgQueue_t gsm_queue_ = nullptr;

@@ -1,9 +1,9 @@
-// The dial plan and KPML doing the least, for the call-machine tests that record the stack
+// The dial plan, KPML and remote call control doing the least, for the call-machine tests that record the stack
 // applications themselves (stack_apps_fake, dnd_dial_plan_fake): every entry the machines, the
 // line manager and the application task call is defined here, weak, so that a test's own
 // recording definition takes its place and the real modules are never linked in beside them.
 // Keys go to the call as DIGIT_BEGIN, dialling at once sends DIALSTRING with the digits, no
-// line is a hot line and KPML never subscribes.
+// line is a hot line, KPML never subscribes and remote call control takes no request.
 
 #include <cstring>
 
@@ -55,3 +55,12 @@ DO_LEAST void kpml_process_msg(uint32_t, void*) {}
 DO_LEAST void kpml_inter_digit_timer_callback(void*) {}
 DO_LEAST void kpml_subscription_timer_callback(void*) {}
 DO_LEAST int kpml_is_subscribed(uint16_t) { return 0; }
+
+DO_LEAST void rcc_init() {}
+DO_LEAST void rcc_shutdown() {}
+DO_LEAST void rcc_process_msg(uint32_t, void*) {}
+DO_LEAST void rcc_state_timer_callback(void*) {}
+DO_LEAST void rcc_update_state(uint16_t, uint16_t, int) {}
+DO_LEAST void rcc_OOD_feature_event(cc_msg_t*) {}
+DO_LEAST void rcc_yoxa_event(int, int, int, int, const char*) {}
+DO_LEAST void rcc_yoxa_device_to_user_resp(int, int, int, int, int, int, int, int, const char*) {}

@@ -99,3 +99,25 @@ void wrap_ui_control_feature(uint16_t, uint16_t, const int*, int, boolean) {}
 
 boolean wrap_ccsip_is_line_registered(int line) WRAPPED("_Z24ccsip_is_line_registeredi");
 boolean wrap_ccsip_is_line_registered(int line) { return neighbours().registered_lines.count(line) ? TRUE : FALSE; }
+
+// The call machines' answers to remote call control's admission questions.
+#define CALL_CHECK(name, mangled, ...)                 \
+  int wrap_##name(__VA_ARGS__) WRAPPED(mangled);       \
+  int wrap_##name(__VA_ARGS__) { return neighbours().call_ok ? 1 : 0; }
+CALL_CHECK(fsmdef_check_if_ok_to_hold_call, "_Z31fsmdef_check_if_ok_to_hold_calltt", uint16_t, uint16_t)
+CALL_CHECK(fsmdef_check_if_ok_to_resume_call, "_Z33fsmdef_check_if_ok_to_resume_calltt", uint16_t, uint16_t)
+CALL_CHECK(fsmdef_check_if_ok_to_ans_call, "_Z30fsmdef_check_if_ok_to_ans_calltt", uint16_t, uint16_t)
+CALL_CHECK(fsmdef_check_if_ok_to_run_feature, "_Z33fsmdef_check_if_ok_to_run_featurett", uint16_t, uint16_t)
+CALL_CHECK(fsmdef_check_if_ok_for_dial_call, "_Z32fsmdef_check_if_ok_for_dial_callt", uint16_t)
+
+boolean wrap_fsmshr_check_if_ok_to_resume_call(uint16_t) WRAPPED("_Z33fsmshr_check_if_ok_to_resume_callt");
+boolean wrap_fsmshr_check_if_ok_to_resume_call(uint16_t) { return FALSE; }
+
+int8_t wrap_check_speaker_headset_mode() WRAPPED("_Z26check_speaker_headset_modev");
+int8_t wrap_check_speaker_headset_mode() { return neighbours().speaker ? 1 : 0; }
+
+void wrap_cc_call_state(uint16_t call_id, uint16_t line, cc_fsm_call_state_t state, const cc_state_data_t*)
+    WRAPPED("_Z13cc_call_statett19cc_fsm_call_state_tPK15cc_state_data_t");
+void wrap_cc_call_state(uint16_t call_id, uint16_t line, cc_fsm_call_state_t state, const cc_state_data_t*) {
+  neighbours().ui.push_back("state " + dptest::call_of(line, call_id) + " " + std::to_string(state));
+}

@@ -24,6 +24,8 @@ struct Neighbours {
   std::set<int> registered_lines = {1};
   std::vector<std::string> ui;          // "tone 1/3 stop", "bksp 1/3 1", "redial 1", ...
   fsmdef_dcb_rec_t* dcb = nullptr;      // the call record every lookup finds, or none
+  bool call_ok = true;                  // what the call machines answer "may this run on the call?"
+  bool speaker = true;                  // speaker or headset available
 };
 
 Neighbours& neighbours();
