@@ -57,11 +57,42 @@ struct dp_int_state_t {
 };
 
 dp_int_state_t g_dp_int;
-// Held by every entry on the GSM task and by the getters of other tasks, so that a copy is
-// never taken of a half-written text.
-std::recursive_mutex dp_lock;
+// What other tasks read: a copy the GSM task publishes under a small lock after each entry
+// that may change it, so a reader never sees a half-written text. The GSM task's own state is
+// touched by the GSM task alone and needs no lock (KPML and the dial plan call each other).
+struct Published {
+  char dialed[DP_MAX_DIGITS];
+  char redialed[DP_MAX_DIGITS];
+  uint16_t redial_line;
+  uint16_t call_id;
+};
+Published published;
+std::mutex publish_lock;
 
-using Guard = std::lock_guard<std::recursive_mutex>;
+void publish() {
+  std::lock_guard<std::mutex> guard(publish_lock);
+  sstrncpy(published.dialed, g_dp_int.gDialed, sizeof(published.dialed));
+  sstrncpy(published.redialed, g_dp_int.gReDialed, sizeof(published.redialed));
+  published.redial_line = g_dp_int.gReDialedLine;
+  published.call_id = g_dp_int.call_id;
+}
+
+// The dialled type the application task gave for a call it is about to dial.
+std::mutex type_lock;
+uint16_t type_call = 0;
+uint32_t type_value = CC_DIALED_TYPE_NONE;
+
+uint32_t take_dialed_type(uint16_t call_id) {
+  std::lock_guard<std::mutex> guard(type_lock);
+  if (type_call != call_id) return CC_DIALED_TYPE_NONE;
+  type_call = 0;
+  return type_value;
+}
+
+// Publishes when the entry returns.
+struct Publisher {
+  ~Publisher() { publish(); }
+};
 
 const char* const kMsgNames[] = {
     "DP_MSG_INIT_DIALING", "DP_MSG_DIGIT_TIMER", "DP_MSG_DIGIT_STR", "DP_MSG_STORE_DIGIT",
@@ -338,6 +369,7 @@ void handle_dial_immediate(const dp_int_msg_t& m) {
   if (g_dp_int.gDialed[0] == '\0') return;
   g_dp_int.line = m.line;
   g_dp_int.call_id = m.call_id;
+  g_dp_int.dialed_type = take_dialed_type(m.call_id);
   kpml_flush_quarantine_buffer(m.line, m.call_id);
   send_dialstring(m.line, m.call_id, g_dp_int.gDialed, m.global_call_id[0] ? m.global_call_id : nullptr,
                   m.monitor_mode, g_dp_int.dialed_type);
@@ -395,7 +427,8 @@ void handle_update(const dp_int_msg_t& m) {
   fsmdef_dcb_t* dcb = fsmdef_get_dcb_by_call_id(m.call_id);
   if (dcb && dcb->active_feature == CC_FEATURE_ABBRDIAL && m.digits[0] != '\0') {
     sstrncpy(g_dp_int.gReDialed, m.digits, sizeof(g_dp_int.gReDialed));
-    g_dp_int.gReDialedType = m.dialed_type;
+    g_dp_int.gReDialedType =
+        is_dialling(m.line, m.call_id) ? g_dp_int.dialed_type : static_cast<uint32_t>(CC_DIALED_TYPE_NONE);
     g_dp_int.gReDialedLine = m.line;
   }
   if (is_dialling(m.line, m.call_id)) {
@@ -466,10 +499,6 @@ void dp_int_cancel_offhook_timer(uint16_t line, uint16_t call_id) {
 void dp_int_update(uint16_t line, uint16_t call_id, const char* called_number) {
   dp_int_msg_t m = fields_of(line, call_id);
   sstrncpy(m.digits, called_number, sizeof(m.digits));
-  {
-    Guard guard(dp_lock);
-    m.dialed_type = is_dialling(line, call_id) ? g_dp_int.dialed_type : static_cast<uint32_t>(CC_DIALED_TYPE_NONE);
-  }
   post(DP_MSG_UPDATE, m, __func__);
 }
 void dp_int_abbrdial(uint16_t line, uint16_t call_id) { post(DP_MSG_ABBRDIAL, fields_of(line, call_id), __func__); }
@@ -477,23 +506,20 @@ void dp_int_abbrdial(uint16_t line, uint16_t call_id) { post(DP_MSG_ABBRDIAL, fi
 // ---- GSM task ----
 
 void dp_init(zprMsgQueue_t gsm_queue) {
-  Guard guard(dp_lock);
+  Publisher publisher;
   if (g_dp_int.dial_timer) zprDestroyTimer(g_dp_int.dial_timer);
   g_dp_int = dp_int_state_t{};
   g_dp_int.dial_timer = zprCreateTimer("dial_timeout", GSM_DIAL_TIMEOUT_TIMER, GSM_TIMER_EXPIRY, gsm_queue);
 }
 
 void dp_shutdown() {
-  {
-    Guard guard(dp_lock);
-    if (g_dp_int.dial_timer) zprDestroyTimer(g_dp_int.dial_timer);
-    g_dp_int.dial_timer = nullptr;
-  }
+  if (g_dp_int.dial_timer) zprDestroyTimer(g_dp_int.dial_timer);
+  g_dp_int.dial_timer = nullptr;
   FreeDialTemplates();
 }
 
 void dp_reset() {
-  Guard guard(dp_lock);
+  Publisher publisher;
   if (DpintDebug) buginf("TOVAK-%s: %s: Reset dp_int module\n", kTag, __func__);
   g_dp_int.gReDialed[0] = '\0';
   g_dp_int.gReDialedType = CC_DIALED_TYPE_NONE;
@@ -510,7 +536,7 @@ void dp_process_msg(uint32_t command, void* buffer) {
   if (DpintDebug) buginf("TOVAK-%s: %s: cmd= %s\n", kTag, __func__, dp_get_msg_string(command));
   const auto* m = static_cast<const dp_int_msg_t*>(buffer);
   if (!m) return;
-  Guard guard(dp_lock);
+  Publisher publisher;
   switch (command) {
     case DP_MSG_INIT_DIALING:
       if (!is_dialling(m->line, m->call_id)) start_dial_attempt(m->line, m->call_id);
@@ -545,7 +571,7 @@ void dp_process_msg(uint32_t command, void* buffer) {
 }
 
 void dp_offhook(uint16_t line, uint16_t call_id) {
-  Guard guard(dp_lock);
+  Publisher publisher;
   if (is_dialling(line, call_id) && call_id != 0) {
     if (!g_dp_int.dial_complete) start_timer(g_dp_int.offhook_timeout, DP_TIMER_FIRST_DIGIT);
     return;
@@ -555,7 +581,7 @@ void dp_offhook(uint16_t line, uint16_t call_id) {
 }
 
 void dp_onhook(uint16_t line, uint16_t call_id) {
-  Guard guard(dp_lock);
+  Publisher publisher;
   if (is_dialling(line, call_id)) end_dial_attempt();
 }
 
@@ -570,7 +596,7 @@ int dp_check_for_plar_line(int line) {
 }
 
 int dp_check_and_handle_plar_dialing(uint16_t line, uint16_t call_id) {
-  Guard guard(dp_lock);
+  Publisher publisher;
   const uint32_t preset_ms = g_dp_int.offhook_timeout;
   const int preset = static_cast<int>(preset_ms / 1000);
   int timeout = preset;
@@ -594,7 +620,7 @@ int dp_check_and_handle_plar_dialing(uint16_t line, uint16_t call_id) {
 }
 
 int dp_get_kpml_state() {
-  Guard guard(dp_lock);
+  Publisher publisher;
   if (g_dp_int.suppress_kpml) {
     g_dp_int.suppress_kpml = 0;
     return 0;
@@ -603,7 +629,7 @@ int dp_get_kpml_state() {
 }
 
 int dp_get_digit_code_mode(uint16_t line) {
-  Guard guard(dp_lock);
+  Publisher publisher;
   if (line != g_dp_int.line) {
     if (DpintDebug) buginf("TOVAK-%s: %s: line %d does not match dialplan line %d\n", kTag, __func__, line, g_dp_int.line);
     return 0;
@@ -612,7 +638,7 @@ int dp_get_digit_code_mode(uint16_t line) {
 }
 
 void dp_enable_digit_code(uint16_t line, int mode) {
-  Guard guard(dp_lock);
+  Publisher publisher;
   if (line != g_dp_int.line) {
     if (DpintDebug) buginf("TOVAK-%s: %s: line %d does not match dialplan line %d\n", kTag, __func__, line, g_dp_int.line);
     return;
@@ -627,21 +653,22 @@ void dp_enable_digit_code(uint16_t line, int mode) {
 }
 
 void dp_cancel_offhook_timer() {
-  Guard guard(dp_lock);
+  Publisher publisher;
   if (g_dp_int.timer_state == DP_TIMER_FIRST_DIGIT) cancel_timer();
 }
 
 void dp_update_dialed_type(uint16_t line, uint16_t call_id, uint32_t dialed_type) {
-  Guard guard(dp_lock);
-  if (!fsmdef_get_dcb_by_call_id(call_id)) {
-    if (DpintDebug) buginf("TOVAK-%s: %s: dcb is null, line_id=%d, call_id=%d \n", kTag, __func__, line, call_id);
-  }
-  if (call_id == g_dp_int.call_id) g_dp_int.dialed_type = dialed_type;
+  // Called by the application task before it asks to dial: kept until the dial request of
+  // that call reaches the GSM task.
+  std::lock_guard<std::mutex> guard(type_lock);
+  type_call = call_id;
+  type_value = dialed_type;
+  if (DpintDebug) buginf("TOVAK-%s: %s: line_id=%d, call_id=%d type=%u\n", kTag, __func__, line, call_id, dialed_type);
 }
 
 void dp_update_redial_number(uint16_t line, const char* digits) {
   if (!digits || digits[0] == '\0') return;
-  Guard guard(dp_lock);
+  Publisher publisher;
   const bool was_empty = g_dp_int.gReDialed[0] == '\0';
   sstrncpy(g_dp_int.gReDialed, digits, sizeof(g_dp_int.gReDialed));
   if (was_empty) {
@@ -651,7 +678,7 @@ void dp_update_redial_number(uint16_t line, const char* digits) {
 }
 
 void dp_store_digits(uint16_t line, uint16_t call_id, unsigned char key) {
-  Guard guard(dp_lock);
+  Publisher publisher;
   if ((line != g_dp_int.line && call_id != g_dp_int.call_id) || key == DP_BACKSPACE_KEY) return;
   if (g_dp_int.digit_code_mode != DP_CODE_MODE_OFF) {
     size_t n = strlen(g_dp_int.dialed_code_str);
@@ -685,7 +712,7 @@ void dp_store_digits(uint16_t line, uint16_t call_id, unsigned char key) {
 }
 
 void dp_delete_last_digit(uint16_t line, uint16_t call_id) {
-  Guard guard(dp_lock);
+  Publisher publisher;
   if (g_dp_int.digit_code_mode != DP_CODE_MODE_OFF) {
     size_t n = strlen(g_dp_int.dialed_code_str);
     if (n > 0) g_dp_int.dialed_code_str[n - 1] = '\0';
@@ -714,7 +741,7 @@ void dp_auth_dial(uint16_t line, uint16_t call_id, const char* user, const char*
 void dp_mlpp_activate(uint16_t line, uint16_t call_id) {
   cc_action_data_t data{};
   cc_call_action(call_id, line, CC_ACTION_STOP_TONE, &data);
-  Guard guard(dp_lock);
+  Publisher publisher;
   start_timer(seconds_to_ms(DP_DEFAULT_TIMEOUT), DP_TIMER_INTER_DIGIT);
 }
 
@@ -728,10 +755,7 @@ void dp_mlpp_dial(uint16_t line, uint16_t call_id, uint32_t feature) {
     dcb->rph.precedence[0] = static_cast<char>('0' + (feature - CC_FEATURE_MLPP_CALL));
     dcb->active_feature = feature;
   }
-  {
-    Guard guard(dp_lock);
-    start_timer(seconds_to_ms(DP_DEFAULT_TIMEOUT), DP_TIMER_INTER_DIGIT);
-  }
+  start_timer(seconds_to_ms(DP_DEFAULT_TIMEOUT), DP_TIMER_INTER_DIGIT);
   dp_int_dial_immediate(line, call_id, TRUE, DP_MLPP_OFFHOOK_URI, nullptr, 0);
 }
 
@@ -743,25 +767,25 @@ void dp_kpml_dialstring(uint16_t line, uint16_t call_id, const char* dialstring)
 // ---- any thread ----
 
 uint16_t dp_get_dialing_call_id() {
-  Guard guard(dp_lock);
-  return g_dp_int.call_id;
+  std::lock_guard<std::mutex> guard(publish_lock);
+  return published.call_id;
 }
 
 uint16_t dp_get_redial_line() {
-  Guard guard(dp_lock);
-  return g_dp_int.gReDialedLine;
+  std::lock_guard<std::mutex> guard(publish_lock);
+  return published.redial_line;
 }
 
 const char* dp_get_gredial_digits() {
   thread_local char copy[DP_MAX_DIGITS];
-  Guard guard(dp_lock);
-  sstrncpy(copy, g_dp_int.gReDialed, sizeof(copy));
+  std::lock_guard<std::mutex> guard(publish_lock);
+  sstrncpy(copy, published.redialed, sizeof(copy));
   return copy;
 }
 
 const char* dp_get_gdialed_digits() {
   thread_local char copy[DP_MAX_DIGITS];
-  Guard guard(dp_lock);
-  sstrncpy(copy, g_dp_int.gDialed[0] ? g_dp_int.gDialed : g_dp_int.gReDialed, sizeof(copy));
+  std::lock_guard<std::mutex> guard(publish_lock);
+  sstrncpy(copy, published.dialed[0] ? published.dialed : published.redialed, sizeof(copy));
   return copy;
 }
