@@ -202,6 +202,38 @@ TEST_F(RemoteCallControl, StatusLineActions) {
   }
 }
 
+TEST_F(RemoteCallControl, StatusTextStartingWithU0080ReachesTheDisplayAsByte0x80) {
+  dptest::take_ui();
+  ask(status_line("notify_display", "\xC2\x80\x05"));
+  EXPECT_EQ(dptest::take_ui(), Strings{"notify \x80\x05"});
+}
+
+TEST_F(RemoteCallControl, PreemptionToneAlwaysPlaysTenUnits) {
+  rcc_request_rec_t q = request_of(RCC_PLAY_TONE_REQ);
+  q.playtonereq.tonetype = 21;
+  q.playtonereq.direction = 2;
+  q.playtonereq.duration = 3;
+  dptest::take_ui();
+  ask(q);
+  EXPECT_EQ(dptest::take_ui(), Strings{"tone 21 for 10 to 2"});
+  q.playtonereq.tonetype = 17;
+  q.playtonereq.duration = 0;
+  ask(q);
+  EXPECT_EQ(dptest::take_ui(), Strings{"tone 17 to 2"}) << "no duration: played with the speaker as backup";
+}
+
+TEST_F(RemoteCallControl, PickupWithoutALineUsesLineOne) {
+  rcc_request_rec_t q = request_of(RCC_PICKUP_REQ);
+  q.pickupreq.pickuptype = 1;
+  bench.rcc_request(kSub, 2, kCall, q);
+  EXPECT_EQ(bench.cc(), Strings{std::string("FEATURE 1/3 ") + cc_feature_name(CC_FEATURE_CALL_PICKUP)});
+  q.pickupreq.pickuptype = 4;
+  bench.rcc_request(kSub, 2, kCall, q);
+  Strings sent = bench.sip_texts();
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent[sent.size() - 2], "NOTIFY 7 rcc 405") << "an unknown pickup type";
+}
+
 TEST_F(RemoteCallControl, DigitCodeWithoutACallBlockIs405AndChangesNothing) {
   dp_offhook(kLine, kCall);
   rcc_request_rec_t q = request_of(RCC_DIGIT_CODE_REQ);

@@ -9,6 +9,7 @@
 
 #include "sipstack/common/zpr_types.h"
 #include "sipstack/gsm/lsm.h"
+#include "sipstack/gsm/vcm.h"
 #include "sipstack/src-common/config_ids.h"
 
 #define WRAPPED(mangled) __asm__("__wrap_" mangled)
@@ -120,4 +121,34 @@ void wrap_cc_call_state(uint16_t call_id, uint16_t line, cc_fsm_call_state_t sta
     WRAPPED("_Z13cc_call_statett19cc_fsm_call_state_tPK15cc_state_data_t");
 void wrap_cc_call_state(uint16_t call_id, uint16_t line, cc_fsm_call_state_t state, const cc_state_data_t*) {
   neighbours().ui.push_back("state " + dptest::call_of(line, call_id) + " " + std::to_string(state));
+}
+
+int wrap_lsm_check_if_ok_to_pickup(int) WRAPPED("_Z25lsm_check_if_ok_to_pickupi");
+int wrap_lsm_check_if_ok_to_pickup(int) { return neighbours().call_ok ? 1 : 0; }
+
+int wrap_ui_set_notification(uint16_t, uint16_t, const char* text, int, boolean, uint8_t)
+    WRAPPED("_Z19ui_set_notificationttPKcibh");
+int wrap_ui_set_notification(uint16_t, uint16_t, const char* text, int, boolean, uint8_t) {
+  neighbours().ui.push_back(std::string("notify ") + (text ? text : ""));
+  return 0;
+}
+
+int wrap_ui_set_call_status(const char* text, uint16_t line, uint16_t call_id) WRAPPED("_Z18ui_set_call_statusPKctt");
+int wrap_ui_set_call_status(const char* text, uint16_t line, uint16_t call_id) {
+  neighbours().ui.push_back("status " + dptest::call_of(line, call_id) + " " + (text ? text : ""));
+  return 0;
+}
+
+void wrap_lsm_tone_start_with_duration(vcm_tones_t tone, short, uint32_t, uint16_t, uint16_t, uint16_t direction,
+                                       int duration) WRAPPED("_Z28lsm_tone_start_with_duration11vcm_tones_tsjttti");
+void wrap_lsm_tone_start_with_duration(vcm_tones_t tone, short, uint32_t, uint16_t, uint16_t, uint16_t direction,
+                                       int duration) {
+  neighbours().ui.push_back("tone " + std::to_string(tone) + " for " + std::to_string(duration) + " to " +
+                            std::to_string(direction));
+}
+
+void wrap_lsm_util_tone_start_with_speaker_as_backup(int tone, int, uint32_t, uint16_t, int32_t, int direction)
+    WRAPPED("_Z42lsm_util_tone_start_with_speaker_as_backupiijtii");
+void wrap_lsm_util_tone_start_with_speaker_as_backup(int tone, int, uint32_t, uint16_t, int32_t, int direction) {
+  neighbours().ui.push_back("tone " + std::to_string(tone) + " to " + std::to_string(direction));
 }
