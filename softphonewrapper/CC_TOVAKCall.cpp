@@ -620,34 +620,27 @@ bool CC_TOVAKCall::removeShareWindow(void* window) {
   return getMediaInfo().shareWindows().forget(window);
 }
 
-bool CC_TOVAKCall::requestShare() {
-  SP_LOG(apiLog(), NUVLogLevel_Info, "requestShare()");
+std::shared_ptr<BfcpManager> CC_TOVAKCall::shareManager() {
   std::shared_ptr<BfcpManager> manager;
   {
     ::Lock lock(&ownerMutex_);
-    if (owner_ == nullptr) return false;
+    if (owner_ == nullptr) return nullptr;
     manager = owner_->getBfcpManager();
   }
-  if (!manager) {
-    SP_LOG(apiLog(), NUVLogLevel_Warning, "No BFCP support");
-    return false;
-  }
-  return manager->startShare();
+  if (!manager) SP_LOG(apiLog(), NUVLogLevel_Warning, "No BFCP support");
+  return manager;
+}
+
+bool CC_TOVAKCall::requestShare() {
+  SP_LOG(apiLog(), NUVLogLevel_Info, "requestShare()");
+  std::shared_ptr<BfcpManager> manager = shareManager();
+  return manager && manager->startShare();
 }
 
 bool CC_TOVAKCall::releaseShare() {
   SP_LOG(apiLog(), NUVLogLevel_Info, "releaseShare()");
-  std::shared_ptr<BfcpManager> manager;
-  {
-    ::Lock lock(&ownerMutex_);
-    if (owner_ == nullptr) return false;
-    manager = owner_->getBfcpManager();
-  }
-  if (!manager) {
-    SP_LOG(apiLog(), NUVLogLevel_Warning, "No BFCP support");
-    return false;
-  }
-  return manager->stopShare();
+  std::shared_ptr<BfcpManager> manager = shareManager();
+  return manager && manager->stopShare();
 }
 
 void CC_TOVAKCall::onTxState(int, int streamId, MediaState::MediaStateType state, MediaError::MediaErrorCode error) {

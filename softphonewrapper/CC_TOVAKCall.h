@@ -148,6 +148,9 @@ class CC_TOVAKCall : public MediaCall,
   unsigned int getHandle() const { return callHandle_; }
 
  private:
+  /// The owner's presentation-floor manager; none when the call has no owner, or (logged) when
+  /// the owner has no floor control.
+  std::shared_ptr<BfcpManager> shareManager();
   /// Refuses SENDONLY, and INACTIVE while video and BFCP are both enabled.
   bool checkIsSupportedVideoPref(cc_sdp_direction_t direction);
   bool setAudioMute(bool mute);

@@ -450,6 +450,8 @@ TEST(CDPCall, CapabilitiesByState) {
 TEST(CDPCall, SettersRaiseOnlyOnChange) {
   PhoneRig rig;
   ASSERT_TRUE(rig.login());
+  // The log-in's device event comes on the provider's thread; the call's own events follow it.
+  ASSERT_TRUE(rig.events.waitFor(DP_EV_DEVICE_IN_SERVICE));
   CDPCall* call = new CDPCall(rig.provider.get(), nullptr, GlobalCallHandle(4, 1), CallHandle(3, 1));
   rig.events.clear();
   call->SetAudioMute(true);

@@ -210,8 +210,11 @@ void MediaSession::onReceivingRtcp(GstBuffer* buffer) {
     stats->packetsReceivedByFarEnd = expected > 0 ? static_cast<int>(expected - stats->cumulativeLost) : 0;
   }
   if (lsr != 0) {
+    // Rounded up: a round trip under a millisecond (a LAN, loopback) still reads as measured,
+    // never as the 0 of "no report echoed our sender report yet".
     uint32_t rtt = ntpMiddleNow() - lsr - dlsr;  // 1/65536 s
-    stats->roundTripMs = rtt < 0x80000000u ? static_cast<uint32_t>((static_cast<uint64_t>(rtt) * 1000) >> 16) : 0;
+    stats->roundTripMs =
+        rtt < 0x80000000u ? static_cast<uint32_t>((static_cast<uint64_t>(rtt) * 1000 + 0xffff) >> 16) : 0;
   }
   if (GstElement* session = internalSession()) {
     fillSendStats(stats, session);

@@ -20,8 +20,12 @@ void close_task() {
                "destroy_misc_app_thread");
   }
   platThreadExit();
-  zprDestroyMessageQueue(misc_app_msgq);
-  misc_app_msgq = nullptr;
+  // Other tasks may still post here while this one ends (the SIP task's shutdown sends term
+  // notices): the handle is taken back atomically before the queue goes, and a send that read
+  // it just before is refused by the queue list.
+  zprMsgQueue_t queue = misc_app_msgq;
+  __atomic_store_n(&misc_app_msgq, nullptr, __ATOMIC_RELEASE);
+  zprDestroyMessageQueue(queue);
 }
 
 }  // namespace
@@ -31,7 +35,7 @@ int MiscAppTaskSendMsg(uint32_t command, void* buffer, uint16_t length) {
   if (!header) return 1;
   header->command = static_cast<uint16_t>(command);
   header->data_len = length;
-  if (zprSendMessage(misc_app_msgq, buffer, &header) != 0) {
+  if (zprSendMessage(__atomic_load_n(&misc_app_msgq, __ATOMIC_ACQUIRE), buffer, &header) != 0) {
     zprReleaseSysHeader(header);
     return 1;
   }

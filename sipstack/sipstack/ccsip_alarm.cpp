@@ -64,6 +64,15 @@ void alarm_init() {
 
 void storeAlarm(const char* text) {
   std::lock_guard<std::recursive_mutex> guard(alarm_lock);
+  // The same document can come twice: the host hands back at start the alarm it kept of an
+  // outage, while the stack (restarted in the same process) still holds it or rebuilds it from
+  // its own record. The server hears it once.
+  for (const auto& entry : store_alarm) {
+    if (entry.text && strcmp(entry.text, text) == 0) {
+      if (SipDebugMessage) buginf("TOVAK-%s: %s:  alarm already stored.", "SIP_ALARM", "storeAlarm");
+      return;
+    }
+  }
   for (int i = 0; i < MAX_ALARMS; ++i) {
     if (store_alarm[i].text) continue;
     store_alarm[i].text = zpr_strdup(text);

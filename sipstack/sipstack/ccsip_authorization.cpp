@@ -251,8 +251,7 @@ int sipSPISendByeAuth(sip_message_rec_t* response, char* authorization, int chal
     return 0;
   }
   ccb->retx_counter = 0;
-  int t1 = 0;
-  config_get_value(CFGID_timerT1, &t1, sizeof(t1));
+  const int t1 = sip_config_timer_t1();
   if (sipTransportCreateSendMessage(ccb, message, sipMethodBye, &address, port, FALSE, TRUE, t1, nullptr, -1) != 0) {
     err_msg("TOVAK-FUNC_CALL: %s: Error: %s returned error.\n", fname, "sipTransportChannelCreateSend()");
     return 0;

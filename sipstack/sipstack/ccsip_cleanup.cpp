@@ -26,6 +26,7 @@
 #include "sipstack/src-common/ccinit.h"
 #include "sipstack/src-common/config.h"
 #include "sipstack/src-common/plat_functions.h"
+#include "sipstack/src-common/sip_config.h"
 #include "sipstack/src-common/ui_notify.h"
 
 namespace {
@@ -127,8 +128,8 @@ void sip_sm_check_retx_timers(sip_ccb_rec_t* ccb, sip_message_rec_t* message) {
 
 int ccsip_restart_reTx_timer(sip_ccb_rec_t* ccb, int method) {
   static const char fname[] = "ccsip_restart_reTx_timer";
-  uint32_t interval = ccsip_config_int(CFGID_timerT1) << (ccb->retx_counter & 0x1f);
-  uint32_t t2 = ccsip_config_int(CFGID_timerT2);
+  uint32_t interval = static_cast<uint32_t>(sip_config_timer_t1()) << (ccb->retx_counter & 0x1f);
+  uint32_t t2 = static_cast<uint32_t>(sip_config_timer_t2());
   // Requests other than INVITE back off up to T2 (RFC 3261 17.1.2.2).
   if (method != sipMethodInvite && interval > t2) interval = t2;
   if (SipDebugState) {

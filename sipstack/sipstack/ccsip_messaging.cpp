@@ -615,7 +615,7 @@ int SendRequest(sip_ccb_rec_t* ccb, sip_message_rec_t* message, int method, bool
   uint16_t port = 0;
   boolean registration = FALSE;
   int interval = 0;
-  int t1 = config_int(CFGID_timerT1);
+  int t1 = sip_config_timer_t1();
   if (method == sipMethodRegister) {
     if (ccb->proxy_name[0]) {
       address = ccb->reg_addr;
@@ -763,7 +763,7 @@ int sendResponse(sip_message_rec_t* message, sip_ccb_rec_t* ccb, const sip_messa
                                              static_cast<uint32_t>(cseq_method), FALSE, 0, &address, port, early);
   int interval = 0;
   if (reliable) {
-    interval = config_int(CFGID_timerT1);
+    interval = sip_config_timer_t1();
     if (ccb) ccb->retx_counter = 0;
   }
   if (sipTransportCreateSendMessage(ccb, message, sipMethodResponse, &address, port, FALSE, TRUE, interval, nullptr,

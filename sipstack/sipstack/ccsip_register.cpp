@@ -962,8 +962,8 @@ void ccsip_register_timeout_retry(void* data) {
 
 int ccsip_register_retry_timer_start(sip_ccb_rec_t* ccb) {
   if (!ccb || ccb->index >= MAX_CCBS) return -1;
-  uint32_t duration = static_cast<uint32_t>(cfg(CFGID_timerT1)) << (ccb->retx_counter % 32);
-  uint32_t t2 = static_cast<uint32_t>(cfg(CFGID_timerT2));
+  uint32_t duration = static_cast<uint32_t>(sip_config_timer_t1()) << (ccb->retx_counter % 32);
+  uint32_t t2 = static_cast<uint32_t>(sip_config_timer_t2());
   if (duration > t2 || duration == 0) duration = t2;
   ccb->retx_restarted = 1;
   sip_msg_timer_rec_t& kept = sipPlatformUISMTimers[ccb->index];

@@ -434,7 +434,7 @@ void ccsip_handle_idle_ev_sip_invite(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* eve
 
   uint32_t expiry = invite_expiry(invite);
   if (expiry != 0) {
-    uint32_t t1 = ccsip_config_int(CFGID_timerT1);
+    uint32_t t1 = static_cast<uint32_t>(sip_config_timer_t1());
     uint32_t ms = (expiry + t1 / 500) * 1000;
     sip_platform_localexpires_timer_start(ms, ccb->index, &ccb->dest_sip_addr,
                                           static_cast<uint16_t>(ccb->dest_sip_port));
@@ -563,7 +563,8 @@ void ccsip_handle_recvinvite_ev_cc_connected(sip_ccb_rec_t* ccb, sip_sm_event_re
   cc_msg_t* msg = static_cast<cc_msg_t*>(event->cc_msg);
   if (msg) cc_mv_msg_body_parts(&ccb->local_msg_body, &msg->connected.msg_body);
   sipSPISendInviteResponse200(ccb);
-  if (sip_platform_expires_timer_start(64 * ccsip_config_int(CFGID_timerT1), ccb->index, &ccb->dest_sip_addr,
+  if (sip_platform_expires_timer_start(64 * static_cast<uint32_t>(sip_config_timer_t1()), ccb->index,
+                                       &ccb->dest_sip_addr,
                                        static_cast<uint16_t>(ccb->dest_sip_port)) != 0) {
     err_msg("TOVAK-FUNC_CALL: %s: Error: %s returned error.\n", fname, "sip_platform_expires_timer_start(ACK Timer)");
   }

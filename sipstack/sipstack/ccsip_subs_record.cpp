@@ -64,8 +64,8 @@ uint32_t ccsip_common_util_max_retx() {
 }
 
 int ccsip_common_util_retx_interval(uint32_t count) {
-  int t1 = config_int(CFGID_timerT1);
-  int t2 = config_int(CFGID_timerT2);
+  int t1 = sip_config_timer_t1();
+  int t2 = sip_config_timer_t2();
   // The shift is bounded: the count never passes 10.
   int64_t next = static_cast<int64_t>(t1) << (count > 10 ? 10 : count);
   return next < t2 ? static_cast<int>(next) : t2;
@@ -73,7 +73,7 @@ int ccsip_common_util_retx_interval(uint32_t count) {
 
 void ccsip_common_util_set_retry_settings(sip_subs_common_t* record, int* time_ms) {
   if (!record || !time_ms) return;
-  int t1 = config_int(CFGID_timerT1);
+  int t1 = sip_config_timer_t1();
   const char* transport = sipTransportGetTransportType(line_of(record), TRUE, nullptr);
   if (transport && strcmp(transport, "UDP") != 0) {
     record->retx_count = ccsip_common_util_max_retx();

@@ -22,6 +22,7 @@
 #include "sipstack/sipstack/sip_tcp_conn.h"
 #include "sipstack/sipstack/sip_udp_channel.h"
 #include "sipstack/src-common/config.h"
+#include "sipstack/src-common/sip_config.h"
 
 char info_of_last_sip_msg_xchanged[SIP_LAST_MSG_INFO_SIZE];
 sip_wire_tap_fn sip_wire_tap = nullptr;
@@ -302,7 +303,7 @@ int sipTransportSendMessage(sip_ccb_rec_t* ccb, char* text, uint32_t length, int
       timer_record = static_cast<sip_msg_timer_rec_t*>(head->retry_timer_record);
       data = head->publication_handle;
     } else {
-      int t1 = config_int(CFGID_timerT1);
+      int t1 = sip_config_timer_t1();
       auto timer = static_cast<zprTimer_t>(head->transaction_timer);
       if (!timer || zprStartTimer(timer, static_cast<uint32_t>(64 * t1), head->transaction_timer_data) != 0) {
         buginf("SIP : %s : unable to start the transaction timer\n", fname);

@@ -216,6 +216,23 @@ int sip_config_get_keepalive_expires() {
   return expires;
 }
 
+namespace {
+
+// The configured timer, or `fallback` when the document names none (0) or a negative one.
+int timer_or(int id, int fallback) {
+  int32_t value = 0;
+  config_get_value(id, &value, sizeof(value));
+  return value > 0 ? value : fallback;
+}
+
+}  // namespace
+
+// Without these fall-backs a document that names no timers runs the stack with T1 = 0: every
+// retransmission interval and every 64*T1 wait, the wait for the ACK of an answered call among
+// them, would end at once.
+int sip_config_timer_t1() { return timer_or(CFGID_timerT1, 500); }
+int sip_config_timer_t2() { return timer_or(CFGID_timerT2, 4000); }
+
 void sip_config_set_nat_ipaddr(const zpr_ip_addr_t* address) {
   if (!address) return;
   std::lock_guard<std::mutex> hold(nat_lock);

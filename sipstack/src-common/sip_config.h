@@ -26,6 +26,10 @@ int sip_config_video_supported_codecs_get(int* list, int ignored, boolean offer)
 int sip_config_get_video_supported_codecs_for_vurl(int* list);
 int sip_config_local_dtmf_dblevels_get();
 int sip_config_get_keepalive_expires();
+/// SIP's T1 and T2 in ms: the configured values, or RFC 3261's 500 ms and 4 s where the
+/// configuration gives none (0) or a negative one.
+int sip_config_timer_t1();
+int sip_config_timer_t2();
 
 void sip_config_set_nat_ipaddr(const zpr_ip_addr_t* address);
 void sip_config_get_nat_ipaddr(zpr_ip_addr_t* out);

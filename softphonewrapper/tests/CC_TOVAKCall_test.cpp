@@ -213,6 +213,16 @@ TEST_F(CallRequests, VoicemailNeedsTheCapability) {
   EXPECT_TRUE(fresh->getCallData().voicemailCall);
 }
 
+// The service in these tests has no floor control: sharing is refused and nothing reaches the
+// stack; a released call (no owner any more) refuses it too.
+TEST_F(CallRequests, SharingWithoutFloorControlIsRefused) {
+  EXPECT_FALSE(call->requestShare());
+  EXPECT_FALSE(call->releaseShare());
+  deliverCall(callRecord(1, ONHOOK));
+  EXPECT_FALSE(call->requestShare());
+  EXPECT_TRUE(stack().requests().empty());
+}
+
 TEST_F(CallRequests, AReleasedCallRefusesEverything) {
   deliverCall(callRecord(1, ONHOOK));
   stack().clearRequests();

@@ -3,6 +3,8 @@
 // (the configuration fetch answered with a fixture document), and destroy joins the four task
 // threads; twice in one process. The host places a call to baresip, holds, resumes and ends it,
 // and reads the call log; it starts a transfer and consults a second baresip. A conference bridge played by SIPp sends its roster in INFO.
+// After an outage (the server refuses the registration) the alarm the host kept reaches the
+// server's alarm service (SIPp behind kamailio) once, at the next start.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include "sipstack/ccapp/tests/fakes/host_recorder.h"
 #include "sipstack/src-common/ccinit.h"
 #include "platform/testsupport/PeerProcess.h"
+#include "platform/testsupport/UdpPort.h"
 #include "sipstack/testsupport/baresip_peer.h"
 #include "sipstack/testsupport/kamailio_proxy.h"
 #include "sipstack/testsupport/sip_peer_support.h"
@@ -33,6 +36,7 @@ namespace ccapptest {
 namespace {
 
 using siptest::KamailioProxy;
+using siptest::KamailioSetup;
 
 std::string fixture(const std::string& server, unsigned short port, unsigned short local_port) {
   std::ifstream in(std::string(SPROCALL_SOURCE_DIR) + "/sipstack/ccapp/tests/data/kamailio.cnf.xml");
@@ -74,10 +78,10 @@ class CcappKamailio : public ::testing::Test {
   }
 };
 
-// Create, start, answer the configuration fetch and wait for service and the binding.
-void bring_in_service(const KamailioProxy& kamailio, unsigned short local_port) {
+// Create and start the service, and answer the configuration fetch naming `server`:`port` as
+// the call-control server.
+void start_service(const std::string& server, unsigned short port, unsigned short local_port) {
   HostRecorder& host = HostRecorder::instance();
-  host.reset();
   ASSERT_EQ(CCAPI_Service_create("SEP001B0C0A002F"), 0);
   ASSERT_NE(sip_thread, nullptr);
   ASSERT_NE(gsm_thread, nullptr);
@@ -90,8 +94,15 @@ void bring_in_service(const KamailioProxy& kamailio, unsigned short local_port) 
     std::lock_guard<std::mutex> lock(host.mutex);
     return host.config_fetches > 0;
   }));
-  const std::string doc = fixture(kamailio.address(), kamailio.port(), local_port);
+  const std::string doc = fixture(server, port, local_port);
   CCAPI_Config_response(CC_DEVICE_ID, doc.c_str(), 1);
+}
+
+// Create, start, answer the configuration fetch and wait for service and the binding.
+void bring_in_service(const KamailioProxy& kamailio, unsigned short local_port) {
+  HostRecorder::instance().reset();
+  start_service(kamailio.address(), kamailio.port(), local_port);
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(eventually([] {
     return recorded(HostEvent::kDevice, [](const HostEvent& event) { return event.state == CC_STATE_INS; });
   })) << "the device comes in service";
@@ -195,6 +206,93 @@ TEST_F(CcappKamailio, TheBridgesRosterInInfoIsReadableAndADtmfInfoKeepsIt) {
       << read_file(base + "-messages.log");
   EXPECT_EQ(status, 0) << read_file(base + "-messages.log");
   destroy_service();
+}
+
+// SIPp playing the call-control server on 127.0.0.1:`port` for `calls` requests, logging to `base`.
+bool start_sipp_server(peers::ChildProcess& sipp, const char* scenario, unsigned short port, int calls,
+                       const std::string& base) {
+  return sipp.start({peers::findProgram("sipp"), "-sf",
+                     std::string(SPROCALL_SOURCE_DIR) + "/sipstack/ccapp/tests/peers/" + scenario, "-i", "127.0.0.1",
+                     "-p", std::to_string(port), "-m", std::to_string(calls), "-nostdin", "-timeout", "60s",
+                     "-trace_err", "-error_file", base + "-errors.log", "-trace_msg", "-message_file",
+                     base + "-messages.log"},
+                    base + ".log") &&
+         peers::waitForUdpPort(port, 10000);
+}
+
+// The body of the first request of `method` in a SIPp message log ("" when none came).
+std::string request_body(const std::string& log, const std::string& method) {
+  const std::string text = read_file(log);
+  const size_t at = text.find("\n" + method + " sip:");
+  if (at == std::string::npos) return "";
+  const size_t body = text.find("\r\n\r\n", at);
+  if (body == std::string::npos) return "";
+  const size_t end = text.find("\n-----------------------------------------------", body);
+  return text.substr(body + 4, (end == std::string::npos ? text.size() : end) - body - 4);
+}
+
+TEST_F(CcappKamailio, TheAlarmOfAnOutageReachesTheServerAfterTheNextStart) {
+  std::string why = KamailioProxy::missing(false);
+  if (why.empty() && peers::findProgram("sipp").empty()) why = "sipp is not installed (scripts/install-deps installs it)";
+  if (!why.empty()) GTEST_SKIP() << why;
+  HostRecorder& host = HostRecorder::instance();
+  host.reset();
+  const std::string base = ::testing::TempDir() + "ccapp-alarm";
+
+  // The outage: the server refuses the registration, and the device hands the host an alarm
+  // that says why, to keep until the next start.
+  std::string kept;
+  {
+    KamailioProxy refusing;
+    KamailioSetup setup;
+    setup.first_route = "  if (is_method(\"REGISTER\")) { sl_send_reply(\"403\", \"Forbidden\"); exit; }\n";
+    ASSERT_TRUE(refusing.start(setup, base + "-refusing.log")) << "kamailio did not start";
+    start_service(refusing.address(), refusing.port(), 5200);
+    if (HasFatalFailure()) return;
+    // The start itself is kept as "initialized" (25); the outage replaces it.
+    ASSERT_TRUE(eventually([&] {
+      std::lock_guard<std::mutex> lock(host.mutex);
+      kept = host.stored_alarm;
+      return !host.unreg_reasons_told.empty() && host.unreg_reasons_told.back() != 25 &&
+             kept.find("name=\"ReasonForOutOfService\">") != std::string::npos &&
+             kept.find("name=\"ReasonForOutOfService\">25<") == std::string::npos;
+    })) << "no alarm of the outage kept: " << kept;
+    destroy_service();
+  }
+
+  // The next start: the host gives the kept alarm back and the device comes in service; the
+  // server's alarm service (SIPp, reached through kamailio) takes the alarm, once.
+  const unsigned short alarm_port = peers::freeUdpPort();
+  peers::ChildProcess sipp;
+  ASSERT_TRUE(start_sipp_server(sipp, "uas_alarm_server.xml", alarm_port, 5, base));
+  KamailioProxy kamailio;
+  KamailioSetup setup;
+  setup.first_route = "  if (is_method(\"REFER\") && $cT =~ \"alarm\") { $du = \"sip:127.0.0.1:" +
+                      std::to_string(alarm_port) + "\"; t_relay(); exit; }\n";
+  ASSERT_TRUE(kamailio.start(setup, base + "-kamailio.log")) << "kamailio did not start";
+  host.reset();
+  host.alarm_for_start = kept.c_str();
+  start_service(kamailio.address(), kamailio.port(), 5200);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(eventually([] {
+    return recorded(HostEvent::kDevice, [](const HostEvent& event) { return event.state == CC_STATE_INS; });
+  })) << "the device comes in service";
+  ASSERT_TRUE(eventually([&] { return !request_body(base + "-messages.log", "REFER").empty(); }))
+      << "no alarm reached the server; see " << base + "-kamailio.log";
+  EXPECT_EQ(request_body(base + "-messages.log", "REFER"), kept);
+  if (!peers::findProgram("xmllint").empty()) {
+    std::string out;
+    EXPECT_EQ(peers::runTool({peers::findProgram("xmllint"), "--noout", "-"}, kept, out), 0) << out;
+  }
+  const std::string messages = read_file(base + "-messages.log");
+  EXPECT_NE(messages.find("Content-Type: application/x-kestrava-alarm+xml"), std::string::npos) << messages;
+  size_t refers = 0;
+  for (size_t at = messages.find("\nREFER sip:"); at != std::string::npos; at = messages.find("\nREFER sip:", at + 1)) {
+    ++refers;
+  }
+  EXPECT_EQ(refers, 1u) << "the alarm goes out once";
+  destroy_service();
+  host.alarm_for_start = nullptr;
 }
 
 // What the host saw of a call when it ended, read from the snapshot inside the callback.

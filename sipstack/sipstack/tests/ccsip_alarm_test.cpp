@@ -38,6 +38,20 @@ TEST_F(SipAlarms, StoreHoldsTenAndDropsTheEleventh) {
   EXPECT_TRUE(sipfake::subscriptions().empty());
 }
 
+TEST_F(SipAlarms, TheSameDocumentIsHeldAndSentOnce) {
+  set_active(BOCQ_BRIXA);
+  sipSPISendAlarm("outage of 14:02");
+  sipSPISendAlarm("outage of 14:02");  // the host's kept copy of what the stack still holds
+  sipSPISendAlarm("outage of 14:09");
+  EXPECT_EQ(alarm_stored_count(), 2);
+  set_active(PRIMARY_BRIXA);
+  sendStoredSIPAlarm();
+  EXPECT_EQ(sipfake::subscriptions().size(), 2u);
+  sipSPISendAlarm("outage of 14:02");  // while the first copy awaits its answer
+  EXPECT_EQ(sipfake::subscriptions().size(), 2u);
+  EXPECT_EQ(alarm_stored_count(), 2);
+}
+
 TEST_F(SipAlarms, AlarmsWaitForACallControlServerAndGoOutOnRegistration) {
   set_active(BOCQ_BRIXA);
   sipSPISendAlarm("held while on the branch server");

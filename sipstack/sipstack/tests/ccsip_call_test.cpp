@@ -114,6 +114,52 @@ TEST_F(CallMachine, IncomingCallIsAnsweredAcknowledgedAndEndedByTheFarSide) {
   EXPECT_EQ(state(), SIP_STATE_IDLE);
 }
 
+// A configuration that names no SIP timers leaves T1 and T2 at 0. The stack then keeps to
+// RFC 3261's 500 ms and 4 s: the 200 of an answered call goes again at T1, doubling up to T2,
+// and the far side has 64*T1 = 32 s to acknowledge it (with T1 taken as 0 the call was hung up
+// at once whenever the ACK came a moment after the 200).
+class AnswerWithoutConfiguredTimers : public CallMachine {
+ protected:
+  void answer() {
+    set_int(CFGID_timerT1, 0);
+    set_int(CFGID_timerT2, 0);
+    driver_->set_auto_answer(true);
+    incoming();
+    EXPECT_EQ(next_line(), "100 Trying");
+    EXPECT_EQ(next_line(), "180 Ringing");
+    ASSERT_EQ(next_line(), "200 OK");
+    learn_local_tag();
+  }
+  /// The times (ms from the answer) and start lines of what the far side receives in `ms`.
+  std::vector<std::pair<int, std::string>> heard_within(int ms) {
+    std::vector<std::pair<int, std::string>> lines;
+    for (const auto& [at, text] : advance(ms)) lines.emplace_back(at, text.substr(0, text.find("\r\n")));
+    return lines;
+  }
+};
+
+TEST_F(AnswerWithoutConfiguredTimers, TheAnswerIsRepeatedUntilTheLateAckConnectsTheCall) {
+  ASSERT_NO_FATAL_FAILURE(answer());
+  const std::vector<std::pair<int, std::string>> expected = {
+      {500, "SIP/2.0 200 OK"}, {1500, "SIP/2.0 200 OK"}, {3500, "SIP/2.0 200 OK"}, {7500, "SIP/2.0 200 OK"}};
+  EXPECT_EQ(heard_within(8000), expected);
+  EXPECT_EQ(state(), SIP_STATE_RECV_INVITE_CONNECTED);
+  request("ACK", 1, "", "", "ack1");
+  pump();
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+  EXPECT_TRUE(driver_->saw(CC_MSG_CONNECTED_ACK));
+  EXPECT_FALSE(driver_->saw(CC_MSG_RELEASE));
+}
+
+TEST_F(AnswerWithoutConfiguredTimers, AnAnswerNeverAcknowledgedIsHungUpAfter32Seconds) {
+  ASSERT_NO_FATAL_FAILURE(answer());
+  int first_bye = -1;
+  for (const auto& heard : heard_within(32200))
+    if (heard.second.rfind("BYE ", 0) == 0 && first_bye < 0) first_bye = heard.first;
+  EXPECT_EQ(first_bye, 32000);
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE, CC_CAUSE_ERROR));
+}
+
 struct CancelCase {
   const char* name;
   const char* reason;  // Reason header of the CANCEL, or empty

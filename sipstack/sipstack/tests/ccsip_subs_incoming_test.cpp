@@ -82,9 +82,10 @@ TEST_F(SubsIncoming, RequestsThatAreRefusedAndHow) {
        "Refer-To: <cid:1@srv>\r\nContent-Id: <nobody@srv>\r\nRequire: norefersub\r\n",
        "<device><kpml>3</kpml></device>", "application/x-kestrava-config+xml", 400,
        "399 Bad Request - 'Invalid Content-Id field'"},
+      // Refused by the dispatch, which names the repeated single-valued header.
       {"two Refer-To", "REFER", "Refer-To: <cid:1@srv>\r\nRefer-To: <cid:2@srv>\r\n",
        rcc_body("<holdreq>" + dialog_ids("dialogid", "x@y") + "</holdreq>"), kRccType, 400,
-       "399 Bad Request - 'Malformed Refer-To Header'"},
+       "399 Bad Request - 'Repeated Refer-To header'"},
       {"no Refer-To", "REFER", "", rcc_body("<holdreq>" + dialog_ids("dialogid", "x@y") + "</holdreq>"), kRccType,
        400, "399 Bad Request - 'Malformed Refer-To Header'"},
       {"no Contact", "SUBSCRIBE", "Event: kpml\r\n", "", "", 400, ""},

@@ -114,6 +114,23 @@ TEST_F(SipConfig, KeepAliveIsBounded) {
   }
 }
 
+TEST_F(SipConfig, SipTimersFallBackToTheStandardWhenNoneIsConfigured) {
+  struct Case {
+    const char* configured;  // nullptr: the block as a document without the element leaves it
+    int t1, t2;
+  };
+  const Case cases[] = {{nullptr, 500, 4000}, {"0", 500, 4000}, {"-1", 500, 4000}, {"250", 250, 250},
+                        {"1000", 1000, 1000}};
+  for (const auto& c : cases) {
+    if (c.configured) {
+      config_set_string(prot_cfg_block, CFGID_timerT1, c.configured);
+      config_set_string(prot_cfg_block, CFGID_timerT2, c.configured);
+    }
+    EXPECT_EQ(sip_config_timer_t1(), c.t1) << (c.configured ? c.configured : "none");
+    EXPECT_EQ(sip_config_timer_t2(), c.t2) << (c.configured ? c.configured : "none");
+  }
+}
+
 TEST_F(SipConfig, AudioCodecListPutsThePreferredFirst) {
   int list[8];
   audio_mask = 0x3;

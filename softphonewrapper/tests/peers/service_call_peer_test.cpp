@@ -27,7 +27,7 @@ using ::testing::Return;
 using nuv::ecc::softphone::TOVAKVcm;
 
 /// A media layer with nothing behind it: every port asked for is handed out, every stream
-/// starts, PCMU and PCMA are offered.
+/// starts, PCMU and PCMA are offered. Transmit starts and closes are counted.
 class NumbersOnlyVcm : public NiceMock<sptest::MockTOVAKVcm> {
  public:
   NumbersOnlyVcm() {
@@ -41,6 +41,11 @@ class NumbersOnlyVcm : public NiceMock<sptest::MockTOVAKVcm> {
           if (port) *port = requested;
           return short{0};
         });
+    ON_CALL(*this, vcmTxStart(_, _, _, _, _, _, _, _, _, _, _, _, _)).WillByDefault([this](auto&&...) {
+      ++transmitStarts;
+      return 0;
+    });
+    ON_CALL(*this, vcmTxClose(_, _, _, _)).WillByDefault([this](auto&&...) { ++transmitCloses; });
     ON_CALL(*this, vcmAllocateBandwidth(_, _)).WillByDefault(Return(TRUE));
     ON_CALL(*this, vcmGetILBCMode()).WillByDefault(Return(20));
     ON_CALL(*this, vcmGetPreferredCodecType(_, _, _, _))
@@ -51,6 +56,9 @@ class NumbersOnlyVcm : public NiceMock<sptest::MockTOVAKVcm> {
           return count > 0 ? candidates[0] : 0;
         });
   }
+
+  std::atomic<int> transmitStarts{0};
+  std::atomic<int> transmitCloses{0};
 
  private:
   std::atomic<int> next_{26000};
@@ -178,10 +186,36 @@ TEST_F(ServiceCalls, TheDeviceCallsBaresipHoldsResumesAndEndsTheCall) {
   expectTheCallsLife();
 }
 
-// Disabled: now and then (about one run in five) the device, having answered, sends BYE at once
-// (states RingIn, OffHook, OnHook; never Connected) although baresip has its 200 and sends its
-// ACK. Run it with --gtest_also_run_disabled_tests while looking into the stack's answer path.
-TEST_F(ServiceCalls, DISABLED_BaresipCallsTheDeviceWhichAnswersAndBaresipEndsTheCall) {
+// A hold from the far end is a media change to the stack, not a call state: the device answers
+// baresip's hold receive-only and its media layer stops sending, starts again on the resume, and
+// the call stays Connected all along.
+TEST_F(ServiceCalls, BaresipHoldsAndResumesTheCallWhichStaysConnectedWhileSendingStopsAndRestarts) {
+  std::shared_ptr<CC_Call> call = device_->service->getActiveLine()->createCall();
+  ASSERT_TRUE(call);
+  ASSERT_TRUE(call->originateCall(CC_SDP_DIRECTION_INACTIVE, "2001"));
+  ASSERT_TRUE(waitUntil([this] { return baresip_.count("CALL_ESTABLISHED") == 1; })) << baresip_.transcript();
+  ASSERT_TRUE(recorder().waitFor([this] { return sawEvent("evCallStarted"); }, 10000)) << historyOfTheCall();
+  const size_t mark = eventCount();
+  const int closes = vcm_.transmitCloses.load();
+  ASSERT_TRUE(baresip_.command("hold"));
+  EXPECT_TRUE(waitUntil([&] { return vcm_.transmitCloses.load() > closes; })) << baresip_.transcript();
+  const int starts = vcm_.transmitStarts.load();
+  ASSERT_TRUE(baresip_.command("resume"));
+  EXPECT_TRUE(waitUntil([&] { return vcm_.transmitStarts.load() > starts; })) << baresip_.transcript();
+  std::shared_ptr<CC_Call> same = theCall();
+  size_t seen = 0;
+  for (const auto& event : recorder().callEvents()) {
+    if (event.call != same || seen++ < mark) continue;
+    EXPECT_EQ(event.state, CC_CallStateEnum::Connected) << historyOfTheCall();
+  }
+  EXPECT_TRUE(call->endCall());
+  EXPECT_TRUE(waitUntil([this] { return baresip_.count("CALL_CLOSED") == 1; })) << baresip_.transcript();
+  expectTheCallsLife();
+}
+
+// The peer configuration names no SIP timers, as many servers' documents do not: the device
+// must still wait for baresip's ACK of its 200 (it once hung up at once when the ACK came late).
+TEST_F(ServiceCalls, BaresipCallsTheDeviceWhichAnswersAndBaresipEndsTheCall) {
   ASSERT_TRUE(baresip_.command("dial", "sip:4001@" + kamailio_.address() + ":" + std::to_string(kamailio_.port())));
   ASSERT_TRUE(recorder().waitFor([this] { return theCall() != nullptr; }, 10000)) << "the device was never called";
   std::shared_ptr<CC_Call> call = theCall();
