@@ -566,6 +566,9 @@ int subsmanager_handle_ev_sip_subscribe(sip_message_rec_t* request, int method, 
     if (named_call) {
       scb->common.line = named_call->dn_line;
       scb->gsm_id = named_call->gsm_id;
+      // Sent in the call's own dialog: the NOTIFYs go in that dialog too (its route set,
+      // remote target and CSeq), not straight to the proxy.
+      if (named_call == call) scb->ccb = call;
     } else if (call) {
       scb->common.line = call->dn_line;
       scb->gsm_id = call->gsm_id;
