@@ -303,7 +303,11 @@ void handle_indication(subs_app_msg_t* msg) {
     if (body->type != EVT_BODY_REMOTECC_REQUEST) continue;
     const rcc_request_rec_t& request = body->u.rcc_request;
     const int kind = request.rcc_request_type;
-    if (rcc_data_rec_t* repeated = find_pending(kind, msg->line, msg->call_id, msg->sub_id)) {
+    // The subscription manager resolved the request's own line and call (a new call id for a
+    // call to place); the subscription's are the fallback.
+    const uint16_t line = request.line ? request.line : msg->line;
+    const uint16_t call_id = request.call_id ? request.call_id : msg->call_id;
+    if (rcc_data_rec_t* repeated = find_pending(kind, line, call_id, msg->sub_id)) {
       // The server repeated a request still in progress: both end.
       sub_int_subscribe_ack(CC_SRC_GSM, SUB_DEST_SIP, static_cast<int32_t>(msg->sub_id), RCC_RESP_REPEATED, 0);
       end_subscription(repeated->sub_id);
@@ -312,14 +316,14 @@ void handle_indication(subs_app_msg_t* msg) {
     }
     rcc_data_rec_t* r = rcc_new_record();
     r->sub_id = msg->sub_id;
-    r->line = msg->line;
-    r->call_id = msg->call_id;
+    r->line = line;
+    r->call_id = call_id;
     r->norefersub = msg->norefersub;
     r->request = request;
     // The bulk-update list stays with the decoded body, which frees it.
     r->request.bulkupdate_list = slist_lite_rec_t{};
-    r->request.line = msg->line;
-    r->request.call_id = msg->call_id;
+    r->request.line = line;
+    r->request.call_id = call_id;
     if (kind == RCC_DATA_PASSTHROUGH_REQ) {
       // The request's own inline data belongs to the request record of the body.
       body->u.rcc_request.datapassthroughreq.featuredata = nullptr;
