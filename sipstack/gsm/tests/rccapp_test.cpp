@@ -110,6 +110,25 @@ TEST_F(RemoteCallControl, InitiateFollowsTheCallToProceeding) {
   EXPECT_EQ(state(CC_STATE_FAR_END_PROCEEDING), (Strings{"NOTIFY 7 rcc 200", "TERM 7"}));
 }
 
+TEST_F(RemoteCallControl, RequestFollowsTheCallResolvedForItNotTheSubscriptions) {
+  // An out-of-dialog REFER has no call; the new call placed for it is the request's own.
+  rcc_request_rec_t q = request_of(RCC_INITIATE_CALL_REQ);
+  sstrncpy(q.initcallreq.dialstring, "2002", sizeof(q.initcallreq.dialstring));
+  q.line = kLine;
+  q.call_id = 9;
+  bench.rcc_request(kSub, kLine, 0, q, false, 0, nullptr);
+  EXPECT_EQ(bench.sip_texts(), (Strings{"ACK 7 202", "NOTIFY 7 rcc 100"}));
+  rcc_update_state(kLine, 0, CC_STATE_OFFHOOK);
+  bench.run();
+  EXPECT_EQ(bench.sip_texts(), Strings{}) << "call 0 is not the request's";
+  for (int s : {CC_STATE_OFFHOOK, CC_STATE_DIALING_COMPLETED, CC_STATE_CALL_SENT}) rcc_update_state(kLine, 9, s);
+  bench.run();
+  EXPECT_EQ(bench.sip_texts(), Strings{}) << "far-end proceeding may still come";
+  rcc_update_state(kLine, 9, CC_STATE_FAR_END_PROCEEDING);
+  bench.run();
+  EXPECT_EQ(bench.sip_texts(), (Strings{"NOTIFY 7 rcc 200", "TERM 7"}));
+}
+
 TEST_F(RemoteCallControl, InitiateRefusedWhenTheCallSkipsAnExpectedState) {
   rcc_request_rec_t q = request_of(RCC_INITIATE_CALL_REQ);
   sstrncpy(q.initcallreq.dialstring, "2002", sizeof(q.initcallreq.dialstring));
