@@ -320,8 +320,9 @@ void handle_indication(subs_app_msg_t* msg) {
     r->call_id = call_id;
     r->norefersub = msg->norefersub;
     r->request = request;
-    // The bulk-update list stays with the decoded body, which frees it.
-    r->request.bulkupdate_list = slist_lite_rec_t{};
+    // The bulk-update list stays with the decoded body, which frees it: the record only
+    // borrows it while the request runs (a bulk update never stays pending).
+    if (kind != RCC_BULK_UPDATE) r->request.bulkupdate_list = slist_lite_rec_t{};
     r->request.line = line;
     r->request.call_id = call_id;
     if (kind == RCC_DATA_PASSTHROUGH_REQ) {
@@ -359,6 +360,7 @@ void handle_indication(subs_app_msg_t* msg) {
       acknowledged = true;
     }
     const int code = rcc_process_request(r);
+    r->request.bulkupdate_list = slist_lite_rec_t{};
     if (r->norefersub) {
       if (kind == RCC_TRANSFER_SETUP_REQ || kind == RCC_CONF_SETUP_REQ) {
         rcc_add_pending(r);
@@ -366,7 +368,9 @@ void handle_indication(subs_app_msg_t* msg) {
         if (r->next) rcc_clear_data(r->next);
         rcc_clear_data(r);
       }
-    } else if (code == RCC_RESP_ACCEPTED || code == RCC_RESP_COMPLETED) {
+    } else if (code == RCC_RESP_ACCEPTED || (code == RCC_RESP_COMPLETED && expected_states(kind)[0] != kEndMark)) {
+      // A completed request with no call states to follow (an empty bulk update) is final at
+      // once; pending, it would end in 405 when its timer ran out.
       rcc_add_pending(r);
       any_pending = true;
     } else {

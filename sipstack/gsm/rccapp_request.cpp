@@ -128,6 +128,48 @@ int digit_code(rcc_data_rec_t* r) {
   return RCC_RESP_DONE;
 }
 
+bool intercom_or_none(int button) {
+  if (button == 0) return true;
+  int line_feature = 0;
+  config_get_line_value(CFGID_LINE_Feat, &line_feature, sizeof(line_feature), button);
+  return line_feature == kLineFeatureIntercom;
+}
+
+// The message-waiting state and forward-all target of a range of lines; the result is that of
+// the last contact (405 when it names no valid range, even after others were applied).
+int bulk_update(const slist_lite_rec_t& contacts) {
+  constexpr int kLastLine = 8;
+  int result = RCC_RESP_COMPLETED;
+  for (sll_lite_node_t* link = contacts.head_p; link; link = link->next_p) {
+    const auto* node = reinterpret_cast<const rcc_bulkupdate_node_t*>(link);
+    const rcc_bulkupdate_contact_t& c = node->contact;
+    int low = c.low;
+    int high = c.high < kLastLine ? c.high : kLastLine;
+    if (c.all) {
+      low = 1;
+      high = kLastLine;
+    } else if (c.line) {
+      low = high = c.line;
+    }
+    if (low <= 0 || high <= 0) {
+      err_msg("RCC : %s : no line range in a contact\n", "rcc_bulk_update");
+      result = RCC_RESP_REFUSED;
+      continue;
+    }
+    for (int line = low; line <= high; ++line) {
+      const int button = sip_config_get_button_from_line(line);
+      if (intercom_or_none(button)) continue;
+      if (c.voice_msg_new > 0 || c.mwi == 0 || c.mwi == 1) {
+        ui_set_mwi(static_cast<uint16_t>(button), c.mwi == 1 ? TRUE : FALSE, 1, c.voice_msg_new, c.voice_msg_old,
+                   c.voice_msg_hp_new, c.voice_msg_hp_old);
+      }
+      if (node->cfwdallupdate) ui_cfwdall_req(button, c.fwdaddress, c.tovoicemail != 0);
+    }
+    result = RCC_RESP_DONE;
+  }
+  return result;
+}
+
 int pickup(rcc_data_rec_t* r) {
   const rcc_pickupreq_t& q = r->request.pickupreq;
   const uint16_t line = static_cast<uint16_t>(q.linenumber ? q.linenumber : 1);
@@ -346,9 +388,7 @@ int rcc_process_request(rcc_data_rec_t* r) {
     case RCC_CFWDALL_UPDATE: {
       const int line = q.cfwdallupdate.linenumber ? q.cfwdallupdate.linenumber : 1;
       const int button = sip_config_get_button_from_line(line);
-      int line_feature = 0;
-      config_get_line_value(CFGID_LINE_Feat, &line_feature, sizeof(line_feature), button);
-      if (button != 0 && line_feature != kLineFeatureIntercom) {
+      if (!intercom_or_none(button)) {
         ui_cfwdall_req(button, q.cfwdallupdate.fwdaddress, q.cfwdallupdate.tovoicemail != 0);
       }
       return RCC_RESP_DONE;
@@ -424,10 +464,7 @@ int rcc_process_request(rcc_data_rec_t* r) {
       return RCC_RESP_DONE;
     }
     case RCC_DIGIT_CODE_REQ: return digit_code(r);
-    case RCC_BULK_UPDATE:
-      // Not carried out yet: refused rather than reported done.
-      err_msg("RCC : %s : bulk update not supported\n", "rcc_bulk_update");
-      return RCC_RESP_REFUSED;
+    case RCC_BULK_UPDATE: return bulk_update(q.bulkupdate_list);
     default:
       err_msg("RCC : %s : Unidentified request\n", "rcc_process_request");
       return RCC_RESP_REFUSED;

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "sipstack/common/sll_lite.h"
+#include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/gsm/cc_call_types.h"
 #include "sipstack/gsm/dialplanint.h"
@@ -127,6 +130,75 @@ TEST_F(RemoteCallControl, RequestFollowsTheCallResolvedForItNotTheSubscriptions)
   rcc_update_state(kLine, 9, CC_STATE_FAR_END_PROCEEDING);
   bench.run();
   EXPECT_EQ(bench.sip_texts(), (Strings{"NOTIFY 7 rcc 200", "TERM 7"}));
+}
+
+// A bulk-update request whose contacts the decoded body owns (freed with it).
+rcc_request_rec_t bulk_update(std::initializer_list<rcc_bulkupdate_contact_t> contacts, bool forward = false) {
+  rcc_request_rec_t q = request_of(RCC_BULK_UPDATE);
+  for (const rcc_bulkupdate_contact_t& c : contacts) {
+    auto* node = static_cast<rcc_bulkupdate_node_t*>(zpr_calloc(1, sizeof(rcc_bulkupdate_node_t)));
+    node->contact = c;
+    node->cfwdallupdate = forward ? 1 : 0;
+    sll_lite_link_tail(&q.bulkupdate_list, &node->link);
+  }
+  return q;
+}
+
+rcc_bulkupdate_contact_t contact(int line, int low, int high, int all, int mwi, int fresh, int old) {
+  rcc_bulkupdate_contact_t c{};
+  c.line = line;
+  c.low = low;
+  c.high = high;
+  c.all = all;
+  c.mwi = mwi;
+  c.voice_msg_new = fresh;
+  c.voice_msg_old = old;
+  c.voice_msg_hp_new = -1;
+  c.voice_msg_hp_old = -1;
+  sstrncpy(c.fwdaddress, "4000", sizeof(c.fwdaddress));
+  return c;
+}
+
+TEST_F(RemoteCallControl, BulkUpdateSetsMessageWaitingAndForwardingPerLine) {
+  struct Case {
+    const char* name;
+    rcc_request_rec_t request;
+    const char* result;
+    Strings ui;
+  };
+  const Case cases[] = {
+      {"empty list", bulk_update({}), "NOTIFY 7 rcc 200", {}},
+      {"one line", bulk_update({contact(2, 0, 0, 0, 1, 3, 1)}), "NOTIFY 7 rcc 201", {"mwi 2 on 3/1 -1/-1"}},
+      {"a range, the high end capped at 8", bulk_update({contact(0, 7, 12, 0, 0, 0, 0)}), "NOTIFY 7 rcc 201",
+       {"mwi 7 off 0/0 -1/-1", "mwi 8 off 0/0 -1/-1"}},
+      {"other status without new messages changes nothing", bulk_update({contact(1, 0, 0, 0, 2, 0, 4)}),
+       "NOTIFY 7 rcc 201", {}},
+      {"forwarding on every line", bulk_update({contact(0, 0, 0, 1, 2, 0, 0)}, true), "NOTIFY 7 rcc 201",
+       {"cfwdall 1 4000", "cfwdall 2 4000", "cfwdall 3 4000", "cfwdall 5 4000", "cfwdall 6 4000", "cfwdall 7 4000",
+        "cfwdall 8 4000"}},
+      {"the last contact without a range", bulk_update({contact(3, 0, 0, 0, 1, 1, 0), contact(0, 0, 0, 0, 1, 1, 0)}),
+       "NOTIFY 7 rcc 405", {"mwi 3 on 1/0 -1/-1"}},
+  };
+  // Eight directory numbers, line 4 an intercom (never updated).
+  auto configure = [](bool on) {
+    for (int button = 1; button <= 8; ++button) {
+      config_set_string(prot_cfg_block, CFGID_LINE_Name + button - 1, on ? ("10" + std::to_string(button)).c_str() : "");
+      dptest::set_config_int(CFGID_LINE_Feat + button - 1, on ? (button == 4 ? 23 : 9) : 0);
+      dptest::set_config_int(CFGID_LINE_Index + button - 1, on ? button : 0);
+    }
+  };
+  configure(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dptest::take_ui();
+    const Strings sent = ask(c.request);
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[2], c.result);
+    EXPECT_EQ(dptest::take_ui(), c.ui);
+    bench.advance_ms(RCC_STATE_TIMEOUT_MS);
+    EXPECT_EQ(bench.sip_texts(), Strings{}) << "nothing stays pending";
+  }
+  configure(false);
 }
 
 TEST_F(RemoteCallControl, InitiateRefusedWhenTheCallSkipsAnExpectedState) {

@@ -133,6 +133,22 @@ int wrap_ui_set_notification(uint16_t, uint16_t, const char* text, int, boolean,
   return 0;
 }
 
+int wrap_ui_set_mwi(uint16_t button, boolean on, int, int new_count, int old_count, int urgent_new, int urgent_old)
+    WRAPPED("_Z10ui_set_mwitbiiiii");
+int wrap_ui_set_mwi(uint16_t button, boolean on, int, int new_count, int old_count, int urgent_new, int urgent_old) {
+  neighbours().ui.push_back("mwi " + std::to_string(button) + (on ? " on " : " off ") + std::to_string(new_count) + "/" +
+                            std::to_string(old_count) + " " + std::to_string(urgent_new) + "/" +
+                            std::to_string(urgent_old));
+  return 0;
+}
+
+int wrap_ui_cfwdall_req(int button, const char* number, boolean voicemail) WRAPPED("_Z14ui_cfwdall_reqiPKcb");
+int wrap_ui_cfwdall_req(int button, const char* number, boolean voicemail) {
+  neighbours().ui.push_back("cfwdall " + std::to_string(button) + " " + (number ? number : "") +
+                            (voicemail ? " voicemail" : ""));
+  return 0;
+}
+
 int wrap_ui_set_call_status(const char* text, uint16_t line, uint16_t call_id) WRAPPED("_Z18ui_set_call_statusPKctt");
 int wrap_ui_set_call_status(const char* text, uint16_t line, uint16_t call_id) {
   neighbours().ui.push_back("status " + dptest::call_of(line, call_id) + " " + (text ? text : ""));
