@@ -41,23 +41,62 @@ uint32_t dialled_type(const char* type) {
   return zpr_strcasecmp(type, "uri") == 0 ? CC_DIALED_TYPE_URI : CC_DIALED_TYPE_DN;
 }
 
-// Ends a local conference or transfer in the way of a request that starts something new.
-void rcc_terminate_feature_plane(int kind) {
-  if (kind != RCC_INITIATE_CALL_REQ && kind != RCC_ANSWER_CALL_REQ && kind != RCC_TRANSFER_SETUP_REQ &&
-      kind != RCC_CONF_SETUP_REQ && kind != RCC_PARK_REQ && kind != RCC_JOIN_REQ) {
-    return;
+// A local conference or transfer in progress: its machine's block, and the other call it joins
+// to the block's own.
+struct FeatureContext {
+  fsm_fcb_rec_t* fcb = nullptr;
+  bool conference = false;
+  uint16_t other_call_id = 0;
+};
+
+// The active conference's context (one whose merge the server was already asked for only
+// when `merging_too`), else the active transfer's.
+FeatureContext active_feature(bool merging_too) {
+  FeatureContext c;
+  c.fcb = fsmb2bcnf_get_active_cnf();
+  if (c.fcb && c.fcb->b2bccb && c.fcb->b2bccb->active && !merging_too) c.fcb = nullptr;
+  if (c.fcb) {
+    c.conference = true;
+    c.other_call_id = c.fcb->b2bccb ? c.fcb->b2bccb->cns_call_id : 0;
+    return c;
   }
-  fsm_fcb_rec_t* context = fsmb2bcnf_get_active_cnf();
-  const bool conference = context != nullptr;
-  if (!context) context = fsmxfr_get_active_xfer();
-  if (!context || context->state == 4) return;
-  const uint16_t line = context->dcb ? context->dcb->line : 0;
-  if (conference && g_rccDebug) {
+  c.fcb = fsmxfr_get_active_xfer();
+  if (c.fcb && c.fcb->xcb) c.other_call_id = c.fcb->xcb->cns_call_id;
+  return c;
+}
+
+void cancel_feature(const FeatureContext& c, int kind) {
+  const uint16_t line = c.fcb->dcb ? c.fcb->dcb->line : 0;
+  if (c.conference && g_rccDebug) {
     notice_msg("TOVAK-%s: %s: CONF CANCEL conf_id=  %d: %d RCC =%d \n", kTag, "rcc_terminate_feature_plane",
-               context->call_id, line, kind);
+               c.fcb->call_id, line, kind);
   }
-  cc_int_feature(CC_SRC_UI, CC_SRC_GSM, context->call_id, line, CC_FEATURE_CANCEL, nullptr);
-  ui_terminate_feature(line, context->call_id, 0);
+  cc_int_feature(CC_SRC_UI, CC_SRC_GSM, c.fcb->call_id, line, CC_FEATURE_CANCEL, nullptr);
+  ui_terminate_feature(line, c.fcb->call_id, c.other_call_id);
+}
+
+// Ends a local conference or transfer in the way of a request: one that starts something new,
+// or a hold or resume of one of the feature's two calls.
+void rcc_terminate_feature_plane(int kind, uint16_t call_id) {
+  switch (kind) {
+    case RCC_INITIATE_CALL_REQ:
+    case RCC_ANSWER_CALL_REQ:
+    case RCC_TRANSFER_SETUP_REQ:
+    case RCC_CONF_SETUP_REQ:
+    case RCC_PARK_REQ:
+    case RCC_JOIN_REQ: {
+      const FeatureContext c = active_feature(true);
+      if (c.fcb && c.fcb->state != 4) cancel_feature(c, kind);
+      return;
+    }
+    case RCC_HOLD_REQ:
+    case RCC_HOLD_RETRIEVE_REQ: {
+      const FeatureContext c = active_feature(false);
+      if (c.fcb && call_id != 0 && (call_id == c.fcb->call_id || call_id == c.other_call_id)) cancel_feature(c, kind);
+      return;
+    }
+    default: return;
+  }
 }
 
 int initiate_call(rcc_data_rec_t* r, uint16_t line, const char* dialstring, const char* type, const char* gcid,
@@ -324,7 +363,7 @@ rcc_data_rec_t* rcc_create_new_req_for_conf_xfer_setup(rcc_data_rec_t* setup, in
 int rcc_process_request(rcc_data_rec_t* r) {
   rcc_request_rec_t& q = r->request;
   const int kind = q.rcc_request_type;
-  rcc_terminate_feature_plane(kind);
+  rcc_terminate_feature_plane(kind, r->call_id);
   switch (kind) {
     case RCC_INITIATE_CALL_REQ:
       return initiate_call(r, static_cast<uint16_t>(q.initcallreq.linenumber ? q.initcallreq.linenumber : r->line),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/testsupport/PeerProcess.h"
+#include "sipstack/gsm/fsmxfr.h"
 #include "sipstack/gsm/tests/peers/gsm_peer_bench.h"
 #include "sipstack/src-common/config_ids.h"
 
@@ -42,8 +43,9 @@ class RemoteCallControlSipp : public ::testing::TestWithParam<Transport> {
     if (!why.empty()) GTEST_SKIP() << why;
     KamailioSetup setup;
     setup.first_route = "  if ($rU == \"7486\") { sl_send_reply(\"486\", \"Busy Here\"); exit; }\n";
-    bench_.start(setup, 1, GetParam().device, [] { siptest::set_int(CFGID_remoteCcEnabled, 1); });
+    bench_.start(setup, baresips(), GetParam().device, [] { siptest::set_int(CFGID_remoteCcEnabled, 1); });
   }
+  virtual int baresips() const { return 1; }
 
   // Plays one request as the server; true once SIPp saw 202, NOTIFY 100 and a second NOTIFY
   // whose code is `final`.
@@ -133,6 +135,39 @@ TEST_P(RemoteCallControlSipp, CallTheNetworkRefusesEndsWith405) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, RemoteCallControlSipp, ::testing::ValuesIn(kTransports),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two far ends (2001, 2002): a remote hold of a call of a local transfer in progress ends the
+// transfer first.
+class RemoteCallControlTwoParties : public RemoteCallControlSipp {
+ protected:
+  int baresips() const override { return 2; }
+};
+
+TEST_P(RemoteCallControlTwoParties, HoldOfATransfersCallEndsTheTransferFirst) {
+  const uint16_t first = bench_.dial("2001");
+  ASSERT_TRUE(bench_.run_until([&] { return bench_.state(first) == FSMDEF_S_CONNECTED; }));
+  cc_feature_data_t none{};
+  bench_.feature(first, CC_FEATURE_XFER, &none);
+  ASSERT_TRUE(bench_.run_until([&] { return bench_.call_in(FSMDEF_S_COLLECT_INFO) != 0; }));
+  const uint16_t second = bench_.call_in(FSMDEF_S_COLLECT_INFO);
+  ASSERT_TRUE(bench_.run_until([&] { return bench_.state(first) == FSMDEF_S_HOLDING; }));
+  bench_.digits(second, "2002");
+  ASSERT_TRUE(bench_.run_until([&] { return bench_.state(second) == FSMDEF_S_CONNECTED; })) << bench_.baresip(1).transcript();
+  ASSERT_NE(fsmxfr_get_active_xfer(), nullptr);
+  const std::string call_id = header_value(bench_.sent("INVITE sip:2002@").front(), "Call-ID");
+
+  ASSERT_TRUE(request("<holdreq>" + dialog_of(call_id) + "</holdreq>", "200",
+                      [&] { return bench_.state(second) == FSMDEF_S_HOLDING; }));
+  EXPECT_EQ(fsmxfr_get_active_xfer(), nullptr) << "the transfer was cancelled";
+  EXPECT_EQ(bench_.state(first), FSMDEF_S_HOLDING);
+  bench_.feature(second, CC_FEATURE_END_CALL);
+  bench_.feature(first, CC_FEATURE_END_CALL);
+  EXPECT_TRUE(bench_.run_until([&] { return bench_.state(first) == -1 && bench_.state(second) == -1; }));
+  expect_nothing_malformed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Udp, RemoteCallControlTwoParties, ::testing::Values(kTransports[0]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
