@@ -18,20 +18,7 @@
 namespace gsmtest {
 namespace {
 
-struct Transport {
-  const char* name;
-  int device;        // the device's transport setting: 1 TCP, 2 UDP
-  const char* sipp;  // SIPp's -t
-};
-
-const Transport kTransports[] = {{"udp", 2, "u1"}, {"tcp", 1, "t1"}};
-
-std::string body_of(const std::string& message) {
-  const size_t at = message.find("\r\n\r\n");
-  return at == std::string::npos ? std::string() : message.substr(at + 4);
-}
-
-class KpmlSippCall : public ::testing::TestWithParam<Transport> {
+class KpmlSippCall : public ::testing::TestWithParam<SippTransport> {
  protected:
   void SetUp() override {
     std::string why = GsmPeerBench::missing();
@@ -82,7 +69,7 @@ TEST_P(KpmlSippCall, ReportsTheQuarantinedKeyThenEachKeyPressed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, KpmlSippCall, ::testing::ValuesIn(kTransports),
+INSTANTIATE_TEST_SUITE_P(Transports, KpmlSippCall, ::testing::ValuesIn(kSippTransports),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -18,24 +18,11 @@
 namespace gsmtest {
 namespace {
 
-struct Transport {
-  const char* name;
-  int device;        // the device's transport setting: 1 TCP, 2 UDP
-  const char* sipp;  // SIPp's -t
-};
-
-const Transport kTransports[] = {{"udp", 2, "u1"}, {"tcp", 1, "t1"}};
-
-std::string body_of(const std::string& message) {
-  const size_t at = message.find("\r\n\r\n");
-  return at == std::string::npos ? std::string() : message.substr(at + 4);
-}
-
 std::string dialog_of(const std::string& call_id) {
   return "<dialogid><callid>" + call_id + "</callid><localtag></localtag><remotetag></remotetag></dialogid>";
 }
 
-class RemoteCallControlSipp : public ::testing::TestWithParam<Transport> {
+class RemoteCallControlSipp : public ::testing::TestWithParam<SippTransport> {
  protected:
   void SetUp() override {
     std::string why = GsmPeerBench::missing();
@@ -134,7 +121,7 @@ TEST_P(RemoteCallControlSipp, CallTheNetworkRefusesEndsWith405) {
   expect_nothing_malformed();
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, RemoteCallControlSipp, ::testing::ValuesIn(kTransports),
+INSTANTIATE_TEST_SUITE_P(Transports, RemoteCallControlSipp, ::testing::ValuesIn(kSippTransports),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Two far ends (2001, 2002): a remote hold of a call of a local transfer in progress ends the
@@ -167,7 +154,7 @@ TEST_P(RemoteCallControlTwoParties, HoldOfATransfersCallEndsTheTransferFirst) {
   expect_nothing_malformed();
 }
 
-INSTANTIATE_TEST_SUITE_P(Udp, RemoteCallControlTwoParties, ::testing::Values(kTransports[0]),
+INSTANTIATE_TEST_SUITE_P(Udp, RemoteCallControlTwoParties, ::testing::Values(kSippTransports[0]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

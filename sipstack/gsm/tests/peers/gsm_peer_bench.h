@@ -65,6 +65,20 @@ inline std::string parameter(const std::string& value, const std::string& name) 
   return std::regex_search(value, m, re) ? m[1].str() : std::string();
 }
 
+/// The body of a SIP message ("" when it has none).
+inline std::string body_of(const std::string& message) {
+  const size_t at = message.find("\r\n\r\n");
+  return at == std::string::npos ? std::string() : message.substr(at + 4);
+}
+
+/// A transport of a test run against SIPp: the device's setting and SIPp's -t.
+struct SippTransport {
+  const char* name;
+  int device;        // 1 TCP, 2 UDP
+  const char* sipp;  // "t1", "u1"
+};
+inline const SippTransport kSippTransports[] = {{"udp", 2, "u1"}, {"tcp", 1, "t1"}};
+
 class GsmPeerBench {
  public:
   /// Empty when kamailio and baresip can run; else why not.
