@@ -1,8 +1,7 @@
 #pragma once
 // What the application task calls of its neighbours that their own headers do not declare
-// yet: the dial plan and remote call control. ccapp_standins.cpp holds weak stand-ins for
-// those two that do the least (dialling at once sends DIALSTRING with the digits); the owning
-// modules replace them by defining the same functions. Do-not-disturb and presence are
+// yet: the dial plan (sipstack/gsm/dialplanint.cpp and dialplan.cpp) and remote call control
+// (sipstack/gsm/rccapp.cpp). Do-not-disturb and presence are
 // dnd_app.h and pres_sub_not_handler.h; the line manager and the media capability table are
 // sipstack/gsm/lsm.h and sipstack/gsm/cc_media.h.
 

@@ -31,6 +31,8 @@ typedef enum {
   DCSM_EV_READY = 168,
   /// A call is preempted by a precedence call: the SIP task hands the work over.
   GSM_PREEMPT_CALL = 169,
+  /// The host's answer to a services-interface request, for remote call control.
+  GSM_RCC_YOXA_RESP = 170,
   CC_MSG_INTERNAL = 171,
   CC_MSG = 172,
 } gsm_command_id_t;

@@ -6,8 +6,7 @@
 //
 // Threading: GSM task only.
 //
-// The definitions belong to the subscriptions, dial plan and stack applications; until they
-// are built, gsm_app_standins.cpp holds weak ones that do the least.
+// The dial plan is dialplanint.h, KPML kpmlmap.h, remote call control rccapp.h.
 
 #include <cstdint>
 
@@ -65,3 +64,6 @@ void rcc_OOD_feature_event(cc_msg_t* msg);
 int dnd_get_current_state();
 /// The do-not-disturb option: 1 rejects calls, otherwise only the ringer is off.
 int dnd_get_current_option();
+/// Toggles do-not-disturb, or sets it from the server's texts (remote call control).
+int dnd_toggle_state();
+int dnd_update_state(const char* state, const char* option);

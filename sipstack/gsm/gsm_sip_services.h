@@ -28,6 +28,8 @@ void copy_dialog_data(sip_dialog_ids_t* ids, const sip_ccb_rec_t* ccb);
 /// (pointers into the dialog manager's record); false when the call has none.
 boolean sip_dm_get_remote_dialog(uint16_t call_id, const char** call_id_text, const char** local_tag,
                                  const char** remote_tag);
+/// True when the line is registered.
+boolean ccsip_is_line_registered(int line);
 /// 0 while the active server is the call-control server, 1 a branch-survivable one, 2 none.
 int sip_regmgr_get_cc_mode();
 /// Security level of the active server connection, 0 without one.

@@ -235,7 +235,7 @@ boolean gsm_task_handle(zpr_msg_header_rec_t* header, void* buffer) {
         break;
       }
       default:
-        if (command >= GSM_RCC_FIRST && command <= GSM_RCC_LAST) {
+        if ((command >= GSM_RCC_FIRST && command <= GSM_RCC_LAST) || command == GSM_RCC_YOXA_RESP) {
           rcc_process_msg(command, buffer);
         } else if (command >= GSM_KPML_FIRST && command <= GSM_KPML_LAST) {
           kpml_process_msg(command, buffer);

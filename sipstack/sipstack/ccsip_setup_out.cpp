@@ -8,6 +8,7 @@
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_string.h"
+#include "sipstack/gsm/dialplan.h"
 #include "sipstack/sipstack/ccsip_authorization.h"
 #include "sipstack/sipstack/ccsip_checks.h"
 #include "sipstack/sipstack/ccsip_callinfo.h"
@@ -79,10 +80,12 @@ void ccsip_send_error(sip_message_rec_t* request, int code, const char* reason, 
 void sip_sm_util_normalize_name(sip_ccb_rec_t* ccb, const char* dialled) {
   if (!ccb || !dialled) return;
   ccb->called_name = STRLIB_UPDATE(ccb->called_name, dialled);
-  ccb->route_mode = 0;
-  // No dial templates in this stack: the dialled text is the destination as it is.
-  std::string target = dialled;
-  if (target.size() > 512) target.resize(512);
+  // The dial plan rewrites the dialled text and names the route the call takes.
+  char rewritten[512];
+  int route = DP_ROUTE_DEFAULT;
+  MatchDialTemplate(dialled, ccb->dn_line, nullptr, rewritten, sizeof(rewritten), &route, nullptr);
+  ccb->route_mode = static_cast<uint32_t>(route);
+  std::string target = rewritten;
   size_t start = 0;
   if (!target.empty() && target[0] == '<') start = 1;
   if (target.size() - start > 4 && strncasecmp(target.c_str() + start, "sip:", 4) == 0) start += 4;
@@ -95,7 +98,27 @@ void sip_sm_util_normalize_name(sip_ccb_rec_t* ccb, const char* dialled) {
   std::string rest = params == std::string::npos ? "" : target.substr(params);
   if (!rest.empty() && rest[0] == '>') rest.clear();
 
-  if (host.empty() || ccb->proxy_selection == 1) {
+  bool emergency_server = false;
+  if (route == DP_ROUTE_EMERGENCY && ccb->proxy_selection != 1) {
+    // An emergency call goes to the line's emergency server when it is a literal address.
+    char name[MAX_IPADDR_STR_LEN] = "";
+    sipTransportGetEmerServerAddress(ccb->dn_line, name);
+    zpr_ip_addr_t literal = ip_addr_invalid;
+    if (name[0] && strcmp(name, CFG_UNPROVISIONED) != 0 && str2ip(name, &literal) == 0) {
+      if (host.empty()) host = literal.type == ZPR_IP_ADDR_IPV6 ? std::string("[") + name + "]" : std::string(name);
+      zpr_ip_addr_t address = ip_addr_invalid;
+      util_ntohl(&address, &literal);  // the calls keep addresses in host order
+      ccb->dest_sip_addr = address;
+      uint16_t port = sipTransportGetEmerServerPort(ccb->dn_line);
+      ccb->dest_sip_port = port ? port : sipTransportGetPrimServerPort(ccb->dn_line);
+      emergency_server = true;
+      if (SipDebugState) {
+        buginf("TOVAK-%s: %s: emergency route to %s:%u\n", "SIP_STATE", "sip_sm_util_normalize_name", name,
+               ccb->dest_sip_port);
+      }
+    }
+  }
+  if (!emergency_server && (host.empty() || ccb->proxy_selection == 1)) {
     if (ccb->proxy_selection == 1) {
       char dotted[MAX_IPADDR_STR_LEN];
       ipaddr2dotted(dotted, &ccb->dest_sip_addr);

@@ -566,6 +566,9 @@ int subsmanager_handle_ev_sip_subscribe(sip_message_rec_t* request, int method, 
     if (named_call) {
       scb->common.line = named_call->dn_line;
       scb->gsm_id = named_call->gsm_id;
+      // Sent in the call's own dialog: the NOTIFYs go in that dialog too (its route set,
+      // remote target and CSeq), not straight to the proxy.
+      if (named_call == call) scb->ccb = call;
     } else if (call) {
       scb->common.line = call->dn_line;
       scb->gsm_id = call->gsm_id;
@@ -632,7 +635,9 @@ int subsmanager_handle_ev_sip_subscribe(sip_message_rec_t* request, int method, 
     if (scb->contact) sippmh_free_contact(scb->contact);
     scb->contact = contact;
   }
-  if (method == sipMethodSubscribe && !scb->ccb) {
+  // A REFER makes a subscription dialog as a SUBSCRIBE does: its NOTIFYs follow the proxies
+  // that record-routed it (without the route set they reach the proxy as strays).
+  if ((method == sipMethodSubscribe || method == sipMethodRefer) && !scb->ccb) {
     if (const char* record_route = httpish_msg_get_cached_header_val(request, CACHED_RECORD_ROUTE)) {
       sip_record_route_hdr_rec_t* route = sippmh_parse_record_route(record_route);
       if (!route) {

@@ -281,6 +281,9 @@ void sm_contact_uri(const sip_location_hdr_rec_t* location, char* out, size_t si
   if (sip.user && sip.user[0]) uri += std::string(sip.user) + "@";
   uri += host + ":" + std::to_string(sip.port);
   if (sip.is_phone) uri += ";user=phone";
+  // The target's transport stays with it: a TCP or TLS contact reached over UDP gets nothing.
+  if (sip.transport == TRANSPORT_TCP) uri += ";transport=tcp";
+  if (sip.transport == TRANSPORT_TLS) uri += ";transport=tls";
   sstrncpy(out, uri.c_str(), size);
 }
 
@@ -350,11 +353,13 @@ int sipSPIAddRouteHeadersToSubNot(sip_message_rec_t* message, const sip_scb_rec_
   }
   static char text[4096];
   boolean loose = FALSE;
-  int built = scb->outgoing ? sipSPIGenerateRouteHeaderUAC(route, text, sizeof(text), &loose)
-                            : sipSPIGenerateRouteHeaderUAS(route, text, sizeof(text), &loose);
+  // A call's route set reads in the order of the side that placed the call.
+  const bool uac = scb->ccb ? (scb->ccb->flags & INCOMING) == 0 : scb->outgoing != 0;
+  int built = uac ? sipSPIGenerateRouteHeaderUAC(route, text, sizeof(text), &loose)
+                  : sipSPIGenerateRouteHeaderUAS(route, text, sizeof(text), &loose);
   if (!built) {
     err_msg("TOVAK-FUNC_CALL: %s: Error: %s returned error.\n", fname,
-            scb->outgoing ? "sipSPIGenerateRouteHeaderUAC()" : "sipSPIGenerateRouteHeaderUAS()");
+            uac ? "sipSPIGenerateRouteHeaderUAC()" : "sipSPIGenerateRouteHeaderUAS()");
     return 0;
   }
   if (!loose && contact && contact->num_locations > 0) {

@@ -495,7 +495,9 @@ int subsmanager_handle_ev_app_subscription_terminated(sub_request_msg_t* request
   }
   uint32_t& active = scb->outgoing ? gSubsCounters.outgoingSubscriptions : gSubsCounters.incomingSubscriptions;
   if (active > 0) --active;
-  if (term.immediate) {
+  // NOTIFYs the application handed over before ending still go out (a final result of a
+  // remote request would be lost): a record with queued requests ends after their last answer.
+  if (term.immediate && !scb->pending) {
     free_scb(static_cast<int>(scb->index), fname);
     return 0;
   }

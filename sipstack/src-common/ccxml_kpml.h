@@ -39,7 +39,7 @@ typedef struct {
 typedef struct {
   char version[16];
   char code[16];
-  char text[16];
+  char text[32];  // room for the RFC 4730 texts ("Attribute not supported")
   uint8_t suppressed;
   char forced_flush[16];
   char digits[16];

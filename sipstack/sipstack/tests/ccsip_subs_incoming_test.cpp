@@ -232,6 +232,39 @@ TEST_F(SubsIncoming, SubscribeWithoutExpiresLastsAnHourAndTheAnswerEchoesRecordR
   }
 }
 
+TEST_F(SubsIncoming, ReferKeepsTheRouteSetAndAnImmediateEndStillSendsTheQueuedNotify) {
+  server_request("REFER", "rcc-route@srv", 1,
+                 "Refer-To: <cid:1@srv>\r\nRecord-Route: <sip:127.0.0.1:${peer};lr>\r\n",
+                 rcc_body("<holdreq>" + dialog_ids("dialogid", "who@far") + "</holdreq>"), kRccType);
+  ASSERT_EQ(1u, app().indications.size());
+  const uint32_t sub_id = app().indications[0].msg.sub_id;
+  sub_request_msg_t ack = {};
+  ack.subscribe_ack.sub_id = static_cast<int32_t>(sub_id);
+  ack.subscribe_ack.response_code = 202;
+  ASSERT_EQ(0, subsmanager_handle_ev_app_subscribe_response(&ack));
+  EXPECT_NE(std::string::npos, header_of(next(), "Record-Route").find(";lr>"));
+  // The first NOTIFY goes out, the second waits for its answer; the application ends the
+  // subscription at once behind them (as remote call control does after its final result).
+  sub_request_msg_t notify = {};
+  notify.notify.sub_id = static_cast<int32_t>(sub_id);
+  notify.notify.notify_result_cb = app_on_notify_result;
+  notify.notify.callback_task = -1;
+  ASSERT_EQ(0, subsmanager_handle_ev_app_notify(&notify));
+  EXPECT_EQ(-2, subsmanager_handle_ev_app_notify(&notify)) << "queued";
+  sub_request_msg_t term = {};
+  term.subscribe_term.sub_id = static_cast<int32_t>(sub_id);
+  term.subscribe_term.immediate = 1;
+  ASSERT_EQ(0, subsmanager_handle_ev_app_subscription_terminated(&term));
+  std::string first = next_request("NOTIFY");
+  EXPECT_EQ("1000 NOTIFY", header_of(first, "CSeq"));
+  EXPECT_NE(std::string::npos, header_of(first, "Route").find(";lr>")) << first;
+  answer(200);
+  std::string second = next_request("NOTIFY");
+  EXPECT_EQ("1001 NOTIFY", header_of(second, "CSeq")) << "the queued NOTIFY was dropped";
+  answer(200);
+  EXPECT_EQ(nullptr, scb(sub_id)) << "the record ends with the last answer";
+}
+
 TEST_F(SubsIncoming, RemoteCallControlRequestsNameTheirCalls) {
   sip_ccb_rec_t* call = ccb(0);
   sstrncpy(call->sip_call_id, "known@far", sizeof(call->sip_call_id));

@@ -13,6 +13,7 @@
 
 #include "platform/testsupport/PeerProcess.h"
 #include "platform/testsupport/UdpPort.h"
+#include "sipstack/gsm/dialplan.h"
 #include "sipstack/sipstack/ccsip_core.h"
 #include "sipstack/sipstack/tests/fakes/cc_driver.h"
 #include "sipstack/sipstack/tests/fakes/dns_srv_records.h"
@@ -401,6 +402,31 @@ TEST_P(DeviceCallsSippThroughProxies, SilentPrimaryProxyHandsTheCallToTheBackupP
   }
   EXPECT_EQ(at_primary, 7) << "the INVITE and its six retransmissions went to the primary first";
   close(silent);
+}
+
+TEST_P(DeviceCallsSippThroughProxies, EmergencyTemplateCallsTheEmergencyServer) {
+  int proxy = siptest::udp_socket();
+  start_sipp("uas_answer.xml", false);
+  start_stack([&] {
+    // The line's proxy only listens; SIPp is the emergency server the template routes to (the
+    // scenario answers 2002: the template rewrites the emergency number to it).
+    siptest::set_text(CFGID_LINE_ProxyAddr, "127.0.0.1");
+    siptest::set_int(CFGID_LINE_ProxyPort, siptest::bound_port(proxy));
+    siptest::set_text(CFGID_emergencyProxy, "127.0.0.1");
+    siptest::set_int(CFGID_emergencyProxyPort, port_);
+    const std::string plan = R"(<DIALTEMPLATE><TEMPLATE MATCH="911" REWRITE="2002" ROUTE="Emergency"/></DIALTEMPLATE>)";
+    EXPECT_EQ(dp_init_template(plan.c_str(), static_cast<int>(plan.size())), 0);
+  });
+  uint16_t id = driver_->setup("911", siptest::cc_answer_sdp(21000));
+  bool released = false;
+  EXPECT_EQ(run([&] { hang_up_once_active(id, released); }), 0) << "see " << log_name_ << "-errors.log";
+  EXPECT_TRUE(released) << "the emergency server answered; heard " << ::testing::PrintToString(driver_->names());
+  EXPECT_EQ(siptest::recv_datagram(proxy, 0), "") << "nothing of the call went to the proxy";
+  EXPECT_NE(wire_->all().find("INVITE sip:2002@127.0.0.1 SIP/2.0"), std::string::npos)
+      << "the rewritten number went to the emergency server: " << wire_->all();
+  FreeDialTemplates();
+  close(proxy);
+  check_wire(0);
 }
 
 TEST_P(DeviceCallsSippThroughProxies, NamedPrimaryProxyIsReachedAtItsNewAddressAfterTheLookUp) {

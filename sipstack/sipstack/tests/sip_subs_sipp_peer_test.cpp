@@ -39,6 +39,13 @@ namespace sipfake {
 void clear() {}
 }  // namespace sipfake
 
+// The stack's KPML and remote-call-control applications do not register: the test takes the
+// packages itself.
+void kpml_init_left_out() __asm__("__wrap__Z9kpml_initv");
+void kpml_init_left_out() {}
+void rcc_init_left_out() __asm__("__wrap__Z8rcc_initv");
+void rcc_init_left_out() {}
+
 namespace {
 
 struct TransportCase {

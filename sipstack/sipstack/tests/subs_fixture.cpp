@@ -204,3 +204,10 @@ std::vector<std::string> SubsFixture::run_clock(int ms) {
 }
 
 }  // namespace siptest
+
+// The stack's KPML and remote-call-control applications do not register: the tests take the
+// packages themselves.
+void kpml_init_left_out() __asm__("__wrap__Z9kpml_initv");
+void kpml_init_left_out() {}
+void rcc_init_left_out() __asm__("__wrap__Z8rcc_initv");
+void rcc_init_left_out() {}

@@ -10,6 +10,8 @@
 #include "sipstack/common/zpr_ipaddr.h"
 #include "sipstack/common/zpr_types.h"
 #include "sipstack/gsm/cc_media.h"
+#include "sipstack/gsm/cc_msg.h"
+#include "sipstack/src-common/ccinit.h"
 
 namespace ccapptest {
 
@@ -132,16 +134,17 @@ void wrap_dp_int_init_dialing_data(uint16_t line, uint16_t call_id) {
   recorder().record("dp_init " + call_of(line, call_id));
 }
 
-void real_dp_int_dial_immediate(uint16_t line, uint16_t call_id, boolean collect_more, const char* digits,
-                                const char* global_call_id, uint32_t monitor_mode)
-    REAL("_Z21dp_int_dial_immediatettbPKcS0_j");
 void wrap_dp_int_dial_immediate(uint16_t line, uint16_t call_id, boolean collect_more, const char* digits,
                                 const char* global_call_id, uint32_t monitor_mode)
     WRAPPED("_Z21dp_int_dial_immediatettbPKcS0_j");
 void wrap_dp_int_dial_immediate(uint16_t line, uint16_t call_id, boolean collect_more, const char* digits,
                                 const char* global_call_id, uint32_t monitor_mode) {
   recorder().record("dp_dial " + call_of(line, call_id) + " " + text(digits));
-  real_dp_int_dial_immediate(line, call_id, collect_more, digits, global_call_id, monitor_mode);
+  // The dial plan has nothing more to collect here: it sends what it was given, as the call
+  // machines then see it.
+  if (digits && digits[0]) {
+    cc_int_dialstring(CC_SRC_UI, CC_SRC_GSM, call_id, line, digits, global_call_id, monitor_mode, CC_DIALED_TYPE_DN);
+  }
 }
 
 void wrap_dp_int_do_redial(uint16_t line, uint16_t call_id) WRAPPED("_Z16dp_int_do_redialtt");

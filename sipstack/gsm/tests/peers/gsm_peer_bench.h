@@ -65,6 +65,20 @@ inline std::string parameter(const std::string& value, const std::string& name) 
   return std::regex_search(value, m, re) ? m[1].str() : std::string();
 }
 
+/// The body of a SIP message ("" when it has none).
+inline std::string body_of(const std::string& message) {
+  const size_t at = message.find("\r\n\r\n");
+  return at == std::string::npos ? std::string() : message.substr(at + 4);
+}
+
+/// A transport of a test run against SIPp: the device's setting and SIPp's -t.
+struct SippTransport {
+  const char* name;
+  int device;        // 1 TCP, 2 UDP
+  const char* sipp;  // "t1", "u1"
+};
+inline const SippTransport kSippTransports[] = {{"udp", 2, "u1"}, {"tcp", 1, "t1"}};
+
 class GsmPeerBench {
  public:
   /// Empty when kamailio and baresip can run; else why not.
@@ -214,8 +228,10 @@ class GsmPeerBench {
   const std::string& log_name() const { return log_name_; }
 
   /// Plays a SIPp scenario of sipstack/gsm/tests/peers as a far end that sends its first
-  /// request to kamailio; `keys` fill its [keyword]s. The process ends with the bench.
-  void start_sipp(const std::string& scenario, const std::vector<std::pair<std::string, std::string>>& keys = {}) {
+  /// request to kamailio; `keys` fill its [keyword]s; `transport` is SIPp's ("u1" UDP, "t1"
+  /// TCP). The process ends with the bench.
+  void start_sipp(const std::string& scenario, const std::vector<std::pair<std::string, std::string>>& keys = {},
+                  const std::string& transport = "u1") {
     const std::string sipp = peers::findProgram("sipp");
     ASSERT_FALSE(sipp.empty());
     const std::string base = log_path("-sipp");
@@ -223,7 +239,7 @@ class GsmPeerBench {
                                      kamailio_.address() + ":" + std::to_string(kamailio_.port()), "-i", "127.0.0.1",
                                      "-p", std::to_string(peers::freeUdpPort()), "-m", "1", "-nostdin", "-timeout",
                                      "60s", "-trace_err", "-error_file", base + "-errors.log", "-trace_msg",
-                                     "-message_file", base + "-messages.log"};
+                                     "-message_file", base + "-messages.log", "-t", transport};
     for (const auto& [key, value] : keys) {
       argv.push_back("-key");
       argv.push_back(key);
