@@ -220,7 +220,10 @@ void set_oos_alarm(oos_alarm_rec_t* record, int reason, const char* text) {
   char address[64] = "";
   sip_regmgr_get_config_addr(alarm_brixa_id_g.load(), address);
   sstrncpy(record->callServerAddress, address, sizeof(record->callServerAddress));
-  record->localPort = static_cast<uint32_t>(alarm_tcp_port_g.load());
+  // No TCP connection (UDP, or a server never reached) is recorded as -1: the document says 0,
+  // never 4294967295.
+  const int32_t port = alarm_tcp_port_g.load();
+  record->localPort = port > 0 ? static_cast<uint32_t>(port) : 0;
   update_oos_alarm(record, reason, text);
   if (g_CCAppDebug) {
     buginf("TOVAK-%s: %s: name=%s device=%s ip=%s/%u gw=%s model=%s dhcp=%d tftp=%d dns=%d,%d,%d vlan=%u server=%s "

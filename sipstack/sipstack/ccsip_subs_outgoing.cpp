@@ -359,6 +359,12 @@ int subsmanager_handle_ev_sip_response(sip_message_rec_t* response) {
     case SCB_STATE_SENT_NOTIFY:
     case SCB_STATE_RCVD_SUBSCRIBE_SENT_NOTIFY:
       subs_send_notify_result(scb, static_cast<uint32_t>(code));
+      // A refused NOTIFY that made the application end the subscription: the subscriber has
+      // none any more, so what was queued for it never goes out.
+      if (klass >= 3 && scb->pending_clean) {
+        free_scb(static_cast<int>(scb->index), fname);
+        return 0;
+      }
       if (final_response) {
         scb_set_state(scb, scb->state == SCB_STATE_RCVD_SUBSCRIBE_SENT_NOTIFY ? SCB_STATE_RCVD_SUBSCRIBE : SCB_STATE_ACTIVE,
                       "final response to NOTIFY");

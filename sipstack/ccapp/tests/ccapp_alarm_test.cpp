@@ -10,6 +10,7 @@
 
 #include "platform/testsupport/PeerProcess.h"
 #include "sipstack/ccapp/ccapp_alarm.h"
+#include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/ccapp/ccapp_registration.h"
 #include "sipstack/ccapp/tests/ccapp_fixture.h"
 #include "sipstack/common/tests/fakes/log_capture.h"
@@ -134,6 +135,19 @@ TEST_F(Alarms, TheOutOfServiceDocumentIsWellFormedWhateverThePeerSent) {
                            document, output, &errors),
             0);
   EXPECT_EQ(output, "Rcvd:SIP/2.0 403 <Forbidden> & \"gone\" 'now'   ]]> </String><x/>\n");
+}
+
+TEST_F(Alarms, TheLocalPortIsTheConnectionsOrZeroWithoutOne) {
+  const std::pair<int, const char*> rows[] = {{5062, ">5062<"}, {-1, ">0<"}, {0, ">0<"}};
+  for (const auto& row : rows) {
+    setAlarmBrixaIdPort(0, row.first);
+    oos_alarm_rec_t record;
+    set_oos_alarm(&record, CC_UNREG_REASON_TCP_TIMEOUT, "Sent:");
+    const std::string document = get_oos_alarm(record);
+    EXPECT_NE(document.find(std::string("<String name=\"LocalPort\"") + row.second), std::string::npos)
+        << row.first << ": " << document;
+  }
+  setAlarmBrixaIdPort(0, 0);
 }
 
 TEST_F(Alarms, DocumentsNeedAnAddressAndTellSentFromReceived) {

@@ -637,9 +637,12 @@ TEST_F(SharedLine, FailedOrRefusedHookNotifyEndsTheServersSubscription) {
   int32_t id = dm_hook_scbs[0].sub_id;
   dm_send_hook_state_notify(1, 33, DM_HOOK_ONHOOK, nullptr, nullptr, nullptr, "hc@dev", "ht", nullptr, 0, 0);
   last_ = sent_requests("NOTIFY").back();
+  size_t sent = sent_requests("NOTIFY").size();
   answer(481);
   EXPECT_EQ(1, dm_hook_scbs[0].state);
   EXPECT_EQ(nullptr, scb(static_cast<uint32_t>(id)));
+  // Nothing more goes to a subscriber that refused a NOTIFY.
+  EXPECT_EQ(sent, sent_requests("NOTIFY").size());
 }
 
 // ---- barge and select ----

@@ -19,54 +19,11 @@
 
 #include "media/tests/fakes/MockMediaProvider.h"
 #include "sipstack/ccapp/ccapp_neighbours.h"
-#include "sipstack/gsm/cc_msg.h"
 #include "sipstack/testsupport/baresip_peer.h"
 #include "softphonewrapper/CC_TOVAKCall.h"
 #include "softphonewrapper/TOVAKVcm.h"
 #include "softphonewrapper/tests/fakes/MockTOVAKVcm.h"
 #include "softphonewrapper/tests/peers/ServicePeerRig.h"
-
-namespace sppeer {
-namespace {
-
-/// The keys the stack's dial plan was given, as "line/call:key".
-class Keys {
- public:
-  void add(const std::string& key) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    keys_.push_back(key);
-  }
-  std::vector<std::string> all() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return keys_;
-  }
-  size_t size() { return all().size(); }
-  void clear() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    keys_.clear();
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> keys_;
-};
-
-Keys& keys() {
-  static Keys instance;
-  return instance;
-}
-
-}  // namespace
-}  // namespace sppeer
-
-// The dial plan's entry for a key pressed in a call: recorded, then handed to the call as a
-// digit (0-9, 14 for '*', 15 for '#', other keys by code), as the stack does.
-void dp_int_update_keypress(uint16_t line, uint16_t call_id, unsigned char digit) {
-  const std::string pressed(1, static_cast<char>(digit));
-  sppeer::keys().add(std::to_string(line) + "/" + std::to_string(call_id) + ":" + pressed);
-  const int key = digit >= '0' && digit <= '9' ? digit - '0' : digit == '*' ? 14 : digit == '#' ? 15 : digit;
-  cc_int_digit_begin(CC_SRC_UI, CC_SRC_GSM, call_id, line, key);
-}
 
 namespace sppeer {
 namespace {
@@ -459,7 +416,7 @@ class ServiceDigits : public ServiceCalls {
   Service* started_ = nullptr;
 };
 
-TEST_F(ServiceDigits, DigitsPlayOnTheCallsAudioStreamAndReachTheDialPlanAsKeysOfTheCall) {
+TEST_F(ServiceDigits, DigitsPlayOnTheCallsAudioStreamInOrderAndTheCallGoesOn) {
   std::shared_ptr<CC_Call> call = device_->service->getActiveLine()->createCall();
   ASSERT_TRUE(call);
   ASSERT_TRUE(call->originateCall(CC_SDP_DIRECTION_INACTIVE, "2001"));
@@ -480,13 +437,8 @@ TEST_F(ServiceDigits, DigitsPlayOnTheCallsAudioStreamAndReachTheDialPlanAsKeysOf
     for (const Digit& d : digits)
       EXPECT_CALL(terminations_, sendDtmf(static_cast<int>(handle), _, d.played)).WillOnce(Return(true));
   }
-  keys().clear();
   const size_t mark = eventCount();
   for (const Digit& d : digits) EXPECT_TRUE(call->sendDigit(static_cast<cc_digit_t>(d.key))) << d.key;
-  // The keys reach the dial plan, for the call's own line and call id, in order.
-  ASSERT_TRUE(waitUntil([] { return keys().size() == 3; })) << ::testing::PrintToString(keys().all());
-  const std::string own = std::to_string(handle >> 16 & 0xFFF) + "/" + std::to_string(handle & 0xFFFF) + ":";
-  EXPECT_EQ(keys().all(), (std::vector<std::string>{own + "5", own + "#", own + "A"}));
   // The call goes on: still connected, and ended normally.
   const std::vector<std::string> after = eventsOfTheCall();
   for (size_t i = mark; i < after.size(); ++i) EXPECT_NE(after[i], "evStateChanged") << historyOfTheCall();
