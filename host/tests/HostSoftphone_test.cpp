@@ -8,16 +8,13 @@
 // loopback route gives 127.0.0.1, which means "no address". So the configuration server and
 // kamailio listen on one of this machine's own non-loopback addresses.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/tests/fakes/CallRig.h"
 #include "host/tests/fakes/HostProcess.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/testsupport/FileServerFixture.h"
@@ -32,21 +29,6 @@ using namespace testing;
 
 const char kUser[] = "user-2";
 const char kPassword[] = "pw-Soft 9";
-
-/// The first IPv4 address of an interface that is up and not the loopback; empty when none.
-std::string ownAddress() {
-  ifaddrs* all = nullptr;
-  if (getifaddrs(&all) != 0) return {};
-  std::string found;
-  for (ifaddrs* a = all; a && found.empty(); a = a->ifa_next) {
-    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
-    if ((a->ifa_flags & IFF_UP) == 0 || (a->ifa_flags & IFF_LOOPBACK) != 0) continue;
-    char text[INET_ADDRSTRLEN] = "";
-    if (inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text)) found = text;
-  }
-  freeifaddrs(all);
-  return found;
-}
 
 std::string req(const std::string& name, const std::string& id, const std::string& content = "") {
   return frame(request(name, id, content.empty() ? "" : ",\"content\":" + content));
