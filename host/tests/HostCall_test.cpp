@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -20,6 +27,8 @@
 
 #include "host/tests/fakes/CallRig.h"
 #include "host/tests/fakes/HostProcess.h"
+#include "media/tests/Goertzel.h"
+#include "platform/testsupport/PeerProcess.h"
 #include "sipstack/testsupport/sip_peer_support.h"
 
 namespace rivez {
@@ -101,6 +110,122 @@ std::string firstCallId(const std::string& out) {
   return "0";
 }
 
+
+/// The mono samples of a WAV file (16-bit PCM or 32-bit float) at 8 kHz as 16-bit values: a file
+/// at a multiple of 8 kHz is decimated (the tones checked lie far below 4 kHz). Empty when the
+/// file is missing or of another format.
+std::vector<int16_t> samplesAt8k(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u16 = [&](size_t at) { return static_cast<unsigned>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return {};
+  unsigned format = 0, channels = 0, rate = 0, bits = 0;
+  std::vector<int16_t> samples;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id = bytes.substr(at, 4);
+    const size_t size = std::min<size_t>(u32(at + 4), bytes.size() - at - 8);
+    if (id == "fmt " && size >= 16) {
+      format = u16(at + 8);
+      channels = u16(at + 10);
+      rate = u32(at + 12);
+      bits = u16(at + 22);
+    } else if (id == "data" && channels == 1 && rate >= 8000 && rate % 8000 == 0) {
+      const size_t step = rate / 8000;
+      if (format == 1 && bits == 16) {
+        for (size_t i = 0; i + 1 < size; i += 2 * step) samples.push_back(static_cast<int16_t>(u16(at + 8 + i)));
+      } else if (format == 3 && bits == 32) {
+        for (size_t i = 0; i + 3 < size; i += 4 * step) {
+          float v;
+          std::memcpy(&v, bytes.data() + at + 8 + i, 4);
+          samples.push_back(static_cast<int16_t>(std::max(-1.0f, std::min(1.0f, v)) * 32767));
+        }
+      }
+    }
+    at += 8 + size + (size & 1);
+  }
+  return samples;
+}
+
+/// The file of `folder` whose name holds `part` (the first in name order); empty when none.
+std::string fileWith(const std::string& folder, const std::string& part) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().find(part) != std::string::npos) names.push_back(entry.path().string());
+  std::sort(names.begin(), names.end());
+  return names.empty() ? "" : names.front();
+}
+
+/// How a recording of one tone sounds from 1 s in, for `seconds`: the tone stands at least
+/// 20 dB above `other` in the whole stretch, and no 20 ms block of it is silent.
+std::string toneCheck(const std::vector<int16_t>& samples, double hz, double other, double seconds) {
+  const size_t from = 8000, to = from + static_cast<size_t>(seconds * 8000);
+  if (samples.size() < to) return "only " + std::to_string(samples.size() / 8) + " ms recorded";
+  const std::vector<int16_t> stretch(samples.begin() + from, samples.begin() + to);
+  const double ratio = tonecheck::decibels(tonecheck::goertzel(stretch, hz) / (tonecheck::goertzel(stretch, other) + 1));
+  if (ratio < 20) return std::to_string(static_cast<int>(hz)) + " Hz only " + std::to_string(ratio) + " dB above " +
+                         std::to_string(static_cast<int>(other)) + " Hz";
+  for (size_t block = 0; block + 160 <= stretch.size(); block += 160) {
+    double energy = 0;
+    for (size_t i = block; i < block + 160; ++i) energy += double(stretch[i]) * stretch[i];
+    if (energy / 160 < 1000) return "a gap at " + std::to_string(1000 + block / 8) + " ms";
+  }
+  return "";
+}
+
+/// tshark capturing every UDP datagram of this machine (SIP and RTP) into a file until stop().
+class Capture {
+ public:
+  /// Empty when capturing; else why not.
+  std::string start(const std::string& pcap, const std::string& log) {
+    tshark_ = peers::findProgram("tshark");
+    if (tshark_.empty()) return "tshark is not installed (scripts/install-deps installs it)";
+    pcap_ = pcap;
+    log_ = log;
+    if (!process_.start({tshark_, "-i", "any", "-f", "udp", "-w", pcap}, log)) return "tshark did not start";
+    if (!waitUntil([&] { return logText().find("Capturing on") != std::string::npos; }, 10000))
+      return "tshark does not capture: " + logText();
+    return "";
+  }
+
+  /// Ends the capture; tshark writes its file's end when interrupted (killed, it would lose it).
+  void stop() {
+    if (!process_.running()) return;
+    kill(process_.pid(), SIGINT);
+    waitUntil([&] { return logText().find("captured") != std::string::npos; }, 5000);
+    process_.stop();
+  }
+
+  /// One line per packet tshark shows under `filter` with SIP decoded on `sipPort` (so that RTP
+  /// is found on the ports the SDP bodies name): the `fields`, tab-separated.
+  std::vector<std::string> fields(unsigned short sipPort, const std::string& filter,
+                                  const std::vector<std::string>& names) {
+    std::vector<std::string> argv{tshark_, "-r", pcap_, "-d", "udp.port==" + std::to_string(sipPort) + ",sip",
+                                  "-Y", filter, "-T", "fields"};
+    for (const std::string& name : names) argv.insert(argv.end(), {"-e", name});
+    std::string out, errors;
+    EXPECT_EQ(peers::runTool(argv, "", out, &errors), 0) << errors;
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::string logText() const {
+    std::ifstream in(log_);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  std::string tshark_, pcap_, log_;
+  peers::ChildProcess process_;
+};
+
+/// Seconds since the epoch, as tshark's frame.time_epoch.
+double now() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 class HostCallTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -132,11 +257,14 @@ class HostCallTest : public ::testing::Test {
             {inFraming(framing, rig_->connectRequest()), kReady}};
   }
 
-  HostRun run(Framing framing, std::vector<HostStage> stages) {
+  HostRun run(Framing framing, std::vector<HostStage> stages, const std::string& dumpDir = "") {
+    std::vector<std::string> env{"XDG_CONFIG_HOME=" + rig_->configHome()};
+    // The program's media engine records what each call sends and receives there.
+    if (!dumpDir.empty()) env.push_back("ZEL_AUDIOIO_DUMP_DIR=" + dumpDir);
     stages.push_back({inFraming(framing, pageRequest("logout", "logout")), "\"replyToMessageId\": \"logout\""});
     return runHostStages(kProgram, framing == Framing::kBrowser ? std::vector<std::string>{kExtension}
                                                                   : std::vector<std::string>{},
-                         stages, {"XDG_CONFIG_HOME=" + rig_->configHome()});
+                         stages, env);
   }
 
   /// The line registered with digest authentication before the page heard "eReady".
@@ -178,37 +306,58 @@ TEST_F(HostCallTest, ThePageConnectsAsASoftphoneAndTheLineRegistersWithDigest) {
   EXPECT_NE(registered.find("AoR: 4001"), std::string::npos) << registered;
 }
 
+// The audio is checked on the wire and in the recordings: the program's test microphone sends
+// its 800 Hz tone, baresip its 1 kHz one; each side's recording of what it received holds the
+// other's tone. The call talks for 2.5 s before the hold and 1 s after the resume, the hold
+// lasts 1 s: time for sound to flow, not protocol timers.
 TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   const Framing framing = Framing::kNewline;
   siptest::BaresipPeer& far = rig_->baresip();
   const size_t established = far.count("CALL_ESTABLISHED");
   const size_t closed = far.count("CALL_CLOSED");
   const size_t inDialog = rig_->kamailio().in_dialog_lines().size();
+  for (const auto& entry : std::filesystem::directory_iterator(rig_->dumpDir())) std::filesystem::remove(entry);
+  peers::TempDir ours;
+  Capture capture;
+  const std::string why = capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log");
+  if (!why.empty()) GTEST_SKIP() << why;
 
   std::vector<HostStage> stages = loginAndConnect(framing);
-  auto callRequest = [&](const std::string& name, const std::string& id, const std::string& extra = "") {
+  // A request on the call the page heard of, after `pauseMs`, noting when it went out.
+  auto callRequest = [&](const std::string& name, const std::string& id, const std::string& extra, int pauseMs,
+                         double* sentAt) {
     HostStage stage("");
     stage.makeInput = [=](const std::string& out) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+      if (sentAt) *sentAt = now();
       return inFraming(framing, pageRequest(name, id, R"({"callId":)" + firstCallId(out) + extra + "}"));
     };
     return stage;
   };
+  double holdAt = 0, resumeAt = 0;
   stages.push_back({inFraming(framing, pageRequest("originate", "orig", std::string(R"({"recipient":")") +
                                                                            kFarNumber + "\"}")),
                     stateText("Connected")});
-  stages.push_back(callRequest("hold", "hold"));
+  stages.push_back(callRequest("hold", "hold", "", 2500, nullptr));
   stages.back().waitFor = stateText("Hold");
-  stages.push_back(callRequest("resume", "resume"));
+  stages.push_back(callRequest("resume", "resume", "", 1000, &resumeAt));
   stages.back().until = reachedAfter("Connected", "Hold");
+  // The hold counts from when the page heard it, which the resume stage notes first.
+  stages.back().makeInput = [inner = stages.back().makeInput, &holdAt](const std::string& out) {
+    holdAt = now();
+    return inner(out);
+  };
   for (const char* digit : {"1", "2", "3", "#"}) {
     stages.push_back(callRequest("sendDTMF", std::string("dtmf-") + digit,
-                                 std::string(R"(,"digit":")") + digit + "\""));
+                                 std::string(R"(,"digit":")") + digit + "\"", *digit == '1' ? 1000 : 0, nullptr));
     stages.back().waitFor = std::string("\"replyToMessageId\": \"dtmf-") + digit + "\"";
   }
-  stages.push_back(callRequest("endCall", "end"));
+  // The digits' events take a while to leave after the requests are answered.
+  stages.push_back(callRequest("endCall", "end", "", 1500, nullptr));
   stages.back().waitFor = kDestroyed;
 
-  const HostRun result = run(framing, std::move(stages));
+  const HostRun result = run(framing, std::move(stages), ours.path());
+  capture.stop();
   EXPECT_EQ(result.status, 0);
   expectRegisteredFirst(result);
   const std::vector<ptree> messages = messagesOf(framing, result.out);
@@ -225,12 +374,61 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == closed + 1; }, 5000))
       << far.transcript();
   // The hold and the resume are re-INVITEs, the end a BYE, all from the device in the dialog.
-  std::string ours;
+  std::string fromUs;
   const std::vector<std::string> lines = rig_->kamailio().in_dialog_lines();
   for (size_t i = inDialog; i < lines.size(); ++i)
-    if (lines[i].find(" from " + rig_->address()) != std::string::npos) ours += lines[i] + "\n";
-  EXPECT_EQ(countOf(ours, "IN-DIALOG INVITE "), 2u) << ours;
-  EXPECT_EQ(countOf(ours, "IN-DIALOG BYE "), 1u) << ours;
+    if (lines[i].find(" from " + rig_->address()) != std::string::npos) fromUs += lines[i] + "\n";
+  EXPECT_EQ(countOf(fromUs, "IN-DIALOG INVITE "), 2u) << fromUs;
+  EXPECT_EQ(countOf(fromUs, "IN-DIALOG BYE "), 1u) << fromUs;
+
+  const unsigned short sip = rig_->kamailio().port();
+  const std::string device = rig_->address();
+  // Our INVITEs' directions: the call, the hold (send-only or inactive), the resume.
+  const std::vector<std::string> offers =
+      capture.fields(sip, "sip.Method == \"INVITE\" && sdp && udp.dstport == " + std::to_string(sip) +
+                              " && udp.srcport != " + std::to_string(sip), {"sdp.media_attr"});
+  EXPECT_EQ(offers.size(), 3u) << ::testing::PrintToString(offers);
+  if (offers.size() == 3u) {
+    EXPECT_TRUE(offers[1].find("sendonly") != std::string::npos || offers[1].find("inactive") != std::string::npos)
+        << offers[1];
+    EXPECT_EQ(offers[2].find("sendonly"), std::string::npos) << offers[2];
+    EXPECT_EQ(offers[2].find("inactive"), std::string::npos) << offers[2];
+  }
+
+  // RTP both ways on the ports the SDP bodies negotiated (tshark follows them from the SIP).
+  size_t sent = 0, received = 0, receivedInHold = 0, receivedAfterResume = 0;
+  // baresip sends from the device's address too (the route to it is local): the destination
+  // tells the directions apart.
+  for (const std::string& line :
+       capture.fields(sip, "rtp && rtp.setup && !rtpevent", {"ip.dst", "frame.time_epoch"})) {
+    std::istringstream in(line);
+    std::string destination;
+    double at = 0;
+    in >> destination >> at;
+    if (destination != device) {
+      ++sent;
+    } else {
+      ++received;
+      receivedInHold += at > holdAt + 0.3 && at < resumeAt;
+      receivedAfterResume += at > resumeAt + 0.5;
+    }
+  }
+  EXPECT_GT(sent, 100u);
+  EXPECT_GT(received, 100u);
+  EXPECT_EQ(receivedInHold, 0u) << "baresip kept sending while held";
+  EXPECT_GT(receivedAfterResume, 10u) << "baresip did not send again after the resume";
+  // The digits as RFC 4733 events: 1, 2, 3 and # (11), each ending.
+  std::vector<std::string> events;
+  for (const std::string& line :
+       capture.fields(sip, "rtpevent && rtpevent.end_of_event == 1 && ip.dst != " + device, {"rtpevent.event_id"}))
+    if (events.empty() || events.back() != line) events.push_back(line);
+  EXPECT_EQ(events, (std::vector<std::string>{"1", "2", "3", "11"}));
+
+  // Each side heard the other's tone, with no gap once the call had run for a second.
+  const std::string baresipHeard = fileWith(rig_->dumpDir(), "-dec.wav");
+  EXPECT_EQ(toneCheck(samplesAt8k(baresipHeard), 800, kFarToneHz, 1.2), "") << baresipHeard;
+  const std::string weHeard = fileWith(ours.path(), "-received.wav");
+  EXPECT_EQ(toneCheck(samplesAt8k(weHeard), kFarToneHz, 800, 1.2), "") << weHeard << " " << result.logDir;
 }
 
 TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
@@ -238,6 +436,7 @@ TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
   siptest::BaresipPeer& far = rig_->baresip();
   const size_t established = far.count("CALL_ESTABLISHED");
   const size_t closed = far.count("CALL_CLOSED");
+  for (const auto& entry : std::filesystem::directory_iterator(rig_->dumpDir())) std::filesystem::remove(entry);
 
   std::vector<HostStage> stages = loginAndConnect(framing);
   HostStage dial("", stateText("Ringin"));
@@ -255,6 +454,7 @@ TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
   hangUp.makeInput = [&](const std::string&) {
     EXPECT_TRUE(waitUntil([&] { return far.count("CALL_ESTABLISHED") == established + 1; }, 5000))
         << far.transcript();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the call talks
     EXPECT_TRUE(far.command("hangup"));
     return std::string();
   };
@@ -271,6 +471,8 @@ TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
       << ::testing::PrintToString(history);
   EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == closed + 1; }, 5000))
       << far.transcript();
+  const std::string baresipHeard = fileWith(rig_->dumpDir(), "-dec.wav");
+  EXPECT_EQ(toneCheck(samplesAt8k(baresipHeard), 800, kFarToneHz, 0.8), "") << baresipHeard;
 }
 
 }  // namespace

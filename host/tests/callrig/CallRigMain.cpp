@@ -32,7 +32,8 @@ void writeAll(int fd, const std::string& text) {
 
 void printLinesToType(const CallRig& rig, const std::string& logDir) {
   std::cerr << "\nkamailio on " << rig.address() << ", baresip registered as " << rivez::testing::kFarNumber
-            << ", logs in " << logDir << ".\nType (or paste) these lines, one at a time:\n\n";
+            << ", logs and recordings in " << logDir << ", baresip's recordings in " << rig.dumpDir()
+            << ".\nType (or paste) these lines, one at a time:\n\n";
   for (const std::string& line : rig.loginRequests()) std::cerr << line << "\n";
   std::cerr << rig.connectRequest() << "\n"
             << "    (wait for \"eReady\")\n"
@@ -74,6 +75,8 @@ int main() {
     close(in[1]);
     setenv("XDG_CONFIG_HOME", rig.configHome().c_str(), 1);
     setenv("SPROCALL_LOG_DIR", logDir, 1);
+    // What each call sends and receives, as WAV files next to the logs.
+    setenv("ZEL_AUDIOIO_DUMP_DIR", logDir, 1);
     const std::string path = std::string(SPROCALL_BIN_DIR) + "/KestravaSprocall";
     execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     _exit(127);

@@ -102,8 +102,7 @@ class CallRig {
                        "</device></devices>")
         .noTftp();
     servers_->site(address_)
-        .httpFile(std::string("/") + sppeer::kDevice + ".cnf.xml",
-                  sppeer::peerConfig(address_, kamailio_.port(), 2, peers::freeUdpPort()))
+        .httpFile(std::string("/") + sppeer::kDevice + ".cnf.xml", deviceConfig())
         .noTftp();
     if (!servers_->start(error)) return Start::kFailed;
 
@@ -127,6 +126,16 @@ class CallRig {
       return Start::kFailed;
     }
     return Start::kStarted;
+  }
+
+  /// The device's configuration: the line on kamailio over UDP, digits as RTP events.
+  std::string deviceConfig() const {
+    std::string text = sppeer::peerConfig(address_, kamailio_.port(), 2, peers::freeUdpPort());
+    const std::string profile = "<sipProfile>\n";
+    const size_t at = text.find(profile);
+    if (at != std::string::npos)
+      text.insert(at + profile.size(), "<dtmfOutofBand>avt</dtmfOutofBand>\n<dtmfAvtPayload>101</dtmfAvtPayload>\n");
+    return text;
   }
 
   const std::string& address() const { return address_; }
