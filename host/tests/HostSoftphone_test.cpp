@@ -50,17 +50,7 @@ TEST(HostSoftphoneTest, ConnectingAsASoftphoneRegistersTheLineAndThePageHearsRea
   std::string error;
   std::unique_ptr<peers::FileServerFixture> servers = peers::FileServerFixture::create(error);
   if (!servers) GTEST_SKIP() << error;
-  servers->site("127.0.0.2")
-      .httpsAuth("/plorix/", kUser, base64(kPassword))
-      .httpsFile("/plorix/Personalization",
-                 std::string("<?xml version=\"1.0\"?>\n<devices><device><name>") + sppeer::kDevice +
-                     "</name><description>Page soft phone</description><model>Soft client model 1</model>"
-                     "</device></devices>")
-      .noTftp();
-  servers->site(own)
-      .httpFile(std::string("/") + sppeer::kDevice + ".cnf.xml",
-                sppeer::peerConfig(own, kamailio.port(), 2, peers::freeUdpPort()))
-      .noTftp();
+  serveLoginAndConfig(*servers, kUser, kPassword, own, sppeer::peerConfig(own, kamailio.port(), 2, peers::freeUdpPort()));
   ASSERT_TRUE(servers->start(error)) << error;
 
   char config[] = "/tmp/sprocall-softphone-XXXXXX";

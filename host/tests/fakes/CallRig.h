@@ -69,6 +69,21 @@ inline std::string pageRequest(const std::string& name, const std::string& id, c
   return request(name, id, content.empty() ? "" : ",\"content\":" + content);
 }
 
+/// What a page's log-in and connect fetch: the personalisation service on 127.0.0.2 (HTTPS,
+/// the user's credentials, the device sppeer::kDevice), and the device's configuration
+/// over HTTP on `address`.
+inline void serveLoginAndConfig(peers::FileServerFixture& servers, const std::string& user, const std::string& password,
+                                const std::string& address, const std::string& config) {
+  servers.site("127.0.0.2")
+      .httpsAuth("/plorix/", user, base64(password))
+      .httpsFile("/plorix/Personalization",
+                 std::string("<?xml version=\"1.0\"?>\n<devices><device><name>") + sppeer::kDevice +
+                     "</name><description>Page soft phone</description><model>Soft client model 1</model>"
+                     "</device></devices>")
+      .noTftp();
+  servers.site(address).httpFile(std::string("/") + sppeer::kDevice + ".cnf.xml", config).noTftp();
+}
+
 class CallRig {
  public:
   enum class Start { kStarted, kUnavailable, kFailed };
@@ -94,16 +109,7 @@ class CallRig {
 
     servers_ = peers::FileServerFixture::create(error);
     if (!servers_) return Start::kUnavailable;
-    servers_->site("127.0.0.2")
-        .httpsAuth("/plorix/", kRigUser, base64(kRigPassword))
-        .httpsFile("/plorix/Personalization",
-                   std::string("<?xml version=\"1.0\"?>\n<devices><device><name>") + sppeer::kDevice +
-                       "</name><description>Page soft phone</description><model>Soft client model 1</model>"
-                       "</device></devices>")
-        .noTftp();
-    servers_->site(address_)
-        .httpFile(std::string("/") + sppeer::kDevice + ".cnf.xml", deviceConfig())
-        .noTftp();
+    serveLoginAndConfig(*servers_, kRigUser, kRigPassword, address_, deviceConfig());
     if (!servers_->start(error)) return Start::kFailed;
 
     siptest::BaresipSetup far;
