@@ -1,9 +1,10 @@
 // The first whole call, driven only through the built KestravaSprocall's pipe as a page drives
 // it: the page logs in, connects as a softphone (the line registers with kamailio, digest
 // authentication), and the device calls baresip, holds, resumes, sends digits and hangs up;
-// then baresip calls the device, the page answers and baresip hangs up. One kamailio and one
-// baresip serve every case; each case runs the program once, in newline framing for the call
-// out and in browser framing for the call in.
+// then baresip calls the device, the page answers and baresip hangs up. The call out is also
+// checked on the wire (tshark) and in both sides' recordings. One kamailio and one baresip serve
+// every case; each case runs the program once, in newline framing for the call out and in
+// browser framing for the call in.
 
 #include <gtest/gtest.h>
 
