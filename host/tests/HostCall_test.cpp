@@ -148,13 +148,20 @@ std::vector<int16_t> samplesAt8k(const std::string& path) {
   return samples;
 }
 
-/// The file of `folder` whose name holds `part` (the first in name order); empty when none.
+/// The largest file of `folder` whose name holds `part`; empty when none. A re-INVITE that
+/// changes the media restarts the recording in a new file (baresip names its files by the
+/// second, the program by the media session): the one of the call's main stretch is the largest.
 std::string fileWith(const std::string& folder, const std::string& part) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().filename().string().find(part) != std::string::npos) names.push_back(entry.path().string());
-  std::sort(names.begin(), names.end());
-  return names.empty() ? "" : names.front();
+  std::string largest;
+  uintmax_t size = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().find(part) == std::string::npos) continue;
+    if (largest.empty() || entry.file_size() > size) {
+      largest = entry.path().string();
+      size = entry.file_size();
+    }
+  }
+  return largest;
 }
 
 /// How a recording of one tone sounds from 1 s in, for `seconds`: the tone stands at least
