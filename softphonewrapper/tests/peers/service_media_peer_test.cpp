@@ -209,6 +209,7 @@ class ServiceMedia : public ::testing::Test {
         peerConfig(kamailio_.address(), kamailio_.port(), 2, peers::freeUdpPort()), &media_.provider,
         std::vector<MediaCodec::MediaCodecType>{MediaCodec::G711, MediaCodec::H264});
     ASSERT_EQ(device_->service->start(), Service::eStarted) << "see kamailio-service-media.log";
+    ASSERT_TRUE(device_->recorder.waitForStatus(ConnectionStatusEnum::eReady, 10000));
   }
 
   void TearDown() override { device_.reset(); }
@@ -248,7 +249,7 @@ TEST_F(ServiceMedia, OurVideoInviteParsesAndEachKeyFrameRequestSendsOnePictureFa
     for (const auto& entry : tovak->getStreams())
       if (entry.second.getStreamType() == Video) videoStream = entry.second.getStreamId();
     return videoStream != -1;
-  }));
+  })) << readFile(trace_);
 
   // Our decoder asks for a key frame twice; the far end hears two INFOs, and after the BYE
   // SIPp's scenario (exactly two INFOs) has run through.
