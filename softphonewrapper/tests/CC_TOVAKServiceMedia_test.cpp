@@ -1,13 +1,16 @@
 // The service's media policy as its media binding asks it: the video direction offered by
-// default, from the video setting, the preference, the provider and the camera; and the
-// binding's notices reaching the service (stream admission, ringer, DTMF without streams).
+// default, from the video setting, the preference, the provider and the camera; the binding's
+// notices reaching the service; and the BFCP manager's share events setting a call's sharing
+// flags.
 
 #include <gmock/gmock.h>
 
 #include <memory>
 
 #include "media/tests/fakes/MockMediaProvider.h"
+#include "softphonewrapper/CC_TOVAKCallInfo.h"
 #include "softphonewrapper/CC_TOVAKService.h"
+#include "softphonewrapper/tests/ServiceRig.h"
 
 namespace {
 
@@ -64,6 +67,59 @@ TEST(ServiceMediaPolicy, TheServiceIsItsOwnBindingsHelperAndObserver) {
   EXPECT_EQ(vcmTxOpen(VCM_AUDIO_1, 1, 1, 7), 0);
   service.reset();
   EXPECT_EQ(vcmTxOpen(VCM_AUDIO_1, 1, 1, 7), -1);  // a host without media
+}
+
+class ServiceSharing : public sptest::ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    startService();
+    deliverCall(callRecord(1, CONNECTED));
+    recorder.clear();
+  }
+  unsigned int handle() const { return fakestack::handleOf(1, 1); }
+};
+
+TEST_F(ServiceSharing, ShareEventsMoveTheFloorFlagsAndReachTheObservers) {
+  struct Step {
+    CC_CallEventEnum::CC_CallEvent event;
+    bool local;
+    bool localSharing;
+    bool remoteSharing;
+  } steps[] = {
+      {CC_CallEventEnum::evShareGranted, false, false, true},   // the far end presents
+      {CC_CallEventEnum::evShareGranted, true, true, false},    // granting us takes it from them
+      {CC_CallEventEnum::evShareReleased, false, true, false},  // a release names one side only
+      {CC_CallEventEnum::evShareDenied, false, true, false},    // passed on, no flag changes
+      {CC_CallEventEnum::evShareError, true, true, false},
+      {CC_CallEventEnum::evShareReleased, true, false, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(CC_CallEventEnum::toString(s.event) + std::string(s.local ? " local" : " remote"));
+    service->onBfcpEvent(s.event, handle(), s.local);
+    const std::vector<sptest::CallEvent> events = recorder.callEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().event, s.event);
+    ASSERT_TRUE(events.back().info);
+    EXPECT_EQ(events.back().info->isLocalSharing(), s.localSharing);
+    EXPECT_EQ(events.back().info->isRemoteSharing(), s.remoteSharing);
+  }
+}
+
+TEST_F(ServiceSharing, NegotiationChangesAreRaisedEvenWhenNothingChanged) {
+  for (bool negotiated : {true, false, false}) {
+    SCOPED_TRACE(negotiated);
+    const size_t notices = stack().yoxaEvents().size();
+    service->onBfcpNegotiated(handle(), negotiated);
+    const std::vector<sptest::CallEvent> events = recorder.callEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().event, CC_CallEventEnum::evInfoChanged);
+    auto info = std::dynamic_pointer_cast<softphone::CC_TOVAKCallInfo>(events.back().info);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->isBfcpNegotiated(), negotiated);
+    EXPECT_GT(stack().yoxaEvents().size(), notices);  // the share-state notice
+  }
+  EXPECT_FALSE(service->isBfcpEnabled());
 }
 
 }  // namespace
