@@ -69,6 +69,20 @@ TEST(ServiceMediaPolicy, TheServiceIsItsOwnBindingsHelperAndObserver) {
   EXPECT_EQ(vcmTxOpen(VCM_AUDIO_1, 1, 1, 7), -1);  // a host without media
 }
 
+TEST(ServiceYoxa, GlobalCallIdTextToNumber) {
+  struct Case {
+    const char* text;
+    int number;
+  } cases[] = {
+      {"123-456", 456}, {"789", 789},   {"1-2-3", 2},  {"", -1},    {"abc-", -1},
+      {"abc-x9", -1},   {"12-34x", 34}, {"-0", 0},     {"1-99999999999", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Service::gcidStringToInt(c.text), c.number);
+  }
+}
+
 class ServiceSharing : public sptest::ServiceTest {
  protected:
   void SetUp() override {
