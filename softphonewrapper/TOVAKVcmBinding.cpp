@@ -96,6 +96,28 @@ int TOVAKVcmBinding::getPrimaryAudioStream(int group) {
   return it == groupPrimaryAudioStreamMap.end() ? -1 : it->second;
 }
 
+AudioTermination* TOVAKVcmBinding::audioOrLog() {
+  MediaProvider* provider = getMediaProvider();
+  if (provider == nullptr) {
+    SP_LOG(vcmLog(), NUVLogLevel_Error, "getMediaProvider() returned NULL.");
+    return nullptr;
+  }
+  AudioTermination* audio = provider->getAudioTermination();
+  if (audio == nullptr) SP_LOG(vcmLog(), NUVLogLevel_Error, "provider->getAudioTermination() returned NULL.");
+  return audio;
+}
+
+VideoTermination* TOVAKVcmBinding::videoOrLog() {
+  MediaProvider* provider = getMediaProvider();
+  if (provider == nullptr) {
+    SP_LOG(vcmLog(), NUVLogLevel_Error, "getMediaProvider() returned NULL.");
+    return nullptr;
+  }
+  VideoTermination* video = provider->getVideoTermination();
+  if (video == nullptr) SP_LOG(vcmLog(), NUVLogLevel_Error, "provider->getVideoTermination() returned NULL.");
+  return video;
+}
+
 unsigned int TOVAKVcmBinding::getRingingCall() {
   std::lock_guard<std::mutex> lock(ringerMutex);
   return ringingCall;

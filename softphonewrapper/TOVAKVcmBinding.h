@@ -43,8 +43,10 @@
 namespace nuv {
 namespace ecc {
 
+class AudioTermination;
 class BfcpManager;
 class MediaTermination;
+class VideoTermination;
 class EncryptionParameters;
 
 namespace softphone {
@@ -176,6 +178,15 @@ class TOVAKVcmBinding : public TOVAKVcm, public MediaBinding {
   void notifyObservers(Deliver deliver) {
     deliverToObservers(static_cast<ObservedByImpl<MediaBindingObserver>&>(*this), deliver);
   }
+  /// The provider's audio (video) termination; null, after the error line that names what is
+  /// missing, without a provider or termination.
+  AudioTermination* audioOrLog();
+  VideoTermination* videoOrLog();
+  /// The audio termination a tone of the call plays on; null when the call's streams are
+  /// suppressed or nothing can play.
+  AudioTermination* toneTermination(uint32_t call_handle);
+  /// The audio termination the service's receive bandwidths go to, logged as missing otherwise.
+  AudioTermination* bandwidthTermination();
   void startTone(vcm_tones_t tone, uint32_t call_handle, uint16_t stream_id, uint16_t direction);
   bool streamAllowed(uint32_t call_handle);
   MediaConfiguration::PortRange chooseAudioRange(uint32_t call_handle, uint16_t stream_id, uint8_t audio_only);

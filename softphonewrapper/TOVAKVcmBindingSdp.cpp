@@ -452,16 +452,8 @@ int TOVAKVcmBinding::vcmGetPreferredCodecType(const int* candidates, int count, 
 int TOVAKVcmBinding::vcmGetAudioCodecList(int request_type) {
   SP_LOG(vcmApiLog(), NUVLogLevel_Debug, "request_type=" << request_type);
   Timeout guard("vcmGetAudioCodecList", kGuardMs);
-  MediaProvider* provider = getMediaProvider();
-  if (provider == nullptr) {
-    SP_LOG(vcmLog(), NUVLogLevel_Error, "getMediaProvider() returned NULL.");
-    return 0;
-  }
-  AudioTermination* audio = provider->getAudioTermination();
-  if (audio == nullptr) {
-    SP_LOG(vcmLog(), NUVLogLevel_Error, "provider->getAudioTermination() returned NULL.");
-    return 0;
-  }
+  AudioTermination* audio = audioOrLog();
+  if (audio == nullptr) return 0;
   int mask = 0;
   for (MediaCodec::MediaCodecType codec : getFilteredCodecs(audio->getCodecList())) mask |= codecBit(codec, false);
   SP_LOG(vcmLog(), NUVLogLevel_Debug, "codec_mask=" << maskText(mask));
@@ -471,16 +463,8 @@ int TOVAKVcmBinding::vcmGetAudioCodecList(int request_type) {
 int TOVAKVcmBinding::vcmGetVideoCodecList(int request_type) {
   SP_LOG(vcmApiLog(), NUVLogLevel_Debug, "request_type=" << request_type);
   Timeout guard("vcmGetVideoCodecList", kGuardMs);
-  MediaProvider* provider = getMediaProvider();
-  if (provider == nullptr) {
-    SP_LOG(vcmLog(), NUVLogLevel_Error, "getMediaProvider() returned NULL.");
-    return 0;
-  }
-  VideoTermination* video = provider->getVideoTermination();
-  if (video == nullptr) {
-    SP_LOG(vcmLog(), NUVLogLevel_Error, "provider->getVideoTermination() returned NULL.");
-    return 0;
-  }
+  VideoTermination* video = videoOrLog();
+  if (video == nullptr) return 0;
   int mask = 0;
   for (MediaCodec::MediaCodecType codec : getFilteredCodecs(video->getCodecList())) mask |= codecBit(codec, true);
   SP_LOG(vcmLog(), NUVLogLevel_Debug, "codec_mask=" << maskText(mask));

@@ -475,17 +475,9 @@ void TOVAKVcmBinding::vcmRxClose(vcm_media_cap_name_t mcap_id, uint16_t group_id
   }
   const int callId = static_cast<int>(call_handle);
   if (mcap_id == VCM_VIDEO_1 || mcap_id == VCM_VIDEO_PRESENTATION) {
-    if (VideoTermination* video = provider->getVideoTermination()) {
-      video->rxStop(callId, stream_id);
-    } else {
-      SP_LOG(vcmLog(), NUVLogLevel_Error, "provider->getVideoTermination() returned NULL.");
-    }
+    if (VideoTermination* video = videoOrLog()) video->rxStop(callId, stream_id);
   } else if (mcap_id == VCM_AUDIO_1) {
-    if (AudioTermination* audio = provider->getAudioTermination()) {
-      audio->rxStop(callId, stream_id);
-    } else {
-      SP_LOG(vcmLog(), NUVLogLevel_Error, "provider->getAudioTermination() returned NULL.");
-    }
+    if (AudioTermination* audio = audioOrLog()) audio->rxStop(callId, stream_id);
   }
 }
 
@@ -513,19 +505,11 @@ void TOVAKVcmBinding::vcmTxClose(vcm_media_cap_name_t mcap_id, uint16_t group_id
       break;
     case VCM_VIDEO_1:
       SP_LOG(vcmLog(), NUVLogLevel_Debug, "video stream");
-      if (VideoTermination* video = provider->getVideoTermination()) {
-        video->txStop(callId, stream_id);
-      } else {
-        SP_LOG(vcmLog(), NUVLogLevel_Error, "provider->getVideoTermination() returned NULL.");
-      }
+      if (VideoTermination* video = videoOrLog()) video->txStop(callId, stream_id);
       break;
     case VCM_AUDIO_1:
       SP_LOG(vcmLog(), NUVLogLevel_Debug, "audio stream");
-      if (AudioTermination* audio = provider->getAudioTermination()) {
-        audio->txStop(callId, stream_id);
-      } else {
-        SP_LOG(vcmLog(), NUVLogLevel_Error, "provider->getAudioTermination() returned NULL.");
-      }
+      if (AudioTermination* audio = audioOrLog()) audio->txStop(callId, stream_id);
       break;
     default:
       break;  // presentation stops with the floor or the BFCP session
@@ -586,32 +570,29 @@ void TOVAKVcmBinding::vcmUpdateVideoAvailable(uint16_t group_id, uint32_t call_h
                      << ", is_video_call=" << (is_video_call ? "true" : "false"));
 }
 
-bool TOVAKVcmBinding::setMediaStartingRxBandwidth(unsigned int, int group, Units<int, -1> bandwidth) {
+AudioTermination* TOVAKVcmBinding::bandwidthTermination() {
   MediaProvider* provider = getMediaProvider();
   if (provider == nullptr) {
     SP_LOG(vcmLog(), NUVLogLevel_Error, "NULL MediaProvider.");
-    return false;
+    return nullptr;
   }
   AudioTermination* audio = provider->getAudioTermination();
-  if (audio == nullptr) {
-    SP_LOG(vcmLog(), NUVLogLevel_Error, "NULL AudioTermination.");
-    return false;
-  }
+  if (audio == nullptr) SP_LOG(vcmLog(), NUVLogLevel_Error, "NULL AudioTermination.");
+  return audio;
+}
+
+// Both receive bandwidths go to the audio termination whatever the stream: the media side
+// applies them to the call's stream group.
+bool TOVAKVcmBinding::setMediaStartingRxBandwidth(unsigned int, int group, Units<int, -1> bandwidth) {
+  AudioTermination* audio = bandwidthTermination();
+  if (audio == nullptr) return false;
   SP_LOG(vcmLog(), NUVLogLevel_Info, "Setting StartingRxBandwidth for group " << group << " to " << bandwidth << "bps");
   return audio->setStartingRxBandwidth(group, toKbps(bandwidth));
 }
 
 bool TOVAKVcmBinding::setMediaRxMaxBandwidth(unsigned int, int group, Units<int, -1> bandwidth) {
-  MediaProvider* provider = getMediaProvider();
-  if (provider == nullptr) {
-    SP_LOG(vcmLog(), NUVLogLevel_Error, "NULL MediaProvider.");
-    return false;
-  }
-  AudioTermination* audio = provider->getAudioTermination();
-  if (audio == nullptr) {
-    SP_LOG(vcmLog(), NUVLogLevel_Error, "NULL AudioTermination.");
-    return false;
-  }
+  AudioTermination* audio = bandwidthTermination();
+  if (audio == nullptr) return false;
   SP_LOG(vcmLog(), NUVLogLevel_Info, "Setting RxMaxBandwidth for group " << group << " to " << bandwidth << "bps");
   audio->setRxMaxBandwidth(group, toKbps(bandwidth));
   return true;

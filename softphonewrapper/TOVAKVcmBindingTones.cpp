@@ -20,19 +20,13 @@ void* callPointer(uint32_t callHandle) { return reinterpret_cast<void*>(static_c
 
 }  // namespace
 
+AudioTermination* TOVAKVcmBinding::toneTermination(uint32_t call_handle) {
+  return streamAllowed(call_handle) ? audioOrLog() : nullptr;
+}
+
 void TOVAKVcmBinding::startTone(vcm_tones_t tone, uint32_t call_handle, uint16_t stream_id, uint16_t direction) {
-  if (!streamAllowed(call_handle)) return;
-  MediaProvider* provider = getMediaProvider();
-  if (provider == nullptr) {
-    SP_LOG(vcmLog(), NUVLogLevel_Error, "getMediaProvider() returned NULL.");
-    return;
-  }
-  AudioTermination* audio = provider->getAudioTermination();
-  if (audio == nullptr) {
-    SP_LOG(vcmLog(), NUVLogLevel_Error, "provider->getAudioTermination() returned NULL.");
-    return;
-  }
-  audio->toneStart(static_cast<int>(call_handle), stream_id, map_tone_type(tone), map_tone_direction(direction));
+  if (AudioTermination* audio = toneTermination(call_handle))
+    audio->toneStart(static_cast<int>(call_handle), stream_id, map_tone_type(tone), map_tone_direction(direction));
 }
 
 void TOVAKVcmBinding::vcmToneStart(vcm_tones_t tone, short alert_info, uint32_t call_handle, uint16_t group_id,
@@ -58,18 +52,8 @@ void TOVAKVcmBinding::vcmToneStop(vcm_tones_t tone, uint16_t group_id, uint16_t 
          "tone=" << static_cast<int>(tone) << ", group_id=" << group_id << ", stream_id=" << stream_id
                  << ", call_handle=" << call_handle);
   Timeout guard("vcmToneStop", kGuardMs);
-  if (!streamAllowed(call_handle)) return;
-  MediaProvider* provider = getMediaProvider();
-  if (provider == nullptr) {
-    SP_LOG(vcmLog(), NUVLogLevel_Error, "getMediaProvider() returned NULL.");
-    return;
-  }
-  AudioTermination* audio = provider->getAudioTermination();
-  if (audio == nullptr) {
-    SP_LOG(vcmLog(), NUVLogLevel_Error, "provider->getAudioTermination() returned NULL.");
-    return;
-  }
-  audio->toneStop(static_cast<int>(call_handle), stream_id, map_tone_type(tone));
+  if (AudioTermination* audio = toneTermination(call_handle))
+    audio->toneStop(static_cast<int>(call_handle), stream_id, map_tone_type(tone));
 }
 
 void TOVAKVcmBinding::vcmControlRinger(vcm_ring_mode_t ring_mode, short once, uint32_t call_handle) {
