@@ -63,7 +63,7 @@ CC_TOVAKService::CC_TOVAKService(MediaProvider* provider, std::shared_ptr<BfcpMa
                                  cc_sdp_direction_t videoDirection, VideoPolicyEnum::VideoPolicy policy,
                                  bool flowGridEnabled, const std::string& flowGridClientModel,
                                  const std::string& flowGridClientVersion, const std::string& macText)
-    : MediaBinding(provider),
+    : TOVAKVcmBinding(provider, manager),
       bfcpManager(std::move(manager)),
       defaultVideoDirection(videoDirection),
       videoPolicy(policy),
@@ -85,6 +85,9 @@ CC_TOVAKService::CC_TOVAKService(MediaProvider* provider, std::shared_ptr<BfcpMa
 
 CC_TOVAKService::~CC_TOVAKService() {
   SP_LOG(svcLog(), NUVLogLevel_Info, "--->");
+  // The stack's media requests answer through this object as helper and observer: none may
+  // still run once its parts start going.
+  withdraw();
   MediaBinding::removeObserver(static_cast<MediaBindingObserver*>(this), "MediaBindingObserver");
   setMediaBindingHelper(nullptr);
   if (bfcpManager) bfcpManager->removeObserver(static_cast<BfcpManagerObserver*>(this), "BfcpManagerObserver");
@@ -401,6 +404,7 @@ void CC_TOVAKService::setLocalAddressAndGateway(const std::string& address, cons
     // The stack must drop the old address before it learns the new one.
     CCAPI_Device_IP_Update(device(), kNoAddress, "", 0, kNoAddress, "", 0, 0);
   }
+  setIpAddress(address.c_str());
   {
     std::lock_guard<std::mutex> lock(settingsMutex);
     localIpAddress = newAddress;

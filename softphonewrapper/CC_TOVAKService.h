@@ -51,6 +51,7 @@
 #include "media/src/media/model/MediaBinding.h"
 #include "media/src/media/model/MediaService.h"
 #include "softphonewrapper/TOVAKServiceHelper.h"
+#include "softphonewrapper/TOVAKVcmBinding.h"
 
 namespace nuv {
 namespace ecc {
@@ -64,7 +65,7 @@ class CC_TOVAKServiceWrappers;
 
 class CC_TOVAKService : public nuv::ecc::CC_TOVAKService,
                         public TOVAKServiceHelper,
-                        public MediaBinding,
+                        public TOVAKVcmBinding,
                         public MediaService,
                         public MediaBindingHelper,
                         public BfcpManagerObserver {
@@ -292,6 +293,10 @@ class CC_TOVAKService : public nuv::ecc::CC_TOVAKService,
   void queueConfigResponse(int deviceHandle, const char* stoppedMessage);
   std::string currentLocalAddress();
   Units<int, -1> askClientBandwidth(const std::shared_ptr<CC_Call>& call, bool transmit);
+  // The binding reads the ranges under the lock their writers take.
+  MediaConfiguration::PortRange audioCallPorts() const override { return getAudioCallPortRange(); }
+  MediaConfiguration::PortRange videoCallAudioPorts() const override { return getVideoCallAudioPortRange(); }
+  MediaConfiguration::PortRange videoCallVideoPorts() const override { return getVideoCallVideoPortRange(); }
 
   static std::atomic<CC_TOVAKService*> _self;
 

@@ -104,15 +104,12 @@ bool CC_TOVAKService::getClientTxFastAdaptationPolicy(std::shared_ptr<CC_Call> c
   return policy;
 }
 
-void CC_TOVAKService::setMediaStartingRxBandwidth(void* call, int stream, Units<int, -1> bandwidth) {
-  // Carried out by the media binding, which drives the terminations.
-  SP_LOG(svcLog(), NUVLogLevel_Debug,
-         "setMediaStartingRxBandwidth(" << handleOf(call) << ", " << stream << ", " << bandwidth << ")");
+void CC_TOVAKService::setMediaStartingRxBandwidth(void* call, int group, Units<int, -1> bandwidth) {
+  TOVAKVcmBinding::setMediaStartingRxBandwidth(handleOf(call), group, bandwidth);
 }
 
-void CC_TOVAKService::setMediaRxMaxBandwidth(void* call, int stream, Units<int, -1> bandwidth) {
-  SP_LOG(svcLog(), NUVLogLevel_Debug,
-         "setMediaRxMaxBandwidth(" << handleOf(call) << ", " << stream << ", " << bandwidth << ")");
+void CC_TOVAKService::setMediaRxMaxBandwidth(void* call, int group, Units<int, -1> bandwidth) {
+  TOVAKVcmBinding::setMediaRxMaxBandwidth(handleOf(call), group, bandwidth);
 }
 
 bool CC_TOVAKService::getMediaBindingTxFastAdaptationPolicy(void* call) {

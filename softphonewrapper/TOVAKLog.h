@@ -1,6 +1,7 @@
 #pragma once
 // Loggers of the softphone service (private to this folder): "nuv.ecc" for the service's own
-// steps and failures, "nuv.ecc.api" for the trace of every call-model operation, and a macro
+// steps and failures, "nuv.ecc.api" for the trace of every call-model operation, "nuv.ecc.vcm"
+// and "nuv.ecc.vcm.api" for the media binding, and a macro
 // that builds a line from stream insertions only when the logger records that level.
 
 #include <cstdint>
@@ -21,6 +22,18 @@ inline NUVLoggerHandle svcLog() {
 
 inline NUVLoggerHandle apiLog() {
   static NUVLoggerHandle logger = NUVLogger_getLogger("nuv.ecc.api");
+  return logger;
+}
+
+/// The media binding's own messages.
+inline NUVLoggerHandle vcmLog() {
+  static NUVLoggerHandle logger = NUVLogger_getLogger("nuv.ecc.vcm");
+  return logger;
+}
+
+/// The argument trace of each of the stack's media requests.
+inline NUVLoggerHandle vcmApiLog() {
+  static NUVLoggerHandle logger = NUVLogger_getLogger("nuv.ecc.vcm.api");
   return logger;
 }
 

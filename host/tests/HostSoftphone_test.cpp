@@ -8,16 +8,13 @@
 // loopback route gives 127.0.0.1, which means "no address". So the configuration server and
 // kamailio listen on one of this machine's own non-loopback addresses.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/tests/fakes/CallRig.h"
 #include "host/tests/fakes/HostProcess.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/testsupport/FileServerFixture.h"
@@ -32,21 +29,6 @@ using namespace testing;
 
 const char kUser[] = "user-2";
 const char kPassword[] = "pw-Soft 9";
-
-/// The first IPv4 address of an interface that is up and not the loopback; empty when none.
-std::string ownAddress() {
-  ifaddrs* all = nullptr;
-  if (getifaddrs(&all) != 0) return {};
-  std::string found;
-  for (ifaddrs* a = all; a && found.empty(); a = a->ifa_next) {
-    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
-    if ((a->ifa_flags & IFF_UP) == 0 || (a->ifa_flags & IFF_LOOPBACK) != 0) continue;
-    char text[INET_ADDRSTRLEN] = "";
-    if (inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text)) found = text;
-  }
-  freeifaddrs(all);
-  return found;
-}
 
 std::string req(const std::string& name, const std::string& id, const std::string& content = "") {
   return frame(request(name, id, content.empty() ? "" : ",\"content\":" + content));
@@ -68,17 +50,7 @@ TEST(HostSoftphoneTest, ConnectingAsASoftphoneRegistersTheLineAndThePageHearsRea
   std::string error;
   std::unique_ptr<peers::FileServerFixture> servers = peers::FileServerFixture::create(error);
   if (!servers) GTEST_SKIP() << error;
-  servers->site("127.0.0.2")
-      .httpsAuth("/plorix/", kUser, base64(kPassword))
-      .httpsFile("/plorix/Personalization",
-                 std::string("<?xml version=\"1.0\"?>\n<devices><device><name>") + sppeer::kDevice +
-                     "</name><description>Page soft phone</description><model>Soft client model 1</model>"
-                     "</device></devices>")
-      .noTftp();
-  servers->site(own)
-      .httpFile(std::string("/") + sppeer::kDevice + ".cnf.xml",
-                sppeer::peerConfig(own, kamailio.port(), 2, peers::freeUdpPort()))
-      .noTftp();
+  serveLoginAndConfig(*servers, kUser, kPassword, own, sppeer::peerConfig(own, kamailio.port(), 2, peers::freeUdpPort()));
   ASSERT_TRUE(servers->start(error)) << error;
 
   char config[] = "/tmp/sprocall-softphone-XXXXXX";

@@ -1,6 +1,7 @@
 #pragma once
 // baresip as a far user agent of the peer tests, headless: the test writes its configuration
-// folder (one account, file-based audio from a silent WAV file, no sound card, auto-answer),
+// folder (one account, file-based audio from a WAV file of silence or of one tone, no sound
+// card, auto-answer),
 // starts it with -f <folder> (optionally with SRTP required and the calls' audio recorded to
 // WAV files), and drives it through its ctrl_tcp module: netstring-framed JSON
 // commands ("dial", "hold", "resume", "hangup") and the events it reports back
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -32,6 +34,8 @@ struct BaresipSetup {
   bool auto_answer = true;
   std::string media_encryption;  // the account's mediaenc ("srtp-mand"); loads the srtp module
   std::string record_dir;        // when set, the sndfile module records each call's audio there
+  int tone_hz = 0;               // the audio source: a tone of this pitch, silence when 0
+  std::string player = "aubridge,nowhere";  // "alsa,null": ALSA's null PCM (loads the alsa module)
 };
 
 class BaresipPeer {
@@ -55,16 +59,18 @@ class BaresipPeer {
     if (!setup_.sip_port) setup_.sip_port = peers::freeUdpPort();
     unsigned short control_port = peers::freeTcpPort();
     log_file_ = log_file;
-    write_silence(dir_.path() + "/silence.wav", 60);
+    write_source(dir_.path() + "/source.wav", 60, setup_.tone_hz);
+    const bool alsa = setup_.player.rfind("alsa,", 0) == 0;
     dir_.write("config", "poll_method\t\tepoll\n"
                          "sip_listen\t\t127.0.0.1:" + std::to_string(setup_.sip_port) + "\n"
                          "sip_trans_def\t\tudp\n"
                          "net_interface\t\t127.0.0.1\n"
-                         "audio_source\t\taufile," + dir_.path() + "/silence.wav\n"
-                         "audio_player\t\taubridge,nowhere\n"
-                         "audio_alert\t\taubridge,nowhere\n"
+                         "audio_source\t\taufile," + dir_.path() + "/source.wav\n"
+                         "audio_player\t\t" + setup_.player + "\n"
+                         "audio_alert\t\t" + setup_.player + "\n"
                          "module_path\t\t" + module_path() + "\n"
                          "module\t\t\tg711.so\nmodule\t\t\taufile.so\nmodule\t\t\taubridge.so\n" +
+                         (alsa ? "module\t\t\talsa.so\n" : "") +
                          (setup_.media_encryption.empty() ? "" : "module\t\t\tsrtp.so\n") +
                          (setup_.record_dir.empty() ? "" : "module\t\t\tsndfile.so\nsnd_path\t\t" + setup_.record_dir + "\n") +
                          "module_app\t\taccount.so\nmodule_app\t\tmenu.so\nmodule_app\t\tctrl_tcp.so\n"
@@ -151,8 +157,9 @@ class BaresipPeer {
  private:
   static std::string module_path() { return "/usr/lib/baresip/modules"; }
 
-  /// A mono 8 kHz 16-bit WAV file of silence (the audio source: no sound card is needed).
-  static void write_silence(const std::string& path, int seconds) {
+  /// A mono 8 kHz 16-bit WAV file of silence or of one tone at a third of full scale (the audio
+  /// source: no sound card is needed).
+  static void write_source(const std::string& path, int seconds, int tone_hz) {
     const uint32_t samples = 8000u * static_cast<uint32_t>(seconds);
     const uint32_t data = samples * 2;
     std::string header = "RIFF";
@@ -175,7 +182,13 @@ class BaresipPeer {
     header += "data";
     u32(data);
     std::ofstream out(path, std::ios::binary);
-    out << header << std::string(data, '\0');
+    std::string samples_bytes(data, '\0');
+    for (uint32_t i = 0; tone_hz > 0 && i < samples; ++i) {
+      const auto v = static_cast<int16_t>(10000.0 * std::sin(2.0 * M_PI * tone_hz * i / 8000.0));
+      samples_bytes[2 * i] = static_cast<char>(v & 0xff);
+      samples_bytes[2 * i + 1] = static_cast<char>((v >> 8) & 0xff);
+    }
+    out << header << samples_bytes;
   }
 
   BaresipSetup setup_;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -47,6 +48,11 @@ struct HostStage {
   std::string waitFor;
   size_t times;
   std::string andWaitFor;  // when not empty, also at least once
+  /// When set, called with the output so far in place of `input`, as a page that answers what
+  /// it has heard (or a test that acts on a peer first) writes what it returns.
+  std::function<std::string(const std::string& outSoFar)> makeInput;
+  /// When set, the stage also waits (at most 20 s) until this holds for the output so far.
+  std::function<bool(const std::string& outSoFar)> until;
 };
 
 inline size_t countOf(const std::string& text, const std::string& part) {
@@ -106,19 +112,29 @@ inline HostRun runHostStages(const std::string& program, const std::vector<std::
   std::vector<size_t> stageEnds;
   std::thread writer([&] {
     for (const HostStage& stage : stages) {
+      std::string input = stage.input;
+      if (stage.makeInput) {
+        std::string heard;
+        {
+          std::lock_guard<std::mutex> lock(outMutex);
+          heard = outSoFar;
+        }
+        input = stage.makeInput(heard);
+      }
       size_t done = 0;
-      while (done < stage.input.size()) {
-        const ssize_t n = write(in[1], stage.input.data() + done, stage.input.size() - done);
+      while (done < input.size()) {
+        const ssize_t n = write(in[1], input.data() + done, input.size() - done);
         if (n <= 0) break;
         done += static_cast<size_t>(n);
       }
-      if (!stage.waitFor.empty()) {
+      if (!stage.waitFor.empty() || stage.until) {
         std::unique_lock<std::mutex> lock(outMutex);
         const bool seen = outGrew.wait_for(lock, std::chrono::seconds(20), [&] {
-          return countOf(outSoFar, stage.waitFor) >= stage.times &&
-                 (stage.andWaitFor.empty() || countOf(outSoFar, stage.andWaitFor) > 0);
+          return (stage.waitFor.empty() || countOf(outSoFar, stage.waitFor) >= stage.times) &&
+                 (stage.andWaitFor.empty() || countOf(outSoFar, stage.andWaitFor) > 0) &&
+                 (!stage.until || stage.until(outSoFar));
         });
-        if (!seen && readOutput) ADD_FAILURE() << "never saw " << stage.waitFor;
+        if (!seen && readOutput) ADD_FAILURE() << "never saw " << (stage.waitFor.empty() ? "what the stage waits for" : stage.waitFor);
       }
       std::lock_guard<std::mutex> lock(outMutex);
       stageEnds.push_back(outSoFar.size());

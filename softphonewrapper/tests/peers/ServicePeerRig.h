@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "callcontrol/src/common/HttpHelperImpl.h"
 #include "config/ConfigRetriever.h"
@@ -86,12 +87,15 @@ inline bool fetchConfig(peers::FileServerFixture& servers, const std::string& te
 }
 
 /// The service over the real stack, configured as the manager configures it, observed by a
-/// recorder. Destroyed (stack joined) at the end of the test.
+/// recorder. Destroyed (stack joined) at the end of the test. `codecs`: the codec whitelist the
+/// manager would hand in (the stack reads the codec lists when it starts).
 class ServiceUnderTest {
  public:
-  explicit ServiceUnderTest(const std::string& config, MediaProvider* provider = nullptr) {
+  explicit ServiceUnderTest(const std::string& config, MediaProvider* provider = nullptr,
+                            const std::vector<MediaCodec::MediaCodecType>& codecs = {}) {
     service = std::make_shared<Service>(provider, nullptr, CC_SDP_DIRECTION_NO_PREFERENCE,
                                         VideoPolicyEnum::usePhoneConfigSetting, true, "PeerClient", "1.0", "");
+    if (!codecs.empty()) service->setMediaCodecWhitelist(codecs);
     service->setConfig(config, PhoneConfigStatusEnum::eFetchedConfig);
     service->setDeviceName(kDevice);
     service->setRegistrationType(CC_REG_TYPE_DUPLICATE);

@@ -1,0 +1,487 @@
+// The first whole call, driven only through the built KestravaSprocall's pipe as a page drives
+// it: the page logs in, connects as a softphone (the line registers with kamailio, digest
+// authentication), and the device calls baresip, holds, resumes, sends digits and hangs up;
+// then baresip calls the device, the page answers and baresip hangs up. The call out is also
+// checked on the wire (tshark) and in both sides' recordings. One kamailio and one baresip serve
+// every case; each case runs the program once, in newline framing for the call out and in
+// browser framing for the call in.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include "host/tests/fakes/CallRig.h"
+#include "host/tests/fakes/HostProcess.h"
+#include "media/tests/Goertzel.h"
+#include "platform/testsupport/PeerProcess.h"
+#include "sipstack/testsupport/sip_peer_support.h"
+
+namespace rivez {
+namespace {
+
+using namespace testing;
+using boost::property_tree::ptree;
+
+enum class Framing { kNewline, kBrowser };
+
+std::string inFraming(Framing framing, const std::string& text) {
+  return framing == Framing::kBrowser ? frame(text) : text + "\n";
+}
+
+/// Each channel message the program wrote, as its server message: framed in browser framing,
+/// pretty-printed JSON followed by a line feed in newline framing.
+std::vector<ptree> messagesOf(Framing framing, const std::string& out) {
+  std::vector<std::string> texts;
+  if (framing == Framing::kBrowser) {
+    texts = unframe(out);
+  } else {
+    size_t from = 0;
+    // Pretty-printed JSON, then the line feed that ends each reply.
+    for (size_t end; (end = out.find("\n}\n\n", from)) != std::string::npos; from = end + 4)
+      texts.push_back(out.substr(from, end + 2 - from));
+    EXPECT_EQ(from, out.size()) << "nothing but whole messages on standard output";
+  }
+  std::vector<ptree> messages;
+  for (const std::string& text : texts) {
+    ptree tree;
+    std::istringstream in(text);
+    read_json(in, tree);
+    messages.push_back(tree.get_child("kestravaChannelMessage.kestravaSDKServerMessage"));
+  }
+  return messages;
+}
+
+/// "callEvent(callState)" of each call-state event the page heard, in order.
+std::vector<std::string> callHistory(const std::vector<ptree>& messages) {
+  std::vector<std::string> history;
+  for (const ptree& m : messages)
+    if (m.get("replyToMessageId", "").empty() && m.get("name", "") == "callstatechange")
+      history.push_back(m.get("content.callEvent", "") + "(" + m.get("content.callState", "") + ")");
+  return history;
+}
+
+/// `history` holds `steps` in this order, other events (call information, media) between them.
+bool inOrder(const std::vector<std::string>& history, const std::vector<std::string>& steps) {
+  size_t next = 0;
+  for (const std::string& entry : history)
+    if (next < steps.size() && entry == steps[next]) ++next;
+  return next == steps.size();
+}
+
+/// The error of the reply to `id`, "(no reply)" when there is none.
+std::string errorOfReply(const std::vector<ptree>& messages, const std::string& id) {
+  for (const ptree& m : messages)
+    if (m.get("replyToMessageId", "") == id) return m.get("error", "");
+  return "(no reply)";
+}
+
+const std::string kReady = "\"content\": \"eReady\"";
+const std::string kDestroyed = "\"callEvent\": \"evDestroyed\"";
+
+std::string stateText(const std::string& state) { return "\"callState\": \"" + state + "\""; }
+
+/// Output holds `state` after the last `after`.
+std::function<bool(const std::string&)> reachedAfter(const std::string& state, const std::string& after) {
+  return [state = stateText(state), after = stateText(after)](const std::string& out) {
+    const size_t last = out.rfind(after);
+    return last != std::string::npos && out.find(state, last) != std::string::npos;
+  };
+}
+
+/// The id of the first call the page heard about, as the page reads it from the event.
+std::string firstCallId(const std::string& out) {
+  std::smatch match;
+  if (std::regex_search(out, match, std::regex("\"callId\": \"?([0-9]+)"))) return match[1];
+  return "0";
+}
+
+
+/// The mono samples of a WAV file (16-bit PCM or 32-bit float) at 8 kHz as 16-bit values: a file
+/// at a multiple of 8 kHz is decimated (the tones checked lie far below 4 kHz). Empty when the
+/// file is missing or of another format.
+std::vector<int16_t> samplesAt8k(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u16 = [&](size_t at) { return static_cast<unsigned>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return {};
+  unsigned format = 0, channels = 0, rate = 0, bits = 0;
+  std::vector<int16_t> samples;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id = bytes.substr(at, 4);
+    const size_t size = std::min<size_t>(u32(at + 4), bytes.size() - at - 8);
+    if (id == "fmt " && size >= 16) {
+      format = u16(at + 8);
+      channels = u16(at + 10);
+      rate = u32(at + 12);
+      bits = u16(at + 22);
+    } else if (id == "data" && channels == 1 && rate >= 8000 && rate % 8000 == 0) {
+      const size_t step = rate / 8000;
+      if (format == 1 && bits == 16) {
+        for (size_t i = 0; i + 1 < size; i += 2 * step) samples.push_back(static_cast<int16_t>(u16(at + 8 + i)));
+      } else if (format == 3 && bits == 32) {
+        for (size_t i = 0; i + 3 < size; i += 4 * step) {
+          float v;
+          std::memcpy(&v, bytes.data() + at + 8 + i, 4);
+          samples.push_back(static_cast<int16_t>(std::max(-1.0f, std::min(1.0f, v)) * 32767));
+        }
+      }
+    }
+    at += 8 + size + (size & 1);
+  }
+  return samples;
+}
+
+/// The largest file of `folder` whose name holds `part`; empty when none. A re-INVITE that
+/// changes the media restarts the recording in a new file (baresip names its files by the
+/// second, the program by the media session): the one of the call's main stretch is the largest.
+std::string fileWith(const std::string& folder, const std::string& part) {
+  std::string largest;
+  uintmax_t size = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().find(part) == std::string::npos) continue;
+    if (largest.empty() || entry.file_size() > size) {
+      largest = entry.path().string();
+      size = entry.file_size();
+    }
+  }
+  return largest;
+}
+
+/// How a recording of one tone sounds from 1 s in, for `seconds`: the tone stands at least
+/// 20 dB above `other` in the whole stretch, and no 20 ms block of it is silent.
+std::string toneCheck(const std::vector<int16_t>& samples, double hz, double other, double seconds) {
+  const size_t from = 8000, to = from + static_cast<size_t>(seconds * 8000);
+  if (samples.size() < to) return "only " + std::to_string(samples.size() / 8) + " ms recorded";
+  const std::vector<int16_t> stretch(samples.begin() + from, samples.begin() + to);
+  const double ratio = tonecheck::decibels(tonecheck::goertzel(stretch, hz) / (tonecheck::goertzel(stretch, other) + 1));
+  if (ratio < 20) return std::to_string(static_cast<int>(hz)) + " Hz only " + std::to_string(ratio) + " dB above " +
+                         std::to_string(static_cast<int>(other)) + " Hz";
+  for (size_t block = 0; block + 160 <= stretch.size(); block += 160) {
+    double energy = 0;
+    for (size_t i = block; i < block + 160; ++i) energy += double(stretch[i]) * stretch[i];
+    if (energy / 160 < 1000) return "a gap at " + std::to_string(1000 + block / 8) + " ms";
+  }
+  return "";
+}
+
+/// tshark capturing every UDP datagram of this machine (SIP and RTP) into a file until stop().
+class Capture {
+ public:
+  /// Empty when capturing; else why not.
+  std::string start(const std::string& pcap, const std::string& log) {
+    tshark_ = peers::findProgram("tshark");
+    if (tshark_.empty()) return "tshark is not installed (scripts/install-deps installs it)";
+    pcap_ = pcap;
+    log_ = log;
+    if (!process_.start({tshark_, "-i", "any", "-f", "udp", "-w", pcap}, log)) return "tshark did not start";
+    if (!waitUntil([&] { return logText().find("Capturing on") != std::string::npos; }, 10000))
+      return "tshark does not capture: " + logText();
+    return "";
+  }
+
+  /// Ends the capture; tshark writes its file's end when interrupted (killed, it would lose it).
+  void stop() {
+    if (!process_.running()) return;
+    kill(process_.pid(), SIGINT);
+    waitUntil([&] { return logText().find("captured") != std::string::npos; }, 5000);
+    process_.stop();
+  }
+
+  /// One line per packet tshark shows under `filter` with SIP decoded on `sipPort` (so that RTP
+  /// is found on the ports the SDP bodies name): the `fields`, tab-separated.
+  std::vector<std::string> fields(unsigned short sipPort, const std::string& filter,
+                                  const std::vector<std::string>& names) {
+    std::vector<std::string> argv{tshark_, "-r", pcap_, "-d", "udp.port==" + std::to_string(sipPort) + ",sip",
+                                  "-Y", filter, "-T", "fields"};
+    for (const std::string& name : names) argv.insert(argv.end(), {"-e", name});
+    std::string out, errors;
+    EXPECT_EQ(peers::runTool(argv, "", out, &errors), 0) << errors;
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::string logText() const {
+    std::ifstream in(log_);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  std::string tshark_, pcap_, log_;
+  peers::ChildProcess process_;
+};
+
+/// Seconds since the epoch, as tshark's frame.time_epoch.
+double now() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+class HostCallTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    rig_ = new CallRig;
+    std::string error;
+    const CallRig::Start started = rig_->start(siptest::log_dir(), error);
+    if (started != CallRig::Start::kStarted) {
+      skipWhy_ = started == CallRig::Start::kUnavailable ? error : "";
+      failWhy_ = started == CallRig::Start::kFailed ? error : "";
+      delete rig_;
+      rig_ = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete rig_;
+    rig_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!skipWhy_.empty()) GTEST_SKIP() << skipWhy_;
+    ASSERT_TRUE(rig_) << failWhy_;
+  }
+
+  /// The page's stages up to "eReady": log in, then connect.
+  std::vector<HostStage> loginAndConnect(Framing framing) {
+    std::string login;
+    for (const std::string& text : rig_->loginRequests()) login += inFraming(framing, text);
+    return {{login, "\"name\": \"authenticationresult\""},
+            {inFraming(framing, rig_->connectRequest()), kReady}};
+  }
+
+  HostRun run(Framing framing, std::vector<HostStage> stages, const std::string& dumpDir = "") {
+    std::vector<std::string> env{"XDG_CONFIG_HOME=" + rig_->configHome()};
+    // The program's media engine records what each call sends and receives there.
+    if (!dumpDir.empty()) env.push_back("ZEL_AUDIOIO_DUMP_DIR=" + dumpDir);
+    stages.push_back({inFraming(framing, pageRequest("logout", "logout")), "\"replyToMessageId\": \"logout\""});
+    return runHostStages(kProgram, framing == Framing::kBrowser ? std::vector<std::string>{kExtension}
+                                                                  : std::vector<std::string>{},
+                         stages, env);
+  }
+
+  /// The line registered with digest authentication before the page heard "eReady".
+  void expectRegisteredFirst(const HostRun& result) {
+    const size_t registering = result.out.find("\"content\": \"eRegistering\"");
+    const size_t ready = result.out.find(kReady);
+    ASSERT_NE(ready, std::string::npos) << result.out << "\nsee kamailio-call.log and " << result.logDir;
+    EXPECT_LT(registering, ready);
+    EXPECT_EQ(result.out.find("\"name\": \"connectionfailure\""), std::string::npos) << result.out;
+    EXPECT_EQ(result.logText.find(sppeer::kLinePassword), std::string::npos) << "line password reached the log";
+    EXPECT_EQ(result.logText.find(kRigPassword), std::string::npos) << "password reached the log";
+  }
+
+  static CallRig* rig_;
+  static std::string skipWhy_;
+  static std::string failWhy_;
+};
+
+CallRig* HostCallTest::rig_ = nullptr;
+std::string HostCallTest::skipWhy_;
+std::string HostCallTest::failWhy_;
+
+TEST_F(HostCallTest, ThePageConnectsAsASoftphoneAndTheLineRegistersWithDigest) {
+  std::vector<HostStage> stages = loginAndConnect(Framing::kNewline);
+  std::string registered;
+  HostStage look("");
+  look.makeInput = [&](const std::string&) {
+    registered = rig_->kamailio().ul_dump();
+    return std::string();
+  };
+  stages.push_back(std::move(look));
+  const HostRun result = run(Framing::kNewline, std::move(stages));
+  EXPECT_EQ(result.status, 0);
+  expectRegisteredFirst(result);
+  EXPECT_NE(result.out.find("\"content\": \"eAuthenticated\""), std::string::npos) << result.out;
+  EXPECT_EQ(errorOfReply(messagesOf(Framing::kNewline, result.out), "connect"), "") << result.out;
+  // kamailio challenged the line's REGISTER and took the answer: the line was in its table
+  // while the page was connected.
+  EXPECT_NE(registered.find("AoR: 4001"), std::string::npos) << registered;
+}
+
+// The audio is checked on the wire and in the recordings: the program's test microphone sends
+// its 800 Hz tone, baresip its 1 kHz one; each side's recording of what it received holds the
+// other's tone. The call talks for 2.5 s before the hold and 1 s after the resume, the hold
+// lasts 1 s: time for sound to flow, not protocol timers.
+TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
+  const Framing framing = Framing::kNewline;
+  siptest::BaresipPeer& far = rig_->baresip();
+  const size_t established = far.count("CALL_ESTABLISHED");
+  const size_t closed = far.count("CALL_CLOSED");
+  const size_t inDialog = rig_->kamailio().in_dialog_lines().size();
+  for (const auto& entry : std::filesystem::directory_iterator(rig_->dumpDir())) std::filesystem::remove(entry);
+  peers::TempDir ours;
+  Capture capture;
+  const std::string why = capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log");
+  if (!why.empty()) GTEST_SKIP() << why;
+
+  std::vector<HostStage> stages = loginAndConnect(framing);
+  // A request on the call the page heard of, after `pauseMs`, noting when it went out.
+  auto callRequest = [&](const std::string& name, const std::string& id, const std::string& extra, int pauseMs,
+                         double* sentAt) {
+    HostStage stage("");
+    stage.makeInput = [=](const std::string& out) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+      if (sentAt) *sentAt = now();
+      return inFraming(framing, pageRequest(name, id, R"({"callId":)" + firstCallId(out) + extra + "}"));
+    };
+    return stage;
+  };
+  double holdAt = 0, resumeAt = 0;
+  stages.push_back({inFraming(framing, pageRequest("originate", "orig", std::string(R"({"recipient":")") +
+                                                                           kFarNumber + "\"}")),
+                    stateText("Connected")});
+  stages.push_back(callRequest("hold", "hold", "", 2500, nullptr));
+  stages.back().waitFor = stateText("Hold");
+  stages.push_back(callRequest("resume", "resume", "", 1000, &resumeAt));
+  stages.back().until = reachedAfter("Connected", "Hold");
+  // The hold counts from when the page heard it, which the resume stage notes first.
+  stages.back().makeInput = [inner = stages.back().makeInput, &holdAt](const std::string& out) {
+    holdAt = now();
+    return inner(out);
+  };
+  for (const char* digit : {"1", "2", "3", "#"}) {
+    stages.push_back(callRequest("sendDTMF", std::string("dtmf-") + digit,
+                                 std::string(R"(,"digit":")") + digit + "\"", *digit == '1' ? 1000 : 0, nullptr));
+    stages.back().waitFor = std::string("\"replyToMessageId\": \"dtmf-") + digit + "\"";
+  }
+  // The digits' events take a while to leave after the requests are answered.
+  stages.push_back(callRequest("endCall", "end", "", 1500, nullptr));
+  stages.back().waitFor = kDestroyed;
+
+  const HostRun result = run(framing, std::move(stages), ours.path());
+  capture.stop();
+  EXPECT_EQ(result.status, 0);
+  expectRegisteredFirst(result);
+  const std::vector<ptree> messages = messagesOf(framing, result.out);
+  for (const char* id : {"orig", "hold", "resume", "dtmf-1", "dtmf-2", "dtmf-3", "dtmf-#", "end"})
+    EXPECT_EQ(errorOfReply(messages, id), "") << id << "\n" << result.out;
+  const std::vector<std::string> history = callHistory(messages);
+  EXPECT_TRUE(inOrder(history, {"evStateChanged(Ringout)", "evCallStarted(Connected)", "evStateChanged(Hold)",
+                                 "evStateChanged(Connected)", "evStateChanged(OnHook)", "evDestroyed(OnHook)"}))
+      << ::testing::PrintToString(history);
+  EXPECT_EQ(std::count(history.begin(), history.end(), "evCallStarted(Connected)"), 1)
+      << ::testing::PrintToString(history);
+
+  EXPECT_EQ(far.count("CALL_ESTABLISHED"), established + 1) << far.transcript();
+  EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == closed + 1; }, 5000))
+      << far.transcript();
+  // The hold and the resume are re-INVITEs, the end a BYE, all from the device in the dialog.
+  std::string fromUs;
+  const std::vector<std::string> lines = rig_->kamailio().in_dialog_lines();
+  for (size_t i = inDialog; i < lines.size(); ++i)
+    if (lines[i].find(" from " + rig_->address()) != std::string::npos) fromUs += lines[i] + "\n";
+  EXPECT_EQ(countOf(fromUs, "IN-DIALOG INVITE "), 2u) << fromUs;
+  EXPECT_EQ(countOf(fromUs, "IN-DIALOG BYE "), 1u) << fromUs;
+
+  const unsigned short sip = rig_->kamailio().port();
+  const std::string device = rig_->address();
+  // Our INVITEs' directions: the call, the hold (send-only or inactive), the resume.
+  const std::vector<std::string> offers =
+      capture.fields(sip, "sip.Method == \"INVITE\" && sdp && udp.dstport == " + std::to_string(sip) +
+                              " && udp.srcport != " + std::to_string(sip), {"sdp.media_attr"});
+  EXPECT_EQ(offers.size(), 3u) << ::testing::PrintToString(offers);
+  if (offers.size() == 3u) {
+    EXPECT_TRUE(offers[1].find("sendonly") != std::string::npos || offers[1].find("inactive") != std::string::npos)
+        << offers[1];
+    EXPECT_EQ(offers[2].find("sendonly"), std::string::npos) << offers[2];
+    EXPECT_EQ(offers[2].find("inactive"), std::string::npos) << offers[2];
+  }
+
+  // RTP both ways on the ports the SDP bodies negotiated (tshark follows them from the SIP).
+  size_t sent = 0, received = 0, receivedInHold = 0, receivedAfterResume = 0;
+  // baresip sends from the device's address too (the route to it is local): the destination
+  // tells the directions apart.
+  for (const std::string& line :
+       capture.fields(sip, "rtp && rtp.setup && !rtpevent", {"ip.dst", "frame.time_epoch"})) {
+    std::istringstream in(line);
+    std::string destination;
+    double at = 0;
+    in >> destination >> at;
+    if (destination != device) {
+      ++sent;
+    } else {
+      ++received;
+      receivedInHold += at > holdAt + 0.3 && at < resumeAt;
+      receivedAfterResume += at > resumeAt + 0.5;
+    }
+  }
+  EXPECT_GT(sent, 100u);
+  EXPECT_GT(received, 100u);
+  EXPECT_EQ(receivedInHold, 0u) << "baresip kept sending while held";
+  EXPECT_GT(receivedAfterResume, 10u) << "baresip did not send again after the resume";
+  // The digits as RFC 4733 events: 1, 2, 3 and # (11), each ending.
+  std::vector<std::string> events;
+  for (const std::string& line :
+       capture.fields(sip, "rtpevent && rtpevent.end_of_event == 1 && ip.dst != " + device, {"rtpevent.event_id"}))
+    if (events.empty() || events.back() != line) events.push_back(line);
+  EXPECT_EQ(events, (std::vector<std::string>{"1", "2", "3", "11"}));
+
+  // Each side heard the other's tone, with no gap once the call had run for a second.
+  const std::string baresipHeard = fileWith(rig_->dumpDir(), "-dec.wav");
+  EXPECT_EQ(toneCheck(samplesAt8k(baresipHeard), 800, kFarToneHz, 1.2), "") << baresipHeard;
+  const std::string weHeard = fileWith(ours.path(), "-received.wav");
+  EXPECT_EQ(toneCheck(samplesAt8k(weHeard), kFarToneHz, 800, 1.2), "") << weHeard << " " << result.logDir;
+}
+
+TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
+  const Framing framing = Framing::kBrowser;
+  siptest::BaresipPeer& far = rig_->baresip();
+  const size_t established = far.count("CALL_ESTABLISHED");
+  const size_t closed = far.count("CALL_CLOSED");
+  for (const auto& entry : std::filesystem::directory_iterator(rig_->dumpDir())) std::filesystem::remove(entry);
+
+  std::vector<HostStage> stages = loginAndConnect(framing);
+  HostStage dial("", stateText("Ringin"));
+  dial.makeInput = [&](const std::string&) {
+    EXPECT_TRUE(far.command("dial", "sip:4001@" + rig_->address() + ":" + std::to_string(rig_->kamailio().port())));
+    return std::string();
+  };
+  stages.push_back(std::move(dial));
+  HostStage answer("", stateText("Connected"));
+  answer.makeInput = [&](const std::string& out) {
+    return inFraming(framing, pageRequest("answer", "answer", R"({"callId":)" + firstCallId(out) + "}"));
+  };
+  stages.push_back(std::move(answer));
+  HostStage hangUp("", kDestroyed);
+  hangUp.makeInput = [&](const std::string&) {
+    EXPECT_TRUE(waitUntil([&] { return far.count("CALL_ESTABLISHED") == established + 1; }, 5000))
+        << far.transcript();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the call talks
+    EXPECT_TRUE(far.command("hangup"));
+    return std::string();
+  };
+  stages.push_back(std::move(hangUp));
+
+  const HostRun result = run(framing, std::move(stages));
+  EXPECT_EQ(result.status, 0);
+  expectRegisteredFirst(result);
+  const std::vector<ptree> messages = messagesOf(framing, result.out);
+  EXPECT_EQ(errorOfReply(messages, "answer"), "") << result.out;
+  const std::vector<std::string> history = callHistory(messages);
+  EXPECT_TRUE(inOrder(history, {"evCreated(Ringin)", "evCallStarted(Connected)", "evStateChanged(OnHook)",
+                                 "evDestroyed(OnHook)"}))
+      << ::testing::PrintToString(history);
+  EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == closed + 1; }, 5000))
+      << far.transcript();
+  const std::string baresipHeard = fileWith(rig_->dumpDir(), "-dec.wav");
+  EXPECT_EQ(toneCheck(samplesAt8k(baresipHeard), 800, kFarToneHz, 0.8), "") << baresipHeard;
+}
+
+}  // namespace
+}  // namespace rivez
