@@ -6,6 +6,7 @@
 #include "sipstack/common/plat_api.h"
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_string.h"
+#include "sipstack/gsm/call_dialog.h"
 #include "sipstack/gsm/fsmdef.h"
 #include "sipstack/gsm/fsmshr.h"
 #include "sipstack/gsm/fsmutil.h"
@@ -127,24 +128,6 @@ void cancel_and_cleanup(fsm_fcb_rec_t* fcb, fsmb2bcnf_ccb_t* ccb, uint32_t cause
   cleanup(fcb, __LINE__, true);
 }
 
-// The dialog of a call: from its SIP call record, or from the shared-line dialog manager.
-void dialog_of(uint16_t call_id, sip_dialog_ids_t* ids, const char* fname) {
-  if (sip_ccb_rec_t* ccb = sip_sm_get_ccb_by_gsm_id(call_id)) {
-    copy_dialog_data(ids, ccb);
-    return;
-  }
-  const char* call_id_text = nullptr;
-  const char* local_tag = nullptr;
-  const char* remote_tag = nullptr;
-  if (sip_dm_get_remote_dialog(call_id, &call_id_text, &local_tag, &remote_tag)) {
-    sstrncpy(ids->callid, call_id_text, sizeof(ids->callid));
-    sstrncpy(ids->localtag, local_tag, sizeof(ids->localtag));
-    sstrncpy(ids->remotetag, remote_tag, sizeof(ids->remotetag));
-    return;
-  }
-  err_msg("SIP : %s : Unable to get src shrcb or ccb\n", fname);
-}
-
 // Asks the server, by a remote-call-control subscription, to merge the two calls.
 void invoke(fsm_fcb_rec_t* fcb, fsmb2bcnf_ccb_t* ccb) {
   static const char fname[] = "fsmb2bcnf_ev_active_feature";
@@ -164,8 +147,8 @@ void invoke(fsm_fcb_rec_t* fcb, fsmb2bcnf_ccb_t* ccb) {
     rcc_request_rec_t& request = body->u.rcc_request;
     request.rcc_request_type = RCC_SOFTKEY_EVENT_MSG_SENT;
     sstrncpy(request.softkeyeventmsg.softkeyevent, "Conference", sizeof(request.softkeyeventmsg.softkeyevent));
-    dialog_of(other, &request.softkeyeventmsg.dialogid, fname);
-    dialog_of(call_id, &request.softkeyeventmsg.consultdialogid, fname);
+    call_dialog_ids(other, &request.softkeyeventmsg.dialogid, fname);
+    call_dialog_ids(call_id, &request.softkeyeventmsg.consultdialogid, fname);
     request.call_id = call_id;
     request.consult_call_id = other;
     request.line = fsmb2bcnf_get_other_line(ccb, call_id);

@@ -17,6 +17,7 @@
 #include "sipstack/gsm/fsmb2bcnf.h"
 #include "sipstack/gsm/fsmdef.h"
 #include "sipstack/gsm/fsmicom.h"
+#include "sipstack/gsm/call_dialog.h"
 #include "sipstack/gsm/fsmshr.h"
 #include "sipstack/gsm/fsmxfr.h"
 #include "sipstack/gsm/gsm_api.h"
@@ -513,23 +514,6 @@ bool send_own_request(sip_event_body_rec_t* body, uint16_t line, uint32_t id) {
   return sub_int_subscribe(&subscribe) == 0;
 }
 
-void copy_call_dialog(sip_dialog_ids_t* ids, uint16_t call_id) {
-  if (sip_ccb_rec_t* ccb = sip_sm_get_ccb_by_gsm_id(call_id)) {
-    copy_dialog_data(ids, ccb);
-    return;
-  }
-  const char* call_id_text = nullptr;
-  const char* local_tag = nullptr;
-  const char* remote_tag = nullptr;
-  if (sip_dm_get_remote_dialog(call_id, &call_id_text, &local_tag, &remote_tag)) {
-    sstrncpy(ids->callid, call_id_text, sizeof(ids->callid));
-    sstrncpy(ids->localtag, local_tag, sizeof(ids->localtag));
-    sstrncpy(ids->remotetag, remote_tag, sizeof(ids->remotetag));
-    return;
-  }
-  err_msg("SIP : %s : Unable to get src shrcb or ccb\n", "rcc_OOD_feature_event");
-}
-
 const char* app_generic_softkey(uint16_t softkey_id) {
   switch (softkey_id) {
     case 65: return "TrnsfMg";
@@ -663,7 +647,7 @@ void rcc_OOD_feature_event(cc_msg_t* msg) {
     case CC_FEATURE_APP_GENERIC:
       sstrncpy(softkey.softkeyevent, app_generic_softkey(softkey_id), sizeof(softkey.softkeyevent));
       softkey.linenumber = static_cast<int16_t>(sip_config_get_line_from_button(msg->h.line));
-      copy_call_dialog(&softkey.dialogid, msg->h.call_id);
+      call_dialog_ids(msg->h.call_id, &softkey.dialogid, "rcc_OOD_feature_event");
       break;
     case CC_FEATURE_SEND_GENERIC_SOFTKEY_EVENT:
       sstrncpy(softkey.softkeyevent, feature.data_valid ? reinterpret_cast<const char*>(&feature.data) : "",
@@ -673,7 +657,7 @@ void rcc_OOD_feature_event(cc_msg_t* msg) {
     case CC_FEATURE_CALLBACK: sstrncpy(softkey.softkeyevent, "CallBack", sizeof(softkey.softkeyevent)); break;
     case CC_FEATURE_IMM_DIVERT:
       sstrncpy(softkey.softkeyevent, "IDivert", sizeof(softkey.softkeyevent));
-      copy_call_dialog(&softkey.dialogid, msg->h.call_id);
+      call_dialog_ids(msg->h.call_id, &softkey.dialogid, "rcc_OOD_feature_event");
       break;
     case CC_FEATURE_WAMB: sstrncpy(softkey.softkeyevent, "Wamb", sizeof(softkey.softkeyevent)); break;
     case CC_FEATURE_HLOG: sstrncpy(softkey.softkeyevent, "HLog", sizeof(softkey.softkeyevent)); break;
