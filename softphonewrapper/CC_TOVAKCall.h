@@ -140,6 +140,10 @@ class CC_TOVAKCall : public MediaCall,
   void resetNumberCache();
   bool isFeatureCall() const { return featureCall_; }
   bool isCreatedEventRaised() const { return createdEventRaised_; }
+  /// Set once observers have been told the call went on hook: only then may the call be
+  /// released (and evDestroyed raised) when its last stream goes.
+  void setOnHookRaised() { onHookRaised_ = true; }
+  bool isOnHookRaised() const { return onHookRaised_; }
   void setYoxaResolutionEventRequired(bool value) { yoxaResolutionEventRequired_ = value; }
   bool getYoxaResolutionEventRequired() const { return yoxaResolutionEventRequired_; }
   void setLocalYoxaResolutionEventRequired(bool value) { localYoxaResolutionEventRequired_ = value; }
@@ -172,6 +176,7 @@ class CC_TOVAKCall : public MediaCall,
   std::atomic<bool> bfcpNegotiated_{false};
   std::atomic<bool> featureCall_{false};
   std::atomic<bool> createdEventRaised_{false};
+  std::atomic<bool> onHookRaised_{false};
   std::atomic<bool> voicemailCall_{false};
   std::atomic<bool> renegotiatingMedia_{false};
   // The number cache: written under the call mutex, read by the service's event thread.

@@ -167,6 +167,9 @@ void CC_TOVAKService::handleCallEvent(int event, unsigned int handle, void* call
     call->setLocalYoxaResolutionEventRequired(false);
   }
   raiseCallEvent(translated, call, snapshot);
+  // Up before the streams are looked at below, so that this thread or the media thread
+  // releases the call once it has no stream.
+  if (snapshot->getCallState() == CC_CallStateEnum::OnHook) call->setOnHookRaised();
   if (stateEvent && snapshot->getCallState() == CC_CallStateEnum::OnHook) {
     notifyConnectionStatus(snapshot);
     // A call with open streams leaves when its last stream does.

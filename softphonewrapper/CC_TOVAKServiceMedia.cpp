@@ -182,8 +182,9 @@ void CC_TOVAKService::onMediaBindingRemoveStream(void* call, int groupId, int st
            "Last stream removed from a feature call, assume it's safe for a new feature call now");
     setCanStartFeatureCall(true);
   }
-  if (!streams && found->getCallData().callState == CC_CallStateEnum::OnHook && wrappers)
-    wrappers->calls.release(handleOf(call));
+  // Not before the on-hook state has been told: the state is set before it is raised, and an
+  // evDestroyed in between would reach the page ahead of the call's evStateChanged(OnHook).
+  if (!streams && found->isOnHookRaised() && wrappers) wrappers->calls.release(handleOf(call));
 }
 
 void CC_TOVAKService::onMediaBindingDtmfBurst(int digit, int, int) {

@@ -446,6 +446,7 @@ TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
   const size_t closed = far.count("CALL_CLOSED");
   for (const auto& entry : std::filesystem::directory_iterator(rig_->dumpDir())) std::filesystem::remove(entry);
 
+  peers::TempDir ours;
   std::vector<HostStage> stages = loginAndConnect(framing);
   HostStage dial("", stateText("Ringin"));
   dial.makeInput = [&](const std::string&) {
@@ -468,7 +469,7 @@ TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
   };
   stages.push_back(std::move(hangUp));
 
-  const HostRun result = run(framing, std::move(stages));
+  const HostRun result = run(framing, std::move(stages), ours.path());
   EXPECT_EQ(result.status, 0);
   expectRegisteredFirst(result);
   const std::vector<ptree> messages = messagesOf(framing, result.out);
@@ -481,6 +482,8 @@ TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
       << far.transcript();
   const std::string baresipHeard = fileWith(rig_->dumpDir(), "-dec.wav");
   EXPECT_EQ(toneCheck(samplesAt8k(baresipHeard), 800, kFarToneHz, 0.8), "") << baresipHeard;
+  const std::string weHeard = fileWith(ours.path(), "-received.wav");
+  EXPECT_EQ(toneCheck(samplesAt8k(weHeard), kFarToneHz, 800, 0.8), "") << weHeard << " " << result.logDir;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/mediaengine/AudioDump.h"
 #include "platform/mediaengine/ElementTable.h"
+#include "platform/mediaengine/LiveIntake.h"
 #include "platform/mediaengine/Logger.h"
 #include "platform/mediaengine/MainPipeline.h"
 #include "platform/mediaengine/MixChannels.h"
@@ -54,12 +55,9 @@ void setKey(std::initializer_list<GstElement*> elements, RefPtr<CryptoParam> key
 
 void MediaSession::Receiver::recv_data(int, void* data, unsigned length) {
   GstElement* src = session_->element(rtcp_ ? session_->rtcpSrc_ : session_->rtpSrc_);
-  if (!src) {
-    if (!rtcp_) session_->droppedNotReceiving_++;
-    return;
-  }
-  gst_app_src_push_buffer(GST_APP_SRC(src), gst_buffer_new_memdup(data, length));
-  gst_object_unref(src);
+  const bool pushed = src && push_arrived(src, data, length);
+  if (src) gst_object_unref(src);
+  if (!pushed && !rtcp_) session_->droppedNotReceiving_++;
 }
 
 MediaSession::MediaSession(int id, std::string mediaType, std::string label, RefPtr<MainPipeline> mainPipeline,
