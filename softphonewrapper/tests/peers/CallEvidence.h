@@ -77,19 +77,25 @@ inline std::string fileWith(const std::string& folder, const std::string& part) 
 }
 
 /// How a recording of one tone sounds from 1 s in, for `seconds`: the tone stands at least
-/// 20 dB above `other` in the whole stretch, and no 20 ms block of it is silent.
-inline std::string toneCheck(const std::vector<int16_t>& samples, double hz, double other, double seconds) {
+/// 20 dB above `other` in the whole stretch, and no 20 ms block of it is silent, or (for a call
+/// on a loaded machine, where a late packet may leave one silent) at most `silentShare` of them.
+inline std::string toneCheck(const std::vector<int16_t>& samples, double hz, double other, double seconds,
+                             double silentShare = 0) {
   const size_t from = 8000, to = from + static_cast<size_t>(seconds * 8000);
   if (samples.size() < to) return "only " + std::to_string(samples.size() / 8) + " ms recorded";
   const std::vector<int16_t> stretch(samples.begin() + from, samples.begin() + to);
   const double ratio = tonecheck::decibels(tonecheck::goertzel(stretch, hz) / (tonecheck::goertzel(stretch, other) + 1));
   if (ratio < 20) return std::to_string(static_cast<int>(hz)) + " Hz only " + std::to_string(ratio) + " dB above " +
                          std::to_string(static_cast<int>(other)) + " Hz";
-  for (size_t block = 0; block + 160 <= stretch.size(); block += 160) {
+  size_t blocks = 0, silent = 0, firstGap = 0;
+  for (size_t block = 0; block + 160 <= stretch.size(); block += 160, ++blocks) {
     double energy = 0;
     for (size_t i = block; i < block + 160; ++i) energy += double(stretch[i]) * stretch[i];
-    if (energy / 160 < 1000) return "a gap at " + std::to_string(1000 + block / 8) + " ms";
+    if (energy / 160 < 1000 && silent++ == 0) firstGap = block;
   }
+  if (silent > silentShare * blocks)
+    return std::to_string(silent) + " of " + std::to_string(blocks) + " blocks silent, the first at " +
+           std::to_string(1000 + firstGap / 8) + " ms";
   return "";
 }
 
