@@ -1,0 +1,160 @@
+#pragma once
+// What a call left behind, read back by the whole-call peer tests: WAV recordings of what each
+// side heard (one tone standing clear of the other, without gaps), and tshark's capture of the
+// call's UDP datagrams, read field by field with SIP decoded on the proxy's port.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/tests/Goertzel.h"
+#include "platform/testsupport/PeerProcess.h"
+
+namespace callcheck {
+
+/// The mono samples of a WAV file (16-bit PCM or 32-bit float) at 8 kHz as 16-bit values: a file
+/// at a multiple of 8 kHz is decimated (the tones checked lie far below 4 kHz). Empty when the
+/// file is missing or of another format.
+inline std::vector<int16_t> samplesAt8k(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u16 = [&](size_t at) { return static_cast<unsigned>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return {};
+  unsigned format = 0, channels = 0, rate = 0, bits = 0;
+  std::vector<int16_t> samples;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id = bytes.substr(at, 4);
+    const size_t size = std::min<size_t>(u32(at + 4), bytes.size() - at - 8);
+    if (id == "fmt " && size >= 16) {
+      format = u16(at + 8);
+      channels = u16(at + 10);
+      rate = u32(at + 12);
+      bits = u16(at + 22);
+    } else if (id == "data" && channels == 1 && rate >= 8000 && rate % 8000 == 0) {
+      const size_t step = rate / 8000;
+      if (format == 1 && bits == 16) {
+        for (size_t i = 0; i + 1 < size; i += 2 * step) samples.push_back(static_cast<int16_t>(u16(at + 8 + i)));
+      } else if (format == 3 && bits == 32) {
+        for (size_t i = 0; i + 3 < size; i += 4 * step) {
+          float v;
+          std::memcpy(&v, bytes.data() + at + 8 + i, 4);
+          samples.push_back(static_cast<int16_t>(std::max(-1.0f, std::min(1.0f, v)) * 32767));
+        }
+      }
+    }
+    at += 8 + size + (size & 1);
+  }
+  return samples;
+}
+
+/// The largest file of `folder` whose name holds `part`; empty when none. A re-INVITE that
+/// changes the media restarts the recording in a new file (baresip names its files by the
+/// second, the program by the media session): the one of the call's main stretch is the largest.
+inline std::string fileWith(const std::string& folder, const std::string& part) {
+  std::string largest;
+  uintmax_t size = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().find(part) == std::string::npos) continue;
+    if (largest.empty() || entry.file_size() > size) {
+      largest = entry.path().string();
+      size = entry.file_size();
+    }
+  }
+  return largest;
+}
+
+/// How a recording of one tone sounds from 1 s in, for `seconds`: the tone stands at least
+/// 20 dB above `other` in the whole stretch, and no 20 ms block of it is silent, or (for a call
+/// on a loaded machine, where a late packet may leave one silent) at most `silentShare` of them.
+inline std::string toneCheck(const std::vector<int16_t>& samples, double hz, double other, double seconds,
+                             double silentShare = 0) {
+  const size_t from = 8000, to = from + static_cast<size_t>(seconds * 8000);
+  if (samples.size() < to) return "only " + std::to_string(samples.size() / 8) + " ms recorded";
+  const std::vector<int16_t> stretch(samples.begin() + from, samples.begin() + to);
+  const double ratio = tonecheck::decibels(tonecheck::goertzel(stretch, hz) / (tonecheck::goertzel(stretch, other) + 1));
+  if (ratio < 20) return std::to_string(static_cast<int>(hz)) + " Hz only " + std::to_string(ratio) + " dB above " +
+                         std::to_string(static_cast<int>(other)) + " Hz";
+  size_t blocks = 0, silent = 0, firstGap = 0;
+  for (size_t block = 0; block + 160 <= stretch.size(); block += 160, ++blocks) {
+    double energy = 0;
+    for (size_t i = block; i < block + 160; ++i) energy += double(stretch[i]) * stretch[i];
+    if (energy / 160 < 1000 && silent++ == 0) firstGap = block;
+  }
+  if (silent > silentShare * blocks)
+    return std::to_string(silent) + " of " + std::to_string(blocks) + " blocks silent, the first at " +
+           std::to_string(1000 + firstGap / 8) + " ms";
+  return "";
+}
+
+/// tshark capturing every UDP datagram of this machine (SIP and RTP) into a file until stop().
+class Capture {
+ public:
+  /// Empty when capturing; else why not.
+  std::string start(const std::string& pcap, const std::string& log) {
+    tshark_ = peers::findProgram("tshark");
+    if (tshark_.empty()) return "tshark is not installed (scripts/install-deps installs it)";
+    pcap_ = pcap;
+    log_ = log;
+    if (!process_.start({tshark_, "-i", "any", "-f", "udp", "-w", pcap}, log)) return "tshark did not start";
+    if (!waitFor([&] { return logText().find("Capturing on") != std::string::npos; }, 10000))
+      return "tshark does not capture: " + logText();
+    return "";
+  }
+
+  /// Ends the capture; tshark writes its file's end when interrupted (killed, it would lose it).
+  void stop() {
+    if (!process_.running()) return;
+    kill(process_.pid(), SIGINT);
+    waitFor([&] { return logText().find("captured") != std::string::npos; }, 5000);
+    process_.stop();
+  }
+
+  /// One line per packet tshark shows under `filter` with SIP decoded on `sipPort` (so that RTP
+  /// is found on the ports the SDP bodies name): the `fields`, tab-separated.
+  std::vector<std::string> fields(unsigned short sipPort, const std::string& filter,
+                                  const std::vector<std::string>& names) {
+    std::vector<std::string> argv{tshark_, "-r", pcap_, "-d", "udp.port==" + std::to_string(sipPort) + ",sip",
+                                  "-Y", filter, "-T", "fields"};
+    for (const std::string& name : names) argv.insert(argv.end(), {"-e", name});
+    std::string out, errors;
+    EXPECT_EQ(peers::runTool(argv, "", out, &errors), 0) << errors;
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  /// Polls `done` every 20 ms for at most `ms` (a bound for failures, not a protocol timer).
+  template <typename Done>
+  static bool waitFor(Done done, int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+  }
+
+  std::string logText() const {
+    std::ifstream in(log_);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  std::string tshark_, pcap_, log_;
+  peers::ChildProcess process_;
+};
+
+}  // namespace callcheck
