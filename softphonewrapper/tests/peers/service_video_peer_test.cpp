@@ -20,7 +20,6 @@
 #include <functional>
 #include <mutex>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #include "callcontrol/src/callcontrol/CC_CallInfo.h"
@@ -37,7 +36,6 @@
 namespace sppeer {
 namespace {
 
-constexpr char kSippAddress[] = "127.0.0.7";
 constexpr int kPayload = 97;
 // Level 1 frames hold at most 99 macroblocks (max-fs says it again): 176x144 is the one
 // common picture size that fits, so it is the only size the answer lets us send.
@@ -242,13 +240,6 @@ class EngineMedia {
   std::thread pump_;
 };
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 /// Polls every 20 ms for at most `ms` (a bound for failures, not a protocol timer).
 bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
   for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -262,31 +253,15 @@ bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
 class ServiceVideo : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string why = siptest::KamailioProxy::missing(false);
-    for (const char* tool : {"sipp", "gst-launch-1.0"})
-      if (why.empty() && peers::findProgram(tool).empty()) why = std::string(tool) + " is not installed (scripts/install-deps installs it)";
+    std::string why = AnswererBehindKamailio::missing();
+    if (why.empty() && peers::findProgram("gst-launch-1.0").empty()) why = "gst-launch-1.0 is not installed";
     if (!why.empty()) GTEST_SKIP() << why;
     setenv("ZEL_AUDIOIO_DUMP_DIR", dir_.path().c_str(), 1);
     ASSERT_TRUE(media_.provider) << "the media provider did not start over the engine";
-    ASSERT_TRUE(capture_.open(kSippAddress));
-    sippPort_ = peers::freeUdpPort();
-    siptest::KamailioSetup setup;
-    setup.address = "127.0.0.4";
-    setup.password = kLinePassword;
-    setup.first_route = "  if (is_method(\"INVITE\") && !has_totag() && $rU == \"3001\") { $du = \"sip:" +
-                        std::string(kSippAddress) + ":" + std::to_string(sippPort_) +
-                        "\"; t_relay(); exit; }\n";
-    ASSERT_TRUE(kamailio_.start(setup, siptest::log_dir() + "/kamailio-service-video.log"));
-    dir_.write("answerer.xml", answerer(capture_.port()));
-    trace_ = siptest::log_dir() + "/sipp-service-video-messages.log";
-    std::remove(trace_.c_str());
-    ASSERT_TRUE(sipp_.start({peers::findProgram("sipp"), "-sf", dir_.path() + "/answerer.xml", "-i", kSippAddress, "-p",
-                             std::to_string(sippPort_), "-mp", std::to_string(peers::freeUdpPort()), "-m", "1",
-                             "-nostdin", "-timeout", "30s", "-trace_msg", "-message_file", trace_, "-trace_err",
-                             "-error_file", siptest::log_dir() + "/sipp-service-video-errors.log"},
-                            siptest::log_dir() + "/sipp-service-video.log"));
+    ASSERT_TRUE(capture_.open(AnswererBehindKamailio::kAddress));
+    ASSERT_TRUE(answerer_.start(answerer(capture_.port()), "service-video"));
     device_ = std::make_unique<ServiceUnderTest>(
-        peerConfig(kamailio_.address(), kamailio_.port(), 2, peers::freeUdpPort()), media_.provider.get(),
+        peerConfig(answerer_.kamailio.address(), answerer_.kamailio.port(), 2, peers::freeUdpPort()), media_.provider.get(),
         std::vector<MediaCodec::MediaCodecType>{MediaCodec::G711, MediaCodec::H264});
     ASSERT_EQ(device_->service->start(), Service::eStarted) << "see kamailio-service-video.log";
     ASSERT_TRUE(device_->recorder.waitForStatus(ConnectionStatusEnum::eReady, 10000));
@@ -300,10 +275,7 @@ class ServiceVideo : public ::testing::Test {
   peers::TempDir dir_;
   EngineMedia media_;
   UdpCapture capture_;
-  siptest::KamailioProxy kamailio_;
-  peers::ChildProcess sipp_;
-  unsigned short sippPort_ = 0;
-  std::string trace_;
+  AnswererBehindKamailio answerer_;
   std::unique_ptr<ServiceUnderTest> device_;
 };
 
@@ -314,13 +286,13 @@ TEST_F(ServiceVideo, OurH264DecodesAtTheFrameSizeTheAnswerAllows) {
   ASSERT_TRUE(call);
   ASSERT_TRUE(call->originateCall(CC_SDP_DIRECTION_SENDRECV, "3001"));
   ASSERT_TRUE(waitUntil([&] { return call->getCallInfo()->getCallState() == CC_CallStateEnum::Connected; }))
-      << readFile(trace_);
+      << answerer_.messages();
   // A second of video from the test picture: key frame and the pictures after it.
   ASSERT_TRUE(waitUntil([&] { return capture_.count() >= 40; })) << "video packets: " << capture_.count();
   ASSERT_TRUE(call->endCall());
   int sippStatus = -1;  // reaped once
-  ASSERT_TRUE(waitUntil([&] { return (sippStatus = siptest::exit_status(sipp_.pid())) != -1; })) << readFile(trace_);
-  EXPECT_EQ(sippStatus, 0) << readFile(trace_);
+  ASSERT_TRUE(waitUntil([&] { return (sippStatus = answerer_.exitStatus()) != -1; })) << answerer_.messages();
+  EXPECT_EQ(sippStatus, 0) << answerer_.messages();
 
   const std::string pcap = dir_.path() + "/video.pcap";
   ASSERT_TRUE(capture_.writePcap(pcap));
