@@ -260,8 +260,11 @@ void lsm_rx_start(const char* caller, lsm_lcb_t* lcb, fsmdef_media_t* only) {
         buginf("TOVAK-%s: %d/%d, %s: Invoking VCMRXSTART for call handle=[%d], port=[%d]\n", "LSM", line, call_id,
                fname, handle, open.port);
       }
-      const vcm_media_payload_type_t payload =
-          vcmRtpToMediaPayload(media->payload, media->local_dynamic_payload, media->mode);
+      // Opened with the offer, before any answer settled the dynamic type: what arrives then
+      // carries the number our offer gave the codec.
+      const int local_dynamic =
+          media->local_dynamic_payload == RTP_NONE ? media->payload : media->local_dynamic_payload;
+      const vcm_media_payload_type_t payload = vcmRtpToMediaPayload(media->payload, local_dynamic, media->mode);
       const zpr_ip_addr_t* address = multicast_receive ? &media->dest_addr : &media->src_addr;
       if (vcmRxStart(cap_of(media), dcb->group_id, media->refid, handle, payload, address, open.port,
                      media->negotiated_crypto.algorithm, &media->negotiated_crypto.rx_key, &attrs) == -1) {

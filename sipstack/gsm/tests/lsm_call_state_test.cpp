@@ -72,6 +72,21 @@ TEST_F(LsmCallState, CallSentStartsOnlyTheReceivingLines) {
   EXPECT_EQ(lsm_get_state(call.call_id), LSM_S_PROCEED);
 }
 
+TEST_F(LsmCallState, VideoOpenedWithTheOfferReceivesOnTheOfferedPayloadNumber) {
+  vcm().video_codec_mask = 1 << 7;
+  cc_media_update_native_video_support(TRUE);
+  TestCall call = new_call();
+  ASSERT_EQ(gsmsdp_create_local_sdp(call.dcb), CC_CAUSE_OK);
+  state(call, CC_STATE_OFFHOOK);
+  state(call, CC_STATE_CALL_SENT);
+  ASSERT_EQ(vcm().count("vcmRxStart"), 2u);
+  const VcmCall rx = vcm().last("vcmRxStart");
+  ASSERT_EQ(rx.cap, CC_VIDEO_1);
+  // No answer has settled the dynamic number yet: the one our offer gave H.264 (97), never -1.
+  EXPECT_EQ(static_cast<uint32_t>(rx.payload), (97u << 16) | 34u);
+  EXPECT_EQ(call.dcb->media_start_failed, 0);
+}
+
 TEST_F(LsmCallState, LocalHoldClosesBothSidesAndShowsHold) {
   TestCall call = connected_call();
   ui_posts();

@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "callcontrol/src/common/HttpHelperImpl.h"
 #include "config/ConfigRetriever.h"
 #include "platform/testsupport/FileServerFixture.h"
+#include "platform/testsupport/PeerProcess.h"
 #include "sipstack/testsupport/kamailio_proxy.h"
 #include "sipstack/testsupport/sip_peer_support.h"
 #include "softphonewrapper/CC_TOVAKService.h"
@@ -118,6 +121,59 @@ class ServiceUnderTest {
 
   Recorder recorder;
   std::shared_ptr<Service> service;
+};
+
+/// The whole of a text file; empty when it cannot be read.
+inline std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+/// kamailio as the line's server (digest with the line's password), routing new calls to 3001
+/// to a SIPp answerer on its own loopback address that runs a scenario once. Logs and SIPp's
+/// message trace go to the log folder under `name`.
+class AnswererBehindKamailio {
+ public:
+  static constexpr const char* kAddress = "127.0.0.7";
+
+  /// Empty when kamailio and SIPp can run here; else why not.
+  static std::string missing() {
+    std::string why = siptest::KamailioProxy::missing(false);
+    if (why.empty() && peers::findProgram("sipp").empty()) why = "sipp is not installed (scripts/install-deps installs it)";
+    return why;
+  }
+
+  bool start(const std::string& scenario, const std::string& name) {
+    const unsigned short sippPort = peers::freeUdpPort();
+    siptest::KamailioSetup setup;
+    setup.address = "127.0.0.4";
+    setup.password = kLinePassword;
+    setup.first_route = "  if (is_method(\"INVITE\") && !has_totag() && $rU == \"3001\") { $du = \"sip:" +
+                        std::string(kAddress) + ":" + std::to_string(sippPort) + "\"; t_relay(); exit; }\n";
+    if (!kamailio.start(setup, siptest::log_dir() + "/kamailio-" + name + ".log")) return false;
+    dir_.write("answerer.xml", scenario);
+    trace_ = siptest::log_dir() + "/sipp-" + name + "-messages.log";
+    std::remove(trace_.c_str());
+    return sipp_.start({peers::findProgram("sipp"), "-sf", dir_.path() + "/answerer.xml", "-i", kAddress, "-p",
+                        std::to_string(sippPort), "-mp", std::to_string(peers::freeUdpPort()), "-m", "1", "-nostdin",
+                        "-timeout", "30s", "-trace_msg", "-message_file", trace_, "-trace_err", "-error_file",
+                        siptest::log_dir() + "/sipp-" + name + "-errors.log"},
+                       siptest::log_dir() + "/sipp-" + name + ".log");
+  }
+
+  /// What SIPp received and sent so far.
+  std::string messages() const { return readText(trace_); }
+  /// SIPp's exit status once it ended, reaping it (so only once); -1 while it runs.
+  int exitStatus() const { return siptest::exit_status(sipp_.pid()); }
+
+  siptest::KamailioProxy kamailio;
+
+ private:
+  peers::ChildProcess sipp_;
+  peers::TempDir dir_;
+  std::string trace_;
 };
 
 }  // namespace sppeer

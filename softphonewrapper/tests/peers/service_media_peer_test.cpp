@@ -33,8 +33,6 @@ using ::testing::_;
 using ::testing::NiceMock;
 using ::testing::Return;
 
-constexpr char kSippAddress[] = "127.0.0.7";
-
 /// Terminations that open nothing: each allocation gets the next even port of its range, every
 /// stream starts, G.711 and H.264 at level 3.1 are offered.
 class PortsOnlyMedia {
@@ -175,38 +173,16 @@ std::vector<std::string> bodiesOf(const std::string& trace, const std::string& m
   return bodies;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 class ServiceMedia : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string why = siptest::KamailioProxy::missing(false);
-    for (const char* tool : {"sipp", "xmllint", "ffprobe"})
+    std::string why = AnswererBehindKamailio::missing();
+    for (const char* tool : {"xmllint", "ffprobe"})
       if (why.empty() && peers::findProgram(tool).empty()) why = std::string(tool) + " is not installed (scripts/install-deps installs it)";
     if (!why.empty()) GTEST_SKIP() << why;
-    sippPort_ = peers::freeUdpPort();
-    siptest::KamailioSetup setup;
-    setup.address = "127.0.0.4";
-    setup.password = kLinePassword;
-    setup.first_route = "  if (is_method(\"INVITE\") && !has_totag() && $rU == \"3001\") { $du = \"sip:" +
-                        std::string(kSippAddress) + ":" + std::to_string(sippPort_) +
-                        "\"; t_relay(); exit; }\n";
-    ASSERT_TRUE(kamailio_.start(setup, siptest::log_dir() + "/kamailio-service-media.log"));
-    dir_.write("answerer.xml", kAnswerer);
-    trace_ = siptest::log_dir() + "/sipp-service-media-messages.log";
-    std::remove(trace_.c_str());
-    ASSERT_TRUE(sipp_.start({peers::findProgram("sipp"), "-sf", dir_.path() + "/answerer.xml", "-i", kSippAddress, "-p",
-                             std::to_string(sippPort_), "-mp", std::to_string(peers::freeUdpPort()), "-m", "1",
-                             "-nostdin", "-timeout", "30s", "-trace_msg", "-message_file", trace_, "-trace_err",
-                             "-error_file", siptest::log_dir() + "/sipp-service-media-errors.log"},
-                            siptest::log_dir() + "/sipp-service-media.log"));
+    ASSERT_TRUE(answerer_.start(kAnswerer, "service-media"));
     device_ = std::make_unique<ServiceUnderTest>(
-        peerConfig(kamailio_.address(), kamailio_.port(), 2, peers::freeUdpPort()), &media_.provider,
+        peerConfig(answerer_.kamailio.address(), answerer_.kamailio.port(), 2, peers::freeUdpPort()), &media_.provider,
         std::vector<MediaCodec::MediaCodecType>{MediaCodec::G711, MediaCodec::H264});
     ASSERT_EQ(device_->service->start(), Service::eStarted) << "see kamailio-service-media.log";
     ASSERT_TRUE(device_->recorder.waitForStatus(ConnectionStatusEnum::eReady, 10000));
@@ -223,11 +199,8 @@ class ServiceMedia : public ::testing::Test {
     return done();
   }
 
-  siptest::KamailioProxy kamailio_;
-  peers::ChildProcess sipp_;
+  AnswererBehindKamailio answerer_;
   peers::TempDir dir_;
-  unsigned short sippPort_ = 0;
-  std::string trace_;
   PortsOnlyMedia media_;
   std::unique_ptr<ServiceUnderTest> device_;
 };
@@ -242,27 +215,27 @@ TEST_F(ServiceMedia, OurVideoInviteParsesAndEachKeyFrameRequestSendsOnePictureFa
   ASSERT_TRUE(tovak);
   const int handle = static_cast<int>(reinterpret_cast<uintptr_t>(tovak->getCallHandle()));
   ASSERT_TRUE(waitUntil([&] { return call->getCallInfo()->getCallState() == CC_CallStateEnum::Connected; }))
-      << readFile(trace_);
+      << answerer_.messages();
   // The video stream the binding announced to the call.
   int videoStream = -1;
   ASSERT_TRUE(waitUntil([&] {
     for (const auto& entry : tovak->getStreams())
       if (entry.second.getStreamType() == Video) videoStream = entry.second.getStreamId();
     return videoStream != -1;
-  })) << readFile(trace_);
+  })) << answerer_.messages();
 
   // Our decoder asks for a key frame twice; the far end hears two INFOs, and after the BYE
   // SIPp's scenario (exactly two INFOs) has run through.
   device_->service->onKeyFrameRequested(handle, videoStream);
-  ASSERT_TRUE(waitUntil([&] { return bodiesOf(readFile(trace_), "INFO").size() == 1; })) << readFile(trace_);
+  ASSERT_TRUE(waitUntil([&] { return bodiesOf(answerer_.messages(), "INFO").size() == 1; })) << answerer_.messages();
   device_->service->onKeyFrameRequested(handle, videoStream);
-  ASSERT_TRUE(waitUntil([&] { return bodiesOf(readFile(trace_), "INFO").size() == 2; })) << readFile(trace_);
+  ASSERT_TRUE(waitUntil([&] { return bodiesOf(answerer_.messages(), "INFO").size() == 2; })) << answerer_.messages();
   ASSERT_TRUE(call->endCall());
   int sippStatus = -1;  // reaped once
-  ASSERT_TRUE(waitUntil([&] { return (sippStatus = siptest::exit_status(sipp_.pid())) != -1; })) << readFile(trace_);
-  EXPECT_EQ(sippStatus, 0) << readFile(trace_);
+  ASSERT_TRUE(waitUntil([&] { return (sippStatus = answerer_.exitStatus()) != -1; })) << answerer_.messages();
+  EXPECT_EQ(sippStatus, 0) << answerer_.messages();
 
-  const std::string trace = readFile(trace_);
+  const std::string trace = answerer_.messages();
   const std::vector<std::string> infos = bodiesOf(trace, "INFO");
   ASSERT_EQ(infos.size(), 2u) << trace;
   EXPECT_NE(trace.find("Content-Type: application/media_control+xml"), std::string::npos);
