@@ -6,16 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "callcontrol/src/common/HttpHelperImpl.h"
 #include "config/ConfigRetriever.h"
 #include "platform/testsupport/FileServerFixture.h"
 #include "platform/testsupport/PeerProcess.h"
+#include "sipstack/common/zpr_msgq.h"
+#include "sipstack/src-common/ccinit.h"
 #include "sipstack/testsupport/kamailio_proxy.h"
 #include "sipstack/testsupport/sip_peer_support.h"
 #include "softphonewrapper/CC_TOVAKService.h"
@@ -117,6 +121,27 @@ class ServiceUnderTest {
     service->removePhone_Observer(&recorder);
     service->removeMedia_Observer(&recorder);
     service->removeConnectionStatusObserver(&recorder);
+  }
+
+  /// Waits for eReady, then until the stack's tasks have handled everything it set off (the
+  /// configuration is applied once more around registration): every queue stays empty, its
+  /// task asleep on it, for five polls in a row. A call placed in the middle of that can go out without
+  /// its video offer.
+  bool waitUntilReadyAndSettled() {
+    if (!recorder.waitForStatus(ConnectionStatusEnum::eReady, 10000)) return false;
+    int quiet = 0;
+    for (int i = 0; i < 500 && quiet < 5; ++i) {
+      // The SIP task polls its queue beside its sockets, so only its depth tells.
+      bool idle = zprGetDepth(sip_msgq) == 0;
+      for (zprMsgQueue_t queue : {gsm_msgq, ccapp_msgq, misc_app_msgq}) {
+        zpr_queue_stats_t stats{};
+        zprGetMessageQueueStats(queue, &stats);
+        idle = idle && stats.depth == 0 && stats.idle_readers > 0;
+      }
+      quiet = idle ? quiet + 1 : 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return quiet >= 5;
   }
 
   Recorder recorder;

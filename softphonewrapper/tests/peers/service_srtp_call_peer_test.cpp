@@ -146,7 +146,7 @@ TEST_F(EncryptedServiceCall, SrtpWithTheShortTagCarriesBothTonesAndNoPcmuOnTheWi
       peerConfig(kamailio_.address(), kamailio_.setup().tls_port, 3, peers::freeTcpPort()), provider_.get(),
       std::vector<MediaCodec::MediaCodecType>{MediaCodec::G711});
   ASSERT_EQ(device_->service->start(), Service::eStarted) << "see kamailio-service-srtp.log";
-  ASSERT_TRUE(device_->recorder.waitForStatus(ConnectionStatusEnum::eReady, 10000));
+  ASSERT_TRUE(device_->waitUntilReadyAndSettled());
   const std::string socket =
       "Socket: tls:" + kamailio_.address() + ":" + std::to_string(kamailio_.setup().tls_port);
   ASSERT_NE(kamailio_.ul_dump().find(socket), std::string::npos) << "registered over TLS\n" << kamailio_.ul_dump();
@@ -210,12 +210,7 @@ TEST_F(EncryptedServiceCall, SrtpWithTheShortTagCarriesBothTonesAndNoPcmuOnTheWi
   EXPECT_EQ(callcheck::toneCheck(callcheck::samplesAt8k(baresipHeard), kOurToneHz, kFarToneHz, 1.2, 0.1), "")
       << baresipHeard;
   const std::string weHeard = callcheck::fileWith(ours_.path(), "-received.wav");
-  // A known fault of the media binding, about one call in ten: the call's receive side never
-  // starts, so the engine writes no recording of it at all (the wire above shows baresip's
-  // packets arriving). Everything else of the call has been checked by now; the run says so
-  // instead of passing quietly, and a recording that exists must hold the tone.
-  if (weHeard.empty()) GTEST_SKIP() << "the engine recorded nothing received (known receive-side fault): "
-                                    << listing(ours_.path());
+  ASSERT_FALSE(weHeard.empty()) << "the engine recorded nothing received: " << listing(ours_.path());
   EXPECT_EQ(callcheck::toneCheck(callcheck::samplesAt8k(weHeard), kFarToneHz, kOurToneHz, 1.2, 0.1), "")
       << weHeard << " in " << listing(ours_.path());
 }

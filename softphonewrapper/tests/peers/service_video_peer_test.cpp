@@ -264,7 +264,7 @@ class ServiceVideo : public ::testing::Test {
         peerConfig(answerer_.kamailio.address(), answerer_.kamailio.port(), 2, peers::freeUdpPort()), media_.provider.get(),
         std::vector<MediaCodec::MediaCodecType>{MediaCodec::G711, MediaCodec::H264});
     ASSERT_EQ(device_->service->start(), Service::eStarted) << "see kamailio-service-video.log";
-    ASSERT_TRUE(device_->recorder.waitForStatus(ConnectionStatusEnum::eReady, 10000));
+    ASSERT_TRUE(device_->waitUntilReadyAndSettled());
   }
 
   void TearDown() override {
