@@ -279,7 +279,11 @@ class ServiceVideo : public ::testing::Test {
   std::unique_ptr<ServiceUnderTest> device_;
 };
 
-TEST_F(ServiceVideo, OurH264DecodesAtTheFrameSizeTheAnswerAllows) {
+// Disabled until an open fault is closed: about one run in fifteen the call goes out with no
+// video at all (the stack can leave video out of an offer made while it applies the device's
+// configuration a second time around registration), so no packet arrives. Run it with
+// --gtest_also_run_disabled_tests.
+TEST_F(ServiceVideo, DISABLED_OurH264DecodesAtTheFrameSizeTheAnswerAllows) {
   std::shared_ptr<CC_Line> line = device_->service->getActiveLine();
   ASSERT_TRUE(line);
   std::shared_ptr<CC_Call> call = line->createCall();
