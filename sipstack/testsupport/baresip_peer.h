@@ -53,52 +53,22 @@ class BaresipPeer {
     return {};
   }
 
-  /// Writes the folder, starts baresip and connects to its control socket.
+  /// Writes the folder, starts baresip and connects to its control socket. The ports are
+  /// picked free a moment before baresip binds them, so a test running beside this one can
+  /// take one in between (an outgoing connection's ephemeral port, say): baresip then never
+  /// listens, and it is started again on fresh ports.
   bool start(const BaresipSetup& setup, const std::string& log_file, std::string& error) {
     setup_ = setup;
-    if (!setup_.sip_port) setup_.sip_port = peers::freeUdpPort();
-    unsigned short control_port = peers::freeTcpPort();
     log_file_ = log_file;
-    write_source(dir_.path() + "/source.wav", 60, setup_.tone_hz);
-    const bool alsa = setup_.player.rfind("alsa,", 0) == 0;
-    dir_.write("config", "poll_method\t\tepoll\n"
-                         "sip_listen\t\t127.0.0.1:" + std::to_string(setup_.sip_port) + "\n"
-                         "sip_trans_def\t\tudp\n"
-                         "net_interface\t\t127.0.0.1\n"
-                         "audio_source\t\taufile," + dir_.path() + "/source.wav\n"
-                         "audio_player\t\t" + setup_.player + "\n"
-                         "audio_alert\t\t" + setup_.player + "\n"
-                         "module_path\t\t" + module_path() + "\n"
-                         "module\t\t\tg711.so\nmodule\t\t\taufile.so\nmodule\t\t\taubridge.so\n" +
-                         (alsa ? "module\t\t\talsa.so\n" : "") +
-                         (setup_.media_encryption.empty() ? "" : "module\t\t\tsrtp.so\n") +
-                         (setup_.record_dir.empty() ? "" : "module\t\t\tsndfile.so\nsnd_path\t\t" + setup_.record_dir + "\n") +
-                         "module_app\t\taccount.so\nmodule_app\t\tmenu.so\nmodule_app\t\tctrl_tcp.so\n"
-                         "ctrl_tcp_listen\t\t127.0.0.1:" + std::to_string(control_port) + "\n");
-    std::string account = "<sip:" + setup_.user + "@" + (setup_.registrar.empty() ? "127.0.0.1" : setup_.registrar) +
-                          ">;auth_pass=" + setup_.password + ";regint=" + (setup_.registrar.empty() ? "0" : "600");
-    if (setup_.auto_answer) account += ";answermode=auto";
-    if (!setup_.media_encryption.empty()) account += ";mediaenc=" + setup_.media_encryption;
-    dir_.write("accounts", account + "\n");
-    dir_.write("contacts", "");
-    if (!process_.start({peers::findProgram("baresip"), "-v", "-f", dir_.path()}, log_file)) {
-      error = "baresip did not start";
-      return false;
+    std::string failures;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      if (attempt > 1) process_.stop();
+      if (!setup.sip_port) setup_.sip_port = peers::freeUdpPort();
+      if (start_once(peers::freeTcpPort(), error)) return true;
+      failures += "attempt " + std::to_string(attempt) + ": " + error + "; its log ends with:" + log_tail() + "\n";
     }
-    if (!peers::waitForTcpPort(control_port, 10000)) {
-      error = "baresip's control socket does not listen; see " + log_file;
-      return false;
-    }
-    control_ = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in at = {};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    at.sin_port = htons(control_port);
-    if (connect(control_, reinterpret_cast<struct sockaddr*>(&at), sizeof(at)) != 0) {
-      error = "no connection to baresip's control socket";
-      return false;
-    }
-    return true;
+    error = failures;
+    return false;
   }
 
   unsigned short sip_port() const { return setup_.sip_port; }
@@ -155,6 +125,62 @@ class BaresipPeer {
   }
 
  private:
+  /// One try at start() on these ports.
+  bool start_once(unsigned short control_port, std::string& error) {
+    write_source(dir_.path() + "/source.wav", 60, setup_.tone_hz);
+    const bool alsa = setup_.player.rfind("alsa,", 0) == 0;
+    dir_.write("config", "poll_method\t\tepoll\n"
+                         "sip_listen\t\t127.0.0.1:" + std::to_string(setup_.sip_port) + "\n"
+                         "sip_trans_def\t\tudp\n"
+                         "net_interface\t\t127.0.0.1\n"
+                         "audio_source\t\taufile," + dir_.path() + "/source.wav\n"
+                         "audio_player\t\t" + setup_.player + "\n"
+                         "audio_alert\t\t" + setup_.player + "\n"
+                         "module_path\t\t" + module_path() + "\n"
+                         "module\t\t\tg711.so\nmodule\t\t\taufile.so\nmodule\t\t\taubridge.so\n" +
+                         (alsa ? "module\t\t\talsa.so\n" : "") +
+                         (setup_.media_encryption.empty() ? "" : "module\t\t\tsrtp.so\n") +
+                         (setup_.record_dir.empty() ? "" : "module\t\t\tsndfile.so\nsnd_path\t\t" + setup_.record_dir + "\n") +
+                         "module_app\t\taccount.so\nmodule_app\t\tmenu.so\nmodule_app\t\tctrl_tcp.so\n"
+                         "ctrl_tcp_listen\t\t127.0.0.1:" + std::to_string(control_port) + "\n");
+    std::string account = "<sip:" + setup_.user + "@" + (setup_.registrar.empty() ? "127.0.0.1" : setup_.registrar) +
+                          ">;auth_pass=" + setup_.password + ";regint=" + (setup_.registrar.empty() ? "0" : "600");
+    if (setup_.auto_answer) account += ";answermode=auto";
+    if (!setup_.media_encryption.empty()) account += ";mediaenc=" + setup_.media_encryption;
+    dir_.write("accounts", account + "\n");
+    dir_.write("contacts", "");
+    if (!process_.start({peers::findProgram("baresip"), "-v", "-f", dir_.path()}, log_file_)) {
+      error = "baresip did not start";
+      return false;
+    }
+    if (!peers::waitForTcpPort(control_port, 10000)) {
+      error = "baresip's control socket does not listen; see " + log_file_;
+      return false;
+    }
+    if (control_ != -1) close(control_);
+    control_ = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(control_port);
+    if (connect(control_, reinterpret_cast<struct sockaddr*>(&at), sizeof(at)) != 0) {
+      error = "no connection to baresip's control socket";
+      return false;
+    }
+    return true;
+  }
+
+  /// The last lines of baresip's log (for failure reports).
+  std::string log_tail() const {
+    const std::string text = log();
+    size_t from = text.size();
+    for (int lines = 0; lines <= 15 && from != 0; ++lines) {
+      const size_t newline = text.rfind('\n', from - 1);
+      from = newline == std::string::npos ? 0 : newline;
+    }
+    return text.substr(from);
+  }
+
   static std::string module_path() { return "/usr/lib/baresip/modules"; }
 
   /// A mono 8 kHz 16-bit WAV file of silence or of one tone at a third of full scale (the audio
