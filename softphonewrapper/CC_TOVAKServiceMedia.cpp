@@ -421,8 +421,10 @@ bool CC_TOVAKService::handleYoxaRequest(const std::shared_ptr<CC_DeviceInfo>& de
     setDefaultVideoPreference(static_cast<cc_sdp_direction_t>(request.data));
     return true;
   }
+  // A request without a global call id (-1) names no call, even one whose id cannot be read.
   std::shared_ptr<CC_TOVAKCall> target;
   for (const std::shared_ptr<CC_Call>& call : calls) {
+    if (request.gcid == -1) break;
     std::shared_ptr<CC_CallInfo> info = call->getCallInfo();
     if (info && gcidStringToInt(info->getGCID()) == request.gcid) {
       target = std::dynamic_pointer_cast<CC_TOVAKCall>(call);

@@ -1,10 +1,22 @@
 // The softphone call: each request becomes one stack request, video directions are admitted
 // or refused, digits play locally and go to the stack, the order of the two calls of a transfer
-// or join follows their states, and a released call refuses everything.
+// or join follows their states, and a released call refuses everything. Call media against
+// separate audio and video terminations: mute, volume, share windows, stream states and the
+// receive bandwidth, with what each asks of the terminations and the stack when they refuse.
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "callcontrol/src/utilities/YoxaParser.h"
 #include "media/tests/fakes/MockMediaProvider.h"
+#include "media/src/media/contract/CC_CallStreamInfo.h"
+#include "media/src/media/model/WindowRegistry.h"
 #include "softphonewrapper/CC_TOVAKParticipantInfo.h"
 #include "softphonewrapper/tests/ServiceRig.h"
 
@@ -308,6 +320,401 @@ TEST_F(CallMedia, MuteAndVolumeReachTheStreamsAndTheObservers) {
   // A video mute without a video stream changes nothing the far end sees.
   EXPECT_FALSE(call->muteVideo());
 }
+
+// ---- call media against separate audio and video terminations ----
+
+namespace media_ops {
+
+using nuv::ecc::MediaState;
+using nuv::ecc::MediaError;
+
+constexpr int kGroup = 7;
+// Stream ids of the calls below: two audio streams, the main video, the presentation.
+constexpr int kAudio1 = 1, kAudio2 = 4, kVideo = 2, kShare = 3;
+
+struct StreamSpec {
+  int id;
+  StreamType type;
+};
+const std::vector<StreamSpec> kAllStreams = {
+    {kAudio1, Audio}, {kVideo, Video}, {kShare, Presentation}, {kAudio2, Audio}};
+
+VideoRenderObserver* observerNo(uintptr_t n) { return reinterpret_cast<VideoRenderObserver*>(n); }
+void* windowNo(uintptr_t n) { return reinterpret_cast<void*>(n); }
+
+/// Each operation's calls on the terminations are logged as text ("audio.setMute(7, 1, 1)");
+/// a stream in `refusing` answers false, every other true.
+class CallMediaOps : public ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    ON_CALL(provider, getAudioTermination()).WillByDefault([this] { return noAudio ? nullptr : &audio; });
+    ON_CALL(provider, getVideoTermination()).WillByDefault([this] { return noVideo ? nullptr : &video; });
+    ON_CALL(audio, getDefaultVolume()).WillByDefault(Return(50));
+    logTerminationCalls(audio, "audio");
+    logTerminationCalls(video, "video");
+    startService(deviceConfig(), &provider);
+  }
+  void TearDown() override {
+    destroyService();
+    ServiceTest::TearDown();
+  }
+
+  void logTerminationCalls(NiceMock<fakes::MockTerminations>& termination, const std::string& name) {
+    ON_CALL(termination, setMute(_, _, _)).WillByDefault([this, name](int group, int stream, bool mute) {
+      return logged(name + ".setMute(" + std::to_string(group) + ", " + std::to_string(stream) + ", " +
+                        std::to_string(mute ? 1 : 0) + ")",
+                    stream);
+    });
+    ON_CALL(termination, setVolume(_, _, _)).WillByDefault([this, name](int group, int stream, int level) {
+      return logged(name + ".setVolume(" + std::to_string(group) + ", " + std::to_string(stream) + ", " +
+                        std::to_string(level) + ")",
+                    stream);
+    });
+    ON_CALL(termination, addRemoteWindow(_, _, _, _))
+        .WillByDefault([this, name](int group, int stream, void* window, VideoRenderObserver* observer) {
+          return logged(name + ".addRemoteWindow(" + std::to_string(group) + ", " + std::to_string(stream) + ", w" +
+                            std::to_string(reinterpret_cast<uintptr_t>(window)) + ", o" +
+                            std::to_string(reinterpret_cast<uintptr_t>(observer)) + ")",
+                        stream);
+        });
+    ON_CALL(termination, removeRemoteWindow(_, _, _)).WillByDefault([this, name](int group, int stream, void* window) {
+      return logged(name + ".removeRemoteWindow(" + std::to_string(group) + ", " + std::to_string(stream) + ", w" +
+                        std::to_string(reinterpret_cast<uintptr_t>(window)) + ")",
+                    stream);
+    });
+    ON_CALL(termination, setStartingRxBandwidth(_, _)).WillByDefault([this, name](int group, int kbps) {
+      return logged(name + ".setStartingRxBandwidth(" + std::to_string(group) + ", " + std::to_string(kbps) + ")", 0);
+    });
+  }
+  bool logged(const std::string& text, int stream) {
+    std::lock_guard<std::mutex> lock(logMutex);
+    log.push_back(text);
+    return refusing.count(stream) == 0;
+  }
+  std::vector<std::string> takeLog() {
+    std::lock_guard<std::mutex> lock(logMutex);
+    std::vector<std::string> taken;
+    taken.swap(log);
+    return taken;
+  }
+
+  /// A fresh connected call (its own call id) with the given streams, every log cleared.
+  std::shared_ptr<TOVAKCall> newCall(const std::vector<StreamSpec>& streams,
+                                     cc_sdp_direction_t direction = CC_SDP_DIRECTION_SENDRECV,
+                                     cc_call_state_t state = CONNECTED) {
+    fakestack::CallRecord record = callRecord(++lastCallId, state);
+    record.videoDirection = direction;
+    deliverCall(record);
+    std::shared_ptr<TOVAKCall> call = service->wrapCall(record.handle);
+    for (const StreamSpec& s : streams) call->onStreamAdded(kGroup, s.id, s.type, 20000 + 2 * s.id);
+    takeLog();
+    stack().clearRequests();
+    recorder.clear();
+    return call;
+  }
+  static std::string hex(const std::shared_ptr<TOVAKCall>& call) {
+    char text[16];
+    snprintf(text, sizeof(text), "0x%05x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(call->getCallHandle())));
+    return text;
+  }
+  size_t yoxaCount() { return stack().yoxaEvents().size(); }
+
+  NiceMock<fakes::MockMediaProvider> provider;
+  NiceMock<fakes::MockTerminations> audio;
+  NiceMock<fakes::MockTerminations> video;
+  bool noAudio = false;
+  bool noVideo = false;
+  std::set<int> refusing;
+  std::mutex logMutex;
+  std::vector<std::string> log;
+  uint16_t lastCallId = 0;
+};
+
+TEST_F(CallMediaOps, MuteAsksTheTerminationsAndTheStackAndTellsWhenItWorked) {
+  enum Op { kMuteAudio, kUnmuteAudio, kMuteVideo, kUnmuteVideo };
+  struct Case {
+    const char* name;
+    Op op;
+    std::vector<StreamSpec> streams;
+    std::set<int> refusing;
+    bool noAudio, noVideo;
+    int storeResult;  // what the stack answers when it stores the mute
+    bool result;
+    std::vector<std::string> terminationCalls;
+    const char* stored;  // the stack request, "" for none
+    bool announced;      // evInfoChanged and the services-interface notice
+    bool recorded;       // the media record's mute afterwards
+  } cases[] = {
+      {"audio: every audio stream", kMuteAudio, kAllStreams, {}, false, false, 0, true,
+       {"audio.setMute(7, 1, 1)", "audio.setMute(7, 4, 1)"}, "Call_storeAudioMute(%s, 1)", true, true},
+      {"audio: one stream refuses, the other still mutes", kMuteAudio, kAllStreams, {kAudio1}, false, false, 0, true,
+       {"audio.setMute(7, 1, 1)", "audio.setMute(7, 4, 1)"}, "Call_storeAudioMute(%s, 1)", true, true},
+      {"audio: every stream refuses", kMuteAudio, kAllStreams, {kAudio1, kAudio2}, false, false, 0, false,
+       {"audio.setMute(7, 1, 1)", "audio.setMute(7, 4, 1)"}, "Call_storeAudioMute(%s, 1)", false, true},
+      {"audio: the stack refuses to store it", kMuteAudio, kAllStreams, {}, false, false, -1, false,
+       {"audio.setMute(7, 1, 1)", "audio.setMute(7, 4, 1)"}, "Call_storeAudioMute(%s, 1)", false, true},
+      {"audio: no audio termination counts as muted", kMuteAudio, kAllStreams, {}, true, false, 0, true, {},
+       "Call_storeAudioMute(%s, 1)", true, true},
+      {"audio: no audio stream yet", kMuteAudio, {{kVideo, Video}}, {}, false, false, 0, false, {},
+       "Call_storeAudioMute(%s, 1)", false, true},
+      {"audio: unmute", kUnmuteAudio, kAllStreams, {}, false, false, 0, true,
+       {"audio.setMute(7, 1, 0)", "audio.setMute(7, 4, 0)"}, "Call_storeAudioMute(%s, 0)", true, false},
+      {"video: the main video only, never the presentation", kMuteVideo, kAllStreams, {}, false, false, 0, true,
+       {"video.setMute(7, 2, 1)"}, "Call_storeVideoMute(%s, 1)", true, true},
+      {"video: the stream refuses", kMuteVideo, kAllStreams, {kVideo}, false, false, 0, false,
+       {"video.setMute(7, 2, 1)"}, "Call_storeVideoMute(%s, 1)", false, true},
+      {"video: the stack refuses to store it", kMuteVideo, kAllStreams, {}, false, false, -1, false,
+       {"video.setMute(7, 2, 1)"}, "Call_storeVideoMute(%s, 1)", false, true},
+      {"video: no video stream, yet recorded and stored", kMuteVideo, {{kAudio1, Audio}}, {}, false, false, 0, false,
+       {}, "Call_storeVideoMute(%s, 1)", false, true},
+      {"video: no video termination records nothing", kMuteVideo, kAllStreams, {}, false, true, 0, false, {}, "",
+       false, false},
+      {"video: unmute", kUnmuteVideo, kAllStreams, {}, false, false, 0, true, {"video.setMute(7, 2, 0)"},
+       "Call_storeVideoMute(%s, 0)", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    noAudio = noVideo = false;
+    refusing.clear();
+    std::shared_ptr<TOVAKCall> call = newCall(c.streams);
+    noAudio = c.noAudio;
+    noVideo = c.noVideo;
+    refusing = c.refusing;
+    stack().setResult(c.op <= kUnmuteAudio ? "Call_storeAudioMute" : "Call_storeVideoMute", c.storeResult);
+    const size_t notices = yoxaCount();
+    bool result = false;
+    switch (c.op) {
+      case kMuteAudio: result = call->muteAudio(); break;
+      case kUnmuteAudio: result = call->unmuteAudio(); break;
+      case kMuteVideo: result = call->muteVideo(); break;
+      case kUnmuteVideo: result = call->unmuteVideo(); break;
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(takeLog(), c.terminationCalls);
+    std::vector<std::string> stored;
+    if (*c.stored) {
+      char text[64];
+      snprintf(text, sizeof(text), c.stored, hex(call).c_str());
+      stored.push_back(text);
+    }
+    if (c.announced) stored.push_back("Yoxa_event(0, 0, 1234, 0)");
+    EXPECT_EQ(stack().requests(), stored);
+    EXPECT_EQ(recorder.callEventNames(call), c.announced ? std::vector<std::string>{"evInfoChanged"}
+                                                         : std::vector<std::string>{});
+    const std::vector<fakestack::YoxaRecord> sent = stack().yoxaEvents();
+    ASSERT_EQ(sent.size() - notices, c.announced ? 1u : 0u);
+    if (c.announced) {
+      EXPECT_EQ(yoxa::YoxaParser::decodeYoxaEvent(sent.back().xml).type,
+                c.op <= kUnmuteAudio ? yoxa::AUDIO_MUTE : yoxa::VIDEO_MUTE);
+    }
+    const bool recorded = c.op <= kUnmuteAudio ? call->getMediaInfo().getAudioMute() : call->getMediaInfo().getVideoMute();
+    EXPECT_EQ(recorded, c.recorded);
+    stack().setResult("Call_storeAudioMute", 0);
+    stack().setResult("Call_storeVideoMute", 0);
+  }
+}
+
+TEST_F(CallMediaOps, VolumeGoesToEveryAudioStreamAndIsRecordedWhenOneTakesIt) {
+  struct Case {
+    const char* name;
+    std::vector<StreamSpec> streams;
+    std::set<int> refusing;
+    bool noAudio;
+    int level;
+    bool result;
+    std::vector<std::string> terminationCalls;
+    int recorded;  // the media record's volume afterwards (50: the termination's default)
+  } cases[] = {
+      {"both audio streams", kAllStreams, {}, false, 80, true, {"audio.setVolume(7, 1, 80)", "audio.setVolume(7, 4, 80)"}, 80},
+      {"one refuses", kAllStreams, {kAudio2}, false, 80, true, {"audio.setVolume(7, 1, 80)", "audio.setVolume(7, 4, 80)"}, 80},
+      {"both refuse", kAllStreams, {kAudio1, kAudio2}, false, 80, false,
+       {"audio.setVolume(7, 1, 80)", "audio.setVolume(7, 4, 80)"}, 50},
+      {"the level passes unchanged", {{kAudio1, Audio}}, {}, false, 0, true, {"audio.setVolume(7, 1, 0)"}, 0},
+      {"no audio stream", {{kVideo, Video}, {kShare, Presentation}}, {}, false, 80, false, {}, 50},
+      {"no audio termination", kAllStreams, {}, true, 80, false, {}, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    noAudio = false;
+    refusing.clear();
+    std::shared_ptr<TOVAKCall> call = newCall(c.streams);
+    noAudio = c.noAudio;
+    refusing = c.refusing;
+    EXPECT_EQ(call->setVolume(c.level), c.result);
+    EXPECT_EQ(takeLog(), c.terminationCalls);
+    EXPECT_EQ(call->getMediaInfo().getVolume(), c.recorded);
+    EXPECT_EQ(recorder.callEventNames(call),
+              c.result ? std::vector<std::string>{"evInfoChanged"} : std::vector<std::string>{});
+    EXPECT_TRUE(stack().requests().empty());
+  }
+}
+
+TEST_F(CallMediaOps, ShareWindowsAreRememberedAndAttachedToThePresentation) {
+  std::shared_ptr<TOVAKCall> call = newCall({{kAudio1, Audio}, {kVideo, Video}});
+  struct Step {
+    const char* name;
+    std::function<bool()> run;
+    bool result;
+    std::vector<std::string> terminationCalls;
+    WindowRegistry::Windows windows;  // the share-window map afterwards
+  };
+  const std::vector<Step> steps = {
+      {"before the presentation stream: remembered only", [&] { return call->addShareWindow(windowNo(1), observerNo(11)); },
+       true, {}, {{windowNo(1), observerNo(11)}}},
+      {"the same window again replaces its observer", [&] { return call->addShareWindow(windowNo(1), observerNo(12)); },
+       true, {}, {{windowNo(1), observerNo(12)}}},
+      {"removing an unknown window", [&] { return call->removeShareWindow(windowNo(9)); }, false, {},
+       {{windowNo(1), observerNo(12)}}},
+      {"the presentation stream takes the remembered windows",
+       [&] {
+         call->onStreamAdded(kGroup, kShare, Presentation, 20006);
+         return true;
+       },
+       // (a new stream also takes the call's video mute)
+       true, {"video.addRemoteWindow(7, 3, w1, o12)", "video.setMute(7, 3, 0)"}, {{windowNo(1), observerNo(12)}}},
+      {"a refused window stays in the map",
+       [&] {
+         refusing = {kShare};
+         const bool added = call->addShareWindow(windowNo(2), observerNo(21));
+         refusing.clear();
+         return added;
+       },
+       false, {"video.addRemoteWindow(7, 3, w2, o21)"}, {{windowNo(1), observerNo(12)}, {windowNo(2), observerNo(21)}}},
+      {"removing detaches from the presentation", [&] { return call->removeShareWindow(windowNo(1)); }, true,
+       {"video.removeRemoteWindow(7, 3, w1)"}, {{windowNo(2), observerNo(21)}}},
+      {"without video termination nothing is added",
+       [&] {
+         noVideo = true;
+         const bool added = call->addShareWindow(windowNo(3), observerNo(31));
+         noVideo = false;
+         return added;
+       },
+       false, {}, {{windowNo(2), observerNo(21)}}},
+      {"nor removed",
+       [&] {
+         noVideo = true;
+         const bool removed = call->removeShareWindow(windowNo(2));
+         noVideo = false;
+         return removed;
+       },
+       false, {}, {{windowNo(2), observerNo(21)}}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(s.run(), s.result);
+    EXPECT_EQ(takeLog(), s.terminationCalls);
+    EXPECT_EQ(call->getMediaInfo().shareWindows().windows(), s.windows);
+  }
+  EXPECT_TRUE(stack().requests().empty());
+}
+
+TEST_F(CallMediaOps, AReleasedCallRefusesEveryMediaOperation) {
+  std::shared_ptr<TOVAKCall> call = newCall({});
+  fakestack::CallRecord record = stack().call(static_cast<cc_call_handle_t>(reinterpret_cast<uintptr_t>(call->getCallHandle())));
+  record.state = ONHOOK;
+  deliverCall(record);
+  takeLog();
+  stack().clearRequests();
+  const std::pair<const char*, std::function<bool()>> operations[] = {
+      {"muteAudio", [&] { return call->muteAudio(); }},
+      {"unmuteAudio", [&] { return call->unmuteAudio(); }},
+      {"muteVideo", [&] { return call->muteVideo(); }},
+      {"unmuteVideo", [&] { return call->unmuteVideo(); }},
+      {"setVolume", [&] { return call->setVolume(10); }},
+      {"addShareWindow", [&] { return call->addShareWindow(windowNo(1), observerNo(1)); }},
+      {"removeShareWindow", [&] { return call->removeShareWindow(windowNo(1)); }},
+      {"requestShare", [&] { return call->requestShare(); }},
+      {"releaseShare", [&] { return call->releaseShare(); }},
+  };
+  for (const auto& operation : operations) {
+    SCOPED_TRACE(operation.first);
+    EXPECT_FALSE(operation.second());
+  }
+  EXPECT_TRUE(takeLog().empty());
+  EXPECT_TRUE(stack().requests().empty());
+}
+
+TEST_F(CallMediaOps, VideoStreamStatesDecideWhetherMediaIsRenegotiated) {
+  using S = MediaState;
+  struct Case {
+    const char* name;
+    cc_sdp_direction_t direction;
+    cc_call_state_t state;
+    S::MediaStateType rx, tx;
+    bool renegotiating;
+  } cases[] = {
+      {"both ways, both started", CC_SDP_DIRECTION_SENDRECV, CONNECTED, S::STARTED, S::STARTED, false},
+      {"both ways, sending stopped", CC_SDP_DIRECTION_SENDRECV, CONNECTED, S::STARTED, S::STOPPED, true},
+      {"both ways, receiving allocated", CC_SDP_DIRECTION_SENDRECV, CONNECTED, S::ALLOCATED, S::STARTED, true},
+      {"receive only, receiving", CC_SDP_DIRECTION_RECVONLY, CONNECTED, S::STARTED, S::NONE, false},
+      {"receive only, not receiving", CC_SDP_DIRECTION_RECVONLY, CONNECTED, S::STOPPED, S::STARTED, true},
+      {"send only, sending", CC_SDP_DIRECTION_SENDONLY, CONNECTED, S::NONE, S::STARTED, false},
+      {"send only, sending failed", CC_SDP_DIRECTION_SENDONLY, CONNECTED, S::STARTED, S::ERRORSTATE, true},
+      {"inactive", CC_SDP_DIRECTION_INACTIVE, CONNECTED, S::NONE, S::NONE, false},
+      {"no preference", CC_SDP_DIRECTION_NO_PREFERENCE, CONNECTED, S::STOPPED, S::STOPPED, false},
+      {"held: never", CC_SDP_DIRECTION_SENDRECV, HOLD, S::STOPPED, S::STOPPED, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<TOVAKCall> call = newCall(kAllStreams, c.direction, c.state);
+    call->setRenegotiatingMedia(!c.renegotiating);
+    call->onRxState(kGroup, kVideo, c.rx, MediaError::NONE);
+    call->onTxState(kGroup, kVideo, c.tx, MediaError::NONE);
+    EXPECT_EQ(call->getCallData().renegotiatingMedia, c.renegotiating);
+    const CC_CallStreamInfo stream = call->getStreamInfoByType(Video);
+    EXPECT_EQ(stream.getRxState(), c.rx);
+    EXPECT_EQ(stream.getTxState(), c.tx);
+    // One notice per video state change.
+    EXPECT_EQ(recorder.callEventNames(call), (std::vector<std::string>{"evInfoChanged", "evInfoChanged"}));
+  }
+}
+
+TEST_F(CallMediaOps, AudioAndPresentationStatesAreRecordedOnly) {
+  std::shared_ptr<TOVAKCall> call = newCall(kAllStreams);
+  call->setRenegotiatingMedia(true);
+  call->onTxState(kGroup, kAudio1, MediaState::STARTED, MediaError::NONE);
+  call->onRxState(kGroup, kShare, MediaState::ERRORSTATE, MediaError::NONE);
+  EXPECT_EQ(call->getStreamInfoByType(Audio).getTxState(), MediaState::STARTED);
+  EXPECT_EQ(call->getStreamInfoByType(Presentation).getRxState(), MediaState::ERRORSTATE);
+  EXPECT_TRUE(call->getCallData().renegotiatingMedia);
+  EXPECT_TRUE(recorder.callEventNames(call).empty());
+}
+
+TEST_F(CallMediaOps, AReceiveBandwidthChangeRenegotiatesOnlyWithinTheLimit) {
+  struct Case {
+    const char* name;
+    int recordedBps, maximumBps;  // -1: unset
+    bool streams;
+    int kbps;
+    bool renegotiates;
+    std::vector<std::string> terminationCalls;
+  } cases[] = {
+      {"the recorded value", 500000, 2000000, true, 500, false, {}},
+      {"above the maximum", -1, 1000000, true, 1500, false, {}},
+      {"no maximum", -1, -1, true, 300, false, {}},
+      {"within the maximum", -1, 2000000, true, 768, true, {"audio.setStartingRxBandwidth(7, 768)"}},
+      {"at the maximum", 500000, 1000000, true, 1000, true, {"audio.setStartingRxBandwidth(7, 1000)"}},
+      {"no stream to tell", 500000, 1000000, false, 800, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<TOVAKCall> call = newCall(c.streams ? kAllStreams : std::vector<StreamSpec>{});
+    call->getMediaInfo().setRxBandwidth(c.recordedBps);
+    call->getMediaInfo().setRxMaxBandwidth(c.maximumBps);
+    call->onRxBandwidthChange(kGroup, c.kbps);
+    EXPECT_EQ(call->getMediaInfo().getRxBandwidth().value(), c.renegotiates ? c.kbps * 1000 : c.recordedBps);
+    EXPECT_EQ(call->getCallData().renegotiatingMedia, c.renegotiates);
+    EXPECT_EQ(stack().requests(), c.renegotiates ? std::vector<std::string>{"Call_renegotiateMediaCapability(" +
+                                                                              hex(call) + ", 1, 1)"}
+                                                 : std::vector<std::string>{});
+    EXPECT_EQ(takeLog(), c.terminationCalls);
+    EXPECT_EQ(recorder.callEventNames(call), c.renegotiates ? std::vector<std::string>{"evMediaBandwidthRenegotiation"}
+                                                            : std::vector<std::string>{});
+  }
+}
+
+}  // namespace media_ops
 
 }  // namespace
 }  // namespace sptest
