@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "sipstack/sdp/sdp.h"
 
@@ -29,6 +30,12 @@ struct NegotiatedH264Attrs {
   sdp_bw_modifier_e session_bw_modifier;  // session-level b= line
   int32_t session_bw;
   bool level_asymmetry_allowed;
+
+  /// Keeps the first kSpropMax characters of the peer's text, terminated.
+  void setSprop(const char* text) {
+    std::strncpy(sprop, text, kSpropMax);
+    sprop[kSpropMax] = '\0';
+  }
 };
 
 }  // namespace softphone

@@ -296,10 +296,7 @@ uint8_t TOVAKVcmBinding::checkH264(uint32_t codec, void* sdp_pair, int level, in
   NegotiatedH264Attrs& rcap = record->attrs;
   const uint16_t lvl = static_cast<uint16_t>(level);
   const uint16_t inst = static_cast<uint16_t>(position);
-  if (const char* sprop = ccsdpAttrGetFmtpParamSets(sdp_pair, lvl, 0, inst)) {
-    strncpy(rcap.sprop, sprop, NegotiatedH264Attrs::kSpropMax);
-    rcap.sprop[NegotiatedH264Attrs::kSpropMax] = '\0';
-  }
+  if (const char* sprop = ccsdpAttrGetFmtpParamSets(sdp_pair, lvl, 0, inst)) rcap.setSprop(sprop);
   uint16_t small = 0;
   uint32_t value = 0;
   if (ccsdpAttrGetFmtpPackMode(sdp_pair, lvl, 0, inst, &small) == SDP_SUCCESS) rcap.pack_mode = small;

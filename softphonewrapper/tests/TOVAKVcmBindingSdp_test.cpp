@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <string>
 
 #include "media/src/bfcp/BfcpCallInfo.h"
@@ -202,9 +203,33 @@ TEST_F(VcmSdp, PeerBandwidthDecidesWhetherAnH264PayloadIsAcceptable) {
   }
 }
 
-// The record keeps up to 115 characters; the SDP library already keeps fewer than 80 of a
-// value, so what arrives is copied whole and terminated.
+// The record keeps up to 115 characters of a peer's parameter sets, terminated.
+TEST(NegotiatedRecord, ParameterSetsAreCutAt115Characters) {
+  for (size_t length : {0, 1, 80, 114, 115, 116, 300}) {
+    SCOPED_TRACE(length);
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>('A' + i % 26);
+    NegotiatedH264Attrs attrs;
+    std::memset(&attrs, 0x5A, sizeof(attrs));  // no terminator of its own
+    attrs.setSprop(text.c_str());
+    EXPECT_EQ(std::string(attrs.sprop), text.substr(0, NegotiatedH264Attrs::kSpropMax));
+  }
+}
+
+// Through the SDP library: a value it holds arrives whole; the library itself keeps fewer than
+// 80 characters of a parameter, so a longer one reaches the binding already cut and the
+// record's own limit of 115 is never met on this path.
 TEST_F(VcmSdp, PeerParameterSetsAreCopiedTerminated) {
+  const std::string longSets = "Z0LAH9oBQBboQAAAAwBAAAAPI8YMqA==,aM4G4g==" + std::string(120, 'B');
+  peer("t=0 0\r\nm=video 40000 RTP/AVP 97\r\na=fmtp:97 profile-level-id=42e00a;sprop-parameter-sets=" + longSets +
+       "\r\n");
+  void* cut = nullptr;
+  ASSERT_EQ(binding().vcmCheckAttribs(VCM_VIDEO_1, 97, &pair, 1, 1, &cut, 0, 7), 1);
+  const std::string arrived = static_cast<NegotiatedH264Attrs*>(cut)->sprop;
+  EXPECT_LT(arrived.size(), 80u);
+  EXPECT_EQ(arrived, longSets.substr(0, arrived.size()));
+  binding().vcmFreeMediaPtr(cut);
+
   const std::string sets = "Z0LAH9oBQBboQAAAAwBAAAAPI8YMqA==,aM4G4g==" + std::string(30, 'A');
   peer("t=0 0\r\nm=video 40000 RTP/AVP 97\r\na=fmtp:97 profile-level-id=42e00a;sprop-parameter-sets=" + sets + "\r\n");
   void* record = nullptr;
