@@ -714,6 +714,83 @@ TEST_F(CallMediaOps, AReceiveBandwidthChangeRenegotiatesOnlyWithinTheLimit) {
   }
 }
 
+TEST_F(CallMediaOps, EachSnapshotDecidesWhichVideoWindowsStayOpen) {
+  using S = MediaState;
+  struct Flags {
+    bool remote, local, presentation;
+    bool operator==(const Flags& o) const {
+      return remote == o.remote && local == o.local && presentation == o.presentation;
+    }
+  };
+  struct Case {
+    const char* name;
+    cc_call_state_t state;
+    bool preservation;
+    cc_sdp_direction_t direction;
+    S::MediaStateType videoRx;
+    int remoteWidth;
+    S::MediaStateType videoTx;
+    bool remoteSharing;
+    S::MediaStateType presentationRx;
+    int presentationWidth;
+    bool renegotiating;
+    Flags before, after;
+    bool remoteNoticeOwed, localNoticeOwed;
+  } cases[] = {
+      {"both ways", CONNECTED, false, CC_SDP_DIRECTION_SENDRECV, S::STARTED, 640, S::STARTED, false, S::NONE, 0, false,
+       {false, false, false}, {true, true, false}, true, true},
+      {"receive only", CONNECTED, false, CC_SDP_DIRECTION_RECVONLY, S::STARTED, 640, S::STARTED, false, S::NONE, 0,
+       false, {false, false, false}, {true, false, false}, true, false},
+      {"send only", CONNECTED, false, CC_SDP_DIRECTION_SENDONLY, S::STARTED, 640, S::STARTED, false, S::NONE, 0, false,
+       {false, false, false}, {false, true, false}, false, true},
+      {"no picture received yet", CONNECTED, false, CC_SDP_DIRECTION_SENDRECV, S::STARTED, 0, S::STARTED, false,
+       S::NONE, 0, false, {false, false, false}, {false, true, false}, false, true},
+      {"receiving failed", CONNECTED, false, CC_SDP_DIRECTION_SENDRECV, S::ERRORSTATE, 640, S::ALLOCATED, false,
+       S::NONE, 0, false, {false, false, false}, {false, false, false}, false, false},
+      {"already shown: no notice owed", CONNECTED, false, CC_SDP_DIRECTION_SENDRECV, S::STARTED, 640, S::STARTED,
+       false, S::NONE, 0, false, {true, true, false}, {true, true, false}, false, false},
+      {"the far end's presentation", CONNECTED, false, CC_SDP_DIRECTION_INACTIVE, S::NONE, 0, S::NONE, true,
+       S::STARTED, 1024, false, {false, false, false}, {false, false, true}, false, false},
+      {"a presentation stream while nobody shares", CONNECTED, false, CC_SDP_DIRECTION_INACTIVE, S::NONE, 0, S::NONE,
+       false, S::STARTED, 1024, false, {false, false, false}, {false, false, false}, false, false},
+      {"held open while renegotiating", CONNECTED, false, CC_SDP_DIRECTION_SENDRECV, S::NONE, 0, S::STOPPED, true,
+       S::NONE, 0, true, {true, true, true}, {true, true, true}, false, false},
+      {"closed when not renegotiating", CONNECTED, false, CC_SDP_DIRECTION_SENDRECV, S::NONE, 0, S::STOPPED, true,
+       S::NONE, 0, false, {true, true, true}, {false, false, false}, false, false},
+      {"presentation closed once the far end stopped sharing", CONNECTED, false, CC_SDP_DIRECTION_INACTIVE, S::NONE,
+       0, S::NONE, false, S::NONE, 0, true, {false, false, true}, {false, false, false}, false, false},
+      {"not connected closes every window", HOLD, false, CC_SDP_DIRECTION_SENDRECV, S::STARTED, 640, S::STARTED, true,
+       S::STARTED, 1024, true, {true, true, true}, {false, false, false}, false, false},
+      {"preservation changes nothing", CONNECTED, true, CC_SDP_DIRECTION_SENDRECV, S::NONE, 0, S::NONE, false,
+       S::NONE, 0, false, {true, false, true}, {true, false, true}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<TOVAKCall> call = newCall(kAllStreams, c.direction, c.state);
+    if (c.preservation) call->setCallState(CC_CallStateEnum::Preservation);
+    CC_CallMediaInfo& media = call->getMediaInfo();
+    // Frame sizes are read once the media reports statistics.
+    media.setStatistics(kGroup, kVideo, CC_CallStreamStatistics());
+    media.setStatistics(kGroup, kShare, CC_CallStreamStatistics());
+    media.setStreamRxState(kVideo, c.videoRx, MediaError::NONE);
+    media.setStreamTxState(kVideo, c.videoTx, MediaError::NONE);
+    media.setStreamRxResolution(kVideo, c.remoteWidth, c.remoteWidth * 9 / 16);
+    media.setStreamRxState(kShare, c.presentationRx, MediaError::NONE);
+    media.setStreamRxResolution(kShare, c.presentationWidth, c.presentationWidth * 3 / 4);
+    media.setHasRemoteVideo(c.before.remote);
+    media.setHasLocalVideo(c.before.local);
+    media.setHasPresentationVideo(c.before.presentation);
+    call->setRemoteSharing(c.remoteSharing);
+    call->setRenegotiatingMedia(c.renegotiating);
+    std::shared_ptr<CC_CallInfo> info = call->getCallInfo();
+    ASSERT_TRUE(info);
+    const Flags shown{info->hasRemoteVideo(), info->hasLocalVideo(), info->hasPresentationVideo()};
+    EXPECT_TRUE(shown == c.after) << shown.remote << shown.local << shown.presentation;
+    EXPECT_EQ(call->getYoxaResolutionEventRequired(), c.remoteNoticeOwed);
+    EXPECT_EQ(call->getLocalYoxaResolutionEventRequired(), c.localNoticeOwed);
+  }
+}
+
 }  // namespace media_ops
 
 }  // namespace

@@ -310,6 +310,28 @@ TEST_F(YoxaRequests, AQueryIsAnsweredPerCallWithItsState) {
   }
 }
 
+TEST_F(YoxaRequests, ResolutionQueriesCarryTheShownSizesPacked) {
+  nuv::ecc::CC_CallMediaInfo& media = callA->getMediaInfo();
+  media.setStatistics(7, 2, nuv::ecc::CC_CallStreamStatistics());  // sizes are read with statistics
+  media.setStreamRxState(2, nuv::ecc::MediaState::STARTED, nuv::ecc::MediaError::NONE);
+  media.setStreamTxState(2, nuv::ecc::MediaState::STARTED, nuv::ecc::MediaError::NONE);
+  media.setStreamRxResolution(2, 1280, 720);
+  media.setStreamTxResolution(2, 640, 360);
+  const struct {
+    yoxa::yoxa_type query;
+    int kind, packed;
+  } cases[] = {{yoxa::VIDEO_RESOLUTION_QUERY, 30, (1280 << 16) | 720},
+               {yoxa::VIDEO_RESOLUTION_QUERY_LOCAL, 32, (640 << 16) | 360}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const size_t before = stack().yoxaEvents().size();
+    EXPECT_TRUE(request(req(c.query, -1, -1)));
+    // A's sizes; B and C show no video.
+    EXPECT_EQ(noticesSince(before), (std::vector<std::vector<int>>{{c.kind, c.packed, 101}, {c.kind, 0, 202},
+                                                                    {c.kind, 0, -1}}));
+  }
+}
+
 TEST_F(YoxaRequests, AQueryWithoutCallsIsAnsweredOnce) {
   for (uint16_t id : {1, 2, 3}) stack().removeCall(fakestack::handleOf(1, id));
   const size_t before = stack().yoxaEvents().size();
