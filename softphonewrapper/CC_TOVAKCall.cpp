@@ -738,17 +738,14 @@ void CC_TOVAKCall::updateHasVideo(void* callInfoRef) {
     auto receiving = [](const CC_CallStreamInfo& stream) {
       return stream.getRxState() != MediaState::NONE && stream.getRxState() != MediaState::ERRORSTATE;
     };
-    auto receivedWidth = [](const CC_CallStreamInfo& stream) {
-      int width = 0;
-      stream.getStatsReceiveFrameWidth(width);
-      return width;
-    };
+    // The remote resolution as reported, not the statistics' copy: the window opens with the
+    // first decoded picture rather than with the first statistics sample after it.
     remote = receiving(video) &&
              (direction == CC_SDP_DIRECTION_RECVONLY || direction == CC_SDP_DIRECTION_SENDRECV) &&
-             receivedWidth(video) > 0;
+             video.getReceiveFrameWidth() > 0;
     local = video.getTxState() == MediaState::STARTED &&
             (direction == CC_SDP_DIRECTION_SENDONLY || direction == CC_SDP_DIRECTION_SENDRECV);
-    presentation = receiving(shared) && remoteSharing_ && receivedWidth(shared) > 0;
+    presentation = receiving(shared) && remoteSharing_ && shared.getReceiveFrameWidth() > 0;
     // While media is renegotiated the streams restart: keep the windows open meanwhile.
     if (previousRemote && !remote && renegotiatingMedia_) {
       SP_LOG(svcLog(), NUVLogLevel_Debug, "No Remote Video, but renegotiating, so preventing media window close");

@@ -745,6 +745,8 @@ TEST_F(CallMediaOps, EachSnapshotDecidesWhichVideoWindowsStayOpen) {
        {false, false, false}, {false, true, false}, false, true},
       {"no picture received yet", CONNECTED, false, CC_SDP_DIRECTION_SENDRECV, S::STARTED, 0, S::STARTED, false,
        S::NONE, 0, false, {false, false, false}, {false, true, false}, false, true},
+      {"receive side allocated with a picture reported", CONNECTED, false, CC_SDP_DIRECTION_RECVONLY, S::ALLOCATED,
+       320, S::NONE, false, S::NONE, 0, false, {false, false, false}, {true, false, false}, true, false},
       {"receiving failed", CONNECTED, false, CC_SDP_DIRECTION_SENDRECV, S::ERRORSTATE, 640, S::ALLOCATED, false,
        S::NONE, 0, false, {false, false, false}, {false, false, false}, false, false},
       {"already shown: no notice owed", CONNECTED, false, CC_SDP_DIRECTION_SENDRECV, S::STARTED, 640, S::STARTED,
@@ -769,9 +771,7 @@ TEST_F(CallMediaOps, EachSnapshotDecidesWhichVideoWindowsStayOpen) {
     std::shared_ptr<TOVAKCall> call = newCall(kAllStreams, c.direction, c.state);
     if (c.preservation) call->setCallState(CC_CallStateEnum::Preservation);
     CC_CallMediaInfo& media = call->getMediaInfo();
-    // Frame sizes are read once the media reports statistics.
-    media.setStatistics(kGroup, kVideo, CC_CallStreamStatistics());
-    media.setStatistics(kGroup, kShare, CC_CallStreamStatistics());
+    // No statistics sample: a reported resolution alone opens a window.
     media.setStreamRxState(kVideo, c.videoRx, MediaError::NONE);
     media.setStreamTxState(kVideo, c.videoTx, MediaError::NONE);
     media.setStreamRxResolution(kVideo, c.remoteWidth, c.remoteWidth * 9 / 16);

@@ -288,10 +288,13 @@ TEST_F(VcmStreams, SrtpSuitesAndKeyLengths) {
     key.key_len = c.keyLength;
     key.salt_len = c.saltLength;
     std::shared_ptr<EncryptionParameters> rx, tx;
-    EXPECT_CALL(terms, rxStart(7, 1, _, _)).Times(c.result == 0 ? 1 : 0).WillRepeatedly(DoAll(SaveArg<3>(&rx), Return(true)));
-    EXPECT_CALL(terms, txStart(7, 1, "192.168.1.20", 40000, _, _))
-        .Times(c.result == 0 ? 1 : 0)
-        .WillRepeatedly(DoAll(SaveArg<5>(&tx), Return(true)));
+    if (c.result == 0) {
+      EXPECT_CALL(terms, rxStart(7, 1, _, _)).WillOnce(DoAll(SaveArg<3>(&rx), Return(true)));
+      EXPECT_CALL(terms, txStart(7, 1, "192.168.1.20", 40000, _, _)).WillOnce(DoAll(SaveArg<5>(&tx), Return(true)));
+    } else {
+      EXPECT_CALL(terms, rxStart(_, _, _, _)).Times(0);
+      EXPECT_CALL(terms, txStart(_, _, _, _, _, _)).Times(0);
+    }
     EXPECT_EQ(binding().vcmRxStart(VCM_AUDIO_1, 7, 1, 7, 4, nullptr, 20000, c.algorithm, &key, &attrs), c.result);
     EXPECT_EQ(binding().vcmTxStart(VCM_AUDIO_1, 7, 1, 7, 4, 0, nullptr, 20000, &remote, 40000, c.algorithm, &key, &attrs),
               c.result);
@@ -444,8 +447,11 @@ TEST_F(VcmTones, OneCallRingsAtATime) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.call);
     observer.events.clear();
-    EXPECT_CALL(ringer, startRinger(map_ring_mode(s.mode), s.once != 0)).Times(s.starts).WillRepeatedly(Return(true));
-    EXPECT_CALL(ringer, stopRinger()).Times(s.stops).WillRepeatedly(Return(true));
+    // Defaults, not actions: a step that expects no call would otherwise warn of unused ones.
+    ON_CALL(ringer, startRinger(_, _)).WillByDefault(Return(true));
+    ON_CALL(ringer, stopRinger()).WillByDefault(Return(true));
+    EXPECT_CALL(ringer, startRinger(map_ring_mode(s.mode), s.once != 0)).Times(s.starts);
+    EXPECT_CALL(ringer, stopRinger()).Times(s.stops);
     binding().vcmControlRinger(s.mode, s.once, s.call);
     EXPECT_EQ(binding().getRingingCall(), s.ringing);
     EXPECT_EQ(observer.events, *s.heard ? std::vector<std::string>{s.heard} : std::vector<std::string>{});

@@ -54,6 +54,9 @@ class CC_CallStreamInfo : public CC_StreamInfo {
   int getStreamId() const { return streamId_; }
   StreamType getStreamType() const { return streamType_; }
   int getGroupId() const { return groupId_; }
+  /// The remote picture's width as the media last reported it (0 before any report), whether
+  /// or not statistics have arrived yet: what a video window needs to know to open.
+  int getReceiveFrameWidth() const { return receiveFrameWidth_; }
 
   /// Identity of a stream the media binding allocated; both sides become ALLOCATED, while
   /// errors and statistics stay.
