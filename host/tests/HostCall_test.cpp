@@ -160,6 +160,12 @@ class RigTest : public ::testing::Test {
                          stages, env);
   }
 
+  /// baresip's established and closed calls so far; its recordings of earlier cases removed.
+  std::pair<size_t, size_t> farCallsSoFar() {
+    for (const auto& entry : std::filesystem::directory_iterator(rig_->dumpDir())) std::filesystem::remove(entry);
+    return {rig_->baresip().count("CALL_ESTABLISHED"), rig_->baresip().count("CALL_CLOSED")};
+  }
+
   /// The line registered with digest authentication before the page heard "eReady".
   void expectRegisteredFirst(const HostRun& result) {
     const size_t registering = result.out.find("\"content\": \"eRegistering\"");
@@ -212,10 +218,9 @@ TEST_F(HostCallTest, ThePageConnectsAsASoftphoneAndTheLineRegistersWithDigest) {
 TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   const Framing framing = Framing::kNewline;
   siptest::BaresipPeer& far = rig_->baresip();
-  const size_t established = far.count("CALL_ESTABLISHED");
-  const size_t closed = far.count("CALL_CLOSED");
+  const std::pair<size_t, size_t> before = farCallsSoFar();
+  const size_t established = before.first, closed = before.second;
   const size_t inDialog = rig_->kamailio().in_dialog_lines().size();
-  for (const auto& entry : std::filesystem::directory_iterator(rig_->dumpDir())) std::filesystem::remove(entry);
   peers::TempDir ours;
   Capture capture;
   const std::string why = capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log");
@@ -333,9 +338,8 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
 TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
   const Framing framing = Framing::kBrowser;
   siptest::BaresipPeer& far = rig_->baresip();
-  const size_t established = far.count("CALL_ESTABLISHED");
-  const size_t closed = far.count("CALL_CLOSED");
-  for (const auto& entry : std::filesystem::directory_iterator(rig_->dumpDir())) std::filesystem::remove(entry);
+  const std::pair<size_t, size_t> before = farCallsSoFar();
+  const size_t established = before.first, closed = before.second;
 
   peers::TempDir ours;
   std::vector<HostStage> stages = loginAndConnect(framing);
@@ -387,9 +391,8 @@ TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
 TEST_F(HostEncryptedCallTest, ThePageCallsBaresipOverTlsWithSrtpAndEachSideHearsTheOther) {
   const Framing framing = Framing::kNewline;
   siptest::BaresipPeer& far = rig_->baresip();
-  const size_t established = far.count("CALL_ESTABLISHED");
-  const size_t closed = far.count("CALL_CLOSED");
-  for (const auto& entry : std::filesystem::directory_iterator(rig_->dumpDir())) std::filesystem::remove(entry);
+  const std::pair<size_t, size_t> before = farCallsSoFar();
+  const size_t established = before.first, closed = before.second;
   peers::TempDir ours;
   Capture capture;
   const std::string why = capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log");
