@@ -18,6 +18,7 @@
 #include "callcontrol/src/callcontrol/enums/ConnectionStatusEnum.h"
 #include "callcontrol/src/common/thread/ThreadEvent.h"
 #include "host/callcontrol/Base64.h"
+#include "host/callcontrol/DeviceSecureStore.h"
 #include "host/callcontrol/Encryption.h"
 #include "host/callcontrol/VonkMediaImpl.h"
 #include "host/callcontrol/WrapperLog.h"
@@ -94,6 +95,7 @@ CallControlWrapper::CallControlWrapper(Environment environment)
   registrationLock_ = environment_.registrationLock
                           ? environment_.registrationLock
                           : std::make_shared<NamedMutexHelper>("com_kestrava_Zrl_ORVEX_login");
+  storageHelper_ = environment_.storageHelper ? environment_.storageHelper : std::make_shared<DeviceSecureStore>();
 }
 
 void CallControlWrapper::initLogging() {
@@ -132,6 +134,10 @@ void CallControlWrapper::initInternal() {
   made->addPhone_Observer(this);
   made->addConnectionStatusObserver(this);
   made->addECC_Observer(this);
+  // With a store for the device's trust list and certificate, a softphone's configuration is
+  // fetched on the secure road: a cluster that publishes a trust list is trusted through it
+  // (and the device's certificate), one without falls back to the plain download.
+  made->setStorageHelper(storageHelper_.get());
 
   systemMonitor_ = environment_.systemMonitor();
   if (systemMonitor_) {
@@ -259,6 +265,7 @@ CallControlWrapper::~CallControlWrapper() {
     current->removePhone_Observer(this);
     current->removeECC_Observer(this);
     current->setCertificateVerifier(nullptr);
+    current->setStorageHelper(nullptr);
   }
   {
     Lock lock(&destroyMutex_);

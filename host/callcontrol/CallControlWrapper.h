@@ -23,6 +23,7 @@
 #include "callcontrol/src/callcontrol/ConnectionStatusObserver.h"
 #include "callcontrol/src/callcontrol/ECC_Observer.h"
 #include "callcontrol/src/callcontrol/Phone_Observer.h"
+#include "callcontrol/src/callcontrol/StorageHelper.h"
 #include "callcontrol/src/common/thread/Mutex.h"
 #include "callcontrol/src/common/thread/WorkItem.h"
 #include "callcontrol/src/common/thread/WorkerThread.h"
@@ -58,13 +59,15 @@ class CallControlWrapper : public ICallControlWrapper,
   /// Where the wrapper's neighbours come from. Every empty member takes the program's default:
   /// the process's manager (CallControlManager::create with the default media provider), the
   /// process's system monitor, the installed device manager, a "ReconnectTimer" thread and
-  /// the per-user registration lock.
+  /// the per-user registration lock, the device store under the user's configuration folder.
   struct Environment {
     std::function<std::shared_ptr<nuv::ecc::CallControlManager>()> makeManager;
     std::function<std::shared_ptr<NUVSystemMonitor::SystemMonitor>()> systemMonitor;
     std::function<std::shared_ptr<nuv::qdm::CommunicationsDeviceManager>()> makeDeviceManager;
     std::shared_ptr<ReconnectScheduler> reconnectScheduler;
     std::shared_ptr<NamedMutexHelper> registrationLock;
+    /// Where the secure configuration road keeps the device's trust list and certificate.
+    std::shared_ptr<nuv::ecc::StorageHelper> storageHelper;
   };
 
   enum ServerType { eTftpServers = 0, eCtiServers = 1, ePlorixServers = 2, eRoamdeskServers = 3 };
@@ -296,6 +299,7 @@ class CallControlWrapper : public ICallControlWrapper,
   Mutex deviceObserversMutex_;
   std::shared_ptr<VonkMediaImpl> vonkMedia_;
   std::shared_ptr<NamedMutexHelper> registrationLock_;
+  std::shared_ptr<nuv::ecc::StorageHelper> storageHelper_;  // outlives its use by the manager
   std::shared_ptr<ReconnectScheduler> reconnectScheduler_;
   std::atomic<bool> stopReconnect_{false};
   std::atomic<bool> suspended_{false};

@@ -4,7 +4,8 @@
 // then baresip calls the device, the page answers and baresip hangs up. The call out is also
 // checked on the wire (tshark) and in both sides' recordings. One kamailio and one baresip serve
 // every case; each case runs the program once, in newline framing for the call out and in
-// browser framing for the call in.
+// browser framing for the call in. A second rig, a secure cluster, serves the encrypted call:
+// TLS signalling and SRTP media with baresip requiring it.
 
 #include <gtest/gtest.h>
 
@@ -116,10 +117,12 @@ double now() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-class HostCallTest : public ::testing::Test {
+/// One rig (kamailio, file servers, baresip) for every case of a suite, in its security mode.
+template <CallRig::Security kSecurity>
+class RigTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    rig_ = new CallRig;
+    rig_ = new CallRig(kSecurity);
     std::string error;
     const CallRig::Start started = rig_->start(siptest::log_dir(), error);
     if (started != CallRig::Start::kStarted) {
@@ -157,11 +160,17 @@ class HostCallTest : public ::testing::Test {
                          stages, env);
   }
 
+  /// baresip's established and closed calls so far; its recordings of earlier cases removed.
+  std::pair<size_t, size_t> farCallsSoFar() {
+    for (const auto& entry : std::filesystem::directory_iterator(rig_->dumpDir())) std::filesystem::remove(entry);
+    return {rig_->baresip().count("CALL_ESTABLISHED"), rig_->baresip().count("CALL_CLOSED")};
+  }
+
   /// The line registered with digest authentication before the page heard "eReady".
   void expectRegisteredFirst(const HostRun& result) {
     const size_t registering = result.out.find("\"content\": \"eRegistering\"");
     const size_t ready = result.out.find(kReady);
-    ASSERT_NE(ready, std::string::npos) << result.out << "\nsee kamailio-call.log and " << result.logDir;
+    ASSERT_NE(ready, std::string::npos) << result.out << "\nsee kamailio-call*.log and " << result.logDir;
     EXPECT_LT(registering, ready);
     EXPECT_EQ(result.out.find("\"name\": \"connectionfailure\""), std::string::npos) << result.out;
     EXPECT_EQ(result.logText.find(sppeer::kLinePassword), std::string::npos) << "line password reached the log";
@@ -173,9 +182,15 @@ class HostCallTest : public ::testing::Test {
   static std::string failWhy_;
 };
 
-CallRig* HostCallTest::rig_ = nullptr;
-std::string HostCallTest::skipWhy_;
-std::string HostCallTest::failWhy_;
+template <CallRig::Security kSecurity>
+CallRig* RigTest<kSecurity>::rig_ = nullptr;
+template <CallRig::Security kSecurity>
+std::string RigTest<kSecurity>::skipWhy_;
+template <CallRig::Security kSecurity>
+std::string RigTest<kSecurity>::failWhy_;
+
+using HostCallTest = RigTest<CallRig::Security::kPlain>;
+using HostEncryptedCallTest = RigTest<CallRig::Security::kEncrypted>;
 
 TEST_F(HostCallTest, ThePageConnectsAsASoftphoneAndTheLineRegistersWithDigest) {
   std::vector<HostStage> stages = loginAndConnect(Framing::kNewline);
@@ -203,10 +218,9 @@ TEST_F(HostCallTest, ThePageConnectsAsASoftphoneAndTheLineRegistersWithDigest) {
 TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   const Framing framing = Framing::kNewline;
   siptest::BaresipPeer& far = rig_->baresip();
-  const size_t established = far.count("CALL_ESTABLISHED");
-  const size_t closed = far.count("CALL_CLOSED");
+  const std::pair<size_t, size_t> before = farCallsSoFar();
+  const size_t established = before.first, closed = before.second;
   const size_t inDialog = rig_->kamailio().in_dialog_lines().size();
-  for (const auto& entry : std::filesystem::directory_iterator(rig_->dumpDir())) std::filesystem::remove(entry);
   peers::TempDir ours;
   Capture capture;
   const std::string why = capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log");
@@ -324,9 +338,8 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
 TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
   const Framing framing = Framing::kBrowser;
   siptest::BaresipPeer& far = rig_->baresip();
-  const size_t established = far.count("CALL_ESTABLISHED");
-  const size_t closed = far.count("CALL_CLOSED");
-  for (const auto& entry : std::filesystem::directory_iterator(rig_->dumpDir())) std::filesystem::remove(entry);
+  const std::pair<size_t, size_t> before = farCallsSoFar();
+  const size_t established = before.first, closed = before.second;
 
   peers::TempDir ours;
   std::vector<HostStage> stages = loginAndConnect(framing);
@@ -366,6 +379,71 @@ TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
   EXPECT_EQ(toneCheck(samplesAt8k(baresipHeard), 800, kFarToneHz, 0.8), "") << baresipHeard;
   const std::string weHeard = fileWith(ours.path(), "-received.wav");
   EXPECT_EQ(toneCheck(samplesAt8k(weHeard), kFarToneHz, 800, 0.8), "") << weHeard << " " << result.logDir;
+}
+
+// The encrypted mode end to end: the program fetches its configuration on the secure road
+// (the trust list the cluster publishes, the device's enrolled certificate), registers over TLS
+// and calls baresip, which requires SRTP. kamailio relays the call to baresip over UDP, so
+// offer and answer are on the wire there: both RTP/SAVP with the 32-bit-tag suite; the packets
+// carry 4-byte tags and their payloads are not PCMU; each side's recording holds the other's
+// tone, so our engine encrypted and decrypted with the keys the call negotiated. The call talks
+// for 2.5 s: time for sound to flow, not a protocol timer.
+TEST_F(HostEncryptedCallTest, ThePageCallsBaresipOverTlsWithSrtpAndEachSideHearsTheOther) {
+  const Framing framing = Framing::kNewline;
+  siptest::BaresipPeer& far = rig_->baresip();
+  const std::pair<size_t, size_t> before = farCallsSoFar();
+  const size_t established = before.first, closed = before.second;
+  peers::TempDir ours;
+  Capture capture;
+  const std::string why = capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log");
+  if (!why.empty()) GTEST_SKIP() << why;
+
+  std::vector<HostStage> stages = loginAndConnect(framing);
+  std::string registered;
+  stages.push_back({inFraming(framing, pageRequest("originate", "orig", std::string(R"({"recipient":")") +
+                                                                           kFarNumber + "\"}")),
+                    stateText("Connected")});
+  HostStage end("", kDestroyed);
+  end.makeInput = [&](const std::string& out) {
+    registered = rig_->kamailio().ul_dump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    return inFraming(framing, pageRequest("endCall", "end", R"({"callId":)" + firstCallId(out) + "}"));
+  };
+  stages.push_back(std::move(end));
+
+  const HostRun result = run(framing, std::move(stages), ours.path());
+  capture.stop();
+  EXPECT_EQ(result.status, 0);
+  expectRegisteredFirst(result);
+  const std::vector<ptree> messages = messagesOf(framing, result.out);
+  for (const char* id : {"connect", "orig", "end"}) EXPECT_EQ(errorOfReply(messages, id), "") << id << "\n" << result.out;
+  EXPECT_TRUE(inOrder(callHistory(messages), {"evStateChanged(Ringout)", "evCallStarted(Connected)",
+                                              "evStateChanged(OnHook)", "evDestroyed(OnHook)"}))
+      << ::testing::PrintToString(callHistory(messages));
+  EXPECT_EQ(far.count("CALL_ESTABLISHED"), established + 1) << far.transcript();
+  EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == closed + 1; }, 5000)) << far.transcript();
+
+  // The secure road: the program kept the cluster's trust list, and registered over TLS.
+  EXPECT_TRUE(std::filesystem::exists(rig_->configHome() + "/sprocall/devices/" + sppeer::kDevice + "/trust-list.tlv"))
+      << "see " << result.logDir;
+  EXPECT_NE(registered.find("Socket: tls:" + rig_->address() + ":" + std::to_string(rig_->tlsPort())), std::string::npos)
+      << registered;
+
+  const unsigned short sip = rig_->kamailio().port();
+  EXPECT_EQ(callcheck::savpShortTagCheck(capture, sip), "");
+  const callcheck::SrtpPackets packets = callcheck::srtpPackets(capture, sip, rig_->address());
+  EXPECT_GT(packets.sent, 75u);
+  EXPECT_GT(packets.received, 75u);
+  EXPECT_TRUE(packets.odd.empty()) << packets.odd.size() << " packets without a 4-byte tag, the first: "
+                                   << packets.odd.front();
+  for (double hz : {800, kFarToneHz}) EXPECT_LT(packets.meanToneShare(hz), 0.1) << hz << " Hz stands out of the payloads";
+
+  // A late packet on a loaded machine may leave one 20 ms block in ten silent.
+  const std::string baresipHeard = fileWith(rig_->dumpDir(), "-dec.wav");
+  EXPECT_EQ(toneCheck(samplesAt8k(baresipHeard), 800, kFarToneHz, 1.2, 0.1), "") << baresipHeard;
+  const std::string weHeard = fileWith(ours.path(), "-received.wav");
+  ASSERT_FALSE(weHeard.empty()) << "the engine recorded nothing received: " << callcheck::listing(ours.path());
+  EXPECT_EQ(toneCheck(samplesAt8k(weHeard), kFarToneHz, 800, 1.2, 0.1), "") << weHeard << " " << result.logDir;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ TEST(WrapperLifeTest, InitialisationWiresTheManagerAndTheMedia) {
   EXPECT_TRUE(rig.manager->player) << "the device manager's PCM player";
   EXPECT_EQ(rig.monitor->networkObserverCount(), 1u);
   EXPECT_EQ(rig.devices->monitor->observers().size(), 1u);
+  EXPECT_NE(rig.manager->storage, nullptr) << "the device store for the secure configuration road";
 }
 
 TEST(WrapperLifeTest, WithoutMediaTheDeviceStepsAreSkipped) {
@@ -54,6 +55,7 @@ TEST(WrapperLifeTest, DestructionDisconnectsAndGivesTheLockBack) {
   EXPECT_FALSE(rig.lock->isAcquired());
   EXPECT_TRUE(rig.manager->journal.has("disconnect"));
   EXPECT_EQ(rig.manager->verifier, nullptr) << "the manager keeps no pointer into the wrapper";
+  EXPECT_EQ(rig.manager->storage, nullptr) << "nor into the wrapper's device store";
 }
 
 TEST(WrapperQueriesTest, PropertiesAndManagerQueries) {

@@ -3,7 +3,8 @@
 // the built KestravaSprocall in newline mode, and passes what is typed to the program; a line
 // starting with "baresip " is a command for baresip instead ("baresip dial" calls the program's
 // line, "baresip hangup" ends baresip's call). What baresip reports is shown on standard error.
-// End the input (Ctrl-D) to stop everything.
+// End the input (Ctrl-D) to stop everything. With "--encrypted" the rig is a secure cluster, as
+// in the test's encrypted call: TLS signalling, SRTP media, baresip requiring it.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -51,14 +52,19 @@ void printLinesToType(const CallRig& rig, const std::string& logDir) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
+  const bool encrypted = argc == 2 && std::string(argv[1]) == "--encrypted";
+  if (argc > 2 || (argc == 2 && !encrypted)) {
+    std::cerr << "usage: sprocall_call_rig [--encrypted]\n";
+    return 2;
+  }
   char logDir[] = "/tmp/sprocall-call-rig-XXXXXX";
   if (!mkdtemp(logDir)) {
     perror("mkdtemp");
     return 1;
   }
-  CallRig rig;
+  CallRig rig(encrypted ? CallRig::Security::kEncrypted : CallRig::Security::kPlain);
   std::string error;
   if (rig.start(logDir, error) != CallRig::Start::kStarted) {
     std::cerr << "sprocall_call_rig: " << error << "\n";

@@ -10,6 +10,13 @@
 // loopback route gives 127.0.0.1, which means "no address". So kamailio and the configuration
 // server listen on one of this machine's own non-loopback addresses; the personalisation
 // service listens on 127.0.0.2 over HTTPS.
+//
+// In the encrypted mode the cluster is a secure one: the configuration server also publishes a
+// trust list signed by the test CA's trust-list signer that names kamailio's certificate for the
+// call-control role, the device's configuration asks for encrypted signalling and media (TLS to
+// kamailio's secured port) and names the device's certificate, which the rig has enrolled
+// beforehand into the program's device store (its key encrypted under the user's secret, as
+// the security library keeps it). baresip requires SRTP.
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -23,10 +30,14 @@
 #include <thread>
 #include <vector>
 
+#include "host/callcontrol/DeviceSecureStore.h"
 #include "host/tests/fakes/HostProcess.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/testsupport/FileServerFixture.h"
 #include "platform/testsupport/PeerProcess.h"
+#include "security/sec_lsc_crypt.h"
+#include "security/sec_trust_list.h"
+#include "security/tests/kit/SecTestKit.h"
 #include "sipstack/testsupport/baresip_peer.h"
 #include "sipstack/testsupport/kamailio_proxy.h"
 #include "softphonewrapper/tests/peers/ServicePeerRig.h"
@@ -87,29 +98,48 @@ inline void serveLoginAndConfig(peers::FileServerFixture& servers, const std::st
 class CallRig {
  public:
   enum class Start { kStarted, kUnavailable, kFailed };
+  enum class Security { kPlain, kEncrypted };
+
+  explicit CallRig(Security security = Security::kPlain) : security_(security) {}
+
+  bool encrypted() const { return security_ == Security::kEncrypted; }
 
   /// Everything up and baresip registered; kUnavailable when a tool or the machine cannot run
   /// the rig (error says why), kFailed when something that should run did not.
   Start start(const std::string& logDir, std::string& error) {
-    error = siptest::KamailioProxy::missing(false);
+    const std::string suffix = encrypted() ? "-encrypted" : "";
+    const std::string kamailioLog = logDir + "/kamailio-call" + suffix + ".log";
+    const std::string baresipLog = logDir + "/baresip-call" + suffix + ".log";
+    error = siptest::KamailioProxy::missing(encrypted());
     if (error.empty()) error = siptest::BaresipPeer::missing();
-    if (error.empty() && !std::ifstream("/usr/lib/baresip/modules/sndfile.so")) error = "baresip lacks its module sndfile";
-    if (error.empty() && !std::ifstream("/usr/lib/baresip/modules/alsa.so")) error = "baresip lacks its module alsa";
+    for (const char* module : {"sndfile", "alsa", encrypted() ? "srtp" : nullptr})
+      if (error.empty() && module && !std::ifstream(std::string("/usr/lib/baresip/modules/") + module + ".so"))
+        error = std::string("baresip lacks its module ") + module;
     address_ = ownAddress();
     if (error.empty() && address_.empty()) error = "this machine has no non-loopback IPv4 address for the device to use";
+    if (error.empty() && encrypted() && !(kit_ = sectest::Kit::get(error)))
+      error = "openssl cannot make the secure cluster's certificates: " + error;
     if (!error.empty()) return Start::kUnavailable;
+    configHome_ = config_.path();
 
     siptest::KamailioSetup setup;
     setup.address = address_;
     setup.password = sppeer::kLinePassword;
-    if (!kamailio_.start(setup, logDir + "/kamailio-call.log")) {
-      error = "kamailio did not start; see " + logDir + "/kamailio-call.log";
+    if (encrypted()) {
+      const sectest::Credential& server = kit_->credential("rig-call-control");
+      setup.tls_port = peers::freeTcpPort();
+      setup.tls_cert = server.certPem;
+      setup.tls_key = server.keyPem;
+    }
+    if (!kamailio_.start(setup, kamailioLog)) {
+      error = "kamailio did not start; see " + kamailioLog;
       return Start::kFailed;
     }
 
     servers_ = peers::FileServerFixture::create(error);
     if (!servers_) return Start::kUnavailable;
     serveLoginAndConfig(*servers_, kRigUser, kRigPassword, address_, deviceConfig());
+    if (encrypted() && !serveSecureCluster(error)) return Start::kFailed;
     if (!servers_->start(error)) return Start::kFailed;
 
     siptest::BaresipSetup far;
@@ -119,14 +149,14 @@ class CallRig {
     far.tone_hz = kFarToneHz;
     far.player = "alsa,null";
     far.record_dir = dumps_.path();
-    if (!baresip_.start(far, logDir + "/baresip-call.log", error)) return Start::kFailed;
+    if (encrypted()) far.media_encryption = "srtp-mand";
+    if (!baresip_.start(far, baresipLog, error)) return Start::kFailed;
     if (!waitUntil([this] { return kamailio_.ul_dump().find(std::string("AoR: ") + kFarNumber) != std::string::npos; },
                    10000)) {
-      error = "baresip did not register with kamailio; see " + logDir + "/baresip-call.log";
+      error = "baresip did not register with kamailio; see " + baresipLog;
       return Start::kFailed;
     }
 
-    configHome_ = config_.path();
     if (!nuv::Preferences(configHome_ + "/sprocall/preferences").setBool("AlwaysAllow_example.test", true)) {
       error = "cannot write the consent setting under " + configHome_;
       return Start::kFailed;
@@ -134,15 +164,24 @@ class CallRig {
     return Start::kStarted;
   }
 
-  /// The device's configuration: the line on kamailio over UDP, digits as RTP events.
+  /// The device's configuration: the line on kamailio over UDP, digits as RTP events; in the
+  /// encrypted mode over TLS to the secured port, naming the device's certificate.
   std::string deviceConfig() const {
-    std::string text = sppeer::peerConfig(address_, kamailio_.port(), 2, peers::freeUdpPort());
+    std::string text = encrypted() ? sppeer::peerConfig(address_, kamailio_.setup().tls_port, 3, peers::freeTcpPort())
+                                   : sppeer::peerConfig(address_, kamailio_.port(), 2, peers::freeUdpPort());
     const std::string profile = "<sipProfile>\n";
     const size_t at = text.find(profile);
     if (at != std::string::npos)
       text.insert(at + profile.size(), "<dtmfOutofBand>avt</dtmfOutofBand>\n<dtmfAvtPayload>101</dtmfAvtPayload>\n");
+    const std::string noHash = "<certHash>\n</certHash>";
+    const size_t hash = text.find(noHash);
+    if (encrypted() && hash != std::string::npos)
+      text.replace(hash, noHash.size(), "<certHash>" + sectest::hex(kit_->credential("rig-device").md5) + "</certHash>");
     return text;
   }
+
+  /// kamailio's TLS port in the encrypted mode (0 otherwise).
+  unsigned short tlsPort() const { return kamailio_.setup().tls_port; }
 
   const std::string& address() const { return address_; }
   siptest::KamailioProxy& kamailio() { return kamailio_; }
@@ -168,6 +207,43 @@ class CallRig {
   }
 
  private:
+  /// The trust list beside the configuration, and the device's certificate enrolled into the
+  /// program's store under configHome.
+  bool serveSecureCluster(std::string& error) {
+    const sectest::Credential& signer = kit_->credential("rig-trust-list-signer");
+    const sectest::Credential& files = kit_->credential("rig-file-signer");
+    const sectest::Credential& server = kit_->credential("rig-call-control");
+    const sectest::Credential& device = kit_->credential("rig-device");
+    sectest::SignedFileLayout layout;
+    layout.fileName = "CTLFile.tlv";
+    layout.payload = sectest::encodeRecord(sectest::recordFor(signer, SEC_ROLE_KESP)) +
+                     sectest::encodeRecord(sectest::recordFor(files, SEC_ROLE_TFTP)) +
+                     sectest::encodeRecord(sectest::recordFor(server, SEC_ROLE_ORVEX));
+    servers_->site(address_).httpFile(std::string("/CTLQNT") + sppeer::kDevice + ".tlv",
+                                      sectest::buildSignedFile(*kit_, layout, signer));
+    // The key as the security library stores it: encrypted under the user's secret, which the
+    // program finds under its XDG_CONFIG_HOME.
+    const std::string secret = configHome_ + "/sprocall/lsc-key.secret";
+    setenv("SPROCALL_LSC_KEY_SECRET_FILE", secret.c_str(), 1);
+    int length = 0;
+    uint8_t* key = secLscEncryptKey(reinterpret_cast<const uint8_t*>(device.keyDer.data()),
+                                    static_cast<int>(device.keyDer.size()), &length);
+    unsetenv("SPROCALL_LSC_KEY_SECRET_FILE");
+    if (key == nullptr) {
+      error = "the device's key could not be encrypted under " + secret;
+      return false;
+    }
+    const std::string stored(reinterpret_cast<const char*>(key), static_cast<size_t>(length));
+    std::free(key);
+    if (!DeviceSecureStore(configHome_ + "/sprocall/devices").storeLSC(sppeer::kDevice, {device.certDer, stored})) {
+      error = "the device's certificate could not be stored under " + configHome_;
+      return false;
+    }
+    return true;
+  }
+
+  Security security_;
+  sectest::Kit* kit_ = nullptr;
   std::string address_;
   siptest::KamailioProxy kamailio_;
   std::unique_ptr<peers::FileServerFixture> servers_;

@@ -1,13 +1,15 @@
 #pragma once
 // What a call left behind, read back by the whole-call peer tests: WAV recordings of what each
 // side heard (one tone standing clear of the other, without gaps), and tshark's capture of the
-// call's UDP datagrams, read field by field with SIP decoded on the proxy's port.
+// call's UDP datagrams, read field by field with SIP decoded on the proxy's port, and what the
+// capture shows of an encrypted call's offers, answers and packets.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -156,5 +158,87 @@ class Capture {
   std::string tshark_, pcap_, log_;
   peers::ChildProcess process_;
 };
+
+/// The names and sizes of a folder's files, for a failure's message.
+inline std::string listing(const std::string& folder) {
+  std::string text;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    text += entry.path().filename().string() + " (" + std::to_string(entry.file_size()) + ") ";
+  return text;
+}
+
+/// G.711 mu-law to a 16-bit sample.
+inline int16_t fromMulaw(uint8_t byte) {
+  const int value = ~byte & 0xFF;
+  const int magnitude = (((value & 0x0F) << 3) + 0x84) << ((value & 0x70) >> 4);
+  return static_cast<int16_t>((value & 0x80) ? 0x84 - magnitude : magnitude - 0x84);
+}
+
+/// The bytes of tshark's hexadecimal field text ("80:00:1a" or "80001a").
+inline std::vector<uint8_t> hexBytes(const std::string& text) {
+  std::vector<uint8_t> bytes;
+  std::string digits;
+  for (char c : text)
+    if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
+  for (size_t i = 0; i + 1 < digits.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+/// The share of a block's energy at `hz`: 1 for a pure tone at that pitch, about 2/size for
+/// noise.
+inline double toneShare(const std::vector<int16_t>& block, double hz) {
+  double energy = 0;
+  for (int16_t x : block) energy += double(x) * x;
+  if (block.empty() || energy == 0) return 0;
+  return tonecheck::goertzel(block, hz) / (energy * block.size() / 2);
+}
+
+/// Empty when every SDP body of an INVITE or a 200 on the proxy's UDP port (`sipPort`) offers
+/// or answers RTP/SAVP with the 32-bit-tag suite only, and there are at least two (offer and
+/// answer); else what was seen.
+inline std::string savpShortTagCheck(Capture& capture, unsigned short sipPort) {
+  const std::vector<std::string> bodies = capture.fields(
+      sipPort, "sip && sdp && (sip.Method == \"INVITE\" || sip.Status-Code == 200)", {"sdp.media", "sdp.media_attr"});
+  if (bodies.size() < 2) return "fewer than an offer and an answer: " + ::testing::PrintToString(bodies);
+  for (const std::string& body : bodies)
+    if (body.find("RTP/SAVP") == std::string::npos ||
+        body.find("crypto:1 AES_CM_128_HMAC_SHA1_32 inline:") == std::string::npos || body.find("_80") != std::string::npos)
+      return "not RTP/SAVP with the 32-bit tag only: " + body;
+  return "";
+}
+
+/// The PCMU packets of an SRTP call as tshark follows them from the SIP on `sipPort`, counted by
+/// direction (received: sent to `deviceAddress`).
+struct SrtpPackets {
+  size_t sent = 0, received = 0;
+  /// Packets whose UDP payload is not a 12-byte header, 20 ms of PCMU and a 4-byte tag.
+  std::vector<std::string> odd;
+  /// Each packet's encrypted payload read as PCMU.
+  std::vector<std::vector<int16_t>> asPcmu;
+
+  /// The mean share of the payloads' energy at `hz`: about 1/80 for noise, near 1 for a packet
+  /// of one clear tone.
+  double meanToneShare(double hz) const {
+    double shares = 0;
+    for (const std::vector<int16_t>& block : asPcmu) shares += toneShare(block, hz);
+    return shares / std::max<size_t>(asPcmu.size(), 1);
+  }
+};
+
+inline SrtpPackets srtpPackets(Capture& capture, unsigned short sipPort, const std::string& deviceAddress) {
+  SrtpPackets packets;
+  for (const std::string& entry : capture.fields(sipPort, "rtp && rtp.setup && rtp.p_type == 0",
+                                                 {"ip.dst", "udp.length", "srtp.enc_payload", "srtp.auth_tag"})) {
+    std::istringstream in(entry);
+    std::string destination, payload, tag;
+    unsigned length = 0;
+    in >> destination >> length >> payload >> tag;
+    ++(destination == deviceAddress ? packets.received : packets.sent);
+    if (length != 8 + 12 + 160 + 4 || hexBytes(tag).size() != 4) packets.odd.push_back(entry);
+    packets.asPcmu.emplace_back();
+    for (uint8_t byte : hexBytes(payload)) packets.asPcmu.back().push_back(fromMulaw(byte));
+  }
+  return packets;
+}
 
 }  // namespace callcheck

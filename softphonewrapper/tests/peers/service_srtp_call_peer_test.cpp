@@ -39,40 +39,6 @@ constexpr int kOurToneHz = 800;  // the engine's test microphone
 constexpr int kFarToneHz = 1000;
 constexpr char kFarNumber[] = "2001";
 
-/// G.711 mu-law to a 16-bit sample.
-int16_t fromMulaw(uint8_t byte) {
-  const int value = ~byte & 0xFF;
-  const int magnitude = (((value & 0x0F) << 3) + 0x84) << ((value & 0x70) >> 4);
-  return static_cast<int16_t>((value & 0x80) ? 0x84 - magnitude : magnitude - 0x84);
-}
-
-/// The bytes of tshark's hexadecimal field text ("80:00:1a" or "80001a").
-std::vector<uint8_t> hexBytes(const std::string& text) {
-  std::vector<uint8_t> bytes;
-  std::string digits;
-  for (char c : text)
-    if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
-
-/// The names and sizes of a folder's files, for a failure's message.
-std::string listing(const std::string& folder) {
-  std::string text;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    text += entry.path().filename().string() + " (" + std::to_string(entry.file_size()) + ") ";
-  return text;
-}
-
-/// The share of a block's energy at `hz`: 1 for a pure tone at that pitch, about 2/size for
-/// noise.
-double toneShare(const std::vector<int16_t>& block, double hz) {
-  double energy = 0;
-  for (int16_t x : block) energy += double(x) * x;
-  if (block.empty() || energy == 0) return 0;
-  return tonecheck::goertzel(block, hz) / (energy * block.size() / 2);
-}
-
 class EncryptedServiceCall : public tlspeer::SecureSocketsPeerTest {
  protected:
   void SetUp() override {
@@ -168,41 +134,19 @@ TEST_F(EncryptedServiceCall, SrtpWithTheShortTagCarriesBothTonesAndNoPcmuOnTheWi
 
   // kamailio hands the call to baresip over UDP: offer and answer are both on the wire there.
   const unsigned short sip = kamailio_.port();
-  const std::vector<std::string> bodies = capture.fields(
-      sip, "sip && sdp && (sip.Method == \"INVITE\" || sip.Status-Code == 200)", {"sdp.media", "sdp.media_attr"});
-  ASSERT_GE(bodies.size(), 2u) << ::testing::PrintToString(bodies);
-  for (const std::string& body : bodies) {
-    EXPECT_NE(body.find("RTP/SAVP"), std::string::npos) << body;
-    EXPECT_NE(body.find("crypto:1 AES_CM_128_HMAC_SHA1_32 inline:"), std::string::npos) << body;
-    EXPECT_EQ(body.find("_80"), std::string::npos) << body;
-  }
+  EXPECT_EQ(callcheck::savpShortTagCheck(capture, sip), "");
 
   // The media both ways (about 125 packets each in 2.5 s): tshark follows the ports from the
   // SIP; a PCMU packet of 20 ms is 160 bytes of payload, and the short tag adds 4.
-  size_t sent = 0, received = 0;
-  std::vector<std::string> odd;
-  std::vector<std::vector<int16_t>> asPcmu;  // each packet's payload read as PCMU
-  for (const std::string& entry : capture.fields(sip, "rtp && rtp.setup && rtp.p_type == 0",
-                                                 {"ip.dst", "udp.length", "srtp.enc_payload", "srtp.auth_tag"})) {
-    std::istringstream in(entry);
-    std::string destination, payload, tag;
-    unsigned length = 0;
-    in >> destination >> length >> payload >> tag;
-    ++(destination == kLocalAddress ? received : sent);
-    if (length != 8 + 12 + 160 + 4 || hexBytes(tag).size() != 4) odd.push_back(entry);
-    asPcmu.emplace_back();
-    for (uint8_t byte : hexBytes(payload)) asPcmu.back().push_back(fromMulaw(byte));
-  }
-  EXPECT_GT(sent, 75u);
-  EXPECT_GT(received, 75u);
-  EXPECT_TRUE(odd.empty()) << odd.size() << " packets without a 4-byte tag, the first: " << odd.front();
+  const callcheck::SrtpPackets packets = callcheck::srtpPackets(capture, sip, kLocalAddress);
+  EXPECT_GT(packets.sent, 75u);
+  EXPECT_GT(packets.received, 75u);
+  EXPECT_TRUE(packets.odd.empty()) << packets.odd.size() << " packets without a 4-byte tag, the first: "
+                                   << packets.odd.front();
   // Read as PCMU, a packet is noise: the share of its energy at either tone averages about
   // 1/80 (a packet of one clear tone would be near 1).
-  for (double hz : {kOurToneHz, kFarToneHz}) {
-    double shares = 0;
-    for (const std::vector<int16_t>& block : asPcmu) shares += toneShare(block, hz);
-    EXPECT_LT(shares / std::max<size_t>(asPcmu.size(), 1), 0.1) << hz << " Hz stands out of the payloads";
-  }
+  for (double hz : {kOurToneHz, kFarToneHz})
+    EXPECT_LT(packets.meanToneShare(hz), 0.1) << hz << " Hz stands out of the payloads";
 
   // Each side heard the other's tone once the call had run for a second (a late packet on a
   // loaded machine may leave a 20 ms block silent).
@@ -210,9 +154,9 @@ TEST_F(EncryptedServiceCall, SrtpWithTheShortTagCarriesBothTonesAndNoPcmuOnTheWi
   EXPECT_EQ(callcheck::toneCheck(callcheck::samplesAt8k(baresipHeard), kOurToneHz, kFarToneHz, 1.2, 0.1), "")
       << baresipHeard;
   const std::string weHeard = callcheck::fileWith(ours_.path(), "-received.wav");
-  ASSERT_FALSE(weHeard.empty()) << "the engine recorded nothing received: " << listing(ours_.path());
+  ASSERT_FALSE(weHeard.empty()) << "the engine recorded nothing received: " << callcheck::listing(ours_.path());
   EXPECT_EQ(callcheck::toneCheck(callcheck::samplesAt8k(weHeard), kFarToneHz, kOurToneHz, 1.2, 0.1), "")
-      << weHeard << " in " << listing(ours_.path());
+      << weHeard << " in " << callcheck::listing(ours_.path());
 }
 
 }  // namespace

@@ -217,6 +217,7 @@ class Manager : public fakes::FakeCallControlManager {
   std::shared_ptr<FakeVideoControl> video = std::make_shared<FakeVideoControl>();
   std::shared_ptr<FakeAudioControl> audio = std::make_shared<FakeAudioControl>();
   CertificateVerifier* verifier = nullptr;
+  StorageHelper* storage = nullptr;
   int policy = -1;
   std::string user;
   std::string password;
@@ -234,6 +235,7 @@ class Manager : public fakes::FakeCallControlManager {
     policy = l;
   }
   void setCertificateVerifier(CertificateVerifier* v) override { verifier = v; }
+  void setStorageHelper(StorageHelper* s) override { storage = s; }
   void setPlorixServers(const std::vector<std::string>& s) override { keep("plorix", s); }
   void setTFTPServers(const std::vector<std::string>& s) override { keep("tftp", s); }
   void setRoamdeskServers(const std::vector<std::string>& s) override { keep("roamdesk", s); }
