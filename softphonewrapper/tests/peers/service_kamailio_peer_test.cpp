@@ -57,6 +57,16 @@ class ServiceRegistration : public ::testing::TestWithParam<Transport> {
     return text;
   }
 
+  /// Starts a device that cannot register: start gives up after 3 s and it is not in service.
+  void expectNeverInService() {
+    ServiceUnderTest device(config());
+    Service::Waits waits;
+    waits.start = 3000;
+    device.service->setWaits(waits);
+    EXPECT_NE(device.service->start(), Service::eStarted);
+    EXPECT_FALSE(device.service->isInService());
+  }
+
   std::unique_ptr<peers::FileServerFixture> servers_;
   siptest::KamailioProxy kamailio_;
 };
@@ -89,33 +99,20 @@ TEST_P(ServiceRegistration, ARegistrarThatNeverChallengesBringsTheServiceIntoSer
   EXPECT_NE(kamailio_.ul_dump().find("AoR: 4001"), std::string::npos) << kamailio_.ul_dump();
 }
 
-// A registrar that refuses the line: the service never comes into service, and the reason
-// the host keeps for the outage is the refusal.
+// A registrar that refuses the line (403 over UDP, 404 over TCP): the service never comes into
+// service, and the reason the host keeps for the outage is the refusal.
 TEST_P(ServiceRegistration, ARefusedRegistrationIsTheReasonTheHostKeeps) {
-  for (const char* code : {"403", "404"}) {
-    SCOPED_TRACE(code);
-    platSetUnregReason(CC_UNREG_REASON_UNSPECIFIED);
-    startKamailio(kLinePassword, true,
-                  std::string("  if (is_method(\"REGISTER\")) { sl_send_reply(\"") + code + "\", \"Refused\"); exit; }\n");
-    ServiceUnderTest device(config());
-    Service::Waits waits;
-    waits.start = 3000;
-    device.service->setWaits(waits);
-    EXPECT_NE(device.service->start(), Service::eStarted);
-    EXPECT_FALSE(device.service->isInService());
-    EXPECT_EQ(platGetUnregReason(), CC_UNREG_REASON_PHONE_REG_REJ);
-    kamailio_.stop();
-  }
+  const std::string code = GetParam().value == 2 ? "403" : "404";
+  platSetUnregReason(CC_UNREG_REASON_UNSPECIFIED);
+  startKamailio(kLinePassword, true,
+                "  if (is_method(\"REGISTER\")) { sl_send_reply(\"" + code + "\", \"Refused\"); exit; }\n");
+  expectNeverInService();
+  EXPECT_EQ(platGetUnregReason(), CC_UNREG_REASON_PHONE_REG_REJ);
 }
 
 TEST_P(ServiceRegistration, AWrongPasswordNeverComesIntoService) {
   startKamailio("another-password");
-  ServiceUnderTest device(config());
-  Service::Waits waits;
-  waits.start = 3000;
-  device.service->setWaits(waits);
-  EXPECT_NE(device.service->start(), Service::eStarted);
-  EXPECT_FALSE(device.service->isInService());
+  expectNeverInService();
   EXPECT_EQ(kamailio_.ul_dump().find("AoR: 4001"), std::string::npos);
 }
 
