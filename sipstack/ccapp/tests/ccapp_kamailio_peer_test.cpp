@@ -309,11 +309,12 @@ TEST_F(CcappKamailio, ARegistrarAnsweringABare200AtOnceBringsTheDeviceInService)
   const unsigned short port = peers::freeUdpPort();
   constexpr unsigned short kLocalPort = 5166;
   peers::ChildProcess sipp;
-  // Over UDP SIPp answers the source of a request; the stack listens on its SIP port.
+  // Over UDP SIPp answers the source of a request; the stack listens on its SIP port. Every
+  // Call-ID is a call of SIPp's (the alarm a previous outage left comes first, in a REFER).
   ASSERT_TRUE(sipp.start({peers::findProgram("sipp"), "-sf",
                           std::string(SPROCALL_SOURCE_DIR) + "/sipstack/ccapp/tests/peers/uas_registrar_open.xml",
                           "-i", "127.0.0.1", "-p", std::to_string(port), "-rsa",
-                          "127.0.0.1:" + std::to_string(kLocalPort), "-m", "1", "-nostdin", "-timeout", "60s",
+                          "127.0.0.1:" + std::to_string(kLocalPort), "-m", "100", "-nostdin", "-timeout", "60s",
                           "-trace_msg", "-message_file", base + "-messages.log"},
                          base + ".log") &&
               peers::waitForUdpPort(port, 10000));
