@@ -12,6 +12,7 @@
 #include "sipstack/ccapp/ccapi_host.h"
 #include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/ccapp/ccapp_failover.h"
+#include "sipstack/ccapp/ccapp_provider.h"
 #include "sipstack/ccapp/ccapp_service.h"
 #include "sipstack/ccapp/ccapp_tables.h"
 #include "sipstack/common/plat_api.h"
@@ -90,6 +91,10 @@ void send_document(const std::string& document) {
 int device_mode() {
   int mode = CC_MODE_INVALID;
   ccsnap_get_device_state(nullptr, nullptr, &mode);
+  // The device record learns the server mode with the device's next state event; until then
+  // (a first registration attempt that is refused never gets one) the mode the registration
+  // manager announced is the device's, so that the outage's cause is not dropped.
+  if (mode == CC_MODE_INVALID) mode = gCCApp.mode.load();
   return mode;
 }
 

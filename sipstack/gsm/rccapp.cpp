@@ -59,7 +59,8 @@ const ExpectedStates kExpected[] = {
     {RCC_CONF_SETUP_REQ, {CC_STATE_HOLD, kEndMark}},
     {RCC_CONF_COMPLETE_REQ, {CC_STATE_HOLD, kEndMark}},
     {RCC_HOLD_REQ, {CC_STATE_HOLD, kEndMark}},
-    {RCC_HOLD_RETRIEVE_REQ, {CC_STATE_DIALING, CC_STATE_CALL_SENT, CC_STATE_CONNECTED, CC_STATE_HOLD, kEndMark}},
+    // A resumed call reports CONNECTED once the far end takes it back, and nothing before it.
+    {RCC_HOLD_RETRIEVE_REQ, {CC_STATE_CONNECTED, kEndMark}},
     {RCC_CFWDALL_UPDATE, {CC_STATE_CONNECTED, kEndMark}},
 };
 

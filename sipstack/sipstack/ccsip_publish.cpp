@@ -206,17 +206,7 @@ int sipSPISendPublish(sip_pcb_rec_t* pcb, boolean with_credentials) {
   if (!pcb) return 0;
   sip_subs_common_t& c = pcb->common;
   if (!pcb->request_uri[0]) {
-    std::string uri = "sip:";
-    std::string target = pcb->target;
-    if (target.size() > 507) target.resize(507);
-    uri += target;
-    if (target.find('@') == std::string::npos && uri.size() <= 510) {
-      if (!target.empty()) uri += "@";
-      char destination[MAX_IPADDR_STR_LEN] = "";
-      ipaddr2dotted(destination, &c.dest_ip);
-      uri += destination;
-    }
-    sstrncpy(pcb->request_uri, uri.c_str(), sizeof(pcb->request_uri));
+    sstrncpy(pcb->request_uri, sm_target_uri(pcb->target, c.dest_ip).c_str(), sizeof(pcb->request_uri));
   }
   uint16_t mac[3];
   ccsip_common_util_mac_words(mac);

@@ -119,20 +119,6 @@ std::string via_value(const sip_subs_common_t* record) {
   return text;
 }
 
-// The Request-URI built from a target: "sip:" + target, then "@" and the destination unless
-// the target names a host already.
-std::string target_uri(const char* target, const zpr_ip_addr_t& destination) {
-  std::string uri = "sip:";
-  std::string text = target ? target : "";
-  if (text.size() > 507) text.resize(507);
-  uri += text;
-  if (text.find('@') == std::string::npos && uri.size() <= 510) {
-    if (!text.empty()) uri += "@";
-    uri += dotted(destination);
-  }
-  return uri;
-}
-
 // The CSeq of the next request of a subscription: the call's next one for a linked record,
 // else the record's own (1000 first).
 uint32_t next_cseq(sip_scb_rec_t* scb) {
@@ -175,7 +161,7 @@ void new_identity(sip_scb_rec_t* scb) {
   ccsip_common_util_mac_words(mac);
   snprintf(c.call_id, sizeof(c.call_id), "%.4x%.4x-%.4x%.4x-%.8x-%.8x@%s", mac[0], mac[1], mac[2],
            ++subscription_counter, sip_random_u32(), sip_random_u32(), local.c_str());
-  sstrncpy(scb->request_uri, target_uri(scb->target, c.dest_ip).c_str(), sizeof(scb->request_uri));
+  sstrncpy(scb->request_uri, sm_target_uri(scb->target, c.dest_ip).c_str(), sizeof(scb->request_uri));
   scb->to = STRLIB_UPDATE(scb->to, (std::string("<") + scb->request_uri + ">").c_str());
   scb->to_tag = STRLIB_UPDATE(scb->to_tag, "");
 }
@@ -269,6 +255,24 @@ bool notify_request_uri(const sip_scb_rec_t* scb, std::string& uri, const char* 
 // ---------------------------------------------------------------------------------------------
 // Addresses
 // ---------------------------------------------------------------------------------------------
+
+std::string sm_target_uri(const char* target, const zpr_ip_addr_t& destination) {
+  std::string text = target ? target : "";
+  // A target configured as a whole URI is the Request-URI as it stands; prefixing it again
+  // would address "sip:sip:...".
+  if (zpr_strncasecmp(text.c_str(), "sip:", 4) == 0 || zpr_strncasecmp(text.c_str(), "sips:", 5) == 0) {
+    if (text.size() > 511) text.resize(511);
+    return text;
+  }
+  std::string uri = "sip:";
+  if (text.size() > 507) text.resize(507);
+  uri += text;
+  if (text.find('@') == std::string::npos && uri.size() <= 510) {
+    if (!text.empty()) uri += "@";
+    uri += dotted(destination);
+  }
+  return uri;
+}
 
 void sm_contact_uri(const sip_location_hdr_rec_t* location, char* out, size_t size) {
   if (!out || size == 0) return;

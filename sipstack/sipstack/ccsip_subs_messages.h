@@ -7,6 +7,7 @@
 // message is released and the failure logged). SIP task only.
 
 #include <cstdint>
+#include <string>
 
 #include "sipstack/common/zpr_types.h"
 #include "sipstack/sipstack/ccsip_subsmanager.h"
@@ -32,6 +33,10 @@ int parse_body(const char* text, uint32_t package, int length, sip_event_body_re
 /// The bodies of a NOTIFY as a list (XML parts decoded, others raw); 1, or 0 with nothing kept.
 int decode_message_body(sip_message_rec_t* message, uint32_t package, sip_event_body_rec_t** list);
 
+/// The Request-URI of a SUBSCRIBE or PUBLISH target: a target written as a sip: or sips: URI
+/// stands as it is (at most 511 characters); otherwise "sip:" and the target (a user, or
+/// user@host, at most 507 characters), then "@" and `destination` when it names no host.
+std::string sm_target_uri(const char* target, const zpr_ip_addr_t& destination);
 /// The URI text of a Contact location, "sip:user@host:port" (never with a password: a
 /// password written into a peer's Contact is not sent back); ";user=phone" when the URI says
 /// so. Empty when the location is not a SIP URL.

@@ -22,6 +22,9 @@ struct KamailioSetup {
   std::string tls_cert;         // PEM files of the server's credential (TLS)
   std::string tls_key;
   std::string password = "secret-1001";
+  /// Challenge REGISTER for the password; when false every REGISTER is saved and answered 200
+  /// at once, as registrars that trust their network do.
+  bool authenticate = true;
   int min_expires = 60;
   /// Routing script run first for every request (e.g. fixed answers for some users).
   std::string first_route;
@@ -64,11 +67,12 @@ inline std::string kamailio_config(const KamailioSetup& s, const std::string& di
           "    exit;\n"
           "  }\n"
           "  if (is_method(\"CANCEL\")) { if (t_check_trans()) { t_relay(); } exit; }\n"
-          "  if (is_method(\"REGISTER\")) {\n"
-          "    if (!pv_www_authenticate(\"$td\", \"" + s.password + "\", \"0\")) {\n"
-          "      www_challenge(\"$td\", \"0\");\n"
-          "      exit;\n"
-          "    }\n"
+          "  if (is_method(\"REGISTER\")) {\n" +
+          (s.authenticate ? "    if (!pv_www_authenticate(\"$td\", \"" + s.password + "\", \"0\")) {\n"
+                            "      www_challenge(\"$td\", \"0\");\n"
+                            "      exit;\n"
+                            "    }\n"
+                          : std::string()) +
           "    if (!save(\"location\")) { sl_reply_error(); }\n"
           "    exit;\n"
           "  }\n"

@@ -114,6 +114,31 @@ TEST_F(Alarms, NothingIsRecordedAwayFromTheCallControlServer) {
   EXPECT_TRUE(told().empty());
 }
 
+// A first registration that is refused never brings a device state event, so the device
+// record does not know the server mode yet: the mode the registration manager announced
+// decides.
+TEST_F(Alarms, BeforeTheDeviceRecordKnowsTheModeTheAnnouncedModeDecides) {
+  const int announced_before = gCCApp.mode.load();
+  const struct {
+    int announced;
+    std::vector<int> told;
+  } cases[] = {
+      {CC_MODE_BRIXA, {CC_UNREG_REASON_PHONE_INITIALIZED, CC_UNREG_REASON_PHONE_REG_REJ}},
+      {CC_MODE_BOCQ, {}},
+      {CC_MODE_INVALID, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.announced);
+    first_oos_alarm_set = 0;
+    ccsnap_set_device_state(CC_STATE_IDLE, CC_CAUSE_NONE, CC_MODE_INVALID);
+    gCCApp.mode = c.announced;
+    reason(CC_UNREG_REASON_PHONE_INITIALIZED);
+    reason(CC_UNREG_REASON_PHONE_REG_REJ);
+    EXPECT_EQ(told(), c.told);
+  }
+  gCCApp.mode = announced_before;
+}
+
 TEST_F(Alarms, TheOutOfServiceDocumentIsWellFormedWhateverThePeerSent) {
   oos_alarm_rec_t record;
   set_oos_alarm(&record, CC_UNREG_REASON_PHONE_REG_REJ,

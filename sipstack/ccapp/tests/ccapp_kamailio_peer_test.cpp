@@ -7,6 +7,8 @@
 // names the consultation dialog to replace; and asks the server, in a REFER out of any dialog,
 // to join the two calls in a conference. A conference bridge played by SIPp sends its roster
 // in INFO.
+// Registrars that answer at once without a challenge bring the device in service; a refusal is
+// the cause of the outage the host is told.
 // After an outage (the server refuses the registration) the alarm the host kept reaches the
 // server's alarm service (SIPp behind kamailio) once, at the next start.
 
@@ -156,6 +158,55 @@ TEST_F(CcappKamailio, CreateAndStartBringTheDeviceInServiceAndDestroyJoinsTheTas
   }
 }
 
+// Many registrars trust their network and save a binding at once, answering the first
+// REGISTER with 200: the device comes in service without ever being challenged.
+TEST_F(CcappKamailio, ARegistrarThatAnswersAtOnceWithoutAChallengeBringsTheDeviceInService) {
+  const std::string why = KamailioProxy::missing(false);
+  if (!why.empty()) GTEST_SKIP() << why;
+  KamailioProxy kamailio;
+  KamailioSetup setup;
+  setup.authenticate = false;
+  const std::string log = ::testing::TempDir() + "ccapp-kamailio-open.log";
+  ASSERT_TRUE(kamailio.start(setup, log)) << "kamailio did not start; see " << log;
+  bring_in_service(kamailio, 5165);
+  if (HasFatalFailure()) return;
+  destroy_service();
+}
+
+// A registrar that refuses the line outright, at the first attempt after a start: the host is
+// told the refusal (24) as the cause of the outage, and no later step of the same outage (the
+// connections torn down, 14) takes its place. Twice in one process: the second outage is told
+// as well.
+TEST_F(CcappKamailio, ARefusedRegistrationTellsTheHostTheRefusalAsTheOneCauseOfTheOutage) {
+  const std::string why = KamailioProxy::missing(false);
+  if (!why.empty()) GTEST_SKIP() << why;
+  HostRecorder& host = HostRecorder::instance();
+  for (const char* code : {"403", "404"}) {
+    SCOPED_TRACE(code);
+    host.reset();
+    KamailioProxy refusing;
+    KamailioSetup setup;
+    setup.first_route = std::string("  if (is_method(\"REGISTER\")) { sl_send_reply(\"") + code +
+                        "\", \"Refused\"); exit; }\n";
+    const std::string log = ::testing::TempDir() + "ccapp-kamailio-refusing-" + code + ".log";
+    ASSERT_TRUE(refusing.start(setup, log)) << "kamailio did not start; see " << log;
+    start_service(refusing.address(), refusing.port(), 5175);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually([&] {
+      std::lock_guard<std::mutex> lock(host.mutex);
+      return host.unreg_reason == CC_UNREG_REASON_PHONE_REG_REJ;
+    })) << "the refusal is the reason the host holds";
+    destroy_service();
+    std::lock_guard<std::mutex> lock(host.mutex);
+    std::vector<int> outage;  // what the host was told after the start ("initialized", 25)
+    for (int reason : host.unreg_reasons_told) {
+      if (reason != CC_UNREG_REASON_INITIALIZED) outage.push_back(reason);
+    }
+    EXPECT_EQ(outage, std::vector<int>{CC_UNREG_REASON_PHONE_REG_REJ});
+    EXPECT_NE(host.stored_alarm.find("name=\"ReasonForOutOfService\">24<"), std::string::npos) << host.stored_alarm;
+  }
+}
+
 std::vector<std::string> participant_names(cc_call_handle_t handle) {
   std::vector<std::string> names;
   cc_callinfo_ref_t info = CCAPI_Call_getCallInfo(handle);
@@ -247,6 +298,35 @@ std::string request_body(const std::string& log, const std::string& method) {
   if (body == std::string::npos) return "";
   const size_t end = text.find("\n-----------------------------------------------", body);
   return text.substr(body + 4, (end == std::string::npos ? text.size() : end) - body - 4);
+}
+
+// SIPp as a registrar that answers every REGISTER with a bare 200 (no Contact, no Expires):
+// the device takes its own interval and comes in service.
+TEST_F(CcappKamailio, ARegistrarAnsweringABare200AtOnceBringsTheDeviceInService) {
+  if (peers::findProgram("sipp").empty()) GTEST_SKIP() << "sipp is not installed (scripts/install-deps installs it)";
+  HostRecorder::instance().reset();
+  const std::string base = ::testing::TempDir() + "ccapp-open-registrar";
+  const unsigned short port = peers::freeUdpPort();
+  constexpr unsigned short kLocalPort = 5166;
+  peers::ChildProcess sipp;
+  // Over UDP SIPp answers the source of a request; the stack listens on its SIP port. Every
+  // Call-ID is a call of SIPp's (the alarm a previous outage left comes first, in a REFER).
+  ASSERT_TRUE(sipp.start({peers::findProgram("sipp"), "-sf",
+                          std::string(SPROCALL_SOURCE_DIR) + "/sipstack/ccapp/tests/peers/uas_registrar_open.xml",
+                          "-i", "127.0.0.1", "-p", std::to_string(port), "-rsa",
+                          "127.0.0.1:" + std::to_string(kLocalPort), "-m", "100", "-nostdin", "-timeout", "60s",
+                          "-trace_msg", "-message_file", base + "-messages.log"},
+                         base + ".log") &&
+              peers::waitForUdpPort(port, 10000));
+  start_service("127.0.0.1", port, kLocalPort);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(eventually([] {
+    return recorded(HostEvent::kDevice, [](const HostEvent& event) { return event.state == CC_STATE_INS; });
+  })) << read_file(base + "-messages.log");
+  EXPECT_TRUE(eventually([] {
+    return recorded(HostEvent::kLine, [](const HostEvent& event) { return event.text == "1001" && event.state == 1; });
+  })) << "line 1001 reports its registration";
+  destroy_service();
 }
 
 TEST_F(CcappKamailio, TheAlarmOfAnOutageReachesTheServerAfterTheNextStart) {

@@ -66,7 +66,7 @@ class RemoteCallControlSipp : public ::testing::TestWithParam<SippTransport> {
   GsmPeerBench bench_;
 };
 
-TEST_P(RemoteCallControlSipp, InitiateHoldAndDisconnectACall) {
+TEST_P(RemoteCallControlSipp, InitiateHoldRetrieveAndDisconnectACall) {
   BaresipPeer& far = bench_.baresip();
   ASSERT_TRUE(request("<initiatecallreq><dialstring>2001</dialstring><linenumber>1</linenumber></initiatecallreq>", "200"));
   ASSERT_EQ(bench_.sent_count("INVITE sip:2001@"), 1u) << bench_.wire().all();
@@ -80,6 +80,12 @@ TEST_P(RemoteCallControlSipp, InitiateHoldAndDisconnectACall) {
                       [&] { return bench_.sent_count("INVITE ") == 2 && bench_.sent_count("ACK ") == 2; }));
   EXPECT_EQ(bench_.state(call), FSMDEF_S_HOLDING);
   EXPECT_NE(body_of(bench_.sent("INVITE ").back()).find("a=sendonly"), std::string::npos) << bench_.sent("INVITE ").back();
+
+  // Retrieve: the call comes back (a re-INVITE with sendrecv) and the server hears 200.
+  ASSERT_TRUE(request("<holdretrievereq>" + dialog_of(call_id) + "</holdretrievereq>", "200",
+                      [&] { return bench_.sent_count("INVITE ") == 3 && bench_.sent_count("ACK ") == 3; }));
+  EXPECT_EQ(bench_.state(call), FSMDEF_S_CONNECTED);
+  EXPECT_NE(body_of(bench_.sent("INVITE ").back()).find("a=sendrecv"), std::string::npos) << bench_.sent("INVITE ").back();
 
   // The phone's own requests: a softkey of the call, then hunt-group log-out and privacy on.
   const size_t refers = bench_.sent_count("REFER ");

@@ -223,6 +223,16 @@ TEST_F(RemoteCallControl, HoldCompletesOnHoldOrTimesOut) {
   EXPECT_EQ(bench.sip_texts(), (Strings{"NOTIFY 7 rcc 405", "TERM 7"}));
 }
 
+TEST_F(RemoteCallControl, RetrieveCompletesWhenTheHeldCallIsConnectedAgain) {
+  EXPECT_EQ(ask(request_of(RCC_HOLD_RETRIEVE_REQ)), (Strings{"ACK 7 202", "NOTIFY 7 rcc 100"}));
+  EXPECT_EQ(bench.cc(), Strings{"FEATURE 1/3 RESUME"});
+  EXPECT_EQ(state(CC_STATE_CONNECTED), (Strings{"NOTIFY 7 rcc 200", "TERM 7"}));
+
+  // A call that ends instead of coming back is a failed retrieve.
+  ask(request_of(RCC_HOLD_RETRIEVE_REQ));
+  EXPECT_EQ(state(CC_STATE_ONHOOK), (Strings{"NOTIFY 7 rcc 405", "TERM 7"}));
+}
+
 TEST_F(RemoteCallControl, WrongStateIs405) {
   ask(request_of(RCC_HOLD_REQ));
   EXPECT_EQ(state(CC_STATE_CONNECTED), (Strings{"NOTIFY 7 rcc 405", "TERM 7"}));

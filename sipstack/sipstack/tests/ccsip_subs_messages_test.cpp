@@ -87,6 +87,41 @@ TEST_F(SubsMessages, SubscribeOfAPresenceTarget) {
   expect_golden("subscribe", normalised(next_request("SUBSCRIBE")));
 }
 
+// ---- Request-URIs of SUBSCRIBE and PUBLISH targets ----
+
+TEST(SubsTargetUri, ABareUserGetsTheSchemeAndTheServerAndAWholeUriStandsAsItIs) {
+  zpr_ip_addr_t server = ip_addr_invalid;
+  server.type = ZPR_IP_ADDR_IPV4;
+  server.u.ip4 = 0x7f000001;
+  const struct {
+    const char* target;
+    const char* uri;
+  } cases[] = {
+      {"2002", "sip:2002@127.0.0.1"},
+      {"2002@pbx.example.test", "sip:2002@pbx.example.test"},
+      {"sip:2002@pbx.example.test", "sip:2002@pbx.example.test"},
+      {"SIP:2002@pbx.example.test;user=phone", "SIP:2002@pbx.example.test;user=phone"},
+      {"sips:2002@pbx.example.test", "sips:2002@pbx.example.test"},
+      {"sip:pbx.example.test", "sip:pbx.example.test"},
+      {"", "sip:127.0.0.1"},
+      {"sipuser", "sip:sipuser@127.0.0.1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(sm_target_uri(c.target, server), c.uri);
+  }
+  EXPECT_EQ(sm_target_uri(("sip:" + std::string(600, 'a')).c_str(), server).size(), 511u);
+}
+
+TEST_F(SubsMessages, BusyLampTargetWrittenAsAUriIsSubscribedAsItStands) {
+  sub_request_msg_t request =
+      subscribe_request(CC_SUBSCRIPTIONS_PRESENCE_EXT, "sip:2002@pbx.example.test", 3600, 1);
+  ASSERT_EQ(0, subsmanager_handle_ev_app_subscribe(&request));
+  const std::string subscribe = next_request("SUBSCRIBE");
+  EXPECT_EQ(subscribe.substr(0, subscribe.find("\r\n")), "SUBSCRIBE sip:2002@pbx.example.test SIP/2.0");
+  EXPECT_EQ(header_of(subscribe, "To"), "<sip:2002@pbx.example.test>");
+}
+
 TEST_F(SubsMessages, ReferOfARemoteCallControlRequestWithoutSubscription) {
   sub_request_msg_t request = subscribe_request(CC_SUBSCRIPTIONS_REMOTECC_EXT, "", 60, 2);
   request.subscribe.norefersub = 1;

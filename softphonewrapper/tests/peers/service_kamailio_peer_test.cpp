@@ -1,13 +1,17 @@
 // The softphone service over the real SIP stack against kamailio with digest authentication:
 // the configuration comes from the file-server fixture, start returns once the line has
-// registered (eRegistering, then eReady), kamcmd shows the binding; a wrong password does not
-// come into service; with kamailio stopped the line stays registering.
+// registered (eRegistering, then eReady), kamcmd shows the binding; a registrar that never
+// challenges brings it into service too; a wrong password or a refusal does not come into
+// service; with kamailio stopped the line stays registering.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "sipstack/ccapp/ccapi_host.h"
+#include "sipstack/ccapp/ccapi_types.h"
+#include "sipstack/common/plat_api.h"
 #include "softphonewrapper/tests/peers/ServicePeerRig.h"
 
 namespace sppeer {
@@ -32,10 +36,13 @@ class ServiceRegistration : public ::testing::TestWithParam<Transport> {
     ASSERT_TRUE(servers_->start(error)) << error;
   }
 
-  void startKamailio(const std::string& password = kLinePassword) {
+  void startKamailio(const std::string& password = kLinePassword, bool authenticate = true,
+                     const std::string& firstRoute = "") {
     siptest::KamailioSetup setup;
     setup.address = "127.0.0.4";
     setup.password = password;
+    setup.authenticate = authenticate;
+    setup.first_route = firstRoute;
     const std::string log = std::string("kamailio-service-") + GetParam().name;
     ASSERT_TRUE(kamailio_.start(setup, siptest::log_dir() + "/" + log + ".log")) << "see " << log << ".log";
   }
@@ -48,6 +55,16 @@ class ServiceRegistration : public ::testing::TestWithParam<Transport> {
                             text, error))
         << error;
     return text;
+  }
+
+  /// Starts a device that cannot register: start gives up after 3 s and it is not in service.
+  void expectNeverInService() {
+    ServiceUnderTest device(config());
+    Service::Waits waits;
+    waits.start = 3000;
+    device.service->setWaits(waits);
+    EXPECT_NE(device.service->start(), Service::eStarted);
+    EXPECT_FALSE(device.service->isInService());
   }
 
   std::unique_ptr<peers::FileServerFixture> servers_;
@@ -72,14 +89,30 @@ TEST_P(ServiceRegistration, StartReturnsOnceTheLineIsRegistered) {
   EXPECT_EQ(phone->getLineDNs(), std::vector<std::string>{"4001"});
 }
 
+// A registrar that trusts its network answers the first REGISTER with 200.
+TEST_P(ServiceRegistration, ARegistrarThatNeverChallengesBringsTheServiceIntoService) {
+  startKamailio(kLinePassword, false);
+  ServiceUnderTest device(config());
+  ASSERT_EQ(device.service->start(), Service::eStarted) << "see " << kamailio_.address() << "'s log";
+  EXPECT_TRUE(device.recorder.waitForStatus(ConnectionStatusEnum::eReady, 10000));
+  EXPECT_TRUE(device.service->isInService());
+  EXPECT_NE(kamailio_.ul_dump().find("AoR: 4001"), std::string::npos) << kamailio_.ul_dump();
+}
+
+// A registrar that refuses the line (403 over UDP, 404 over TCP): the service never comes into
+// service, and the reason the host keeps for the outage is the refusal.
+TEST_P(ServiceRegistration, ARefusedRegistrationIsTheReasonTheHostKeeps) {
+  const std::string code = GetParam().value == 2 ? "403" : "404";
+  platSetUnregReason(CC_UNREG_REASON_UNSPECIFIED);
+  startKamailio(kLinePassword, true,
+                "  if (is_method(\"REGISTER\")) { sl_send_reply(\"" + code + "\", \"Refused\"); exit; }\n");
+  expectNeverInService();
+  EXPECT_EQ(platGetUnregReason(), CC_UNREG_REASON_PHONE_REG_REJ);
+}
+
 TEST_P(ServiceRegistration, AWrongPasswordNeverComesIntoService) {
   startKamailio("another-password");
-  ServiceUnderTest device(config());
-  Service::Waits waits;
-  waits.start = 3000;
-  device.service->setWaits(waits);
-  EXPECT_NE(device.service->start(), Service::eStarted);
-  EXPECT_FALSE(device.service->isInService());
+  expectNeverInService();
   EXPECT_EQ(kamailio_.ul_dump().find("AoR: 4001"), std::string::npos);
 }
 
