@@ -190,6 +190,13 @@ void ccsip_handle_timer_glare_avoidance(sip_ccb_rec_t* ccb, sip_sm_event_rec_t*)
 
 void ccsip_handle_ev_cc_info(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
   const cc_msg_t* msg = static_cast<const cc_msg_t*>(event->cc_msg);
+  // Call control reports the call connected before it tells us to acknowledge the answer,
+  // and the application's requests come straight here: one asked for at once goes out
+  // after the ACK.
+  if (ccb->state == SIP_STATE_SENT_INVITE_CONNECTED || ccb->state == SIP_STATE_RECV_INVITE_CONNECTED) {
+    ccsip_info_hold(ccb, msg->info.info_package, msg->info.content_type, msg->info.message_body);
+    return;
+  }
   sipSPISendInfo(ccb, msg->info.info_package, msg->info.content_type, msg->info.message_body);
 }
 
