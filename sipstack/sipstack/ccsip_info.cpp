@@ -2,9 +2,7 @@
 // every in-dialog INFO. Two packages are built in, both carrying conference-info bodies.
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,29 +12,12 @@
 #include "sipstack/common/zpr_string.h"
 #include "sipstack/gsm/lsm.h"
 #include "sipstack/sipstack/ccsip_core.h"
-#include "sipstack/sipstack/ccsip_request_senders.h"
 #include "sipstack/sipstack/ccsip_response_senders.h"
 #include "sipstack/src-common/ui_notify.h"
 
 namespace {
 
 constexpr int kMaxSlots = 32;
-
-// INFOs call control asked for while a call's answer waited for its ACK, by CCB. Only the SIP
-// task reads and writes them. The application asks a few times at most in that moment (key
-// frames); past the bound the oldest goes, a newer request saying the same.
-struct HeldInfo {
-  std::string package;
-  std::string content_type;
-  std::string body;
-};
-constexpr size_t kMaxHeldPerCall = 8;
-std::array<std::deque<HeldInfo>, MAX_CALL_CCBS> held_infos;
-
-std::deque<HeldInfo>* held_of(const sip_ccb_rec_t* ccb) {
-  if (!ccb || ccb->index >= MAX_CALL_CCBS) return nullptr;
-  return &held_infos[ccb->index];
-}
 
 struct Handler {
   ccsip_info_package_handler_t fn;
@@ -276,33 +257,4 @@ int ccsip_parse_send_info_header(const sip_message_rec_t* message, string_t* lis
     zpr_free(copy);
   }
   return count;
-}
-
-void ccsip_info_hold(sip_ccb_rec_t* ccb, const char* package, const char* content_type, const char* body) {
-  std::deque<HeldInfo>* held = held_of(ccb);
-  if (!held) return;
-  if (held->size() >= kMaxHeldPerCall) {
-    err_msg("%s: LINE %d: too many INFOs wait for the call's ACK, the oldest is dropped\n", "ccsip_info_hold",
-            ccb->dn_line);
-    held->pop_front();
-  }
-  if (SipDebugTask) {
-    buginf("TOVAK-%s: %d/%d, %s: the answer waits for its ACK, INFO held\n", "SIP_INFO", ccb->dn_line, ccb->gsm_id,
-           "ccsip_info_hold");
-  }
-  held->push_back({package ? package : "", content_type ? content_type : "", body ? body : ""});
-}
-
-void ccsip_info_send_held(sip_ccb_rec_t* ccb) {
-  std::deque<HeldInfo>* held = held_of(ccb);
-  if (!held) return;
-  std::deque<HeldInfo> sending;
-  sending.swap(*held);
-  for (const HeldInfo& info : sending) {
-    sipSPISendInfo(ccb, info.package.c_str(), info.content_type.c_str(), info.body.c_str());
-  }
-}
-
-void ccsip_info_drop_held(sip_ccb_rec_t* ccb) {
-  if (std::deque<HeldInfo>* held = held_of(ccb)) held->clear();
 }
