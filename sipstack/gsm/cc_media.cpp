@@ -162,6 +162,18 @@ void update_main_video(Announcement& out, int& link) {
   }
 }
 
+// The main video direction the association link's capabilities allow: the first record's,
+// or none at all when the link reported nothing. Lock held.
+int32_t link_direction() {
+  return state.vurl.count > 0 ? state.vurl.caps[0].direction : CC_SDP_DIRECTION_INACTIVE;
+}
+
+// Whether the link decides the main video direction: while it carries the main video, or when
+// the device has no video of its own. With native video the link's capabilities (cleared when
+// the application task starts, which can come after native video was switched on) must not
+// touch the camera's direction. Lock held.
+bool link_owns_main_video() { return main_video().vurl || !state.native_vid_supported; }
+
 void run_link(int link) {
   if (link > 0) vurlStart();
   if (link < 0) vurlStop();
@@ -367,6 +379,10 @@ void cc_media_enable_vurl(boolean on, const zpr_ip_addr_t* address, uint16_t por
       state.vurl.enabled = 1;
       if (address) state.vurl.address = *address;
       state.vurl.port = port;
+      // The link takes the main video over from the device's own video (its camera is off):
+      // the link's direction holds from now on. Without native video the link's capabilities
+      // have set the direction as they came.
+      if (state.native_vid_supported) main_video().support_direction = link_direction();
     } else {
       main_video().support_direction =
           state.native_txcap_enabled ? CC_SDP_DIRECTION_SENDRECV : CC_SDP_DIRECTION_RECVONLY;
@@ -387,11 +403,12 @@ void cc_media_set_vurl_h264_cap(int count, const cc_vurl_h264_cap_t* caps) {
     const int kept = count < 2 ? count : 2;
     for (int i = 0; i < kept; ++i) state.vurl.caps[i] = caps[i];
     state.vurl.offer_bitrate = caps[0].bitrate;
-    main_video().support_direction = caps[0].direction;
     state.vurl.count = count;
   } else {
-    main_video().support_direction = CC_SDP_DIRECTION_INACTIVE;
+    state.vurl.count = 0;
   }
+  if (!link_owns_main_video()) return;
+  main_video().support_direction = link_direction();
   if (main_video().support_direction == CC_SDP_DIRECTION_INACTIVE && GSMDebug) {
     buginf("MED : %s : video capability disabled or SDP_DIRECTION_INACTIVE \n", __func__);
   }

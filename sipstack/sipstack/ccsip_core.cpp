@@ -119,8 +119,8 @@ const Row g_sip_table[kStates] = {
       P(E_CC_FEATURE_ACK, 46), P(E_SIP_NOTIFY, 51), UNUSED, UNUSED}},
     {SIP_STATE_SENT_INVITE_CONNECTED,
      {P(E_SIP_BYE, 6), P(E_CC_CONNECTED_ACK, 7), P(E_CC_RELEASE, 8), P(E_SIP_UPDATE, 43),
-      P(E_SIP_UPDATE_RESPONSE, 44), P(E_CC_FEATURE, 45), P(E_CC_FEATURE_ACK, 46), P(E_SIP_NOTIFY, 51), UNUSED, UNUSED,
-      UNUSED, UNUSED, UNUSED}},
+      P(E_SIP_UPDATE_RESPONSE, 44), P(E_CC_FEATURE, 45), P(E_CC_FEATURE_ACK, 46), P(E_SIP_NOTIFY, 51),
+      P(E_CC_INFO, 61), UNUSED, UNUSED, UNUSED, UNUSED}},
     {SIP_STATE_RECV_INVITE,
      {P(E_SIP_BYE, 6), P(E_SIP_CANCEL, 6), P(E_CC_SETUP_ACK, 9), P(E_CC_PROCEEDING, 10), P(E_CC_ALERTING, 11),
       P(E_CC_CONNECTED, 12), P(E_CC_RELEASE, 13), P(E_SIP_INV_LOCALEXPIRES_TIMER, 41), P(E_SIP_UPDATE, 43),
@@ -135,8 +135,8 @@ const Row g_sip_table[kStates] = {
       P(E_CC_FEATURE_ACK, 46), P(E_SIP_NOTIFY, 51), P(E_SIP_2xx, 52), P(E_SIP_FAILURE_RESPONSE, 4), UNUSED}},
     {SIP_STATE_RECV_INVITE_CONNECTED,
      {P(E_SIP_ACK, 14), P(E_SIP_BYE, 6), P(E_CC_RELEASE, 8), P(E_SIP_UPDATE, 43), P(E_SIP_UPDATE_RESPONSE, 44),
-      P(E_CC_FEATURE, 45), P(E_CC_FEATURE_ACK, 46), P(E_SIP_INV_EXPIRES_TIMER, 50), P(E_SIP_NOTIFY, 51), UNUSED,
-      UNUSED, UNUSED, UNUSED}},
+      P(E_CC_FEATURE, 45), P(E_CC_FEATURE_ACK, 46), P(E_SIP_INV_EXPIRES_TIMER, 50), P(E_SIP_NOTIFY, 51),
+      P(E_CC_INFO, 61), UNUSED, UNUSED, UNUSED}},
     {SIP_STATE_ACTIVE,
      {P(E_SIP_INVITE, 15), P(E_SIP_BYE, 6), P(E_SIP_2xx, 37), P(E_SIP_REFER, 18), P(E_SIP_FAILURE_RESPONSE, 4),
       P(E_CC_RELEASE, 8), P(E_CC_FEATURE, 16), P(E_CC_FEATURE_ACK, 19), P(E_SIP_UPDATE, 47), P(E_SIP_NOTIFY, 51),
@@ -266,6 +266,10 @@ void sip_sm_change_state(sip_ccb_rec_t* ccb, int new_state) {
   if (new_state == SIP_STATE_RELEASE) {
     sip_platform_supervision_disconnect_timer_start(SIP_SUPERVISION_DISCONNECT_MS, ccb->index);
   }
+  // INFOs held while the answer waited for its ACK go out once the call is active, and are
+  // forgotten when it ends first.
+  if (new_state == SIP_STATE_ACTIVE) ccsip_info_send_held(ccb);
+  if (new_state == SIP_STATE_RELEASE || new_state == SIP_STATE_IDLE) ccsip_info_drop_held(ccb);
 }
 
 namespace {

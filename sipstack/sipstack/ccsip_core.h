@@ -213,6 +213,15 @@ int ccsip_register_info_package_handler(const char* package, const char* content
 /// no other record uses any more are freed. 0, or -1 when that handler was not registered.
 int ccsip_deregister_info_package_handler(const char* package, const char* content_type,
                                           ccsip_info_package_handler_t handler);
+
+// ---- INFOs held while an answer waits for its ACK (ccsip_default.cpp) ----
+/// Call control's INFO for a call whose answer still waits for its ACK (ours or the far
+/// side's): kept, and sent once the ACK has gone or come (the call is active), in order.
+void ccsip_info_hold(sip_ccb_rec_t* ccb, const char* package, const char* content_type, const char* body);
+/// Sends the INFOs held for the call, in the order call control asked for them.
+void ccsip_info_send_held(sip_ccb_rec_t* ccb);
+/// Forgets the INFOs held for the call (it ends).
+void ccsip_info_drop_held(sip_ccb_rec_t* ccb);
 /// Appends a package we handle to a recv-info list (", "-separated); other names are dropped.
 void update_recv_info_list(const char* name, string_t* list);
 /// Adds the packages of the message's Send-Info headers that we handle to the list; the number

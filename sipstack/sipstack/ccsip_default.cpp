@@ -1,6 +1,10 @@
 // Handlers for events a state does not list, call-control features in early, pending and
 // release states, the glare-avoidance timer, INFO from call control, and NOTIFYs inside a call.
 
+#include <array>
+#include <deque>
+#include <string>
+
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/sipstack/ccsip_core.h"
@@ -27,6 +31,22 @@ void unsupported(sip_ccb_rec_t* ccb, uint32_t feature, const char* fname) {
 uint32_t feature_of(const sip_sm_event_rec_t* event) {
   const cc_msg_t* msg = static_cast<const cc_msg_t*>(event->cc_msg);
   return msg ? msg->feature.feature_id : static_cast<uint32_t>(CC_FEATURE_NONE);
+}
+
+// INFOs call control asked for while a call's answer waited for its ACK, by CCB. Only the SIP
+// task reads and writes them. The application asks a few times at most in that moment (key
+// frames); past the bound the oldest goes, a newer request saying the same.
+struct HeldInfo {
+  std::string package;
+  std::string content_type;
+  std::string body;
+};
+constexpr size_t kMaxHeldPerCall = 8;
+std::array<std::deque<HeldInfo>, MAX_CALL_CCBS> held_infos;
+
+std::deque<HeldInfo>* held_of(const sip_ccb_rec_t* ccb) {
+  if (!ccb || ccb->index >= MAX_CALL_CCBS) return nullptr;
+  return &held_infos[ccb->index];
 }
 
 }  // namespace
@@ -190,6 +210,13 @@ void ccsip_handle_timer_glare_avoidance(sip_ccb_rec_t* ccb, sip_sm_event_rec_t*)
 
 void ccsip_handle_ev_cc_info(sip_ccb_rec_t* ccb, sip_sm_event_rec_t* event) {
   const cc_msg_t* msg = static_cast<const cc_msg_t*>(event->cc_msg);
+  // Call control reports the call connected before it tells us to acknowledge the answer,
+  // and the application's requests come straight here: one asked for at once goes out
+  // after the ACK.
+  if (ccb->state == SIP_STATE_SENT_INVITE_CONNECTED || ccb->state == SIP_STATE_RECV_INVITE_CONNECTED) {
+    ccsip_info_hold(ccb, msg->info.info_package, msg->info.content_type, msg->info.message_body);
+    return;
+  }
   sipSPISendInfo(ccb, msg->info.info_package, msg->info.content_type, msg->info.message_body);
 }
 
@@ -204,4 +231,33 @@ void ccsip_handle_unsolicited_notify(sip_ccb_rec_t*, sip_sm_event_rec_t* event) 
   ccsip_send_error(event->message, 400, "Bad Request", 0, nullptr, nullptr);
   free_sip_message(event->message);
   event->message = nullptr;
+}
+
+void ccsip_info_hold(sip_ccb_rec_t* ccb, const char* package, const char* content_type, const char* body) {
+  std::deque<HeldInfo>* held = held_of(ccb);
+  if (!held) return;
+  if (held->size() >= kMaxHeldPerCall) {
+    err_msg("%s: LINE %d: too many INFOs wait for the call's ACK, the oldest is dropped\n", "ccsip_info_hold",
+            ccb->dn_line);
+    held->pop_front();
+  }
+  if (SipDebugTask) {
+    buginf("TOVAK-%s: %d/%d, %s: the answer waits for its ACK, INFO held\n", "SIP_INFO", ccb->dn_line, ccb->gsm_id,
+           "ccsip_info_hold");
+  }
+  held->push_back({package ? package : "", content_type ? content_type : "", body ? body : ""});
+}
+
+void ccsip_info_send_held(sip_ccb_rec_t* ccb) {
+  std::deque<HeldInfo>* held = held_of(ccb);
+  if (!held) return;
+  std::deque<HeldInfo> sending;
+  sending.swap(*held);
+  for (const HeldInfo& info : sending) {
+    sipSPISendInfo(ccb, info.package.c_str(), info.content_type.c_str(), info.body.c_str());
+  }
+}
+
+void ccsip_info_drop_held(sip_ccb_rec_t* ccb) {
+  if (std::deque<HeldInfo>* held = held_of(ccb)) held->clear();
 }

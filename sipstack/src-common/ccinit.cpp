@@ -69,6 +69,13 @@ int ccInit() {
   zprPreInit();
   PHNChangeState(STATE_IP_CFG);
 
+  // A stack started again in the same process begins from the device's first media
+  // capabilities, as a new process would: the host applies its camera, video and presentation
+  // settings again at each start, and native video follows from the media layer below. This is
+  // done here rather than at the unload, while no task of the stack runs: the tasks carry out
+  // what was queued before an unload after it has been posted.
+  cc_media_reset();
+
   sip_msgq = zprCreateMessageQueue("SIPQ");
   gsm_msgq = zprCreateMessageQueue("GSMQ");
   misc_app_msgq = zprCreateMessageQueue("MISCAPPQ");

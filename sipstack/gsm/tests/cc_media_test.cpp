@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -184,6 +185,54 @@ TEST_F(CcMedia, LinkCapabilitiesSetTheVideoDirection) {
   EXPECT_EQ(table().cap[CC_VIDEO_1].support_direction, CC_SDP_DIRECTION_SENDRECV);
   cc_media_set_vurl_h264_cap(0, nullptr);
   EXPECT_EQ(table().cap[CC_VIDEO_1].support_direction, CC_SDP_DIRECTION_INACTIVE);
+}
+
+// The application task clears the link's capabilities when it starts, while the stack's start
+// switches native video on from another thread: whichever comes first, a call's offer carries
+// the camera's video.
+TEST_F(CcMedia, ClearingTheLinkCapabilitiesLeavesNativeVideoInTheOffer) {
+  vcm().video_codec_mask = 1 << 7;  // H.264
+  const struct {
+    const char* name;
+    bool clear_first;
+  } orders[] = {{"link cleared, then native video", true}, {"native video, then link cleared", false}};
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.name);
+    cc_media_reset();
+    if (order.clear_first) cc_media_set_vurl_h264_cap(0, nullptr);
+    native_video();
+    if (!order.clear_first) cc_media_set_vurl_h264_cap(0, nullptr);
+    EXPECT_EQ(table().cap[CC_VIDEO_1].enabled, 1);
+    EXPECT_EQ(table().cap[CC_VIDEO_1].support_direction, CC_SDP_DIRECTION_SENDRECV);
+    TestCall call = new_call();
+    ASSERT_EQ(gsmsdp_create_local_sdp(call.dcb), CC_CAUSE_OK);
+    const std::string sdp = local_sdp(call);
+    EXPECT_NE(sdp.find("m=video "), std::string::npos) << sdp;
+    EXPECT_EQ(sdp.find("m=video 0 "), std::string::npos) << sdp;
+    EXPECT_EQ(sdp.find("a=inactive"), std::string::npos) << sdp;
+    fsmdef_free_cb(call.call_id);
+  }
+}
+
+// With the camera off the desk phone's link can carry the main video: then its capabilities
+// decide the direction, and when the link goes the camera's receive-only returns.
+TEST_F(CcMedia, LinkCarryingTheMainVideoTakesItsDirectionFromTheLinkCapabilities) {
+  native_video();
+  cc_media_update_native_video_txcap(FALSE);
+  cc_vurl_h264_cap_t caps[1] = {{512000, 0x42e01f, 1, CC_SDP_DIRECTION_SENDRECV}};
+  cc_media_set_vurl_h264_cap(1, caps);
+  EXPECT_EQ(table().cap[CC_VIDEO_1].support_direction, CC_SDP_DIRECTION_RECVONLY);  // not the link's yet
+  zpr_ip_addr_t desk = {};
+  desk.type = ZPR_IP_ADDR_IPV4;
+  desk.u.ip4 = 0xC0000214;  // 192.0.2.20
+  cc_media_enable_vurl(TRUE, &desk, 6000);
+  EXPECT_EQ(table().cap[CC_VIDEO_1].vurl, 1u);
+  EXPECT_EQ(table().cap[CC_VIDEO_1].support_direction, CC_SDP_DIRECTION_SENDRECV);
+  cc_media_set_vurl_h264_cap(0, nullptr);
+  EXPECT_EQ(table().cap[CC_VIDEO_1].support_direction, CC_SDP_DIRECTION_INACTIVE);
+  cc_media_enable_vurl(FALSE, nullptr, 0);
+  EXPECT_EQ(table().cap[CC_VIDEO_1].vurl, 0u);
+  EXPECT_EQ(table().cap[CC_VIDEO_1].support_direction, CC_SDP_DIRECTION_RECVONLY);
 }
 
 TEST_F(CcMedia, OutOfServiceChangesAreStoredAndCountedButNotAnnounced) {

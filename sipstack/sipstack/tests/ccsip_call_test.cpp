@@ -572,6 +572,49 @@ TEST_F(OutgoingCall, TwoHundredCrossingTheCancelIsAcknowledgedAndHungUp) {
   EXPECT_EQ(next_line().substr(0, 3), "BYE");
 }
 
+// Call control reports the call connected before it tells the SIP task to acknowledge the
+// answer, and the application's INFOs come straight to the SIP task: a key-frame request made
+// the moment the call shows connected goes out after the ACK, in the order asked.
+TEST_F(OutgoingCall, InfoAskedWhileTheAnswerAwaitsItsAckFollowsTheAck) {
+  const uint16_t id = dial();
+  const std::string invite = last_;
+  respond("180 Ringing");
+  driver_->set_auto_answer(false);  // call control acknowledges when the test says
+  last_ = invite;
+  respond("200 OK", "Content-Type: application/sdp\r\n", peer_sdp());
+  ASSERT_EQ(state(), SIP_STATE_SENT_INVITE_CONNECTED);
+  driver_->info(id, "", "application/media_control+xml", "<first/>");
+  driver_->info(id, "", "application/media_control+xml", "<second/>");
+  pump();
+  EXPECT_TRUE(next(4).empty()) << "nothing goes before the ACK: " << last_;
+  driver_->connected_ack(id);
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  const std::string in_dialog = "sip:2002@127.0.0.1:" + std::to_string(peer_port_) + " SIP/2.0";
+  EXPECT_EQ(next_line(), "INFO " + in_dialog);
+  EXPECT_NE(last_.find("<first/>"), std::string::npos) << last_;
+  EXPECT_EQ(next_line(), "INFO " + in_dialog);
+  EXPECT_NE(last_.find("<second/>"), std::string::npos) << last_;
+  EXPECT_EQ(state(), SIP_STATE_ACTIVE);
+}
+
+TEST_F(OutgoingCall, InfoHeldForAnAnswerIsForgottenWhenTheCallEndsFirst) {
+  const uint16_t id = dial();
+  const std::string invite = last_;
+  respond("180 Ringing");
+  driver_->set_auto_answer(false);
+  last_ = invite;
+  respond("200 OK", "Content-Type: application/sdp\r\n", peer_sdp());
+  ASSERT_EQ(state(), SIP_STATE_SENT_INVITE_CONNECTED);
+  driver_->info(id, "", "application/media_control+xml", "<held/>");
+  driver_->release(id);
+  EXPECT_EQ(next_line().substr(0, 3), "ACK");
+  EXPECT_EQ(next_line().substr(0, 3), "BYE");
+  respond("200 OK");
+  pump();
+  EXPECT_TRUE(next(8).empty()) << "no INFO after the call ended: " << last_;
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
 TEST_F(OutgoingCall, ReleaseStateIsBoundedBy32SecondsOfSupervision) {
   uint16_t id = dial();
   std::string invite = last_;

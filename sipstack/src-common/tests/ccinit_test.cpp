@@ -19,6 +19,7 @@
 #include "sipstack/common/zpr_debug.h"
 #include "sipstack/common/zpr_memory.h"
 #include "sipstack/common/zpr_msgq.h"
+#include "sipstack/gsm/cc_media.h"
 #include "sipstack/src-common/config_parser.h"
 #include "sipstack/src-common/plat_functions.h"
 #include "sipstack/src-common/tests/fakes/stack_service.h"
@@ -91,6 +92,62 @@ TEST(CcInit, StartsAndStopsTheFourTasksTwiceInOneProcess) {
   }
   EXPECT_TRUE(log.contains("sip_thread_loop reveive THREAD_UNLOAD"));
   EXPECT_TRUE(log.contains("send Unload message to CCApp task"));
+}
+
+// What a run changed in the device's media capabilities (camera off, video off, a link's
+// capabilities, automatic video sending) is gone when the stack starts again in the process.
+TEST(CcInit, ASecondStartBeginsWithTheFirstMediaCapabilities) {
+  struct Snapshot {
+    cc_media_cap_table_t table = {};
+    boolean tx = FALSE;
+    boolean video = FALSE;
+    int auto_tx = -1;
+    cc_vurl_caps_t link = {};
+  };
+  auto snapshot = [] {
+    // The application task's start clears the link's capabilities: look once it has run.
+    EXPECT_TRUE(wait_until_idle({gsm_msgq, ccapp_msgq, misc_app_msgq}));
+    Snapshot out;
+    cc_media_get_table(&out.table);
+    out.tx = cc_media_isTxCapEnabled();
+    out.video = cc_media_isVideoCapEnabled();
+    out.auto_tx = cc_media_getVideoAutoTxPref();
+    cc_media_get_vurl_caps(&out.link);
+    return out;
+  };
+  Snapshot first;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    stack_service::create();
+    ASSERT_EQ(ccInit(), 0);
+    const Snapshot now = snapshot();
+    if (round == 0) {
+      first = now;
+      cc_media_update_native_video_support(TRUE);
+      cc_media_update_native_video_txcap(FALSE);
+      cc_media_update_video_cap(FALSE);
+      cc_media_setVideoAutoTxPref(1);
+      cc_vurl_h264_cap_t caps[1] = {{512000, 0x42e01f, 1, CC_SDP_DIRECTION_SENDRECV}};
+      cc_media_set_vurl_h264_cap(1, caps);
+      EXPECT_FALSE(cc_media_isTxCapEnabled());
+    } else {
+      EXPECT_EQ(now.table.id, first.table.id);
+      for (int cap = 0; cap < CC_MAX_MEDIA_CAP; ++cap) {
+        SCOPED_TRACE(cap);
+        EXPECT_EQ(now.table.cap[cap].enabled, first.table.cap[cap].enabled);
+        EXPECT_EQ(now.table.cap[cap].support_direction, first.table.cap[cap].support_direction);
+        EXPECT_EQ(now.table.cap[cap].support_security, first.table.cap[cap].support_security);
+        EXPECT_EQ(now.table.cap[cap].vurl, first.table.cap[cap].vurl);
+      }
+      EXPECT_EQ(now.tx, first.tx);
+      EXPECT_EQ(now.video, first.video);
+      EXPECT_EQ(now.auto_tx, first.auto_tx);
+      EXPECT_EQ(now.link.count, first.link.count);
+    }
+    stack_service::destroy();
+  }
+  EXPECT_TRUE(first.tx);
+  EXPECT_EQ(first.auto_tx, 0);
 }
 
 TEST(CcInit, ConfiguredLineOneGivesTheConnectedState) {

@@ -123,10 +123,10 @@ class ServiceUnderTest {
     service->removeConnectionStatusObserver(&recorder);
   }
 
-  /// Waits for eReady, then until the stack's tasks have handled everything it set off (the
-  /// configuration is applied once more around registration): every queue stays empty, its
-  /// task asleep on it, for five polls in a row. A call placed in the middle of that can go out without
-  /// its video offer.
+  /// Waits for eReady, then until the stack's tasks have handled everything start-up set off
+  /// (the configuration is applied once more around registration): every queue stays empty,
+  /// its task asleep on it, for five polls in a row. For a test whose first call should meet a
+  /// stack with nothing left in flight; a call may be placed at once after eReady.
   bool waitUntilReadyAndSettled() {
     if (!recorder.waitForStatus(ConnectionStatusEnum::eReady, 10000)) return false;
     int quiet = 0;

@@ -185,7 +185,7 @@ class ServiceMedia : public ::testing::Test {
         peerConfig(answerer_.kamailio.address(), answerer_.kamailio.port(), 2, peers::freeUdpPort()), &media_.provider,
         std::vector<MediaCodec::MediaCodecType>{MediaCodec::G711, MediaCodec::H264});
     ASSERT_EQ(device_->service->start(), Service::eStarted) << "see kamailio-service-media.log";
-    ASSERT_TRUE(device_->waitUntilReadyAndSettled());
+    ASSERT_TRUE(device_->recorder.waitForStatus(ConnectionStatusEnum::eReady, 10000));
   }
 
   void TearDown() override { device_.reset(); }

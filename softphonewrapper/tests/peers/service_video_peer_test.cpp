@@ -264,7 +264,7 @@ class ServiceVideo : public ::testing::Test {
         peerConfig(answerer_.kamailio.address(), answerer_.kamailio.port(), 2, peers::freeUdpPort()), media_.provider.get(),
         std::vector<MediaCodec::MediaCodecType>{MediaCodec::G711, MediaCodec::H264});
     ASSERT_EQ(device_->service->start(), Service::eStarted) << "see kamailio-service-video.log";
-    ASSERT_TRUE(device_->waitUntilReadyAndSettled());
+    ASSERT_TRUE(device_->recorder.waitForStatus(ConnectionStatusEnum::eReady, 10000));
   }
 
   void TearDown() override {
@@ -279,11 +279,7 @@ class ServiceVideo : public ::testing::Test {
   std::unique_ptr<ServiceUnderTest> device_;
 };
 
-// Disabled until an open fault is closed: about one run in fifteen the call goes out with no
-// video at all (the stack can leave video out of an offer made while it applies the device's
-// configuration a second time around registration), so no packet arrives. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(ServiceVideo, DISABLED_OurH264DecodesAtTheFrameSizeTheAnswerAllows) {
+TEST_F(ServiceVideo, OurH264DecodesAtTheFrameSizeTheAnswerAllows) {
   std::shared_ptr<CC_Line> line = device_->service->getActiveLine();
   ASSERT_TRUE(line);
   std::shared_ptr<CC_Call> call = line->createCall();

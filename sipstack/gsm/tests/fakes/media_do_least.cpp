@@ -119,3 +119,5 @@ void cc_media_update_native_video_txcap(boolean) {}
 void cc_media_set_presentation_preference(boolean, int) {}
 void cc_media_enable_vurl(boolean, const zpr_ip_addr_t*, uint16_t) {}
 void cc_media_set_vurl_h264_cap(int, const cc_vurl_h264_cap_t*) {}
+// The stack resets the table when its tasks start; these tests set what they need themselves.
+void cc_media_reset() {}
