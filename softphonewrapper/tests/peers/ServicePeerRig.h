@@ -144,6 +144,15 @@ class ServiceUnderTest {
     return quiet >= 5;
   }
 
+  /// For a device that must not register: start() gives up after 3 s; false if it came in
+  /// service after all.
+  bool startsAndStaysOutOfService() {
+    Service::Waits waits;
+    waits.start = 3000;
+    service->setWaits(waits);
+    return service->start() != Service::eStarted && !service->isInService();
+  }
+
   Recorder recorder;
   std::shared_ptr<Service> service;
 };

@@ -60,11 +60,7 @@ class ServiceRegistration : public ::testing::TestWithParam<Transport> {
   /// Starts a device that cannot register: start gives up after 3 s and it is not in service.
   void expectNeverInService() {
     ServiceUnderTest device(config());
-    Service::Waits waits;
-    waits.start = 3000;
-    device.service->setWaits(waits);
-    EXPECT_NE(device.service->start(), Service::eStarted);
-    EXPECT_FALSE(device.service->isInService());
+    EXPECT_TRUE(device.startsAndStaysOutOfService());
   }
 
   std::unique_ptr<peers::FileServerFixture> servers_;

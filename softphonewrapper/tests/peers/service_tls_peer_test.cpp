@@ -62,11 +62,7 @@ TEST_F(ServiceOverTls, AServerOutsideTheTrustListNeverComesIntoService) {
   // Another certificate of the same test CA, not listed for the call-control role.
   startKamailio(kit_->credential("tls-stranger"), "kamailio-service-tls-stranger");
   ServiceUnderTest device(config());
-  Service::Waits waits;
-  waits.start = 3000;
-  device.service->setWaits(waits);
-  EXPECT_NE(device.service->start(), Service::eStarted);
-  EXPECT_FALSE(device.service->isInService());
+  EXPECT_TRUE(device.startsAndStaysOutOfService());
   EXPECT_TRUE(log_.contains("SSL session setup Cert Verification - Certificate is invalid."));
   EXPECT_EQ(kamailio_.ul_dump().find("AoR: 4001"), std::string::npos);
 }
