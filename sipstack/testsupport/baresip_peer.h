@@ -63,8 +63,11 @@ class BaresipPeer {
     std::string failures;
     for (int attempt = 1; attempt <= 3; ++attempt) {
       if (attempt > 1) process_.stop();
-      if (!setup.sip_port) setup_.sip_port = peers::freeUdpPort();
-      if (start_once(peers::freeTcpPort(), error)) return true;
+      if (!setup.sip_port) setup_.sip_port = free_sip_port();
+      unsigned short control_port = peers::freeTcpPort();
+      auto own_sip_port = [&](unsigned short port) { return port == setup_.sip_port || port == setup_.sip_port + 1; };
+      for (int i = 0; i < 50 && own_sip_port(control_port); ++i) control_port = peers::freeTcpPort();
+      if (start_once(control_port, error)) return true;
       failures += "attempt " + std::to_string(attempt) + ": " + error + "; its log ends with:" + log_tail() + "\n";
     }
     error = failures;
@@ -168,6 +171,25 @@ class BaresipPeer {
       return false;
     }
     return true;
+  }
+
+  /// A port for baresip's SIP: it listens on UDP and TCP there and on TCP one above (TLS), and
+  /// gives up at start when any of the three is taken. A UDP port the kernel handed out can
+  /// still be some TCP connection's local port on the loopback, so the TCP side is tried too.
+  static unsigned short free_sip_port() {
+    auto tcp_free = [](unsigned short port) {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      struct sockaddr_in at = {};
+      at.sin_family = AF_INET;
+      at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      at.sin_port = htons(port);
+      const bool free = bind(fd, reinterpret_cast<struct sockaddr*>(&at), sizeof(at)) == 0;
+      close(fd);
+      return free;
+    };
+    unsigned short port = peers::freeUdpPort();
+    for (int i = 0; i < 50 && !(port < 65535 && tcp_free(port) && tcp_free(port + 1)); ++i) port = peers::freeUdpPort();
+    return port;
   }
 
   /// The last lines of baresip's log (for failure reports).
