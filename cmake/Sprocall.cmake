@@ -156,7 +156,9 @@ function(sprocall_test name)
     target_link_libraries(${name} PRIVATE sprocall_tsan_glib_locks)
     add_dependencies(${name} sprocall_tsan_glib_locks_preload)
   endif()
-  if(SANITIZE MATCHES "address" AND T_GST_PLUGINS)
+  # Every test, not only those naming stock plug-ins: a test that starts our media engine can
+  # register more than GLib's first block of quarks too (the keeper does nothing without GLib).
+  if(SANITIZE MATCHES "address")
     target_link_libraries(${name} PRIVATE sprocall_lsan_glib_quarks)
   endif()
   if(SANITIZE)
