@@ -53,17 +53,18 @@ void logXmlErrorPosition(void*, xmlErrorPtr error) {
 
 void CC_TOVAKService::setConfig(const std::string& xml, PhoneConfigStatusEnum::PhoneConfigStatus status) {
   bool first;
+  int deviceHandle;
   {
     ::Lock lock(&configMutex);
     first = configState.load() == 0;
     xmlConfig = xml;
     configState = 1;
     configStatus = status;
+    deviceHandle = pendingConfigDeviceHandle.load();
   }
   if (first) return;  // the stack has not asked yet: the answer waits for its request
   SP_LOG(svcLog(), NUVLogLevel_Info, "Have fresh Config for: " << deviceName);
-  queueConfigResponse(pendingConfigDeviceHandle.load(),
-                      "configResponseThread stopped. TOVAK must be shut (or shutting) down.");
+  queueConfigResponse(deviceHandle, "configResponseThread stopped. TOVAK must be shut (or shutting) down.");
 }
 
 void CC_TOVAKService::queueConfigResponse(int deviceHandle, const char* stoppedMessage) {
@@ -81,17 +82,25 @@ void CC_TOVAKService::onConfigCtlFetchReq(int deviceHandle) {
     SP_LOG(svcLog(), NUVLogLevel_Debug, "TOVAK is shutting down. Ignoring onConfigCtlFetchReq() request.");
     return;
   }
-  if (configState.load() == 1) {
+  // Each configuration is answered once: asked again, it is stale until the manager hands
+  // in a new one, which then goes to this handle. Decided under the lock, so that a
+  // configuration handed in meanwhile is neither marked stale nor sent to an old handle.
+  bool fresh;
+  {
+    ::Lock lock(&configMutex);
+    fresh = configState.load() == 1;
+    if (!fresh) {
+      configState = 3;
+      configStatus = PhoneConfigStatusEnum::eStaleConfig;
+      pendingConfigDeviceHandle = deviceHandle;
+    }
+  }
+  if (fresh) {
     SP_LOG(svcLog(), NUVLogLevel_Info, "Have fresh Config for: " << deviceName);
     queueConfigResponse(deviceHandle, "configResponseThread stopped. Ignoring onConfigCtlFetchReq() request.");
     return;
   }
-  // Each configuration is answered once: asked again, it is stale until the manager hands
-  // in a new one, which then goes to this handle.
   SP_LOG(svcLog(), NUVLogLevel_Info, "No fresh Fetched Config for: " << deviceName);
-  configState = 3;
-  configStatus = PhoneConfigStatusEnum::eStaleConfig;
-  pendingConfigDeviceHandle = deviceHandle;
   if (std::shared_ptr<PhoneInfo> phone = getPhoneInfo(deviceName))
     notifyPhoneEventObservers(PhoneEventType::eUpdated, phone);
 }
@@ -105,9 +114,10 @@ void CC_TOVAKService::onConfigResponseWorkItem(int deviceHandle) {
   SP_LOG(svcLog(), NUVLogLevel_Info, "Parsing the new config file, applying and storing settings.");
   parseConfigAndApplySettings();
   ::Lock lock(&configMutex);
+  // Answered before the stack can ask again: its next request must find this one used.
+  configState = 2;
   xmlSetStructuredErrorFunc(nullptr, logXmlErrorPosition);
   CCAPI_Config_response(deviceHandle, xmlConfig.c_str(), kConfigIsText);
-  configState = 2;
 }
 
 bool CC_TOVAKService::parseConfigAndApplySettings() {

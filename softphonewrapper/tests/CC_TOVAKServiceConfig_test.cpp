@@ -4,6 +4,11 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
 #include "config/SoftphoneConfig.h"
 #include "media/tests/fakes/MockMediaProvider.h"
 #include "sipstack/ccapp/ccapi_host.h"
@@ -51,15 +56,28 @@ bool hasPhoneEvent(Recorder& recorder, PhoneEventType::PhoneEvent wanted) {
 
 TEST_F(ConfigExchange, AFreshConfigurationIsAnsweredOnceOnTheConfigurationThread) {
   makeService();
-  std::string thread;
-  stack().onConfigResponse = [&thread](int, const std::string&) {
+  // The stack records an answer before it calls back, so the callback can still be running when
+  // the count is seen (even after this test's body): what it hands over lives as long as it.
+  struct Naming {
+    std::mutex lock;
+    std::condition_variable named;
+    std::string thread;
+  };
+  auto naming = std::make_shared<Naming>();
+  stack().onConfigResponse = [naming](int, const std::string&) {
     char name[32] = "";
     pthread_getname_np(pthread_self(), name, sizeof(name));
-    thread = name;
+    std::lock_guard<std::mutex> guard(naming->lock);
+    naming->thread = name;
+    naming->named.notify_all();
   };
   configFetchReq(0);
   expectAnswers(1);
-  EXPECT_EQ(thread.substr(0, 15), std::string("CC_TOVAKService::configResponseThread").substr(0, 15));
+  {
+    std::unique_lock<std::mutex> guard(naming->lock);
+    naming->named.wait_for(guard, std::chrono::seconds(5), [&] { return !naming->thread.empty(); });
+    EXPECT_EQ(naming->thread.substr(0, 15), std::string("CC_TOVAKService::configResponseThread").substr(0, 15));
+  }
   // Asked again, the same configuration is not sent again: it is stale now.
   configFetchReq(0);
   expectAnswers(1);
