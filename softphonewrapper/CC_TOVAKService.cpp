@@ -213,6 +213,9 @@ int CC_TOVAKService::waitUntilTOVAKFullyStarted() {
 void CC_TOVAKService::stop() {
   if (!bStarted) return;
   bStopping = true;
+  // A configuration answer already being sent finishes before the stack is told to stop; one
+  // that comes later finds the service stopping (it is decided under the same lock).
+  { ::Lock barrier(&configMutex); }
   std::shared_ptr<CC_Device> activeDevice = getActiveDevice();
   endAllActiveEndableCalls();
   CC_ObserverUtil util("CC_TOVAKService::stop()");

@@ -114,6 +114,7 @@ void CC_TOVAKService::onConfigResponseWorkItem(int deviceHandle) {
   SP_LOG(svcLog(), NUVLogLevel_Info, "Parsing the new config file, applying and storing settings.");
   parseConfigAndApplySettings();
   ::Lock lock(&configMutex);
+  if (bStopping) return;  // stopped while the settings were applied
   // Answered before the stack can ask again: its next request must find this one used.
   configState = 2;
   xmlSetStructuredErrorFunc(nullptr, logXmlErrorPosition);
