@@ -3,7 +3,9 @@
 #include <gst/check/gstharness.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugins/simulcast/tests/simulcast_harness.h"
@@ -206,6 +208,44 @@ TEST(SimulcastDecoderBin, StopInTheMiddleOfAPictureWaitsForItsLastPacket) {
   EXPECT_EQ(2u, d.funnelPads(5));
   ASSERT_EQ(GST_FLOW_OK, gst_harness_push(h2, packet(3, false)));  // the next picture does not
   EXPECT_EQ(1u, d.funnelPads(5));
+  gst_harness_teardown(h2);
+  gst_harness_teardown(h1);
+}
+
+// A stream moved or released while its source is pushing: a packet already on its way to the
+// old funnel is dropped like the rest of the stream there, not turned into a flow error that
+// would stop the source (a network source posts an error and ends its stream on one).
+TEST(SimulcastDecoderBin, AStreamMovedWhileItsSourcePushesKeepsTheSourceRunning) {
+  DecBin d(true);
+  d.group(1, 5);
+  d.group(2, 5);
+  GstHarness* h1 = gst_harness_new_with_element(d.bin, "sink_1", nullptr);
+  GstHarness* h2 = gst_harness_new_with_element(d.bin, "sink_2", nullptr);
+  for (GstHarness* h : {h1, h2}) gst_harness_set_src_caps_str(h, rtpCaps());
+  std::atomic<bool> done{false};
+  std::atomic<int> pushed{0};
+  std::vector<GstFlowReturn> failures;
+  std::thread source([&] {
+    for (uint16_t seq = 1; !done.load(); ++seq) {
+      const GstFlowReturn ret = gst_harness_push(h2, bufferOf(rtp(seq, 3000u * seq, true, {0x41, 0x01}), seq * GST_MSECOND));
+      if (ret != GST_FLOW_OK) failures.push_back(ret);
+      ++pushed;
+    }
+  });
+  for (int move = 0; move < 400; ++move) {
+    const int before = pushed.load();
+    d.group(2, move % 2 ? 5 : 6);
+    while (pushed.load() == before) std::this_thread::yield();  // at least one packet per link
+  }
+  GstPad* pad = gst_element_get_static_pad(d.bin, "sink_2");
+  gst_element_release_request_pad(d.bin, pad);
+  gst_object_unref(pad);
+  const int released = pushed.load();
+  while (pushed.load() < released + 10) std::this_thread::yield();
+  done = true;
+  source.join();
+  EXPECT_TRUE(failures.empty()) << failures.size() << " pushes failed, the first with "
+                                << gst_flow_get_name(failures.front());
   gst_harness_teardown(h2);
   gst_harness_teardown(h1);
 }

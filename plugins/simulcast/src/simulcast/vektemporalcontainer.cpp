@@ -25,9 +25,55 @@ struct _VekTemporalContainer {
   bool midPicture;     // the last packet towards the funnel did not end its picture
   bool stopPending;    // stopped in-band: unlink at the next picture boundary
   VekSpatialContainer* spatial;  // referenced, or null
+  gint* linkChanges;  // shared with the sink ghost pad, which can outlive the container
 };
 
 G_DEFINE_TYPE(VekTemporalContainer, vek_temporal_container, G_TYPE_OBJECT)
+
+// Link changes of the stream, counted twice each (odd while one is under way). The output
+// selector picks its pad before pushing, so a packet can still be on its way to a pad that a
+// change is taking away and come back not-linked or flushing. That packet belongs to the stream
+// being moved and is dropped like the stream's next ones there; passed back, it would make a
+// network source end its stream with an error.
+namespace {
+
+class LinkChange {
+ public:
+  explicit LinkChange(VekTemporalContainer* self) : count_(self->linkChanges) { g_atomic_int_inc(count_); }
+  ~LinkChange() { g_atomic_int_inc(count_); }
+  LinkChange(const LinkChange&) = delete;
+  LinkChange& operator=(const LinkChange&) = delete;
+
+ private:
+  gint* count_;
+};
+
+GQuark link_changes_quark() {
+  static const GQuark quark = g_quark_from_static_string("vek-temporal-link-changes");
+  return quark;
+}
+
+gint link_changes(GstPad* ghost) {
+  return g_atomic_int_get(static_cast<gint*>(g_object_get_qdata(G_OBJECT(ghost), link_changes_quark())));
+}
+
+GstFlowReturn after_link_changes(GstPad* ghost, gint before, GstFlowReturn ret) {
+  if (ret != GST_FLOW_NOT_LINKED && ret != GST_FLOW_FLUSHING) return ret;
+  const gint after = link_changes(ghost);
+  return after != before || after % 2 ? GST_FLOW_OK : ret;
+}
+
+GstFlowReturn ghost_chain(GstPad* pad, GstObject* parent, GstBuffer* buffer) {
+  const gint before = link_changes(pad);
+  return after_link_changes(pad, before, gst_proxy_pad_chain_default(pad, parent, buffer));
+}
+
+GstFlowReturn ghost_chain_list(GstPad* pad, GstObject* parent, GstBufferList* list) {
+  const gint before = link_changes(pad);
+  return after_link_changes(pad, before, gst_proxy_pad_chain_list_default(pad, parent, list));
+}
+
+}  // namespace
 
 VekTemporalContainer* vek_temporal_container_new(void) {
   return VEK_TEMPORAL_CONTAINER(g_object_new(VEK_TYPE_TEMPORAL_CONTAINER, nullptr));
@@ -86,6 +132,7 @@ static void unlink_unlocked(VekTemporalContainer* self) {
 void vek_temporal_container_unlink_spatial_container(VekTemporalContainer* self) {
   g_return_if_fail(VEK_IS_TEMPORAL_CONTAINER(self));
   std::lock_guard<std::mutex> lock(self->lock);
+  LinkChange change(self);
   unlink_unlocked(self);
 }
 
@@ -104,6 +151,7 @@ static GstPadProbeReturn event_probe(GstPad*, GstPadProbeInfo* info, gpointer us
     self->stopPending = true;
   } else {
     GST_DEBUG("stop-simulcast-stream: unlinking the stream of %p", static_cast<void*>(self));
+    LinkChange change(self);
     unlink_unlocked(self);  // also removes the probes
   }
   return GST_PAD_PROBE_DROP;
@@ -116,6 +164,7 @@ static GstPadProbeReturn data_probe(GstPad*, GstPadProbeInfo* info, gpointer use
   std::lock_guard<std::mutex> lock(self->lock);
   if (self->stopPending && !self->midPicture) {
     GST_DEBUG("stop-simulcast-stream: unlinking the stream of %p at a picture boundary", static_cast<void*>(self));
+    LinkChange change(self);
     unlink_unlocked(self);
     return GST_PAD_PROBE_DROP;  // the first packet of the next picture, which the funnel no longer takes
   }
@@ -155,6 +204,10 @@ GstPad* vek_temporal_container_setup_elements(VekTemporalContainer* self, GstBin
     GstPad* target = gst_element_get_static_pad(selector, "sink");
     ghost = gst_ghost_pad_new(ghost_name, target);
     gst_object_unref(target);
+    g_object_set_qdata_full(G_OBJECT(ghost), link_changes_quark(), g_atomic_rc_box_acquire(self->linkChanges),
+                            g_atomic_rc_box_release);
+    gst_pad_set_chain_function(ghost, ghost_chain);
+    gst_pad_set_chain_list_function(ghost, ghost_chain_list);
     self->sinkGhostPad = ghost;
   }
   gst_pad_set_active(ghost, TRUE);
@@ -166,6 +219,7 @@ gboolean vek_temporal_container_link_spatial_container(VekTemporalContainer* sel
   g_return_val_if_fail(VEK_IS_TEMPORAL_CONTAINER(self), FALSE);
   std::lock_guard<std::mutex> lock(self->lock);
   if (self->spatial == spatial) return FALSE;
+  LinkChange change(self);
   unlink_unlocked(self);
   if (!spatial || !self->outputSelector) return TRUE;
   GstPad* funnelPad = vek_spatial_container_request_sink_pad(spatial);
@@ -215,6 +269,7 @@ static void vek_temporal_container_dispose(GObject* object) {
   VekTemporalContainer* self = VEK_TEMPORAL_CONTAINER(object);
   if (self->bin) {
     std::lock_guard<std::mutex> lock(self->lock);
+    LinkChange change(self);
     if (self->spatial) unlink_unlocked(self);
     gst_element_set_locked_state(self->outputSelector, TRUE);
     gst_element_set_locked_state(self->fakesink, TRUE);
@@ -236,7 +291,9 @@ static void vek_temporal_container_dispose(GObject* object) {
 }
 
 static void vek_temporal_container_finalize(GObject* object) {
-  VEK_TEMPORAL_CONTAINER(object)->lock.~mutex();
+  VekTemporalContainer* self = VEK_TEMPORAL_CONTAINER(object);
+  g_atomic_rc_box_release(self->linkChanges);
+  self->lock.~mutex();
   G_OBJECT_CLASS(vek_temporal_container_parent_class)->finalize(object);
 }
 
@@ -259,4 +316,5 @@ static void vek_temporal_container_init(VekTemporalContainer* self) {
   self->midPicture = false;
   self->stopPending = false;
   self->spatial = nullptr;
+  self->linkChanges = g_atomic_rc_box_new0(gint);
 }
