@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <string>
 
 #include "sipstack/sipstack/ccsip_authorization.h"
@@ -49,26 +51,53 @@ TEST_P(KamailioRegister, DigestChallengeIsAnsweredAndTheContactRegistered) {
   ccb->reg_port = port;
   sip_util_get_new_call_id(ccb);
 
+  // The answer to the REGISTER just sent. Over UDP a loaded machine can make the stack send a
+  // REGISTER again before kamailio answers the first copy; the answers to such copies carry
+  // an older CSeq and arrive late, so they are recorded but never taken for the new answer.
+  long answered_cseq = 0;
+  sipfake::Received answer;  // the last one taken; its message lives until the next clear
+  size_t recorded = 0;
+  auto record_wire = [&] {
+    for (; recorded < sipfake::received().size(); ++recorded) wire.add(sipfake::received()[recorded].wire);
+  };
+  auto cseq_of = [](const sipfake::Received& entry) {
+    std::string lower = entry.text;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const size_t at = lower.find("\ncseq:");
+    return at == std::string::npos ? 0L : std::strtol(entry.text.c_str() + at + 7, nullptr, 10);
+  };
   auto wait_response = [&](int code) -> sip_message_rec_t* {
-    bool got = harness.run_until(
-        [] { return !sipfake::received().empty(); }, 400);
-    if (!got) return nullptr;
-    sip_message_rec_t* message = sipfake::last_message();
-    sip_resp_line_t* line = httpish_msg_get_respline(message);
+    bool found = false;
+    harness.run_until_within([&] {
+      for (const auto& entry : sipfake::received()) {
+        if (cseq_of(entry) <= answered_cseq) continue;
+        answer = entry;
+        found = true;
+      }
+      return found;
+    });
+    record_wire();
+    if (!found) return nullptr;
+    answered_cseq = cseq_of(answer);
+    sip_resp_line_t* line = httpish_msg_get_respline(answer.message);
     int status = line ? line->status_code : 0;
     if (line) {
       httpish_msg_free_respline(line);
       zpr_free(line);
     }
-    EXPECT_EQ(status, code) << sipfake::received().back().text;
-    wire.add(sipfake::received().back().wire);
-    return status == code ? message : nullptr;
+    EXPECT_EQ(status, code) << answer.text;
+    return status == code ? answer.message : nullptr;
+  };
+  auto forget_received = [&] {
+    record_wire();
+    sipfake::clear();
+    recorded = 0;
   };
 
   ASSERT_EQ(sipSPISendRegister(ccb, FALSE, "1001", 600), 1);
   sip_message_rec_t* challenge = wait_response(401);
   ASSERT_NE(challenge, nullptr);
-  EXPECT_EQ(sipfake::received().back().stream, GetParam().transport == 1);
+  EXPECT_EQ(answer.stream, GetParam().transport == 1);
   const char* authenticate = httpish_msg_get_header_val(challenge, "WWW-Authenticate", nullptr);
   ASSERT_NE(authenticate, nullptr);
   ccb->authen = sippmh_parse_authenticate(authenticate);
@@ -83,12 +112,12 @@ TEST_P(KamailioRegister, DigestChallengeIsAnsweredAndTheContactRegistered) {
             1);
   ccb->authorization = value;
   clean_method_request_trx(ccb, sipMethodRegister, TRUE);
-  sipfake::clear();
+  forget_received();
 
   ASSERT_EQ(sipSPISendRegister(ccb, FALSE, "1001", 600), 1);
   sip_message_rec_t* ok = wait_response(200);
   ASSERT_NE(ok, nullptr) << wire.all();
-  const std::string& text = sipfake::received().back().text;
+  const std::string& text = answer.text;
   EXPECT_NE(text.find("+sip.instance=\"<urn:uuid:00000000-0000-0000-0000-001b2c3d4e"), std::string::npos) << wire.all();
   EXPECT_NE(text.find("expires=600"), std::string::npos) << text;
 
@@ -100,14 +129,17 @@ TEST_P(KamailioRegister, DigestChallengeIsAnsweredAndTheContactRegistered) {
                                                 &ccb->nonce_count, ccb),
             1);
   ccb->authorization = value;
-  sipfake::clear();
+  forget_received();
   ASSERT_EQ(sipSPISendRegister(ccb, FALSE, "1001", 600), 1);
   EXPECT_NE(wait_response(401), nullptr);
+  record_wire();
 
   int frames = 0;
   int malformed = 0;
   ASSERT_TRUE(wire.check(&frames, &malformed)) << "tshark and text2pcap are installed by scripts/install-deps";
-  EXPECT_EQ(frames, 6) << "three REGISTERs and their answers";
+  // Three REGISTERs and their answers, and any copy sent again over UDP with its answer.
+  EXPECT_GE(frames, 6);
+  EXPECT_EQ(size_t(frames), wire.size()) << "every message sent and received is SIP";
   EXPECT_EQ(malformed, 0);
 }
 
