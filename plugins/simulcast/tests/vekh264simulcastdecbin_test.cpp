@@ -67,6 +67,26 @@ struct DecBin {
   }
 };
 
+// Two streams of one resolution (group 5), each fed by a harness as its source.
+struct TwoStreams {
+  DecBin d{true};
+  GstHarness* h1;
+  GstHarness* h2;
+  TwoStreams() {
+    d.group(1, 5);
+    d.group(2, 5);
+    h1 = gst_harness_new_with_element(d.bin, "sink_1", nullptr);
+    h2 = gst_harness_new_with_element(d.bin, "sink_2", nullptr);
+    for (GstHarness* h : {h1, h2}) gst_harness_set_src_caps_str(h, rtpCaps());
+  }
+  ~TwoStreams() {
+    gst_harness_teardown(h2);
+    gst_harness_teardown(h1);
+  }
+  TwoStreams(const TwoStreams&) = delete;
+  TwoStreams& operator=(const TwoStreams&) = delete;
+};
+
 using Log = std::vector<std::string>;
 
 gboolean active(GObject* container) {
@@ -171,12 +191,9 @@ TEST(SimulcastDecoderBin, RequestDecoderSwitchesTheShownResolution) {
 }
 
 TEST(SimulcastDecoderBin, StopEventUnlinksAStreamAndRequestDecoderBringsItBack) {
-  DecBin d(true);
-  d.group(1, 5);
-  d.group(2, 5);
-  GstHarness* h1 = gst_harness_new_with_element(d.bin, "sink_1", nullptr);
-  GstHarness* h2 = gst_harness_new_with_element(d.bin, "sink_2", nullptr);
-  for (GstHarness* h : {h1, h2}) gst_harness_set_src_caps_str(h, rtpCaps());
+  TwoStreams streams;
+  DecBin& d = streams.d;
+  GstHarness* h2 = streams.h2;
   ASSERT_EQ(1u, d.containers.size());
   EXPECT_EQ(2u, d.funnelPads(5));
   auto stop = [] { return gst_event_new_custom(GST_EVENT_CUSTOM_DOWNSTREAM, gst_structure_new_empty("stop-simulcast-stream")); };
@@ -188,17 +205,12 @@ TEST(SimulcastDecoderBin, StopEventUnlinksAStreamAndRequestDecoderBringsItBack) 
   g_signal_emit_by_name(d.bin, "request-decoder", d.containers[0]);
   EXPECT_EQ(2u, d.funnelPads(5));
   EXPECT_EQ(Log{}, d.takeLog());  // links made by request-decoder are not signalled
-  gst_harness_teardown(h2);
-  gst_harness_teardown(h1);
 }
 
 TEST(SimulcastDecoderBin, StopInTheMiddleOfAPictureWaitsForItsLastPacket) {
-  DecBin d(true);
-  d.group(1, 5);
-  d.group(2, 5);
-  GstHarness* h1 = gst_harness_new_with_element(d.bin, "sink_1", nullptr);
-  GstHarness* h2 = gst_harness_new_with_element(d.bin, "sink_2", nullptr);
-  for (GstHarness* h : {h1, h2}) gst_harness_set_src_caps_str(h, rtpCaps());
+  TwoStreams streams;
+  DecBin& d = streams.d;
+  GstHarness* h2 = streams.h2;
   auto packet = [](uint16_t seq, bool marker) { return bufferOf(rtp(seq, 3000, marker, {0x41, 0x01}), GST_SECOND); };
   ASSERT_EQ(GST_FLOW_OK, gst_harness_push(h2, packet(1, false)));  // first slice of a picture
   EXPECT_TRUE(gst_harness_push_event(
@@ -208,20 +220,15 @@ TEST(SimulcastDecoderBin, StopInTheMiddleOfAPictureWaitsForItsLastPacket) {
   EXPECT_EQ(2u, d.funnelPads(5));
   ASSERT_EQ(GST_FLOW_OK, gst_harness_push(h2, packet(3, false)));  // the next picture does not
   EXPECT_EQ(1u, d.funnelPads(5));
-  gst_harness_teardown(h2);
-  gst_harness_teardown(h1);
 }
 
 // A stream moved or released while its source is pushing: a packet already on its way to the
 // old funnel is dropped like the rest of the stream there, not turned into a flow error that
 // would stop the source (a network source posts an error and ends its stream on one).
 TEST(SimulcastDecoderBin, AStreamMovedWhileItsSourcePushesKeepsTheSourceRunning) {
-  DecBin d(true);
-  d.group(1, 5);
-  d.group(2, 5);
-  GstHarness* h1 = gst_harness_new_with_element(d.bin, "sink_1", nullptr);
-  GstHarness* h2 = gst_harness_new_with_element(d.bin, "sink_2", nullptr);
-  for (GstHarness* h : {h1, h2}) gst_harness_set_src_caps_str(h, rtpCaps());
+  TwoStreams streams;
+  DecBin& d = streams.d;
+  GstHarness* h2 = streams.h2;
   std::atomic<bool> done{false};
   std::atomic<int> pushed{0};
   std::vector<GstFlowReturn> failures;
@@ -246,8 +253,6 @@ TEST(SimulcastDecoderBin, AStreamMovedWhileItsSourcePushesKeepsTheSourceRunning)
   source.join();
   EXPECT_TRUE(failures.empty()) << failures.size() << " pushes failed, the first with "
                                 << gst_flow_get_name(failures.front());
-  gst_harness_teardown(h2);
-  gst_harness_teardown(h1);
 }
 
 TEST(SimulcastDecoderBin, DecoderErrorStateIsRelayedWithItsResolution) {
