@@ -7,7 +7,7 @@
 
 #include "callcontrol/tests/fakes/FakeCallSnapshots.h"
 #include "host/tests/fakes/TaskDispatch.h"
-#include "platform/qdm/FakeDeviceManager.h"
+#include "platform/tests/fakes/FakeDeviceManager.h"
 
 namespace rivez {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "host/callcontrol/CallControlWrapper.h"
 #include "host/callcontrol/tests/fakes/WrapperFakes.h"
-#include "platform/qdm/FakeDeviceManager.h"
-#include "platform/sysmon/FakeSystemMonitor.h"
+#include "platform/tests/fakes/FakeDeviceManager.h"
+#include "platform/tests/fakes/FakeSystemMonitor.h"
 
 namespace wrapperfakes {
 
