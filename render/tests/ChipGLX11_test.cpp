@@ -342,6 +342,24 @@ TEST_F(WindowTest, TheNoVideoPictureAppears2501MillisecondsAfterTheLastRemoteFra
   EXPECT_TRUE(near(f.at(0, 0), {255, 0, 255})) << "a 4:3 picture fills the 4:3 view";
 }
 
+TEST_F(WindowTest, ThePicturesTheBuildDrawsReplaceAStalledFarEndAndSelfView) {
+  // The build writes them beside the program, where the window looks for them.
+  CChipGL::SetAssetFolderForTesting(SPROCALL_BIN_DIR);
+  status->pip = true;
+  ASSERT_NO_FATAL_FAILURE(open());
+  CChipGL::SetAssetFolderForTesting(xvfb->dir.path());
+  ASSERT_NE(window->GetNoVideoPicture(), nullptr);
+  ASSERT_NE(window->GetNoCameraPicture(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(resize(640, 480));
+  solid(true, 640, 480, kBlue);
+  clock()->advance(2501);
+  const Frame f = grab();  // no camera frame ever: the self view is stalled too
+  const Rgb card{0x50, 0x55, 0x5b};
+  EXPECT_TRUE(near(f.at(10, 10), card, 4)) << f.at(10, 10);
+  EXPECT_TRUE(near(f.at(320, 240), {0xd4, 0xd8, 0xdc}, 8)) << "the stroke through the card's middle: " << f.at(320, 240);
+  EXPECT_FALSE(near(f.at(530, 400), kBlack, 30)) << f.at(530, 400);
+}
+
 TEST_F(WindowTest, WithoutTheFilesAStalledStreamPaintsNothing) {
   status->pip = true;
   ASSERT_NO_FATAL_FAILURE(open());

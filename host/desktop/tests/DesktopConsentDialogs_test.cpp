@@ -122,6 +122,23 @@ TEST(DesktopConsentProgramTest, TheProgramAsksOnTheDisplayAndAClosedWindowDenies
   EXPECT_NE(run.logText.find("Consent dialogs on display " + display), std::string::npos);
 }
 
+TEST(DesktopConsentProgramTest, TheProgramsDialogCarriesTheIconBesideTheProgram) {
+  std::string reason;
+  if (!sharedXvfb(&reason)) GTEST_SKIP() << reason;
+  const std::string display = sharedXvfb()->display();
+  std::vector<std::pair<unsigned long, unsigned long>> icons;
+  std::thread closer = actOnTheDialog(display, [&icons](XClient& x, Window w) {
+    waitFor([&] { return !(icons = x.iconSizes(w)).empty(); }, 5000);
+    x.closeAsWindowManager(w);
+  });
+  const HostRun run = testing::runHostStages(testing::kProgram, {testing::kExtension}, kAskThenStatus,
+                                             desktopEnvironment(display));
+  closer.join();
+  expectOneDenialAndAnAnswerAfterIt(run);
+  ASSERT_FALSE(icons.empty()) << "the dialog shows no icon of its own";
+  EXPECT_EQ(icons[0], std::make_pair(64ul, 64ul)) << "the program's 64 x 64 icon";
+}
+
 TEST(DesktopConsentProgramTest, ADisplayThatCannotBeOpenedLeavesTheAnswerToTheSetting) {
   // A display number no server uses: the dialog thread finds no display and the consent setting
   // (unset: deny) answers.

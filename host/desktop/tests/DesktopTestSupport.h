@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/ConfirmDialog.h"
@@ -98,6 +99,27 @@ class XClient {
       title.assign(reinterpret_cast<char*>(data), items);
     if (data) XFree(data);
     return title;
+  }
+  /// The width and height of each of the window's icons (_NET_WM_ICON holds, per icon, its
+  /// width, its height and then its pixels); empty when it has none.
+  std::vector<std::pair<unsigned long, unsigned long>> iconSizes(Window window) {
+    std::vector<std::pair<unsigned long, unsigned long>> sizes;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x_, window, XInternAtom(x_, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                           XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+      const unsigned long* values = reinterpret_cast<const unsigned long*>(data);  // 32-bit items arrive as longs
+      for (unsigned long at = 0; at + 2 <= items;) {
+        const unsigned long width = values[at], height = values[at + 1];
+        sizes.emplace_back(width, height);
+        at += 2 + width * height;
+      }
+    }
+    if (data) XFree(data);
+    return sizes;
   }
   bool isViewable(Window window) {
     Window root = DefaultRootWindow(x_), parent = 0, *children = nullptr;
