@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run program test build deps configure fuzz fuzz-run clean test-asan test-tsan check
+.PHONY: run program test build deps configure fuzz fuzz-run clean test-asan test-tsan check install uninstall
 
 # The program's standard output is the message channel, so everything the build prints goes to
 # standard error: `make -s run < msgs.txt | jq .` sees nothing but replies.
@@ -14,6 +14,18 @@ run:
 # The program and the GStreamer plug-ins it loads, without the tests, benchmarks and fuzz replays.
 program: configure
 	cmake --build $(BUILD) -j$(JOBS) --target sprocall_program
+
+# A per-user install a browser can start: the program, its pictures and plug-ins in
+# $(PREFIX)/lib/sprocall, and the host manifest (name org.sprocall.host) for Chromium and Chrome
+# in ~/.config/<browser>/NativeMessagingHosts, allowing the extensions in ORIGINS
+# (chrome-extension://<id>/, several separated by spaces). `make uninstall` removes all of it.
+PREFIX ?= $(HOME)/.local
+ORIGINS ?=
+install: program
+	SPROCALL_ALLOWED_ORIGINS='$(ORIGINS)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+
+uninstall:
+	cmake -DPREFIX='$(PREFIX)' -P cmake/SprocallUninstall.cmake
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)

@@ -34,6 +34,17 @@ set(SPROCALL_GST_PLUGIN_DIR "${CMAKE_BINARY_DIR}/gst-plugins")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${SPROCALL_BIN_DIR}")
 file(MAKE_DIRECTORY "${SPROCALL_GST_PLUGIN_DIR}")
 
+# What `make install` uses (cmake/SprocallInstall.cmake); the tests of the install read them too.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
+  set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.local" CACHE PATH "Where `make install` puts the program" FORCE)
+endif()
+set(SPROCALL_NATIVE_HOST_NAME "org.sprocall.host" CACHE STRING
+    "The name the browser extension connects to (chrome.runtime.connectNative)")
+set(SPROCALL_ALLOWED_ORIGINS "" CACHE STRING
+    "Extension origins allowed to start the host, such as chrome-extension://<32 letters a-p>/")
+set(SPROCALL_INSTALL_BIN_DIR "lib/sprocall/bin")
+set(SPROCALL_INSTALL_PLUGIN_DIR "lib/sprocall/gst-plugins")
+
 include(GoogleTest)
 
 # sprocall_add_areas(dir...): add each listed folder that holds a CMakeLists.txt.

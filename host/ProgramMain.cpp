@@ -63,7 +63,9 @@ void installCallControlServices() {
 
 int programMain(int argc, char** argv) {
   // Before any thread and before GStreamer starts: the environment is not safe to change later.
+  // Installed or in the build tree, our plug-ins are in the folder beside the executable's.
   SetProgramPluginPath(DefaultProgramPluginFolder());
+  Logger_Init();
   // A closed browser pipe must show up as a write error, not kill the process silently.
   signal(SIGPIPE, SIG_IGN);
   std::fprintf(stderr, "KestravaSprocall: log file %s\n", NUVLog_logFilePath().c_str());

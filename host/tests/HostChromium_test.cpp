@@ -6,10 +6,9 @@
 // would close the port) and one more getVersion on the same port, and posts every message it
 // received to this test's loopback HTTP endpoint.
 //
-// The extension's manifest carries a fixed public key, so its id is known in advance (the first
-// 32 hex digits of the key's SHA-256, written with the letters a-p); the host manifest in the
-// profile's NativeMessagingHosts folder allows only that origin and names a small script that
-// sets the consent setting and the test's folders before it runs the program.
+// The host manifest in the profile's NativeMessagingHosts folder allows only the test
+// extension's origin and names a small script that sets the consent setting and the test's
+// folders before it runs the program.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include "host/tests/fakes/ChromiumExtension.h"
 #include "platform/testsupport/PeerProcess.h"
 #include "platform/testsupport/TestHttpServer.h"
 
@@ -31,9 +31,7 @@ using boost::property_tree::ptree;
 
 const std::string kProgram = std::string(SPROCALL_BIN_DIR) + "/KestravaSprocall";
 const char kHostName[] = "org.sprocall.browsercheck";
-const char kExtensionKey[] =
-    "MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAqnttelwPWjs55Ouen9Yix4mKmhbaAAD+mjjDaMfdRTMX+Mzm92bKE6JgPy1gPmW97dlI/t9slFCXDve2hSB9tvjM+v4qPTVAYHXcOX3s5WsuA2ln3q7PLu8IxsTzddcW/7dHDJ141l44b23iX5vd+2MS9dQ/Udg5GffYQus8HWIERnGk3CwQHyaEHN5fxGgQX7oWfS9GMzrh0uiedQEL6+GKMCq0fvEFe2XW0tOpr7feboQW/+62xKf/Tjrc/0w111pKty892iLL7D3Hsy0RYUxFHNPxLX+jDT5JgAosmmaka8pJluSHozYfx8gVbuOUVJWq4+FjB5J6SkHT7gI5qwIDAQAB";
-const char kExtensionId[] = "lnoghlpkmochcplghllfkcaafebpjogk";
+const char* const kExtensionId = rivez::testing::kChromiumExtensionId;
 
 std::string backgroundScript(unsigned short port) {
   return R"(const received = [];
@@ -80,16 +78,11 @@ TEST(HostChromiumTest, ExtensionTalksToTheProgramThroughNativeMessaging) {
   ASSERT_TRUE(endpoint.start());
 
   peers::TempDir dir;
-  const std::string ext = dir.path() + "/extension";
   const std::string profile = dir.path() + "/profile";
-  for (const std::string& d : {ext, profile, profile + "/NativeMessagingHosts", dir.path() + "/config"})
+  for (const std::string& d : {profile, profile + "/NativeMessagingHosts", dir.path() + "/config"})
     ASSERT_EQ(mkdir(d.c_str(), 0700), 0) << d;
-  dir.write("extension/manifest.json",
-            std::string(R"({"manifest_version": 3, "name": "Sprocall host check", "version": "1.0",
- "key": ")") + kExtensionKey + R"(",
- "permissions": ["nativeMessaging"], "host_permissions": ["http://127.0.0.1/*"],
- "background": {"service_worker": "background.js"}})");
-  dir.write("extension/background.js", backgroundScript(endpoint.port()));
+  const std::string ext =
+      rivez::testing::writeChromiumExtension(dir, "extension", backgroundScript(endpoint.port()));
   const std::string script = dir.path() + "/host.sh";
   dir.write("host.sh", "#!/bin/sh\n"
                        "SPROCALL_CONSENT_ANSWER=allow XDG_CONFIG_HOME='" + dir.path() + "/config' "
@@ -101,11 +94,7 @@ TEST(HostChromiumTest, ExtensionTalksToTheProgramThroughNativeMessaging) {
  "allowed_origins": ["chrome-extension://)" + kExtensionId + R"(/"]})");
 
   peers::ChildProcess browser;
-  ASSERT_TRUE(browser.start({chromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                             "--no-first-run", "--disable-background-networking",
-                             "--disable-component-update", "--disable-sync",
-                             "--disable-features=DisableLoadExtensionCommandLineSwitch",
-                             "--user-data-dir=" + profile, "--load-extension=" + ext, "about:blank"},
+  ASSERT_TRUE(browser.start(rivez::testing::headlessChromium(chromium, ext, {"--user-data-dir=" + profile}),
                             dir.path() + "/chromium.log"));
   ASSERT_TRUE(endpoint.waitForRequests(1, 90000)) << "the extension never reported; see the browser's log";
   browser.stop();

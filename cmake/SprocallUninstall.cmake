@@ -1,0 +1,47 @@
+# `make uninstall`: cmake -DPREFIX=<prefix> -P cmake/SprocallUninstall.cmake
+# Removes what the install into <prefix> recorded in <prefix>/lib/sprocall/installed-files.txt:
+# the program, its pictures and plug-ins, and the browsers' host manifests that still name
+# this install's program (a later install elsewhere may have replaced them), then the folders
+# the install made that are empty now.
+
+if(NOT PREFIX)
+  message(FATAL_ERROR "usage: cmake -DPREFIX=<install prefix> -P SprocallUninstall.cmake")
+endif()
+get_filename_component(prefix "${PREFIX}" ABSOLUTE)
+set(root "${prefix}/lib/sprocall")
+set(record "${root}/installed-files.txt")
+if(NOT EXISTS "${record}")
+  message(STATUS "Nothing installed in ${prefix} (no ${record})")
+  return()
+endif()
+
+set(program "${root}/bin/KestravaSprocall")
+file(STRINGS "${record}" files)
+foreach(file IN LISTS files)
+  if(NOT EXISTS "${file}" AND NOT IS_SYMLINK "${file}")
+    continue()
+  endif()
+  if(file MATCHES "/NativeMessagingHosts/[^/]+\\.json$")
+    file(READ "${file}" manifest)
+    string(FIND "${manifest}" "\"${program}\"" at)
+    if(at EQUAL -1)
+      message(STATUS "Kept (names another install): ${file}")
+      continue()
+    endif()
+  else()
+    string(FIND "${file}" "${root}/" at)
+    if(NOT at EQUAL 0)
+      message(STATUS "Kept (outside ${root}): ${file}")
+      continue()
+    endif()
+  endif()
+  message(STATUS "Removing: ${file}")
+  file(REMOVE "${file}")
+endforeach()
+
+foreach(dir "${root}/bin" "${root}/gst-plugins" "${root}")
+  file(GLOB left "${dir}/*")
+  if(IS_DIRECTORY "${dir}" AND NOT left)
+    file(REMOVE_RECURSE "${dir}")
+  endif()
+endforeach()
