@@ -162,8 +162,12 @@ void explainMiss(const std::string& description, Source source, size_t count) {
       level = NUVLogLevel_Info;
       break;
   }
+  // The description comes from the server: no control character of it reaches the log.
+  std::string shown = description;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   NUV_LOG(logger(), level,
-          "Model \"" + description + "\" is not a soft client: " + where + ". " + path +
+          "Model \"" + shown + "\" is not a soft client: " + where + ". " + path +
               " must hold the model descriptions under which the call-control server lists its "
               "soft clients, one a line, spelt as the server spells them (lines starting with "
               "\"#\" are comments); without one of them among the user's devices a softphone "
