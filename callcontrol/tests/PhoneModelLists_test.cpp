@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/logging/NUVLog.h"
 #include "platform/testsupport/PeerProcess.h"
 
 using namespace nuv::ecc;
@@ -136,6 +139,78 @@ TEST_F(PhoneModelListsTest, AFileThatCannotBeUsedLeavesTheBuiltInList) {
   PhoneModelLists::reload();
   EXPECT_EQ(PhoneModelLists::softClientDescriptions().size(), 11u);
   EXPECT_EQ(PhoneModelLists::deskPhoneExclusions().size(), 103u);
+}
+
+// The lines that explain a description which is no soft client.
+class SoftClientMissLog {
+ public:
+  SoftClientMissLog() {
+    nuvlog::setObserver([this](const nuvlog::Record& r) {
+      if (r.message.find("is not a soft client") != std::string::npos) lines_.push_back(r.message);
+    });
+  }
+  ~SoftClientMissLog() { nuvlog::setObserver({}); }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+TEST_F(PhoneModelListsTest, FirstDescriptionThatIsNoSoftClientNamesTheListFileOnce) {
+  const struct {
+    const char* name;
+    std::optional<std::string> file;  // no file when empty
+    const char* state;
+  } cases[] = {
+      {"no file", std::nullopt, " is missing"},
+      {"file read", std::string("# lab\nLab soft client\n"), " was read and does not name it (1 listed)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.file) writeList("soft-client-models", *c.file);
+    PhoneModelLists::reload();
+    SoftClientMissLog log;
+
+    EXPECT_FALSE(PhoneModelLists::isSoftClientDescription("Lab desk phone"));
+    EXPECT_FALSE(PhoneModelLists::isSoftClientDescription("Lab other desk phone"));
+    PhoneModelLists::isSoftClientDescription(PhoneModelLists::softClientDescriptions().front());
+
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string& line = log.lines().front();
+    EXPECT_NE(line.find("\"Lab desk phone\""), std::string::npos) << line;
+    EXPECT_NE(line.find(PhoneModelLists::softClientFile() + c.state), std::string::npos) << line;
+    EXPECT_NE(line.find("must hold the model descriptions under which the call-control server "
+                        "lists its soft clients, one a line"),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("eNoDeviceNameConfigured"), std::string::npos) << line;
+    EXPECT_NE(line.find("config/examples/soft-client-models"), std::string::npos) << line;
+  }
+}
+
+TEST_F(PhoneModelListsTest, ShippedExampleFileListsItsModels) {
+  std::ifstream in(std::string(SPROCALL_SOURCE_DIR) + "/config/examples/soft-client-models");
+  ASSERT_TRUE(in) << "the example file is missing";
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::vector<std::string> expected = {
+      "Example desktop soft client",
+      "Example thin client for virtual desktops A",
+      "Example thin client for virtual desktops B",
+      "Example tablet client",
+      "Example phone client A",
+      "Example phone client B",
+  };
+
+  std::vector<PhoneModelLists::Problem> problems;
+  EXPECT_EQ(PhoneModelLists::parseList(text.str(), problems), expected);
+  EXPECT_TRUE(problems.empty());
+
+  // Copied into the configuration folder, as its comments say, it is the soft-client list.
+  writeList("soft-client-models", text.str());
+  PhoneModelLists::reload();
+  EXPECT_EQ(PhoneModelLists::softClientDescriptions(), expected);
+  EXPECT_TRUE(PhoneModelLists::isSoftClientDescription("Example tablet client"));
 }
 
 TEST(PhoneModelListsParse, BadLinesAreSkippedAndNamed) {

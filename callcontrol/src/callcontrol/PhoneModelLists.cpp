@@ -39,8 +39,12 @@ std::vector<std::string> numbered(const std::string& stem, int count) {
   return names;
 }
 
+// Where the soft-client list came from, for the note on the first description it does not hold.
+enum class Source { kFile, kNoFile, kUnusableFile, kSetInCode };
+
 struct Loaded {
   std::vector<std::string> softClients;
+  Source softClientSource = Source::kNoFile;
   std::string personalCommunicator;
   std::vector<std::string> others;
 };
@@ -70,11 +74,14 @@ std::optional<std::string> readCapped(const std::string& path, size_t cap) {
 }
 
 // The list in the file at path, or nothing when there is no such file or it cannot be used
-// (then the built-in list applies). Every outcome but a missing file is logged.
-std::optional<std::vector<std::string>> readListFile(const std::string& path) {
+// (then the built-in list applies; `missing` tells which). Every outcome but a missing file is
+// logged.
+std::optional<std::vector<std::string>> readListFile(const std::string& path, bool& missing) {
+  missing = false;
   std::optional<std::string> text = readCapped(path, kMaxListFileBytes);
   if (!text) {
-    if (errno != ENOENT)
+    missing = errno == ENOENT;
+    if (!missing)
       NUV_LOG(logger(), NUVLogLevel_Error,
               "Cannot read model list " + path + ": " + std::strerror(errno) + "; using the built-in list");
     return std::nullopt;
@@ -97,12 +104,15 @@ std::optional<std::vector<std::string>> readListFile(const std::string& path) {
 
 Loaded load() {
   Loaded l;
-  if (auto soft = readListFile(PhoneModelLists::softClientFile())) {
+  bool missing = false;
+  if (auto soft = readListFile(PhoneModelLists::softClientFile(), missing)) {
     l.softClients = std::move(*soft);
+    l.softClientSource = Source::kFile;
   } else {
     l.softClients = numbered("Soft client model ", kSoftClientCount);
+    l.softClientSource = missing ? Source::kNoFile : Source::kUnusableFile;
   }
-  if (auto excluded = readListFile(PhoneModelLists::deskPhoneExclusionFile())) {
+  if (auto excluded = readListFile(PhoneModelLists::deskPhoneExclusionFile(), missing)) {
     // The file names every excluded model itself, the personal communicator included.
     l.others = std::move(*excluded);
   } else {
@@ -115,6 +125,8 @@ Loaded load() {
 struct Lists {
   std::mutex mutex;
   Loaded current = load();
+  // The first description found not to be a soft client has been explained in the log.
+  bool missExplained = false;
 };
 
 Lists& lists() {
@@ -124,6 +136,43 @@ Lists& lists() {
 
 bool contains(const std::vector<std::string>& list, const std::string& text) {
   return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+// Said once, at the first description that is no soft client: without a list that names the
+// server's soft clients, a softphone connect that names no device fails and every soft client
+// reaches the page as a desk phone, and nothing else would say why.
+void explainMiss(const std::string& description, Source source, size_t count) {
+  const std::string path = PhoneModelLists::softClientFile();
+  std::string where;
+  int level = NUVLogLevel_Warning;
+  switch (source) {
+    case Source::kNoFile:
+      where = path + " is missing, so only the built-in placeholder names count as soft clients";
+      break;
+    case Source::kUnusableFile:
+      where = path + " could not be used, so only the built-in placeholder names count as soft clients";
+      break;
+    case Source::kFile:
+      where = path + " was read and does not name it (" + std::to_string(count) + " listed)";
+      level = NUVLogLevel_Info;
+      break;
+    case Source::kSetInCode:
+      where = "the soft-client list was set by the program (" + std::to_string(count) +
+              " model descriptions) and does not name it; " + path + " is not read";
+      level = NUVLogLevel_Info;
+      break;
+  }
+  // The description comes from the server: no control character of it reaches the log.
+  std::string shown = description;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  NUV_LOG(logger(), level,
+          "Model \"" + shown + "\" is not a soft client: " + where + ". " + path +
+              " must hold the model descriptions under which the call-control server lists its "
+              "soft clients, one a line, spelt as the server spells them (lines starting with "
+              "\"#\" are comments); without one of them among the user's devices a softphone "
+              "connect that names no device fails with eNoDeviceNameConfigured. A commented "
+              "example is config/examples/soft-client-models in the source tree. (Said once.)");
 }
 
 std::string_view trim(std::string_view text) {
@@ -172,11 +221,22 @@ void PhoneModelLists::reload() {
   Loaded fresh = load();
   std::lock_guard<std::mutex> lock(lists().mutex);
   lists().current = std::move(fresh);
+  lists().missExplained = false;
 }
 
 bool PhoneModelLists::isSoftClientDescription(const std::string& description) {
-  std::lock_guard<std::mutex> lock(lists().mutex);
-  return contains(lists().current.softClients, description);
+  Source source;
+  size_t count;
+  {
+    std::lock_guard<std::mutex> lock(lists().mutex);
+    if (contains(lists().current.softClients, description)) return true;
+    if (lists().missExplained) return false;
+    lists().missExplained = true;
+    source = lists().current.softClientSource;
+    count = lists().current.softClients.size();
+  }
+  explainMiss(description, source, count);
+  return false;
 }
 
 bool PhoneModelLists::isExcludedFromDeskPhones(const std::string& description) {
@@ -216,6 +276,7 @@ std::vector<std::string> PhoneModelLists::otherNonDeskPhoneDescriptions() {
 void PhoneModelLists::setSoftClientDescriptions(const std::vector<std::string>& descriptions) {
   std::lock_guard<std::mutex> lock(lists().mutex);
   lists().current.softClients = descriptions;
+  lists().current.softClientSource = Source::kSetInCode;
 }
 
 void PhoneModelLists::setPersonalCommunicatorDescription(const std::string& description) {

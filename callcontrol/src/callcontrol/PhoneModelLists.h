@@ -16,7 +16,13 @@
 // clients (the personal communicator included): the soft clients always count as excluded.
 // Without a file the built-in list applies: neutral placeholders in the counts the server's
 // catalogue has (11 soft clients; 103 desk-phone exclusions = 1 personal communicator + the
-// 11 soft clients + 91 other devices), which match no real device.
+// 11 soft clients + 91 other devices), which match no real device. A commented example of the
+// soft-client file is config/examples/soft-client-models.
+//
+// The first description that isSoftClientDescription does not find is logged once (again
+// only after reload()), naming the soft-client file, whether it was read or missing, and what
+// it must hold: without a match a softphone connect that names no device fails and soft
+// clients are taken for desk phones, and the log would not say why.
 //
 // Thread-safe; a replacement applies to every later classification.
 

@@ -1,5 +1,6 @@
-// The README's lines for the vekpacketloss plug-in, run as written from the checkout: each
-// runs without an error and writes a WAV file in which the tone never falls silent for 10 ms.
+// The lines of the vekpacketloss plug-in's reference page (docs/plugins-packetloss.md), run as
+// written from the checkout: each runs without an error and writes a WAV file in which the tone
+// never falls silent for 10 ms.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -26,10 +27,10 @@ std::string readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The shell blocks of the README's section on the plug-in, in order.
+// The shell blocks of the plug-in's reference page (docs/plugins-packetloss.md), in order.
 std::vector<std::string> readmeBlocks() {
-  const std::string readme = readFile(SPROCALL_SOURCE_DIR "/README.md");
-  const size_t section = readme.find("## The `vekpacketloss` plug-in");
+  const std::string readme = readFile(SPROCALL_SOURCE_DIR "/docs/plugins-packetloss.md");
+  const size_t section = readme.find("# The `vekpacketloss` plug-in");
   std::vector<std::string> blocks;
   if (section == std::string::npos) return blocks;
   size_t end = readme.find("\n## ", section + 1);
@@ -91,7 +92,7 @@ int silentWindows(const std::vector<int16_t>& s) {
 
 TEST(PacketLossReadme, PipelinesWorkAsWritten) {
   if (std::string(SPROCALL_BINARY_DIR) != std::string(SPROCALL_SOURCE_DIR) + "/build")
-    GTEST_SKIP() << "the README's lines use the default build folder, this is " << SPROCALL_BINARY_DIR;
+    GTEST_SKIP() << "the reference page's lines use the default build folder, this is " << SPROCALL_BINARY_DIR;
   if (peers::findProgram("gst-launch-1.0").empty()) GTEST_SKIP() << "gst-launch-1.0 is not installed";
   const std::vector<std::string> blocks = readmeBlocks();
   ASSERT_EQ(3u, blocks.size()) << "the tone, the RTP receiver, the RTP sender";
@@ -112,7 +113,7 @@ TEST(PacketLossReadme, PipelinesWorkAsWritten) {
   }
 
   {  // Receiver and sender over RTP on 127.0.0.1.
-    if (!portFree(5010)) GTEST_SKIP() << "UDP port 5010 of the README is in use by another program";
+    if (!portFree(5010)) GTEST_SKIP() << "UDP port 5010 of the reference page is in use by another program";
     const std::string wav = fileNamed(blocks[1]);
     ASSERT_FALSE(wav.empty());
     std::remove(wav.c_str());

@@ -1,6 +1,7 @@
-// The README's sender and receiver lines for the veksimulcast plug-in, run as written from
-// the checkout (under a virtual display, for autovideosink): each runs without an error and
-// both receivers' funnels pass the sender's pictures on.
+// The sender and receiver lines of the veksimulcast plug-in's reference page
+// (docs/plugins-simulcast.md), run as written from the checkout (under a virtual display, for
+// autovideosink): each runs without an error and both receivers' funnels pass the sender's
+// pictures on.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -26,10 +27,10 @@ std::string readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The shell blocks of the README's section on the plug-in, in order.
+// The shell blocks of the plug-in's reference page (docs/plugins-simulcast.md), in order.
 std::vector<std::string> readmeBlocks() {
-  const std::string readme = readFile(SPROCALL_SOURCE_DIR "/README.md");
-  const size_t section = readme.find("## The `veksimulcast` plug-in");
+  const std::string readme = readFile(SPROCALL_SOURCE_DIR "/docs/plugins-simulcast.md");
+  const size_t section = readme.find("# The `veksimulcast` plug-in");
   std::vector<std::string> blocks;
   if (section == std::string::npos) return blocks;
   const size_t end = readme.find("\n## ", section + 1);
@@ -58,7 +59,7 @@ size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// A shell running one README block, stopped with its whole process group.
+// A shell running one block of the page, stopped with its whole process group.
 struct Shell {
   peers::ChildProcess process;
   std::string log;
@@ -76,7 +77,7 @@ struct Shell {
 
 TEST(SimulcastReadme, SenderAndReceiverLinesWorkAsWritten) {
   if (std::string(SPROCALL_BINARY_DIR) != std::string(SPROCALL_SOURCE_DIR) + "/build")
-    GTEST_SKIP() << "the README's lines use the default build folder, this is " << SPROCALL_BINARY_DIR;
+    GTEST_SKIP() << "the reference page's lines use the default build folder, this is " << SPROCALL_BINARY_DIR;
   const std::string xvfb = peers::findProgram("Xvfb");
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps)";
   const std::vector<std::string> blocks = readmeBlocks();
@@ -114,7 +115,7 @@ TEST(SimulcastReadme, SenderAndReceiverLinesWorkAsWritten) {
   unsetenv("GST_PLUGIN_PATH");
   ASSERT_EQ(0, chdir(SPROCALL_SOURCE_DIR));
   for (int port = 5000; port <= 5008; port += 2)
-    if (!portFree(port)) GTEST_SKIP() << "UDP port " << port << " of the README is in use by another program";
+    if (!portFree(port)) GTEST_SKIP() << "UDP port " << port << " of the reference page is in use by another program";
 
   {
     std::vector<std::unique_ptr<Shell>> shells;
