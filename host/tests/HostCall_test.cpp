@@ -77,6 +77,21 @@ std::vector<std::string> callHistory(const std::vector<ptree>& messages) {
   return history;
 }
 
+/// The named keys of the first call-state event the page heard in `state`, as "key=value"
+/// joined by spaces; "(no event in <state>)" when there was none.
+std::string shownIn(const std::vector<ptree>& messages, const std::string& state,
+                    const std::vector<std::string>& keys) {
+  for (const ptree& m : messages) {
+    if (!m.get("replyToMessageId", "").empty() || m.get("name", "") != "callstatechange" ||
+        m.get("content.callState", "") != state)
+      continue;
+    std::string shown;
+    for (const std::string& key : keys) shown += (shown.empty() ? "" : " ") + key + "=" + m.get("content." + key, "");
+    return shown;
+  }
+  return "(no event in " + state + ")";
+}
+
 /// `history` holds `steps` in this order, other events (call information, media) between them.
 bool inOrder(const std::vector<std::string>& history, const std::vector<std::string>& steps) {
   size_t next = 0;
@@ -273,6 +288,11 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
       << ::testing::PrintToString(history);
   EXPECT_EQ(std::count(history.begin(), history.end(), "evCallStarted(Connected)"), 1)
       << ::testing::PrintToString(history);
+  // The page sees a call out, to baresip, from the line, while it rings and once connected.
+  for (const char* state : {"Ringout", "Connected"})
+    EXPECT_EQ(shownIn(messages, state, {"callType", "calledPartyNumber", "callingPartyNumber"}),
+              std::string("callType=Outgoing calledPartyNumber=") + kFarNumber + " callingPartyNumber=" + kLineNumber)
+        << state;
 
   EXPECT_EQ(far.count("CALL_ESTABLISHED"), established + 1) << far.transcript();
   EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == closed + 1; }, 5000))
@@ -373,6 +393,13 @@ TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
   EXPECT_TRUE(inOrder(history, {"evCreated(Ringin)", "evCallStarted(Connected)", "evStateChanged(OnHook)",
                                  "evDestroyed(OnHook)"}))
       << ::testing::PrintToString(history);
+  // The page sees a call in, from baresip by its number and name, to the line, while it rings
+  // and once connected.
+  for (const char* state : {"Ringin", "Connected"})
+    EXPECT_EQ(shownIn(messages, state, {"callType", "callingPartyNumber", "callingPartyName", "calledPartyNumber"}),
+              std::string("callType=Incoming callingPartyNumber=") + kFarNumber + " callingPartyName=" + kFarName +
+                  " calledPartyNumber=" + kLineNumber)
+        << state;
   EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == closed + 1; }, 5000))
       << far.transcript();
   const std::string baresipHeard = fileWith(rig_->dumpDir(), "-dec.wav");

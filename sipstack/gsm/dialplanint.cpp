@@ -425,10 +425,11 @@ void handle_update(const dp_int_msg_t& m) {
     sstrncpy(g_dp_int.gReDialed, rest.c_str(), sizeof(g_dp_int.gReDialed));
   }
   fsmdef_dcb_t* dcb = fsmdef_get_dcb_by_call_id(m.call_id);
+  // An abbreviated dial keeps no keys of its own: what the call reached is dialled again, as
+  // the kind of number it is (a URI again as a URI).
   if (dcb && dcb->active_feature == CC_FEATURE_ABBRDIAL && m.digits[0] != '\0') {
     sstrncpy(g_dp_int.gReDialed, m.digits, sizeof(g_dp_int.gReDialed));
-    g_dp_int.gReDialedType =
-        is_dialling(m.line, m.call_id) ? g_dp_int.dialed_type : static_cast<uint32_t>(CC_DIALED_TYPE_NONE);
+    g_dp_int.gReDialedType = m.dialed_type;
     g_dp_int.gReDialedLine = m.line;
   }
   if (is_dialling(m.line, m.call_id)) {
@@ -496,9 +497,10 @@ void dp_int_offhook(uint16_t line, uint16_t call_id) { post(DP_MSG_OFFHOOK, fiel
 void dp_int_cancel_offhook_timer(uint16_t line, uint16_t call_id) {
   post(DP_MSG_CANCEL_OFFHOOK_TIMER, fields_of(line, call_id), __func__);
 }
-void dp_int_update(uint16_t line, uint16_t call_id, const char* called_number) {
+void dp_int_update(uint16_t line, uint16_t call_id, const char* called_number, uint32_t dialed_type) {
   dp_int_msg_t m = fields_of(line, call_id);
   sstrncpy(m.digits, called_number, sizeof(m.digits));
+  m.dialed_type = dialed_type;
   post(DP_MSG_UPDATE, m, __func__);
 }
 void dp_int_abbrdial(uint16_t line, uint16_t call_id) { post(DP_MSG_ABBRDIAL, fields_of(line, call_id), __func__); }

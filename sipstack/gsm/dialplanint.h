@@ -68,7 +68,7 @@ void dp_int_do_redial(uint16_t line, uint16_t call_id);
 void dp_int_onhook(uint16_t line, uint16_t call_id);
 void dp_int_offhook(uint16_t line, uint16_t call_id);
 void dp_int_cancel_offhook_timer(uint16_t line, uint16_t call_id);
-void dp_int_update(uint16_t line, uint16_t call_id, const char* called_number);
+void dp_int_update(uint16_t line, uint16_t call_id, const char* called_number, uint32_t dialed_type);
 void dp_int_abbrdial(uint16_t line, uint16_t call_id);
 
 // ---- GSM task ----

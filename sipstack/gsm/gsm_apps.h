@@ -30,8 +30,9 @@ const char* dp_get_gdialed_digits();
 /// The phone went off or on hook for the call.
 void dp_offhook(uint16_t line, uint16_t call_id);
 void dp_onhook(uint16_t line, uint16_t call_id);
-/// The called number of a call, for redial and the placed-calls view.
-void dp_int_update(uint16_t line, uint16_t call_id, const char* called_number);
+/// The called number of a call, for redial and the placed-calls view, with how it is dialled
+/// again (CC_DIALED_TYPE_*).
+void dp_int_update(uint16_t line, uint16_t call_id, const char* called_number, uint32_t dialed_type);
 void dp_int_cancel_offhook_timer(uint16_t line, uint16_t call_id);
 /// 1 while KPML collects the digits of the call being dialled.
 int dp_get_kpml_state();

@@ -54,8 +54,6 @@ void dcb_failure(uint16_t call_id, uint16_t line, const char* fname, const void*
   if (LSMDebug) buginf("TOVAK-LSM: %-4d/%d: %-35s: (%d:%p) failure\n", call_id, line, fname, 0, lcb);
 }
 
-uint32_t caller_call_type(const cc_caller_id_t& id) { return id.call_type; }
-
 int intercom_mode(uint16_t call_id) {
   const fsmicom_icb_t* icb = fsmicom_get_icb_by_call_id(call_id);
   return icb ? icb->mode : 0;
@@ -126,9 +124,9 @@ void state_dialing_completed(lsm_lcb_t* lcb, uint16_t call_id, uint16_t line) {
     ui_call_state(LSM_UI_PROCEED, line, lcb->ui_id.load(), 0, cause, 0);
     static const int keys[] = {0};
     ui_select_feature_key_set(line, lcb->ui_id.load(), "DIALING", keys, 1);
-    if (dcb) lsm_send_call_info(lcb, dcb, static_cast<uint16_t>(caller_call_type(dcb->caller_id)));
+    if (dcb) lsm_send_call_info(lcb, dcb, lsm_shown_call_type(dcb));
   } else {
-    if (dcb) lsm_send_call_info(lcb, dcb, static_cast<uint16_t>(caller_call_type(dcb->caller_id)));
+    if (dcb) lsm_send_call_info(lcb, dcb, lsm_shown_call_type(dcb));
     lsm_ui_call_state(LSM_UI_PROCEED, line, lcb, 0, LSM_UI_CAUSE_NORMAL, dcb ? static_cast<int>(dcb->security) : 0);
   }
   (void)call_id;
@@ -167,7 +165,7 @@ void state_far_end_proceeding(lsm_lcb_t* lcb) {
 void state_alerting(lsm_lcb_t* lcb, uint16_t call_id, uint16_t line, const cc_state_data_t* data) {
   fsmdef_dcb_rec_t* dcb = lcb->dcb;
   lsm_change_state(lcb, __LINE__, LSM_S_RINGIN);
-  if (dcb) lsm_send_call_info(lcb, dcb, static_cast<uint16_t>(caller_call_type(dcb->caller_id)));
+  if (dcb) lsm_send_call_info(lcb, dcb, lsm_shown_call_type(dcb));
   const uint16_t instance = dcb ? dcb->caller_id.call_instance_id : 0;
   ui_new_call(LSM_UI_RINGIN, line, lcb->ui_id.load(), 0, instance, FALSE);
   const uint32_t flags = lcb->flags.load();
@@ -361,7 +359,7 @@ void state_call_failed(lsm_lcb_t* lcb, uint16_t call_id, uint16_t line, const cc
       if (dcb) lsm_update_called_number(line, call_id, dcb);
       lsm_change_state(lcb, __LINE__, LSM_S_BUSY);
       ui_state = LSM_UI_BUSY;
-      if (dcb) lsm_send_call_info(lcb, dcb, static_cast<uint16_t>(caller_call_type(dcb->caller_id)));
+      if (dcb) lsm_send_call_info(lcb, dcb, lsm_shown_call_type(dcb));
       tone = VCM_LINE_BUSY_TONE;
       break;
     case CC_CAUSE_CALL_PREMPTED_BY_NETWORK:
@@ -557,9 +555,18 @@ void lsm_status_phrase(const lsm_lcb_t* lcb, uint8_t marker, uint8_t index) {
 void lsm_update_called_number(uint16_t line, uint16_t call_id, fsmdef_dcb_rec_t* dcb) {
   if (!dcb) return;
   const cc_caller_id_t& id = dcb->caller_id;
-  for (const char* number : {id.called_number, id.orig_called_number, id.last_redirect_number, id.called_uri}) {
-    if (number && number[0]) {
-      dp_int_update(line, call_id, number);
+  // The party the call reached, then the one first called before a redirection; each by its
+  // URI when known, else its number, so that a redial dials it again as that kind.
+  const struct {
+    const char* number;
+    uint32_t kind;
+  } called[] = {{id.called_uri, CC_DIALED_TYPE_URI},
+                {id.called_number, CC_DIALED_TYPE_DN},
+                {id.orig_called_uri, CC_DIALED_TYPE_URI},
+                {id.orig_called_number, CC_DIALED_TYPE_DN}};
+  for (const auto& party : called) {
+    if (party.number && party.number[0]) {
+      dp_int_update(line, call_id, party.number, party.kind);
       return;
     }
   }

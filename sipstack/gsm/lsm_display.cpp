@@ -48,16 +48,24 @@ void lsm_send_call_info(lsm_lcb_t* lcb, fsmdef_dcb_rec_t* dcb, uint16_t call_typ
                id.call_instance_id, static_cast<int>(dcb->security), static_cast<int>(dcb->policy));
 }
 
-void lsm_internal_update_call_info(lsm_lcb_t* lcb, fsmdef_dcb_rec_t* dcb) {
-  static const char fname[] = "lsm_internal_update_call_info";
-  if (!lcb || !dcb || !dcb->caller_id_changed || lsm_is_local_conf_consult_leg(dcb->call_id)) return;
-  dcb->caller_id_changed = 0;
-  // The direction of the call decides which side the line's own number is shown on; a forwarded
+uint16_t lsm_shown_call_type(const fsmdef_dcb_rec_t* dcb) {
+  if (!dcb) return FSMDEF_CALL_TYPE_NONE;
+  // The direction is the call's own (set when the call was made); the caller-id block carries
+  // only what the far side said of itself, which leaves it 0 for an ordinary call. A forwarded
   // call keeps its forwarded type only while the forwarding information is to be retained.
   uint16_t call_type = static_cast<uint16_t>(dcb->call_type);
   if (call_type == FSMDEF_CALL_TYPE_FORWARD && !fsmdef_check_retain_fwd_info_state()) {
     call_type = FSMDEF_CALL_TYPE_INCOMING;
   }
+  return call_type;
+}
+
+void lsm_internal_update_call_info(lsm_lcb_t* lcb, fsmdef_dcb_rec_t* dcb) {
+  static const char fname[] = "lsm_internal_update_call_info";
+  if (!lcb || !dcb || !dcb->caller_id_changed || lsm_is_local_conf_consult_leg(dcb->call_id)) return;
+  dcb->caller_id_changed = 0;
+  // The direction of the call decides which side the line's own number is shown on.
+  const uint16_t call_type = lsm_shown_call_type(dcb);
   if (LSMDebug) {
     buginf("TOVAK-%s: %d/%d, %s: called_number %s, called_name %s\n", "LSM", dcb->line, dcb->call_id, fname,
            text_of(dcb->caller_id.called_number), text_of(dcb->caller_id.called_name));
@@ -158,7 +166,7 @@ void lsm_update_ui(lsm_lcb_t* lcb, cc_action_data_t* data) {
         lsm_far_end_alerting(lcb);
         ui_state = LSM_UI_RINGOUT;
       } else if (dcb) {
-        lsm_send_call_info(lcb, dcb, static_cast<uint16_t>(dcb->call_type));
+        lsm_send_call_info(lcb, dcb, lsm_shown_call_type(dcb));
       }
       break;
     case CC_UPDATE_XFER_PRIMARY:
@@ -169,7 +177,7 @@ void lsm_update_ui(lsm_lcb_t* lcb, cc_action_data_t* data) {
       if (!dcb) return;
       const cc_feature_data_callinfo_t* info = data->update_ui.info;
       if (state == LSM_S_PROCEED && dp_get_digit_code_mode(line) != 0) {
-        lsm_send_call_info(lcb, dcb, static_cast<uint16_t>(dcb->call_type));
+        lsm_send_call_info(lcb, dcb, lsm_shown_call_type(dcb));
         break;
       }
       if (state == LSM_S_RINGIN && dcb->caller_id_changed) {
@@ -183,7 +191,7 @@ void lsm_update_ui(lsm_lcb_t* lcb, cc_action_data_t* data) {
       const bool shows = (flags & (CC_CALLINFO_FLAG_SECURITY | CC_CALLINFO_FLAG_CALLER_ID |
                                    CC_CALLINFO_FLAG_CALL_INSTANCE | CC_CALLINFO_FLAG_POLICY)) != 0;
       if ((shows || dcb->caller_id_changed) && dcb->caller_id_changed) {
-        lsm_send_call_info(lcb, dcb, static_cast<uint16_t>(dcb->call_type));
+        lsm_send_call_info(lcb, dcb, lsm_shown_call_type(dcb));
         dcb->caller_id_changed = 0;
         const char* called = text_of(dcb->caller_id.called_name);
         if (static_cast<uint8_t>(called[0]) == 0x80 && called[1] == 0x34) dcb->called_is_conference = 1;

@@ -87,6 +87,9 @@ void lsm_status_phrase(const lsm_lcb_t* lcb, uint8_t marker, uint8_t index);
 void lsm_update_called_number(uint16_t line, uint16_t call_id, fsmdef_dcb_rec_t* dcb);
 /// Sends the caller information when it changed (not for the consulted leg of a conference).
 void lsm_internal_update_call_info(lsm_lcb_t* lcb, fsmdef_dcb_rec_t* dcb);
+/// The call type the caller information is shown with: the call's direction (incoming,
+/// outgoing, or forwarded while forwarding information is retained); 0 without a DCB.
+uint16_t lsm_shown_call_type(const fsmdef_dcb_rec_t* dcb);
 /// Sends the caller information unconditionally.
 void lsm_send_call_info(lsm_lcb_t* lcb, fsmdef_dcb_rec_t* dcb, uint16_t call_type);
 void lsm_update_inalert_status(uint16_t call_id, uint16_t line, const cc_caller_id_t* caller_id, boolean notify);

@@ -28,6 +28,7 @@ namespace siptest {
 
 struct BaresipSetup {
   std::string user = "2001";
+  std::string display_name;       // the name its requests give in From; none when empty
   std::string registrar;          // "127.0.0.2:5060": registers there when set
   std::string password = "secret-1001";
   unsigned short sip_port = 0;    // 0: a free one
@@ -146,7 +147,8 @@ class BaresipPeer {
                          (setup_.record_dir.empty() ? "" : "module\t\t\tsndfile.so\nsnd_path\t\t" + setup_.record_dir + "\n") +
                          "module_app\t\taccount.so\nmodule_app\t\tmenu.so\nmodule_app\t\tctrl_tcp.so\n"
                          "ctrl_tcp_listen\t\t127.0.0.1:" + std::to_string(control_port) + "\n");
-    std::string account = "<sip:" + setup_.user + "@" + (setup_.registrar.empty() ? "127.0.0.1" : setup_.registrar) +
+    std::string account = (setup_.display_name.empty() ? "" : "\"" + setup_.display_name + "\" ") + "<sip:" +
+                          setup_.user + "@" + (setup_.registrar.empty() ? "127.0.0.1" : setup_.registrar) +
                           ">;auth_pass=" + setup_.password + ";regint=" + (setup_.registrar.empty() ? "0" : "600");
     if (setup_.auto_answer) account += ";answermode=auto";
     if (!setup_.media_encryption.empty()) account += ";mediaenc=" + setup_.media_encryption;

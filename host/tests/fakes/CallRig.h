@@ -49,6 +49,9 @@ inline const char kRigUser[] = "user-2";
 inline const char kRigPassword[] = "pw-Soft 9";
 /// The number the device dials to reach baresip, and baresip's tone.
 inline const char kFarNumber[] = "2001";
+/// The name baresip gives itself when it calls, and the device's line number.
+inline const char kFarName[] = "Far Phone";
+inline const char kLineNumber[] = "4001";
 constexpr int kFarToneHz = 1000;
 
 /// The first IPv4 address of an interface that is up and not the loopback; empty when none.
@@ -144,6 +147,7 @@ class CallRig {
 
     siptest::BaresipSetup far;
     far.user = kFarNumber;
+    far.display_name = kFarName;
     far.registrar = address_ + ":" + std::to_string(kamailio_.port());
     far.password = sppeer::kLinePassword;
     far.tone_hz = kFarToneHz;

@@ -196,7 +196,7 @@ TEST_F(DigitCollection, CalledNumberBecomesTheRedialNumber) {
   bench.advance_ms(10000);
   bench.cc();
   dptest::take_ui();
-  dp_int_update(kLine, kCall, "1234");
+  dp_int_update(kLine, kCall, "1234", CC_DIALED_TYPE_DN);
   bench.run();
   EXPECT_STREQ(dp_get_gredial_digits(), "1234");
   EXPECT_EQ(dp_get_redial_line(), kLine);
@@ -210,7 +210,7 @@ TEST_F(DigitCollection, RedialOnAnUnregisteredLineUsesLineOne) {
   keys("");
   dp_store_digits(2, kCall, '4');
   dp_store_digits(2, kCall, '2');
-  dp_int_update(2, kCall, "42");
+  dp_int_update(2, kCall, "42", CC_DIALED_TYPE_DN);
   bench.run();
   ASSERT_STREQ(dp_get_gredial_digits(), "42");
   neighbours().registered_lines = {1};
@@ -222,6 +222,35 @@ TEST_F(DigitCollection, RedialOnAnUnregisteredLineUsesLineOne) {
   dp_int_do_redial(0, 6);
   bench.run();
   EXPECT_TRUE(bench.cc().empty()) << "no line to redial on";
+}
+
+// An abbreviated dial has no keys of its own to dial again: the number the call reached is
+// redialled as the kind the line manager gave with it.
+TEST_F(DigitCollection, AbbreviatedDialCallIsRedialledAsTheKindOfItsCalledNumber) {
+  struct Case {
+    const char* number;
+    uint32_t kind;
+    const char* sent;
+  } cases[] = {{"sip:2001@example.test", CC_DIALED_TYPE_URI, "DIALSTRING 1/5 'sip:2001@example.test' type 3"},
+               {"2001", CC_DIALED_TYPE_DN, "DIALSTRING 1/5 '2001' type 1"}};
+  auto* dcb = static_cast<fsmdef_dcb_t*>(zpr_calloc(1, sizeof(fsmdef_dcb_t)));
+  dcb->active_feature = CC_FEATURE_ABBRDIAL;
+  neighbours().dcb = dcb;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    offhook();
+    dp_int_update(kLine, kCall, c.number, c.kind);
+    bench.run();
+    ASSERT_STREQ(dp_get_gredial_digits(), c.number);
+    bench.cc();
+    dp_int_do_redial(kLine, 5);
+    bench.run();
+    EXPECT_EQ(bench.cc(), Strings{c.sent});
+    dp_int_onhook(kLine, 5);
+    bench.run();
+  }
+  neighbours().dcb = nullptr;
+  zpr_free(dcb);
 }
 
 TEST_F(DigitCollection, RedialWithoutANumberDoesNothing) {

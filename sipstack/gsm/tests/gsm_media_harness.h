@@ -47,6 +47,7 @@ struct UiPost {
   int value = 0;          // VIDEO_AVAIL and the like; MNC reached
   int line = 0;
   std::string text;       // CALL_STATUS, notifications, forward-all target
+  std::string calling_number, called_number;  // CALL_INFORMATION (value: its call type)
 };
 
 /// One call as the machines hold it: its FCB (state), DCB and line manager record.
@@ -221,6 +222,8 @@ class GsmMediaTest : public ::testing::Test {
             break;
           case CALL_INFORMATION: {
             const ccapp_call_info_data_t& info = record.data.info;
+            post.calling_number = info.calling_number ? info.calling_number : "";
+            post.called_number = info.called_number ? info.called_number : "";
             for (string_t text : {info.calling_name, info.calling_number, info.calling_uri, info.alt_calling_number,
                                   info.called_name, info.called_number, info.called_uri, info.orig_called_name,
                                   info.orig_called_number, info.orig_called_uri, info.last_redirecting_name,

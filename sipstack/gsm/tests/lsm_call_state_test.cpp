@@ -3,6 +3,8 @@
 // renegotiation that keeps or restarts streams (a bandwidth-only change keeps video open).
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sipstack/common/tests/fakes/log_capture.h"
 #include "sipstack/gsm/gsmsdp_private.h"
@@ -196,6 +198,46 @@ TEST_F(LsmCallState, ConnectedAndHoldAreSentAgainOtherStatesOnlyOnChange) {
   state(call, CC_STATE_HOLD, CC_HOLD_REASON_NONE, 1);
   state(call, CC_STATE_HOLD, CC_HOLD_REASON_NONE, 1);
   EXPECT_EQ(ui_states(), (std::vector<int>{LSM_UI_HOLD, LSM_UI_HOLD}));
+}
+
+// A connected call tells the dial plan what it reached, with the kind to dial it again as:
+// the called party by URI, else by number, then the party first called before a redirection.
+TEST_F(LsmCallState, ConnectedCallGivesTheDialPlanItsCalledNumberAndKind) {
+  struct Case {
+    const char* what;
+    const char* called_uri;
+    const char* called_number;
+    const char* orig_called_uri;
+    const char* orig_called_number;
+    std::vector<std::string> numbers;
+    std::vector<uint32_t> kinds;
+  };
+  const Case cases[] = {
+      {"number only", "", "2001", "", "", {"2001"}, {CC_DIALED_TYPE_DN}},
+      {"URI and number", "sip:2001@example.test", "2001", "", "", {"sip:2001@example.test"}, {CC_DIALED_TYPE_URI}},
+      {"redirected, by URI", "", "", "sip:3001@example.test", "3001", {"sip:3001@example.test"},
+       {CC_DIALED_TYPE_URI}},
+      {"redirected, by number", "", "", "", "3001", {"3001"}, {CC_DIALED_TYPE_DN}},
+      {"nothing known", "", "", "", "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestCall call = new_call();
+    cc_caller_id_t& id = call.dcb->caller_id;
+    const std::pair<string_t*, const char*> fields[] = {{&id.called_uri, c.called_uri},
+                                                        {&id.called_number, c.called_number},
+                                                        {&id.orig_called_uri, c.orig_called_uri},
+                                                        {&id.orig_called_number, c.orig_called_number}};
+    for (const auto& field : fields) {
+      strlib_free(*field.first);
+      *field.first = strlib_malloc(field.second, -1, __FILE__, __LINE__);
+    }
+    reset_apps();
+    state(call, CC_STATE_CONNECTED);
+    EXPECT_EQ(apps().called_numbers, c.numbers);
+    EXPECT_EQ(apps().called_kinds, c.kinds);
+    state(call, CC_STATE_ONHOOK, CC_CAUSE_NORMAL);
+  }
 }
 
 TEST_F(LsmCallState, StateOfAnUnknownCallChangesNothing) {

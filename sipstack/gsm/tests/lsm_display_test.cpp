@@ -30,9 +30,10 @@ class LsmDisplay : public GsmMediaTest {
     GsmMediaTest::TearDown();
   }
 
-  void state(const TestCall& call, cc_fsm_call_state_t value) {
+  void state(const TestCall& call, cc_fsm_call_state_t value, uint32_t cause = 0) {
     cc_state_data_t data = {};
     data.caller_id = call.dcb->caller_id;
+    data.cause = cause;
     cc_call_state(call.call_id, call.line, value, &data);
   }
 
@@ -135,6 +136,49 @@ TEST_F(LsmDisplay, ForwardAllOnTheServerIsAFlagAndAPostTheLocalOneOnlyAPost) {
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].text, "4004");
   EXPECT_EQ(lsm_set_cfwd_all_brixa(9, "x"), 1);
+}
+
+// The caller information a state posts carries the call's direction, and the line's own
+// number (line 1 is 1001) stands on the local side of it: the called party of a call in, the
+// calling party of a call out. The far side's caller-id block says nothing of the direction.
+TEST_F(LsmDisplay, CallerInformationOfAStateCarriesTheCallsDirection) {
+  struct Case {
+    const char* what;
+    uint32_t type;
+    cc_fsm_call_state_t state;
+    uint32_t cause;
+    int shown;
+    const char* calling;
+    const char* called;
+  };
+  const Case cases[] = {
+      {"ringing in", FSMDEF_CALL_TYPE_INCOMING, CC_STATE_ALERTING, 0, FSMDEF_CALL_TYPE_INCOMING, "2001", "1001"},
+      {"forwarded in, not retained", FSMDEF_CALL_TYPE_FORWARD, CC_STATE_ALERTING, 0, FSMDEF_CALL_TYPE_INCOMING,
+       "2001", "1001"},
+      {"dialled out", FSMDEF_CALL_TYPE_OUTGOING, CC_STATE_DIALING_COMPLETED, 0, FSMDEF_CALL_TYPE_OUTGOING, "1001",
+       "2001"},
+      {"busy out, media kept", FSMDEF_CALL_TYPE_OUTGOING, CC_STATE_CALL_FAILED, CC_CAUSE_UI_STATE_BUSY,
+       FSMDEF_CALL_TYPE_OUTGOING, "1001", "2001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestCall call = new_call(1, c.type);
+    if (c.type == FSMDEF_CALL_TYPE_OUTGOING) {
+      set_called(call, "2001");
+    } else {
+      set_caller(call, "Far Phone", "2001");
+    }
+    ASSERT_EQ(call.dcb->caller_id.call_type, 0u) << "the far side gave no direction";
+    ui_posts();
+    state(call, c.state, c.cause);
+    const std::vector<UiPost> infos = posts_of(CCAPP_SESSION_UPDATE, CALL_INFORMATION);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].value, c.shown);
+    EXPECT_EQ(infos[0].calling_number, c.calling);
+    EXPECT_EQ(infos[0].called_number, c.called);
+    state(call, CC_STATE_ONHOOK, CC_CAUSE_NORMAL);
+    ui_posts();
+  }
 }
 
 TEST_F(LsmDisplay, CallerIdChangeIsShownOnceAndMarksAConferenceName) {

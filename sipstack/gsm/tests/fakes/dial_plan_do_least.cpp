@@ -25,7 +25,7 @@ DO_LEAST int dp_check_for_plar_line(int) { return 0; }
 DO_LEAST const char* dp_get_gdialed_digits() { return ""; }
 DO_LEAST void dp_offhook(uint16_t, uint16_t) {}
 DO_LEAST void dp_onhook(uint16_t, uint16_t) {}
-DO_LEAST void dp_int_update(uint16_t, uint16_t, const char*) {}
+DO_LEAST void dp_int_update(uint16_t, uint16_t, const char*, uint32_t) {}
 DO_LEAST void dp_int_cancel_offhook_timer(uint16_t, uint16_t) {}
 DO_LEAST int dp_get_kpml_state() { return 0; }
 DO_LEAST int dp_get_digit_code_mode(uint16_t) { return 0; }

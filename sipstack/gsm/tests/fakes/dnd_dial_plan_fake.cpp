@@ -18,8 +18,9 @@ void reset_apps() { fake = DndDialPlanFake(); }
 int dnd_get_current_state() { return gsmtest::apps().dnd_state; }
 int dnd_get_current_option() { return gsmtest::apps().dnd_option; }
 int dp_get_digit_code_mode(uint16_t) { return gsmtest::apps().digit_code_mode; }
-void dp_int_update(uint16_t, uint16_t, const char* called_number) {
+void dp_int_update(uint16_t, uint16_t, const char* called_number, uint32_t dialed_type) {
   gsmtest::apps().called_numbers.push_back(called_number ? called_number : "");
+  gsmtest::apps().called_kinds.push_back(dialed_type);
 }
 void dp_offhook(uint16_t, uint16_t) { ++gsmtest::apps().offhooks; }
 void dp_onhook(uint16_t, uint16_t) { ++gsmtest::apps().onhooks; }

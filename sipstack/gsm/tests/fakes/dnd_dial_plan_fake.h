@@ -17,6 +17,7 @@ struct DndDialPlanFake {
   std::string dialed_digits;    // dp_get_gdialed_digits
   bool kpml_subscribed = false;  // kpml_is_subscribed, any call
   std::vector<std::string> called_numbers;  // dp_int_update
+  std::vector<uint32_t> called_kinds;       // and the dialled type of each
   int offhooks = 0;
   int onhooks = 0;
 };
