@@ -3,7 +3,9 @@
 // places SPROCALL_SOAK_CALLS calls (default 100) to baresip from its pipe, each connected for
 // SPROCALL_SOAK_CONNECTED_MS (default 500; audio flows both ways meanwhile) and ended from the
 // pipe. The program's resident memory is read after each call has ended; the counters give the
-// growth over the first and the last 50 calls (goal: under 1024 KiB over the last 50).
+// growth over the first and the last 50 calls (goal: under 1024 KiB over the last 50), each end
+// taken as the median of the five readings up to it: a reading now and then lands while a
+// thread of the ended call still holds its stack.
 // SPROCALL_SOAK_PROGRAM runs another program in its place (a script that starts it under
 // heaptrack, say; the memory read is then that program's own).
 //
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +54,13 @@ long residentKib(pid_t pid) {
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   return -1;
+}
+
+/// The median of the five readings up to `at` (fewer at the start).
+long settled(const std::vector<long>& rss, size_t at) {
+  std::vector<long> window(rss.begin() + static_cast<long>(at >= 4 ? at - 4 : 0), rss.begin() + static_cast<long>(at) + 1);
+  std::sort(window.begin(), window.end());
+  return window[window.size() / 2];
 }
 
 /// The call id of the message that holds the last call-started event in `out` (pretty-printed
@@ -137,8 +147,9 @@ void BM_CallsInARow(benchmark::State& state) {
     state.counters["calls"] = calls;
     state.counters["rss_kib_connected"] = static_cast<double>(rss.front());
     state.counters["rss_kib_after_calls"] = static_cast<double>(rss.back());
-    state.counters["rss_growth_kib_first50"] = static_cast<double>(rss[half] - rss[0]);
-    state.counters["rss_growth_kib_last50"] = static_cast<double>(rss.back() - rss[rss.size() - 1 - half]);
+    const size_t lastCall = rss.size() - 1;
+    state.counters["rss_growth_kib_first50"] = static_cast<double>(settled(rss, half) - rss[0]);
+    state.counters["rss_growth_kib_last50"] = static_cast<double>(settled(rss, lastCall) - settled(rss, lastCall - half));
     std::fprintf(stderr, "resident memory after each call (KiB):");
     for (size_t i = 0; i < rss.size(); ++i) std::fprintf(stderr, "%s%ld", i % 10 ? " " : "\n  ", rss[i]);
     std::fprintf(stderr, "\nlogs in %s and %s\n", run.logDir.c_str(), logDir);
