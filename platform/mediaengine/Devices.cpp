@@ -105,14 +105,80 @@ std::string deviceName(GstDevice* d) {
   return s;
 }
 
-GList* monitorDevices(DeviceClass cls) {
-  devices::register_test_provider();
+// The devices of a class from a monitor made for this one lookup: every provider probed.
+GList* probeDevices(DeviceClass cls) {
   GstDeviceMonitor* monitor = gst_device_monitor_new();
   gst_device_monitor_add_filter(monitor, className(cls), nullptr);
   GList* list = gst_device_monitor_get_devices(monitor);
   gst_object_unref(monitor);
-  // The monitor lists higher-ranked providers first; ours is marginal, so real devices lead.
   return list;
+}
+
+// Every call looks its devices up (each grabber and loudspeaker it opens), and a probe of a
+// provider that cannot reach its sound server (pulseaudio's, with no server running) leaves the
+// whole client context it made behind: about 100 KiB a call. So one monitor, started at the
+// first lookup and kept for the process, holds the providers' lists; they are read again only
+// after it reports a device added, removed or changed. Providers with no monitoring of their
+// own are probed when it starts and at each such report.
+class DeviceWatch {
+ public:
+  static DeviceWatch& the() {
+    static DeviceWatch* watch = new DeviceWatch;  // never destroyed: lookups may come at exit
+    return *watch;
+  }
+
+  /// The present devices of `cls` (references the caller owns), in monitor order.
+  GList* devices(DeviceClass cls) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!monitor_) start();
+    if (!started_) return probeDevices(cls);
+    noteChanges();
+    if (stale_) {
+      g_list_free_full(devices_, gst_object_unref);
+      devices_ = gst_device_monitor_get_devices(monitor_);
+      stale_ = false;
+    }
+    GList* list = nullptr;
+    for (GList* l = devices_; l; l = l->next)
+      if (gst_device_has_classes(GST_DEVICE(l->data), className(cls)))
+        list = g_list_prepend(list, gst_object_ref(l->data));
+    return g_list_reverse(list);
+  }
+
+ private:
+  void start() {
+    monitor_ = gst_device_monitor_new();
+    for (DeviceClass cls : {DeviceClass::AudioSource, DeviceClass::AudioSink, DeviceClass::VideoSource})
+      gst_device_monitor_add_filter(monitor_, className(cls), nullptr);
+    started_ = gst_device_monitor_start(monitor_);
+  }
+
+  // The monitor posts its providers' reports on its bus; nobody else reads it.
+  void noteChanges() {
+    GstBus* bus = gst_device_monitor_get_bus(monitor_);
+    while (GstMessage* message = gst_bus_pop(bus)) {
+      switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_DEVICE_ADDED:
+        case GST_MESSAGE_DEVICE_REMOVED:
+        case GST_MESSAGE_DEVICE_CHANGED: stale_ = true; break;
+        default: break;
+      }
+      gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+  }
+
+  std::mutex mutex_;
+  GstDeviceMonitor* monitor_ = nullptr;
+  bool started_ = false;
+  bool stale_ = true;
+  GList* devices_ = nullptr;  // every watched class
+};
+
+GList* monitorDevices(DeviceClass cls) {
+  devices::register_test_provider();
+  // The monitor lists higher-ranked providers first; ours is marginal, so real devices lead.
+  return DeviceWatch::the().devices(cls);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 //
 // A device provider of our own ("sprocalltestdevices") is registered with GStreamer so that
 // every machine has devices, cards or not: "Test microphone", "Test speakers" and "Test camera"
-// (a moving test picture). Real devices, when present, are listed first.
+// (a moving test picture). Real devices, when present, are listed first. One monitor, started
+// at the first lookup, keeps the lists for the process and reads them again when a device comes,
+// goes or changes.
 //
 // Microphones and loudspeakers are always opened through vekaudio's duplex elements
 // (duplexaudiosrc, duplexaudiosink), which run echo cancellation, noise suppression and gain

@@ -71,9 +71,11 @@ inline std::string readAllFrom(int fd) {
 /// Runs `program` with `args` through its pipes, stage by stage; standard input closes after the
 /// last stage. readOutput false: the browser side closes its end of standard output at once, as
 /// a browser that went away would. env entries ("NAME=value") are set in the child last.
+/// started, when set, hears the program's process id before the first stage (to watch it).
 inline HostRun runHostStages(const std::string& program, const std::vector<std::string>& args,
                              const std::vector<HostStage>& stages,
-                             const std::vector<std::string>& env = {}, bool readOutput = true) {
+                             const std::vector<std::string>& env = {}, bool readOutput = true,
+                             const std::function<void(pid_t)>& started = {}) {
   signal(SIGPIPE, SIG_IGN);
   char logDir[] = "/tmp/sprocall-e2e-XXXXXX";
   EXPECT_TRUE(mkdtemp(logDir));
@@ -106,6 +108,7 @@ inline HostRun runHostStages(const std::string& program, const std::vector<std::
   close(out[1]);
   close(err[1]);
   if (!readOutput) close(out[0]);
+  if (started) started(pid);
   std::mutex outMutex;
   std::condition_variable outGrew;
   std::string outSoFar;
