@@ -1181,6 +1181,22 @@ TEST_F(ActiveCall, CancelOfAnUnknownCallIsRefusedWithoutARefer) {
   EXPECT_EQ(state(), SIP_STATE_ACTIVE);
 }
 
+// A server behind address translation answers at the request's source port (rport): the
+// INVITE's sending socket, not the listening port.
+TEST_F(OutgoingCall, AnswersAtTheInvitesSourcePortCarryTheCall) {
+  uint16_t id = dial();
+  std::string invite = last_;
+  ASSERT_NE(last_source_port_, harness_->local_port()) << "the INVITE leaves from a sending socket";
+  answer_port_ = last_source_port_;
+  ASSERT_TRUE(ring_and_answer(invite));
+  driver_->clear();
+  driver_->release(id);
+  EXPECT_EQ(next_line().rfind("BYE ", 0), 0u);
+  respond("200 OK");
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE_COMPLETE, CC_CAUSE_NORMAL));
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
 TEST_F(OutgoingCall, UnansweredInviteExpiresWithNoUserAnswer) {
   set_int(CFGID_timerInviteExpires, 10);  // ends the attempt before the retransmissions run out
   dial();
