@@ -78,6 +78,7 @@ void ccsip_send_error(sip_message_rec_t* request, int code, const char* reason, 
 }
 
 void sip_sm_util_normalize_name(sip_ccb_rec_t* ccb, const char* dialled) {
+  static const char fname[] = "sip_sm_util_normalize_name";
   if (!ccb || !dialled) return;
   ccb->called_name = STRLIB_UPDATE(ccb->called_name, dialled);
   // The dial plan rewrites the dialled text and names the route the call takes.
@@ -113,25 +114,35 @@ void sip_sm_util_normalize_name(sip_ccb_rec_t* ccb, const char* dialled) {
       ccb->dest_sip_port = port ? port : sipTransportGetPrimServerPort(ccb->dn_line);
       emergency_server = true;
       if (SipDebugState) {
-        buginf("TOVAK-%s: %s: emergency route to %s:%u\n", "SIP_STATE", "sip_sm_util_normalize_name", name,
+        buginf("TOVAK-%s: %s: emergency route to %s:%u\n", "SIP_STATE", fname, name,
                ccb->dest_sip_port);
       }
     }
   }
-  if (!emergency_server && (host.empty() || ccb->proxy_selection == 1)) {
-    if (ccb->proxy_selection == 1) {
-      char dotted[MAX_IPADDR_STR_LEN];
-      ipaddr2dotted(dotted, &ccb->dest_sip_addr);
-      host = dotted;
+  if (!emergency_server && ccb->proxy_selection == 1) {
+    char dotted[MAX_IPADDR_STR_LEN];
+    ipaddr2dotted(dotted, &ccb->dest_sip_addr);
+    host = dotted;
+  } else if (!emergency_server) {
+    char name[MAX_IPADDR_STR_LEN] = "";
+    int type = sipTransportGetPrimServerAddress(ccb->dn_line, name);
+    const bool host_is_primary = host.empty();
+    if (host_is_primary) host = type == ZPR_IP_ADDR_IPV6 ? std::string("[") + name + "]" : std::string(name);
+    zpr_ip_addr_t address = ip_addr_invalid;
+    sipTransportGetServerIPAddr(&address, ccb->dn_line);
+    if (address.type != ZPR_IP_ADDR_INVALID) {
+      ccb->dest_sip_addr = address;
+      ccb->dest_sip_port = sipTransportGetPrimServerPort(ccb->dn_line);
     } else {
-      char name[MAX_IPADDR_STR_LEN] = "";
-      int type = sipTransportGetPrimServerAddress(ccb->dn_line, name);
-      host = type == ZPR_IP_ADDR_IPV6 ? std::string("[") + name + "]" : std::string(name);
-      zpr_ip_addr_t address = ip_addr_invalid;
-      sipTransportGetServerIPAddr(&address, ccb->dn_line);
-      if (address.type != ZPR_IP_ADDR_INVALID) {
-        ccb->dest_sip_addr = address;
-        ccb->dest_sip_port = sipTransportGetPrimServerPort(ccb->dn_line);
+      // A primary that does not resolve cannot be sent to: the call goes to the backup at once
+      // instead of after the retransmissions of an INVITE that never left.
+      if (SipDebugState) buginf("TOVAK-%s: %s: Unable to reach proxy, attempting backup.\n", "SIP_PROXY", fname);
+      if (!ccsip_attempt_backup_proxy(ccb)) {
+        if (SipDebugState) buginf("TOVAK-%s: %s: Attempt to reach backup proxy failed.\n", "SIP_PROXY", fname);
+      } else if (host_is_primary) {
+        char dotted[MAX_IPADDR_STR_LEN];
+        ipaddr2dotted(dotted, &ccb->dest_sip_addr);
+        host = dotted;
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "sipstack/common/plat_api.h"
@@ -50,6 +51,13 @@ bool set_has(const std::vector<int>& set, int fd) { return std::binary_search(se
 
 void raise_nfds(int fd) { registry.nfds = std::max(registry.nfds, fd); }
 
+bool is_connection_socket(int fd) {
+  for (int slot = 0; slot < MAX_SIP_CONNECTIONS; ++slot) {
+    if (registry.conn_read[slot] == fd) return true;
+  }
+  return false;
+}
+
 bool has_queue(const sip_tcp_conn_rec_t& entry) { return entry.send_queue && sll_count(entry.send_queue) > 0; }
 
 // A TLS record whose library holds decrypted bytes: poll would not wake for them.
@@ -84,6 +92,14 @@ void serve_sockets() {
     listen_index = static_cast<int>(fds.size());
     fds.push_back({registry.listen, POLLIN, 0});
   }
+  // Sending sockets read for answers at the request's source port: every read socket that is
+  // neither the listening socket nor a connection's.
+  std::vector<std::pair<int, int>> datagram_index;  // descriptor, index in fds
+  for (int fd : registry.read_fds) {
+    if (fd == registry.listen || is_connection_socket(fd)) continue;
+    datagram_index.emplace_back(fd, static_cast<int>(fds.size()));
+    fds.push_back({fd, POLLIN, 0});
+  }
   int slot_index[MAX_SIP_CONNECTIONS];
   bool any_tls_pending = false;
   for (int slot = 0; slot < MAX_SIP_CONNECTIONS; ++slot) {
@@ -117,6 +133,17 @@ void serve_sockets() {
   if (ready == 0 && !any_tls_pending) return;
   if (listen_index != -1 && (fds[listen_index].revents & (POLLIN | POLLERR)) && sip.taskInited.load()) {
     sip_platform_udp_read_socket(registry.listen);
+  }
+  for (const auto& [fd, index] : datagram_index) {
+    // A read above may have closed it (a datagram that ended the server's connection).
+    if (!set_has(registry.read_fds, fd)) continue;
+    if (fds[index].revents & POLLNVAL) {
+      // Closed without leaving the registry: poll would report it at once in every cycle.
+      err_msg("SIP : %s : UDP socket %d closed while registered, no longer read\n", "sip_platform_task_loop", fd);
+      set_remove(registry.read_fds, fd);
+      continue;
+    }
+    if ((fds[index].revents & (POLLIN | POLLERR)) && sip.taskInited.load()) sip_platform_udp_read_socket(fd);
   }
   for (int slot = 0; slot < MAX_SIP_CONNECTIONS; ++slot) {
     int fd = registry.conn_read[slot];

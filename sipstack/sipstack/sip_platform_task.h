@@ -1,6 +1,7 @@
 #pragma once
-// The SIP thread's loop: each cycle waits (poll, at most 25 ms) on the UDP listening socket
-// and the TCP/TLS connection sockets, reads what is ready, then hands at most eight queued
+// The SIP thread's loop: each cycle waits (poll, at most 25 ms) on the UDP listening socket,
+// the UDP sending sockets (answers at a request's source port) and the TCP/TLS connection
+// sockets, reads what is ready, then hands at most eight queued
 // commands to the SIP task. A batch of seven or more makes the next wait a poll, so a busy
 // queue is drained without sleeping while sockets are still served between batches.
 //

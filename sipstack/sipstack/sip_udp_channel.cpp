@@ -110,6 +110,7 @@ int sip_platform_udp_channel_create(int mode, int* sock, const zpr_ip_addr_t* re
   static const char fname[] = "sip_platform_udp_channel_create";
   if (!sock || !remote_ip) return -1;
   if (*sock != -1) {
+    sip_platform_task_clr_read_socket(*sock);
     zprCloseSocket(*sock);
     *sock = -1;
   }
@@ -139,6 +140,9 @@ int sip_platform_udp_channel_create(int mode, int* sock, const zpr_ip_addr_t* re
   if (zprSetSockOpt(fd, IPPROTO_IP, IP_TOS, &tos, sizeof(tos)) != 0) {
     err_msg("SIP : %s : Unable to set IP TOS %d on UDP socket. zpr_errno = %d\n", fname, tos, zprTranslateErrno());
   }
+  // A server that answers at the request's source port (rport, address translation) sends
+  // its responses here rather than to the listening port: the loop reads this socket too.
+  sip_platform_task_set_read_socket(fd);
   *sock = fd;
   return 0;
 }
@@ -219,7 +223,10 @@ void sip_platform_udp_read_socket(int fd) {
   static const char fname[] = "sip_platform_udp_read_socket";
   struct sockaddr_storage source;
   memset(&source, 0, sizeof(source));
-  socklen_t source_length = af_family_listen == AF_INET6 ? sizeof(struct sockaddr_in6) : sizeof(struct sockaddr_in);
+  // The listening socket and a sending socket may be of different families.
+  const bool listening = fd == listen_socket || fd == sip_platform_task_listen_socket();
+  const uint16_t family = listening ? af_family_listen : af_family_connect;
+  socklen_t source_length = family == AF_INET6 ? sizeof(struct sockaddr_in6) : sizeof(struct sockaddr_in);
   void* buffer = SIPTaskGetBuffer(SIP_UDP_READ_SIZE);
   if (!buffer) {
     err_msg("SIP : %s : No buffers available to read UDP socket.\n", fname);
@@ -234,6 +241,7 @@ void sip_platform_udp_read_socket(int fd) {
 int sip_platform_udp_channel_close(int* sending_socket) {
   static const char fname[] = "sip_platform_udp_channel_close";
   if (sending_socket && *sending_socket != -1) {
+    sip_platform_task_clr_read_socket(*sending_socket);
     if (zprCloseSocket(*sending_socket) != 0) err_msg("SIP : %s : close failed\n", fname);
     *sending_socket = -1;
   }
@@ -249,6 +257,8 @@ int sip_platform_udp_channel_close(int* sending_socket) {
 int sip_platform_udp_channel_destroy(int fd) {
   static const char fname[] = "sip_platform_udp_channel_destroy";
   if (fd == -1) return 0;
+  // Off the loop before the descriptor number can be reused.
+  sip_platform_task_clr_read_socket(fd);
   if (zprCloseSocket(fd) != 0) {
     err_msg("TOVAK-SYS_CALL: %s: Error: %s failed: errno = %d\n", fname, "zprCloseSocket", errno);
     return -1;

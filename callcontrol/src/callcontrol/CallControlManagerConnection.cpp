@@ -66,7 +66,10 @@ Conn::ConnectionFailureCode softphoneStartResult(int result) {
   if (result == DeviceRegistrationFailureCodeEnum::eNoError) return Conn::eNoError;
   if (result == DeviceRegistrationFailureCodeEnum::eDeviceAlreadyRegistered)
     return Conn::eDeviceAlreadyRegistered;
-  return Conn::eUnknownFailure;  // eTimedOut included
+  // A registration that got no answer in time (a silent registrar, answers that never reach
+  // the device) is told apart from a start that failed outright.
+  if (result == DeviceRegistrationFailureCodeEnum::eTimedOut) return Conn::eDeviceRegTimedOut;
+  return Conn::eUnknownFailure;
 }
 
 std::string modeName(Mode::CallControlMode mode) { return CallControlModeEnum::toString(mode); }

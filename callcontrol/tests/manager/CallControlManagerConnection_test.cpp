@@ -213,7 +213,7 @@ TEST_F(ConnectionTest, SoftphoneStartResultsMapToConnectionCodes) {
   } cases[] = {
       {DeviceRegistrationFailureCodeEnum::eNoError, Conn::eNoError},
       {DeviceRegistrationFailureCodeEnum::eUnknownFailure, Conn::eUnknownFailure},
-      {DeviceRegistrationFailureCodeEnum::eTimedOut, Conn::eUnknownFailure},
+      {DeviceRegistrationFailureCodeEnum::eTimedOut, Conn::eDeviceRegTimedOut},
       {DeviceRegistrationFailureCodeEnum::eDeviceAlreadyRegistered, Conn::eDeviceAlreadyRegistered},
   };
   serveSoftphone("QNTX");
@@ -321,9 +321,9 @@ TEST_F(ConnectionTest, FailedSoftphoneConnectReportsRegisteringThenIdle) {
   factory->prepareTovak = [](fakes::RecordingTOVAKService& s) {
     s.startResult = DeviceRegistrationFailureCodeEnum::eTimedOut;
   };
-  EXPECT_EQ(Conn::eUnknownFailure, connectSoftphone());
+  EXPECT_EQ(Conn::eDeviceRegTimedOut, connectSoftphone());
   EXPECT_THAT(newEvents(), ElementsAre("status eRegistering", "phone eFound QNTX", "status eIdle"));
-  EXPECT_TRUE(log.contains("connect() failed - doConnect() returned error : eUnknownFailure"));
+  EXPECT_TRUE(log.contains("connect() failed - doConnect() returned error : eDeviceRegTimedOut"));
   expectDisconnected();
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "sipstack/common/plat_api.h"
+#include "sipstack/common/tests/fakes/log_capture.h"
 #include "sipstack/common/zpr_string.h"
 
 #include "sipstack/sipstack/ccsip_core.h"
@@ -1181,6 +1182,22 @@ TEST_F(ActiveCall, CancelOfAnUnknownCallIsRefusedWithoutARefer) {
   EXPECT_EQ(state(), SIP_STATE_ACTIVE);
 }
 
+// A server behind address translation answers at the request's source port (rport): the
+// INVITE's sending socket, not the listening port.
+TEST_F(OutgoingCall, AnswersAtTheInvitesSourcePortCarryTheCall) {
+  uint16_t id = dial();
+  std::string invite = last_;
+  ASSERT_NE(last_source_port_, harness_->local_port()) << "the INVITE leaves from a sending socket";
+  answer_port_ = last_source_port_;
+  ASSERT_TRUE(ring_and_answer(invite));
+  driver_->clear();
+  driver_->release(id);
+  EXPECT_EQ(next_line().rfind("BYE ", 0), 0u);
+  respond("200 OK");
+  EXPECT_TRUE(driver_->saw(CC_MSG_RELEASE_COMPLETE, CC_CAUSE_NORMAL));
+  EXPECT_EQ(state(), SIP_STATE_IDLE);
+}
+
 TEST_F(OutgoingCall, UnansweredInviteExpiresWithNoUserAnswer) {
   set_int(CFGID_timerInviteExpires, 10);  // ends the attempt before the retransmissions run out
   dial();
@@ -1375,6 +1392,51 @@ TEST_F(NamedPrimaryWithBackupCall, NameStillAtTheDeadAddressGoesOnToTheBackup) {
   ASSERT_EQ(at.size(), 1u) << "the INVITE reaches the backup proxy";
   EXPECT_NEAR(at[0], 63500, 60) << "at the seventh expiry, as for a literal address";
   EXPECT_EQ(ccb()->proxy_selection, 1u);
+}
+
+// The line's primary proxy is a name that resolved when the transport started (the device
+// listens and registers there) and no longer does when a call is placed; the peer socket is
+// the line's backup proxy. (".invalid" names never reach a resolver.)
+class VanishedPrimaryCall : public OutgoingCall {
+ protected:
+  static constexpr const char* kName = "proxy-gone.sprocall.invalid";
+  void configure() override {
+    dead_ = udp_socket_at("127.0.0.2");
+    publish_srv(kName, "127.0.0.2", bound_port(dead_));
+    set_text(CFGID_LINE_ProxyAddr, kName);
+    set_int(CFGID_LINE_ProxyPort, bound_port(dead_));
+    set_text(CFGID_backupProxy, "127.0.0.1");
+    set_int(CFGID_backupProxyPort, peer_port_);
+  }
+  void TearDown() override {
+    OutgoingCall::TearDown();
+    publish_srv(kName, "", 0);
+    close(dead_);
+  }
+  int dead_ = -1;
+};
+
+TEST_F(VanishedPrimaryCall, InviteGoesToTheBackupProxyAtOnce) {
+  publish_srv(kName, "", 0);
+  LogCapture log;
+  SipDebugState = 1;
+  driver_->set_auto_answer(true);
+  driver_->setup("2002", cc_answer_sdp(21000));
+  std::vector<std::pair<int, std::string>> invites;
+  for (const auto& seen : advance(2000)) {
+    if (seen.second.rfind("INVITE", 0) == 0) invites.push_back(seen);
+  }
+  SipDebugState = 0;
+  EXPECT_EQ(count_invites(dead_), 0) << "nothing is sent toward the primary";
+  ASSERT_FALSE(invites.empty()) << "the INVITE reaches the backup proxy";
+  EXPECT_LT(invites[0].first, 500) << "sent at set-up, before the first retransmission time";
+  EXPECT_EQ(invites[0].second.rfind("INVITE sip:2002@127.0.0.1 SIP/2.0", 0), 0u);
+  EXPECT_EQ(ccb()->proxy_selection, 1u);
+  EXPECT_EQ(gGlobInfo.backup_active_count, 12);
+  EXPECT_EQ(log.count("Unable to reach proxy, attempting backup."), 1u);
+  EXPECT_EQ(log.count("Attempt to reach backup proxy failed."), 0u);
+  EXPECT_TRUE(ring_and_answer(invites[0].second));
+  EXPECT_TRUE(driver_->saw(CC_MSG_CONNECTED));
 }
 
 // ---- outbound proxy ----

@@ -103,7 +103,7 @@ class CallFixture : public ::testing::Test {
     struct sockaddr_in to = {};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(harness_->local_port());
+    to.sin_port = htons(answer_port_ ? answer_port_ : harness_->local_port());
     sendto(peer_, wire.data(), wire.size(), 0, reinterpret_cast<struct sockaddr*>(&to), sizeof(to));
     pump(4);
   }
@@ -131,12 +131,18 @@ class CallFixture : public ::testing::Test {
   }
 
   /// The next message the peer receives (the loop and call control keep running), or empty.
+  /// Its source port is kept in `last_source_port_`.
   std::string next(int cycles = 60) {
     for (int i = 0; i < cycles; ++i) {
-      std::string got = recv_datagram(peer_, 0);
-      if (!got.empty()) {
-        last_ = got;
-        return got;
+      char buffer[65536];
+      struct sockaddr_in from = {};
+      socklen_t length = sizeof(from);
+      ssize_t n = recvfrom(peer_, buffer, sizeof(buffer), MSG_DONTWAIT, reinterpret_cast<struct sockaddr*>(&from),
+                           &length);
+      if (n > 0) {
+        last_.assign(buffer, static_cast<size_t>(n));
+        last_source_port_ = ntohs(from.sin_port);
+        return last_;
       }
       pump(1);
     }
@@ -184,6 +190,9 @@ class CallFixture : public ::testing::Test {
   std::unique_ptr<CcDriver> driver_;
   std::map<std::string, std::string> vars_;
   std::string last_;
+  uint16_t last_source_port_ = 0;
+  /// Where send() delivers: the device's listening port when 0.
+  uint16_t answer_port_ = 0;
 };
 
 /// An SDP offer of the far side.

@@ -1,7 +1,9 @@
 // Calls through kamailio between the device and baresip, with the device registered over UDP
 // or TCP by its own registration machine: a baresip call reaches the device by its binding;
 // calls both ways are answered, held and resumed by re-INVITE from either side and hung up
-// from either side, and the device's in-dialog requests follow kamailio's route set.
+// from either side, and the device's in-dialog requests follow kamailio's route set. A
+// kamailio that answers at each request's source port (force_rport, as run behind address
+// translation) still registers the device, which then calls baresip.
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,26 @@ const CallCase kCalls[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Calls, KamailioCallBothWays, ::testing::ValuesIn(kCalls),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The source port of every request kamailio receives, one log line each.
+constexpr const char* kSourceMark = "SOURCE-PORT";
+
+TEST(KamailioCallAtSourcePort, DeviceRegistersOverUdpAndCallsBaresip) {
+  std::string why = KamailioCallBench::missing(false);
+  if (!why.empty()) GTEST_SKIP() << why;
+  KamailioSetup setup;
+  setup.first_route = "  force_rport();\n  xlog(\"L_ERR\", \"" + std::string(kSourceMark) + " $rm $sp\\n\");\n";
+  KamailioCallBench bench;
+  bench.start(2, setup);
+  if (::testing::Test::HasFatalFailure()) return;
+  // The REGISTER left from a sending socket, not from the listening port the answer would
+  // otherwise have gone to.
+  const std::string listening = " REGISTER " + std::to_string(bench.harness_->local_port());
+  const std::string log = bench.kamailio_.log();
+  EXPECT_NE(log.find(std::string(kSourceMark) + " REGISTER "), std::string::npos) << log;
+  EXPECT_EQ(log.find(std::string(kSourceMark) + listening), std::string::npos) << log;
+  bench.call_hold_resume_hang_up(Caller::kDevice, Caller::kBaresip);
+}
 
 }  // namespace
 }  // namespace siptest

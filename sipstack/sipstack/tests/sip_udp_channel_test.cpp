@@ -6,6 +6,7 @@
 
 #include <netinet/in.h>
 
+#include "sipstack/sipstack/sip_platform_task.h"
 #include "sipstack/sipstack/tests/fakes/sip_neighbours_fake.h"
 #include "sipstack/testsupport/sip_stack_harness.h"
 
@@ -103,6 +104,40 @@ TEST(SipUdpRead, EmptyDatagramIsDroppedAndAMessageIsHandedOver) {
   EXPECT_EQ(sipfake::received()[0].start_line, "OPTIONS sip:1001@127.0.0.1 SIP/2.0");
   EXPECT_FALSE(sipfake::received()[0].stream);
   close(peer);
+}
+
+// A server that answers at the request's source port (rport) sends to the connected sending
+// socket, not to the listening port: what arrives there takes the same way into the task.
+TEST(SipUdpRead, DatagramAtASendingSocketIsHandedOverUntilTheSocketIsDestroyed) {
+  siptest::Harness harness;
+  harness.start();
+  int server = siptest::udp_socket();
+  int fd = -1;
+  zpr_ip_addr_t ip = siptest::loopback();
+  ASSERT_EQ(sip_platform_udp_channel_create(0, &fd, &ip, siptest::bound_port(server)), 0);
+  EXPECT_TRUE(sip_platform_task_is_read_socket(fd));
+  struct sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(siptest::bound_port(fd));
+  const char answer[] =
+      "SIP/2.0 200 OK\r\nVia: SIP/2.0/UDP 127.0.0.1:5060;rport=40000;branch=z9hG4bK1\r\n"
+      "From: <sip:1001@127.0.0.1>;tag=1\r\nTo: <sip:1001@127.0.0.1>;tag=2\r\nCall-ID: c1\r\n"
+      "CSeq: 1 REGISTER\r\nContent-Length: 0\r\n\r\n";
+  sendto(server, "", 0, 0, reinterpret_cast<struct sockaddr*>(&to), sizeof(to));
+  harness.cycles(3);
+  EXPECT_TRUE(sipfake::received().empty()) << "an empty datagram is dropped here too";
+  sendto(server, answer, sizeof(answer) - 1, 0, reinterpret_cast<struct sockaddr*>(&to), sizeof(to));
+  ASSERT_TRUE(harness.run_until([] { return !sipfake::received().empty(); }));
+  EXPECT_EQ(sipfake::received()[0].start_line, "SIP/2.0 200 OK");
+  EXPECT_FALSE(sipfake::received()[0].stream);
+  const auto* source = reinterpret_cast<const struct sockaddr_in*>(&sipfake::received()[0].source);
+  EXPECT_EQ(ntohs(source->sin_port), siptest::bound_port(server));
+
+  sip_platform_udp_channel_destroy(fd);
+  EXPECT_FALSE(sip_platform_task_is_read_socket(fd));
+  EXPECT_TRUE(sip_platform_task_is_read_socket(sip_platform_task_listen_socket())) << "the listening port stays";
+  close(server);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "sipstack/sipstack/tests/fakes/dns_srv_records.h"
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netdb.h>
 
 #include <map>
 #include <mutex>
@@ -46,4 +48,21 @@ int dnsGetHostBySRV(const char*, const char*, const char* target, zpr_ip_addr_t*
   out->type = ZPR_IP_ADDR_IPV4;
   out->u.ip4 = found.s_addr;
   return 0;
+}
+
+// Names under ".invalid" never resolve (RFC 6761): answered here, so that a test naming a
+// server that does not exist sends no query off the machine. Other names go to the C library.
+extern "C" int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints,
+                           struct addrinfo** results) {
+  static const std::string kInvalid = ".invalid";
+  if (node) {
+    const std::string name = node;
+    if (name.size() >= kInvalid.size() && name.compare(name.size() - kInvalid.size(), kInvalid.size(), kInvalid) == 0) {
+      if (results) *results = nullptr;
+      return EAI_NONAME;
+    }
+  }
+  using lookup_t = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
+  static const auto next = reinterpret_cast<lookup_t>(dlsym(RTLD_NEXT, "getaddrinfo"));
+  return next ? next(node, service, hints, results) : EAI_FAIL;
 }

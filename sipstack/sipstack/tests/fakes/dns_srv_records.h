@@ -2,6 +2,7 @@
 // SRV records a test publishes for the stack's resolver. Linking fakes/dns_srv_records.cpp
 // replaces the platform's SRV look-up (which answers only literal addresses) in the test
 // binary: a published name answers with its record, every other name as the platform would.
+// Names under ".invalid" fail to resolve at once, without a query.
 
 #include <cstdint>
 #include <string>
