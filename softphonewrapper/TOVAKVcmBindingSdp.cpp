@@ -316,13 +316,11 @@ uint8_t TOVAKVcmBinding::checkH264(uint32_t codec, void* sdp_pair, int level, in
   const int32_t sessionBw = ccsdpGetBandwidthValue(sdp_pair, SDP_SESSION_LEVEL, 1);
   rcap.session_bw_modifier = static_cast<sdp_bw_modifier_e>(ccsdpGetBandwidthModifier(sdp_pair, SDP_SESSION_LEVEL, 1));
   rcap.session_bw = sessionBw == -2 ? 0 : sessionBw;
-  const int32_t bw = ccsdpGetBandwidthValue(sdp_pair, lvl, inst);
-  rcap.bw_modifier = static_cast<sdp_bw_modifier_e>(ccsdpGetBandwidthModifier(sdp_pair, lvl, inst));
-  if (bw == 0 || bw == 1000) {
-    delete record;
-    return 0;
-  }
-  rcap.bw = bw == -2 ? 0 : bw;
+  // The bandwidth line belongs to the media line, not to one of its payloads: its first one. It
+  // only caps what we send; no value of it makes the payload unacceptable.
+  const int32_t bw = ccsdpGetBandwidthValue(sdp_pair, lvl, 1);
+  rcap.bw_modifier = static_cast<sdp_bw_modifier_e>(ccsdpGetBandwidthModifier(sdp_pair, lvl, 1));
+  rcap.bw = bw < 0 ? 0 : bw;
   char text[512];
   snprintf(text, sizeof(text),
            "Negotiated media attrs\nsprop=%s\npack_mode=%d\nprofile_level_id=%X\nmbps=%d\nmax_fs=%d\nmax_cpb=%d\n"

@@ -168,14 +168,19 @@ TEST_F(VcmSdp, BfcpLineAndItsRecord) {
   EXPECT_EQ(second.userId, info.userId);
 }
 
-TEST_F(VcmSdp, PeerBandwidthDecidesWhetherAnH264PayloadIsAcceptable) {
+// A bandwidth line on the peer's video line only caps what we send: whatever its value or
+// modifier, the payload stays acceptable and the record carries the line as it stands.
+TEST_F(VcmSdp, PeerBandwidthIsRecordedAndNeverRefusesAnH264Payload) {
   struct Case {
-    const char* bandwidth;  // the media-level line, "" none
-    uint8_t accepted;
+    const char* bandwidth;  // the media-level lines, "" none
     int bw;
+    int modifier;
   } cases[] = {
-      {"b=TIAS:1000\r\n", 0, 0}, {"b=TIAS:0\r\n", 0, 0},      {"b=TIAS:999\r\n", 1, 999},
-      {"b=TIAS:1001\r\n", 1, 1001}, {"", 1, 0},
+      {"b=TIAS:1000\r\n", 1000, SDP_BW_MODIFIER_TIAS}, {"b=TIAS:0\r\n", 0, SDP_BW_MODIFIER_TIAS},
+      {"b=TIAS:999\r\n", 999, SDP_BW_MODIFIER_TIAS},   {"b=TIAS:1001\r\n", 1001, SDP_BW_MODIFIER_TIAS},
+      {"b=AS:1000\r\n", 1000, SDP_BW_MODIFIER_AS},     {"b=AS:0\r\n", 0, SDP_BW_MODIFIER_AS},
+      {"b=AS:384\r\nb=TIAS:320000\r\n", 384, SDP_BW_MODIFIER_AS},
+      {"", 0, SDP_BW_MODIFIER_UNSUPPORTED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bandwidth);
@@ -183,14 +188,11 @@ TEST_F(VcmSdp, PeerBandwidthDecidesWhetherAnH264PayloadIsAcceptable) {
          "a=fmtp:126 profile-level-id=42e01f;packetization-mode=1;max-fs=8160;max-mbps=245760;max-br=4000;"
          "level-asymmetry-allowed=1\r\n");
     void* record = reinterpret_cast<void*>(1);
-    EXPECT_EQ(binding().vcmCheckAttribs(VCM_VIDEO_1, 126, &pair, 1, 1, &record, 0, 7), c.accepted);
-    if (!c.accepted) {
-      EXPECT_EQ(record, nullptr);
-      continue;
-    }
+    ASSERT_EQ(binding().vcmCheckAttribs(VCM_VIDEO_1, 126, &pair, 1, 1, &record, 0, 7), 1);
     ASSERT_NE(record, nullptr);
     const auto* attrs = static_cast<const NegotiatedH264Attrs*>(record);
     EXPECT_EQ(attrs->bw, c.bw);
+    EXPECT_EQ(attrs->bw_modifier, c.modifier);
     EXPECT_EQ(attrs->profile_level_id, 0x42E01F);
     EXPECT_EQ(attrs->pack_mode, 1);
     EXPECT_EQ(attrs->max_fs, 8160);
@@ -199,6 +201,42 @@ TEST_F(VcmSdp, PeerBandwidthDecidesWhetherAnH264PayloadIsAcceptable) {
     EXPECT_EQ(attrs->session_bw, 2000);
     EXPECT_EQ(attrs->session_bw_modifier, SDP_BW_MODIFIER_AS);
     EXPECT_TRUE(attrs->level_asymmetry_allowed);
+    binding().vcmFreeMediaPtr(record);
+  }
+}
+
+// The answer of a real user agent with an H.264 camera, as it sends it, and with the media-level
+// b=AS:1000 that a proxy on the way adds: both are accepted with mode 0 at level 3.1.
+TEST_F(VcmSdp, RealPeerAnswerWithOrWithoutAVideoBandwidthLineIsAccepted) {
+  const std::string head =
+      "v=0\r\no=- 3447969634 1995482142 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+      "a=tool:baresip 1.0.0\r\n"
+      "m=audio 15872 RTP/AVP 0 101\r\na=rtpmap:0 PCMU/8000\r\na=rtpmap:101 telephone-event/8000\r\n"
+      "a=fmtp:101 0-15\r\na=sendrecv\r\na=label:1\r\na=ssrc:3103620125 cname:sip:peer@127.0.0.1\r\n"
+      "a=minptime:20\r\na=ptime:20\r\n"
+      "m=video 13872 RTP/AVP 97\r\n";
+  const std::string tail =
+      "a=rtpmap:97 H264/90000\r\na=fmtp:97 packetization-mode=0;profile-level-id=42e01f\r\na=sendrecv\r\n"
+      "a=label:2\r\na=ssrc:2292940114 cname:sip:peer@127.0.0.1\r\na=framerate:15.00\r\n"
+      "a=rtcp-fb:* nack pli\r\na=content:main\r\n";
+  struct Case {
+    const char* bandwidth;
+    int bw;
+  } cases[] = {{"", 0}, {"b=AS:1000\r\n", 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bandwidth);
+    sdp_result_code_e rc;
+    remoteSdp = sdp_parse_text(head + c.bandwidth + tail, &rc);
+    ASSERT_EQ(rc, SDP_SUCCESS);
+    pair.dest_sdp = remoteSdp.get();
+    void* record = nullptr;
+    ASSERT_EQ(binding().vcmCheckAttribs(VCM_VIDEO_1, 97, &pair, 2, 1, &record, 0, 7), 1);
+    ASSERT_NE(record, nullptr);
+    const auto* attrs = static_cast<const NegotiatedH264Attrs*>(record);
+    EXPECT_EQ(attrs->pack_mode, 0);
+    EXPECT_EQ(attrs->profile_level_id, 0x42E01F);
+    EXPECT_EQ(attrs->bw, c.bw);
+    EXPECT_EQ(attrs->session_bw, 0);
     binding().vcmFreeMediaPtr(record);
   }
 }
