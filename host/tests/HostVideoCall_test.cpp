@@ -92,6 +92,8 @@ class VideoRigTest : public RigTest<CallRig::Security::kPlain, kFarVideo> {
 
     int width = 0, height = 0;
     EXPECT_EQ(callcheck::pictureCheck(snapshot, width, height), "") << snapshot;
+    // Our picture keeps within the level both sides offered (3.1: at most 3600 macroblocks).
+    EXPECT_LE(((width + 15) / 16) * ((height + 15) / 16), 3600) << width << "x" << height;
 
     const std::vector<ptree> messages = messagesOf(framing, result.out);
     std::vector<std::string> sizes;
