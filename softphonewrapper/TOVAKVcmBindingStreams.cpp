@@ -18,6 +18,7 @@
 #include "media/src/media/contract/H264VideoParametersImpl.h"
 #include "media/src/media/contract/MediaBindingHelper.h"
 #include "media/src/media/contract/MediaProvider.h"
+#include "media/src/media/contract/Units.h"
 #include "media/src/media/contract/VideoTermination.h"
 #include "softphonewrapper/NegotiatedH264Attrs.h"
 #include "softphonewrapper/TOVAKLog.h"
@@ -364,19 +365,24 @@ int TOVAKVcmBinding::startAudioTx(uint16_t group_id, uint16_t stream_id, uint32_
       SP_LOG(vcmLog(), NUVLogLevel_Error, "Failed to set starting bandwidth to " << startingBps);
     }
   }
+  applySendMaximum(call_handle, nullptr, audio);
   return audio->txStart(callId, stream_id, remoteIp, remote_port, parameters, encryption) ? 0 : -1;
 }
 
 void TOVAKVcmBinding::applySendMaximum(uint32_t call_handle, const vcm_attrs_t* attrs, MediaTermination* termination) {
-  const NegotiatedH264Attrs* negotiated = negotiatedOf(attrs);
-  if (negotiated == nullptr || negotiated->session_bw == 0) return;
   MediaBindingHelper* helper = getMediaBindingHelper();
   if (helper == nullptr) return;
   void* call = reinterpret_cast<void*>(static_cast<uintptr_t>(call_handle));
-  const int kbps = bandwidthInKBps(negotiated->session_bw_modifier, negotiated->session_bw);
-  helper->onMediaBindingTxMaxBandwidth(call, kbps == -1 ? -1 : kbps * 1000);
-  // The service decides the effective maximum.
-  termination->setTxMaxBandwidth(static_cast<int>(call_handle), toKbps(helper->getMediaBindingTxMaxBandwidth(call)));
+  const NegotiatedH264Attrs* negotiated = negotiatedOf(attrs);
+  const bool signalled = negotiated != nullptr && negotiated->session_bw != 0;
+  if (signalled) {
+    const int kbps = bandwidthInKBps(negotiated->session_bw_modifier, negotiated->session_bw);
+    helper->onMediaBindingTxMaxBandwidth(call, kbpsToBps(kbps));
+  }
+  // The service decides the effective maximum. Without a session bandwidth line it is still the
+  // configured one: left unset, the call's video would be given nothing beyond the audio.
+  const int effective = helper->getMediaBindingTxMaxBandwidth(call);
+  if (signalled || effective != -1) termination->setTxMaxBandwidth(static_cast<int>(call_handle), toKbps(effective));
 }
 
 int TOVAKVcmBinding::startVideoTx(vcm_media_cap_name_t mcap_id, uint16_t stream_id, uint32_t call_handle,

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -366,6 +367,53 @@ TEST_F(VcmStreams, VideoTransmitTowardsTheSameEngineAndItsSendMaximum) {
   auto pending = bfcp->getPresentationTxParameters();
   ASSERT_TRUE(pending);
   EXPECT_EQ(std::dynamic_pointer_cast<H264VideoParameters>(pending->mediaParameters)->getPacketizationMode(), 0);
+}
+
+// The call's send maximum reaches the termination on every transmit start, audio and video,
+// also when the far end sent no session bandwidth line: then it is the configured one, and only
+// a call with neither keeps the termination's maximum unset. A signalled rate too large for
+// bit/s in an int is held at the int's limit, never turned negative.
+TEST_F(VcmStreams, TransmitStartsGiveTheTerminationTheConfiguredOrSignalledMaximum) {
+  struct Case {
+    const char* what;
+    vcm_media_cap_name_t capability;
+    int sessionModifier;
+    int sessionBw;  // 0 none
+    int configured;  // the helper's effective maximum in bit/s, -1 none
+    int reported;    // what the helper is told, 0 nothing
+    int maximumKbps;  // what the termination gets, -2 no call
+  } cases[] = {
+      {"video, no line, configured", VCM_VIDEO_1, SDP_BW_MODIFIER_AS, 0, 4000000, 0, 4000},
+      {"audio, no line, configured", VCM_AUDIO_1, SDP_BW_MODIFIER_AS, 0, 4000000, 0, 4000},
+      {"video, no line, nothing configured", VCM_VIDEO_1, SDP_BW_MODIFIER_AS, 0, -1, 0, -2},
+      {"audio, no line, nothing configured", VCM_AUDIO_1, SDP_BW_MODIFIER_AS, 0, -1, 0, -2},
+      {"video, b=AS:2000", VCM_VIDEO_1, SDP_BW_MODIFIER_AS, 2000, 2000000, 2000000, 2000},
+      {"video, b=TIAS:1500000", VCM_VIDEO_1, SDP_BW_MODIFIER_TIAS, 1500000, 1500000, 1500000, 1500},
+      {"video, b=AS beyond an int of bit/s", VCM_VIDEO_1, SDP_BW_MODIFIER_AS, 3000000, -1, INT_MAX, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NegotiatedH264Attrs negotiated{};
+    negotiated.profile_level_id = 0x42E01F;
+    negotiated.session_bw_modifier = static_cast<sdp_bw_modifier_e>(c.sessionModifier);
+    negotiated.session_bw = c.sessionBw;
+    vcm_attrs_t attrs = audioAttrs(VCM_NO_MIX);
+    if (c.capability == VCM_VIDEO_1) attrs.video = &negotiated;
+    helper.txMax = c.configured;
+    helper.reportedTxMax = 0;
+    if (c.maximumKbps == -2) {
+      EXPECT_CALL(terms, setTxMaxBandwidth(_, _)).Times(0);
+    } else {
+      EXPECT_CALL(terms, setTxMaxBandwidth(7, c.maximumKbps));
+    }
+    EXPECT_CALL(terms, txStart(7, _, _, _, _, _)).WillOnce(Return(true));
+    const uint32_t payload = c.capability == VCM_VIDEO_1 ? (97u << 16) | 34 : 4;
+    EXPECT_EQ(binding().vcmTxStart(c.capability, 7, c.capability == VCM_VIDEO_1 ? 2 : 1, 7, payload, 0, nullptr, 0,
+                                   &remote, 40002, VCM_NO_ENCRYPTION, nullptr, &attrs),
+              0);
+    EXPECT_EQ(helper.reportedTxMax, c.reported);
+    ::testing::Mock::VerifyAndClearExpectations(&terms);
+  }
 }
 
 TEST_F(VcmStreams, UpdatesKeepUnsetBandwidthsUnset) {

@@ -93,10 +93,8 @@ TEST_F(MavoVideoProviderTest, TransmitFailuresAreOnlyInTheEvent) {
     const char* code;
     const char* text;
   } cases[] = {
-      {"no maximum, no far-end bandwidth: budget 0 after the audio share", [](VideoFixture&) {}, request(31),
-       "MediaError::INSUFFICIENT_BANDWIDTH", "Insufficient bandwidth for video 0kbps"},
-      {"far end allows 20 kbit/s", [](VideoFixture& f) { f.budget(1, 2000); }, request(31, 20),
-       "MediaError::INSUFFICIENT_BANDWIDTH", "Insufficient bandwidth for video 1936kbps"},
+      {"far end allows 20 kbit/s, which caps the call's 2000", [](VideoFixture& f) { f.budget(1, 2000); },
+       request(31, 20), "MediaError::INSUFFICIENT_BANDWIDTH", "Insufficient bandwidth for video 20kbps"},
       {"level 9", [](VideoFixture& f) { f.budget(1, 2000); }, request(9), "MediaError::INTERNAL_ERROR",
        "Unknown H.264 profile signaled_level 9"},
       {"transmit refused", [](VideoFixture& f) {
@@ -133,10 +131,57 @@ TEST_F(MavoVideoProviderTest, AnUnsetMaximumBecomesAudioPlusFarEnd) {
   EXPECT_EQ("tx 7/2 MediaState::STARTED MediaError::NONE", events.events().back());
 }
 
+// The call's send maximum on video transmit, with the call's audio line taking its 64 kbit/s:
+// with no bandwidth from anywhere video gets what the negotiated H.264 level carries, never
+// nothing; a configured maximum stands; the far end's video bandwidth line caps a larger one.
+TEST_F(MavoVideoProviderTest, VideoBudgetIsTheConfiguredOrCodecRateAndAFarEndLineCapsIt) {
+  struct Case {
+    const char* what;
+    int maximumKbps;  // the call's transmit maximum before the start, -1 none
+    std::shared_ptr<H264VideoParametersImpl> request;
+    const char* maximumSet;  // the session group's call, "" none
+    const char* budget;
+  } cases[] = {
+      {"nothing signalled or configured: the level 3.1 rate", -1, request(31), "setMaxMediaBandwidth(14064)",
+       "Max bandwidth for video 14000kbps"},
+      {"nothing signalled, far end at level 2.2: its rate", -1, request(22), "setMaxMediaBandwidth(4064)",
+       "Max bandwidth for video 4000kbps"},
+      {"configured 4000 kbit/s, no far-end line", 4000, request(31), "", "Max bandwidth for video 3936kbps"},
+      {"configured 4000 kbit/s, far end b=AS:1000", 4000, request(31, 1000), "setMaxMediaBandwidth(1064)",
+       "Max bandwidth for video 1000kbps"},
+      {"configured 800 kbit/s, far end b=AS:1000", 800, request(31, 1000), "", "Max bandwidth for video 736kbps"},
+      {"nothing configured, far end b=AS:1000", -1, request(31, 1000), "setMaxMediaBandwidth(1064)",
+       "Max bandwidth for video 1000kbps"},
+      {"far end beyond any line: held, no overflow", -1, request(31, 4000000000u),
+       "setMaxMediaBandwidth(1000064)", "Max bandwidth for video 1000000kbps"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto audioProvider = MavoAudioProvider::create(adapter, nullptr);
+    int audioPort = 0;
+    ASSERT_TRUE(audioProvider->alloc(1, 1, 20000, 20999, "", 0, audioPort));
+    alloc(1, 2);
+    if (c.maximumKbps != -1) budget(1, c.maximumKbps);
+    calls.clear();
+    events.clear();
+    EXPECT_TRUE(provider->txStart(1, 2, "192.0.2.5", 40000, c.request, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"tx 1/2 MediaState::STARTED MediaError::NONE"}), events.events());
+    EXPECT_TRUE(log.contains(c.budget, NUVLogLevel_Info));
+    // Whichever group the call has now, the last maximum its start gave it.
+    std::vector<std::string> set;
+    for (const std::string& line : calls.lines())
+      if (line.find(".setMaxMediaBandwidth(") != std::string::npos) set.push_back(line.substr(line.find('.') + 1));
+    EXPECT_EQ(set, *c.maximumSet != '\0' ? std::vector<std::string>{c.maximumSet} : std::vector<std::string>{});
+    provider->release(1, 2);
+    audioProvider->release(1, 1);
+    log.clear();
+  }
+}
+
 TEST_F(MavoVideoProviderTest, OnlyMainVideoMarksTheFarEnd) {
   alloc(7, 2);
   alloc(7, 3, VideoStreamTypeEnum::Presentation);
-  auto sameEngine = request(31);
+  auto sameEngine = request(31, 20);  // a far end that allows too little for video
   sameEngine->setMaxFs(3601);  // the level's frame size plus one: the far end runs this engine
   ASSERT_TRUE(sameEngine->isRemoteEndpointMavoBased());
   provider->txStart(7, 3, "192.0.2.5", 40000, sameEngine, nullptr);

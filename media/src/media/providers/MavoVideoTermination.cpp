@@ -25,6 +25,8 @@ namespace {
 
 // Below this a video line is not started.
 constexpr int kMinimumVideoKbps = 32;
+// Far beyond any video line; keeps kbit/s sums and their bit/s far from the int range's end.
+constexpr int kMaximumVideoKbps = 1000000;
 
 int kbpsOf(int bps) { return bps == -1 ? -1 : bps / 1000; }
 
@@ -45,6 +47,17 @@ bool limitsOf(const H264VideoParameters& p, Limits& out) {
          p.getPacketizationMode(),
          p.getMaxRcmdNaluSize()};
   return true;
+}
+
+// The send rate in kbit/s that the H.264 codec made from the far end's request and our own
+// limit can carry: the smallest of both sides' max-br and the combined level's; 0 when a level
+// is unknown (the codec negotiation then fails and says why).
+int codecMaxBrKbps(const H264VideoParameters& requested, const std::shared_ptr<H264VideoParameters>& limit) {
+  Limits want{}, own{};
+  if (!limit || !limitsOf(requested, want) || !limitsOf(*limit, own)) return 0;
+  std::optional<H264::Level> row = H264::Level::get(static_cast<H264::LevelType>(std::min(want.level, own.level)));
+  if (!row) return 0;
+  return static_cast<int>(std::min({want.maxBr, own.maxBr, row->maxBr, static_cast<unsigned>(kMaximumVideoKbps)}));
 }
 
 }  // namespace
@@ -257,10 +270,18 @@ bool MavoVideoProvider::txStart(int groupId, int streamId, const std::string& re
   } else {
     MODEL_LOG(ecc(), NUVLogLevel_Debug, "DSCP marking is disabled");
   }
-  const int farKbps = static_cast<int>(h264->getBw());
-  if (kbpsOf(group->getTxMaxBandwidth()) == -1) {
+  const int farKbps = static_cast<int>(std::min(h264->getBw(), static_cast<unsigned>(kMaximumVideoKbps)));
+  // No bandwidth line from the far end means no cap from it: video then goes at what the H.264
+  // level both sides can do allows, never at nothing. A far-end line caps a larger maximum.
+  const int videoLimitKbps =
+      farKbps != 0 ? farKbps : codecMaxBrKbps(*h264, getTxMaxH264Capabilities(stream->getType()));
+  const int currentMaxKbps = kbpsOf(group->getTxMaxBandwidth());
+  if (currentMaxKbps == -1) {
     MODEL_LOG(ecc(), NUVLogLevel_Error,
-              "No Max bandwidth for session set. Setting it to audio + video=" << audioKbps + farKbps);
+              "No Max bandwidth for session set. Setting it to audio + video=" << audioKbps + videoLimitKbps);
+    group->setTxMaxBandwidth(kbpsToBps(audioKbps + videoLimitKbps));
+  } else if (farKbps != 0 && currentMaxKbps > audioKbps + farKbps) {
+    MODEL_LOG(ecc(), NUVLogLevel_Info, "Far end caps the session bandwidth at audio + video=" << audioKbps + farKbps);
     group->setTxMaxBandwidth(kbpsToBps(audioKbps + farKbps));
   }
   const int videoKbps = kbpsOf(group->getTxMaxBandwidth()) - audioKbps;
