@@ -18,7 +18,9 @@ namespace {
 using namespace nuv::ecc;
 using namespace nuv::ecc::softphone;
 using ::testing::_;
+using ::testing::DoAll;
 using ::testing::Return;
+using ::testing::SaveArg;
 
 const char kHead[] = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n";
 const char kLines[] =
@@ -237,6 +239,19 @@ TEST_F(VcmSdp, RealPeerAnswerWithOrWithoutAVideoBandwidthLineIsAccepted) {
     EXPECT_EQ(attrs->profile_level_id, 0x42E01F);
     EXPECT_EQ(attrs->bw, c.bw);
     EXPECT_EQ(attrs->session_bw, 0);
+    // The record started with: the video line's bandwidth is the far end's cap, in kbit/s.
+    vcm_attrs_t streamAttrs = audioAttrs(VCM_NO_MIX);
+    streamAttrs.video = record;
+    std::shared_ptr<MediaParameters> sent;
+    EXPECT_CALL(terms, txStart(7, 2, _, 13872, _, _)).WillOnce(DoAll(SaveArg<4>(&sent), Return(true)));
+    EXPECT_EQ(binding().vcmTxStart(VCM_VIDEO_1, 7, 2, 7, (97u << 16) | 34, 0, nullptr, 0, &remote, 13872,
+                                   VCM_NO_ENCRYPTION, nullptr, &streamAttrs),
+              0);
+    auto h264 = std::dynamic_pointer_cast<H264VideoParameters>(sent);
+    ASSERT_TRUE(h264);
+    EXPECT_EQ(h264->getBw(), static_cast<uint32_t>(c.bw));
+    EXPECT_EQ(h264->getPacketizationMode(), 0);
+    ::testing::Mock::VerifyAndClearExpectations(&terms);
     binding().vcmFreeMediaPtr(record);
   }
 }

@@ -95,6 +95,8 @@ TEST_F(MavoVideoProviderTest, TransmitFailuresAreOnlyInTheEvent) {
   } cases[] = {
       {"far end allows 20 kbit/s, which caps the call's 2000", [](VideoFixture& f) { f.budget(1, 2000); },
        request(31, 20), "MediaError::INSUFFICIENT_BANDWIDTH", "Insufficient bandwidth for video 20kbps"},
+      {"a maximum below the audio share: nothing, not a negative budget", [](VideoFixture& f) { f.budget(1, 50); },
+       request(31), "MediaError::INSUFFICIENT_BANDWIDTH", "Insufficient bandwidth for video 0kbps"},
       {"level 9", [](VideoFixture& f) { f.budget(1, 2000); }, request(9), "MediaError::INTERNAL_ERROR",
        "Unknown H.264 profile signaled_level 9"},
       {"transmit refused", [](VideoFixture& f) {

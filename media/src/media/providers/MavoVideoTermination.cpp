@@ -284,7 +284,8 @@ bool MavoVideoProvider::txStart(int groupId, int streamId, const std::string& re
     MODEL_LOG(ecc(), NUVLogLevel_Info, "Far end caps the session bandwidth at audio + video=" << audioKbps + farKbps);
     group->setTxMaxBandwidth(kbpsToBps(audioKbps + farKbps));
   }
-  const int videoKbps = kbpsOf(group->getTxMaxBandwidth()) - audioKbps;
+  // A maximum below the audio share leaves video nothing, not a negative budget.
+  const int videoKbps = std::max(0, kbpsOf(group->getTxMaxBandwidth()) - audioKbps);
   if (videoKbps < kMinimumVideoKbps || (h264->getBw() != 0 && h264->getBw() < static_cast<unsigned>(kMinimumVideoKbps))) {
     MODEL_LOG(ecc(), NUVLogLevel_Error, "Insufficient bandwidth for video " << videoKbps << "kbps");
     return fail(MediaError::INSUFFICIENT_BANDWIDTH);
