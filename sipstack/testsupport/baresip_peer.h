@@ -5,7 +5,9 @@
 // starts it with -f <folder> (optionally with SRTP required and the calls' audio recorded to
 // WAV files), and drives it through its ctrl_tcp module: netstring-framed JSON
 // commands ("dial", "hold", "resume", "hangup") and the events it reports back
-// (REGISTER_OK, CALL_ESTABLISHED, CALL_CLOSED ...).
+// (REGISTER_OK, CALL_ESTABLISHED, CALL_CLOSED ...). With video on, it sends and takes H.264
+// (avcodec) from a moving test picture (fakevideo), and its snapshot module saves the last
+// picture it decoded on command.
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -37,6 +39,11 @@ struct BaresipSetup {
   std::string record_dir;        // when set, the sndfile module records each call's audio there
   int tone_hz = 0;               // the audio source: a tone of this pitch, silence when 0
   std::string player = "aubridge,nowhere";  // "alsa,null": ALSA's null PCM (loads the alsa module)
+  bool video = false;                       // H.264 from fakevideo's test picture, shown nowhere
+  std::string video_size = "352x288";       // the picture baresip sends
+  /// baresip's rtp_bandwidth in kbit/s ("512-1128"): its offers and answers then carry b=AS,
+  /// 128 on audio and the rest of the maximum on video. None when empty.
+  std::string rtp_bandwidth;
 };
 
 class BaresipPeer {
@@ -52,6 +59,16 @@ class BaresipPeer {
       if (!std::ifstream(module_path() + "/" + module + ".so")) return std::string("baresip lacks its module ") + module;
     }
     return {};
+  }
+
+  /// Empty when the video modules are installed too; else why not.
+  static std::string missing_video() {
+    std::string why = missing();
+    for (const char* module : {"avcodec", "fakevideo", "snapshot"}) {
+      if (why.empty() && !std::ifstream(module_path() + "/" + module + ".so"))
+        why = std::string("baresip lacks its video module ") + module + " (baresip-ffmpeg, scripts/install-deps)";
+    }
+    return why;
   }
 
   /// Writes the folder, starts baresip and connects to its control socket. The ports are
@@ -145,6 +162,7 @@ class BaresipPeer {
                          (alsa ? "module\t\t\talsa.so\n" : "") +
                          (setup_.media_encryption.empty() ? "" : "module\t\t\tsrtp.so\n") +
                          (setup_.record_dir.empty() ? "" : "module\t\t\tsndfile.so\nsnd_path\t\t" + setup_.record_dir + "\n") +
+                         video_config() +
                          "module_app\t\taccount.so\nmodule_app\t\tmenu.so\nmodule_app\t\tctrl_tcp.so\n"
                          "ctrl_tcp_listen\t\t127.0.0.1:" + std::to_string(control_port) + "\n");
     std::string account = (setup_.display_name.empty() ? "" : "\"" + setup_.display_name + "\" ") + "<sip:" +
@@ -173,6 +191,17 @@ class BaresipPeer {
       return false;
     }
     return true;
+  }
+
+  /// The configuration lines of the video modules (none without video) and the bandwidth.
+  std::string video_config() const {
+    std::string text;
+    if (setup_.video)
+      text = "module\t\t\tavcodec.so\nmodule\t\t\tfakevideo.so\nmodule\t\t\tsnapshot.so\n"
+             "video_source\t\tfakevideo,nil\nvideo_display\t\tfakevideo,nil\n"
+             "video_size\t\t" + setup_.video_size + "\nvideo_fps\t\t15\n";
+    if (!setup_.rtp_bandwidth.empty()) text += "rtp_bandwidth\t\t" + setup_.rtp_bandwidth + "\n";
+    return text;
   }
 
   /// A port for baresip's SIP: it listens on UDP and TCP there and on TCP one above (TLS), and

@@ -17,6 +17,9 @@
 // kamailio's secured port) and names the device's certificate, which the rig has enrolled
 // beforehand into the program's device store (its key encrypted under the user's secret, as
 // the security library keeps it). baresip requires SRTP.
+//
+// With far video, baresip also sends and takes H.264 from a test picture, and saves a picture
+// of what it decoded on command; with its bandwidth on, its SDP carries b=AS lines.
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -102,19 +105,25 @@ class CallRig {
  public:
   enum class Start { kStarted, kUnavailable, kFailed };
   enum class Security { kPlain, kEncrypted };
+  /// baresip's video: none, H.264 with no b= line, or H.264 with b=AS (1000 kbit/s on video).
+  enum class FarVideo { kNone, kVideo, kVideoWithBandwidth };
 
-  explicit CallRig(Security security = Security::kPlain) : security_(security) {}
+  explicit CallRig(Security security = Security::kPlain, FarVideo farVideo = FarVideo::kNone)
+      : security_(security), farVideo_(farVideo) {}
 
   bool encrypted() const { return security_ == Security::kEncrypted; }
+  bool farVideo() const { return farVideo_ != FarVideo::kNone; }
 
   /// Everything up and baresip registered; kUnavailable when a tool or the machine cannot run
   /// the rig (error says why), kFailed when something that should run did not.
   Start start(const std::string& logDir, std::string& error) {
-    const std::string suffix = encrypted() ? "-encrypted" : "";
+    const std::string suffix = std::string(encrypted() ? "-encrypted" : "") +
+                               (farVideo_ == FarVideo::kVideo ? "-video" : "") +
+                               (farVideo_ == FarVideo::kVideoWithBandwidth ? "-video-as" : "");
     const std::string kamailioLog = logDir + "/kamailio-call" + suffix + ".log";
     const std::string baresipLog = logDir + "/baresip-call" + suffix + ".log";
     error = siptest::KamailioProxy::missing(encrypted());
-    if (error.empty()) error = siptest::BaresipPeer::missing();
+    if (error.empty()) error = farVideo() ? siptest::BaresipPeer::missing_video() : siptest::BaresipPeer::missing();
     for (const char* module : {"sndfile", "alsa", encrypted() ? "srtp" : nullptr})
       if (error.empty() && module && !std::ifstream(std::string("/usr/lib/baresip/modules/") + module + ".so"))
         error = std::string("baresip lacks its module ") + module;
@@ -154,6 +163,8 @@ class CallRig {
     far.player = "alsa,null";
     far.record_dir = dumps_.path();
     if (encrypted()) far.media_encryption = "srtp-mand";
+    far.video = farVideo();
+    if (farVideo_ == FarVideo::kVideoWithBandwidth) far.rtp_bandwidth = "512-1128";
     if (!baresip_.start(far, baresipLog, error)) return Start::kFailed;
     if (!waitUntil([this] { return kamailio_.ul_dump().find(std::string("AoR: ") + kFarNumber) != std::string::npos; },
                    10000)) {
@@ -247,6 +258,7 @@ class CallRig {
   }
 
   Security security_;
+  FarVideo farVideo_;
   sectest::Kit* kit_ = nullptr;
   std::string address_;
   siptest::KamailioProxy kamailio_;

@@ -2,7 +2,8 @@
 // What a call left behind, read back by the whole-call peer tests: WAV recordings of what each
 // side heard (one tone standing clear of the other, without gaps), and tshark's capture of the
 // call's UDP datagrams, read field by field with SIP decoded on the proxy's port, and what the
-// capture shows of an encrypted call's offers, answers and packets.
+// capture shows of an encrypted call's offers, answers and packets; and a picture the far end
+// saved of the video it received.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 
 #include "media/tests/Goertzel.h"
 #include "platform/testsupport/PeerProcess.h"
+#include "platform/testsupport/GstLaunch.h"
 
 namespace callcheck {
 
@@ -165,6 +167,45 @@ inline std::string listing(const std::string& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     text += entry.path().filename().string() + " (" + std::to_string(entry.file_size()) + ") ";
   return text;
+}
+
+/// Empty when the PNG picture at `path` shows something: at least 20 bright pixels (luma above
+/// 200) and a tenth of them or more dark (below 100), as our test camera's white ball on its
+/// black ground does; a blank frame, a black one or a uniform grey one does not. `width` and
+/// `height` receive its size. Stock GStreamer (pngdec) decodes it into grey beside it.
+inline std::string pictureCheck(const std::string& path, int& width, int& height) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (png.size() < 24 || png.compare(1, 3, "PNG") != 0 || png.compare(12, 4, "IHDR") != 0)
+    return "no PNG picture (" + std::to_string(png.size()) + " bytes)";
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(png[at + i]);
+    return v;
+  };
+  width = static_cast<int>(u32(16));
+  height = static_cast<int>(u32(20));
+  const std::string grey = path + ".grey";
+  const peers::GstLaunchResult run = peers::gstLaunch(
+      "filesrc location=" + path + " ! pngdec ! videoconvert ! video/x-raw,format=GRAY8 ! filesink location=" + grey, 30);
+  if (run.status != 0) return "pngdec did not decode it: " + run.output;
+  std::ifstream decoded(grey, std::ios::binary);
+  const std::string pixels((std::istreambuf_iterator<char>(decoded)), std::istreambuf_iterator<char>());
+  const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t(3);  // GStreamer's rows of 4-byte multiples
+  if (width <= 0 || height <= 0 || pixels.size() < stride * static_cast<size_t>(height))
+    return std::to_string(width) + "x" + std::to_string(height) + " decoded into only " + std::to_string(pixels.size()) + " bytes";
+  size_t bright = 0, dark = 0;
+  for (size_t row = 0; row < static_cast<size_t>(height); ++row)
+    for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
+      const auto luma = static_cast<uint8_t>(pixels[row * stride + x]);
+      bright += luma > 200;
+      dark += luma < 100;
+    }
+  const size_t all = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (bright < 20 || dark < all / 10)
+    return std::to_string(width) + "x" + std::to_string(height) + " with " + std::to_string(bright) + " bright and " +
+           std::to_string(dark) + " dark pixels";
+  return "";
 }
 
 /// G.711 mu-law to a 16-bit sample.
