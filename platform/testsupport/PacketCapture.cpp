@@ -18,10 +18,12 @@
 namespace peers {
 namespace {
 
-/// Polls `done` every 20 ms for at most `ms` (a bound for failures, not a protocol timer).
+/// Polls `done` every 20 ms for at most `ms` of real time, however long each poll takes (a
+/// bound for failures, not a protocol timer).
 template <typename Done>
 bool waitFor(Done done, int ms) {
-  for (int waited = 0; waited < ms; waited += 20) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < giveUp) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -122,7 +124,7 @@ void PacketCapture::stop() {
     std::string out;
     runTool(marked, "", out);  // the file is still being written: its last packet may be cut short
     return !out.empty();
-  }, 5000);
+  }, 10000);
   closeMarker();
   kill(process_.pid(), SIGINT);
   waitFor([&] { return fileText(log_).find("captured") != std::string::npos; }, 5000);
@@ -195,12 +197,12 @@ std::string PacketCapture::ownFilter() {
   std::vector<std::string> clauses;
   if (!callIds_.empty()) {
     std::string ids;
-    for (const std::string& id : callIds_) ids += (ids.empty() ? "" : " ") + quoted(id);
+    for (const std::string& id : callIds_) ids += (ids.empty() ? "" : ", ") + quoted(id);
     clauses.push_back("sip && sip.Call-ID in {" + ids + "}");
   }
   for (const auto& address : to) {
     std::string ports;
-    for (const std::string& port : address.second) ports += (ports.empty() ? "" : " ") + port;
+    for (const std::string& port : address.second) ports += (ports.empty() ? "" : ", ") + port;
     clauses.push_back("!sip && ip.dst == " + address.first + " && udp.dstport in {" + ports + "}");
   }
   if (clauses.empty()) return "frame.number == 0";  // nothing of the test's own: no frame is number 0
