@@ -101,7 +101,8 @@ std::string PacketCapture::start(const std::string& pcap, const std::string& log
   for (const std::vector<UdpPorts>* all : {&sip_, &media_})
     for (const UdpPorts& ports : *all)
       filter += " or (host " + ports.address + " and " + capturePorts(ports) + ")";
-  if (!process_.start({tshark_, "-i", "any", "-f", "udp and (" + filter + ")", "-w", pcap}, log)) return "tshark did not start";
+  if (!process_.start({tshark_, "-i", "any", "-f", "udp and (" + filter + ")", "-w", pcap}, log))
+    return "tshark did not start";
   // tshark says "Capturing on" before its capture process has opened the interface; the file's
   // header is written once it has.
   if (!waitFor([&] { return fileText(log_).find("Capturing on") != std::string::npos && !fileText(pcap_).empty(); },
@@ -157,23 +158,39 @@ void PacketCapture::readOwnership() {
   if (sip_.empty()) return;
   std::vector<std::string> args = decodeOptions({});
   args.insert(args.end(), {"-Y", "sip", "-T", "fields", "-E", "occurrence=a", "-E", "aggregator=,"});
-  for (const char* name : {"ip.src", "udp.srcport", "ip.dst", "udp.dstport", "sip.Call-ID",
-                           "sdp.connection_info.address", "sdp.media.port"})
+  for (const char* name : {"ip.src", "udp.srcport", "ip.dst", "udp.dstport", "sip.Call-ID", "sip.Method",
+                           "sip.Via.sent-by.address", "sip.Via.sent-by.port", "sdp.connection_info.address",
+                           "sdp.media.port"})
     args.insert(args.end(), {"-e", name});
+  std::vector<std::vector<std::string>> messages;
+  for (const std::string& line : run(args)) {
+    std::vector<std::string> field = split(line, '\t');
+    if (field.size() >= 10 && !field[4].empty()) messages.push_back(std::move(field));
+  }
+  // A party may send from a port other than the one it receives on (our stack sends from an
+  // ephemeral port): a request whose top Via names one of the SIP ports makes its source a
+  // sender of the test's own.
+  std::set<std::pair<std::string, std::string>> senders;
+  for (const std::vector<std::string>& m : messages) {
+    const std::string viaPort = split(m[7], ',').front();
+    if (!m[5].empty() && within(sip_, split(m[6], ',').front(), viaPort.empty() ? "5060" : viaPort))
+      senders.emplace(m[0], m[1]);
+  }
+  auto own = [&](const std::string& address, const std::string& port) {
+    return within(sip_, address, port) || senders.count({address, port}) > 0;
+  };
   struct Exchange {
     bool foreign = false;
     std::vector<std::pair<std::string, unsigned short>> media;
   };
   std::vector<std::string> order;
   std::map<std::string, Exchange> exchanges;
-  for (const std::string& line : run(args)) {
-    const std::vector<std::string> field = split(line, '\t');
-    if (field.size() < 7 || field[4].empty()) continue;
-    Exchange& exchange = exchanges[field[4]];
-    if (std::find(order.begin(), order.end(), field[4]) == order.end()) order.push_back(field[4]);
-    if (!within(sip_, field[0], field[1]) || !within(sip_, field[2], field[3])) exchange.foreign = true;
-    for (const std::string& address : split(field[5], ','))
-      for (const std::string& port : split(field[6], ','))
+  for (const std::vector<std::string>& m : messages) {
+    Exchange& exchange = exchanges[m[4]];
+    if (std::find(order.begin(), order.end(), m[4]) == order.end()) order.push_back(m[4]);
+    if (!own(m[0], m[1]) || !own(m[2], m[3])) exchange.foreign = true;
+    for (const std::string& address : split(m[8], ','))
+      for (const std::string& port : split(m[9], ','))
         if (!address.empty() && !port.empty() && port != "0")
           exchange.media.emplace_back(address, static_cast<unsigned short>(std::stoul(port)));
   }

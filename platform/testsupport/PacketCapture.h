@@ -49,8 +49,9 @@ class PacketCapture {
                                   const std::vector<std::string>& decodes = {});
 
   /// The Call-IDs of the test's own SIP exchanges, in the order first seen: those all of whose
-  /// messages went from one SIP port to another. A message from or to any other port (another
-  /// process's, even on the test's own address or port number) makes its Call-ID foreign.
+  /// messages went from one SIP port to another (or came from where a request whose top Via names
+  /// a SIP port was sent from). A message from or to any other port (another process's, even on
+  /// the test's own address or port number) makes its Call-ID foreign.
   const std::vector<std::string>& callIds();
 
   /// Empty while every tshark run worked; else what failed.

@@ -56,7 +56,8 @@ class Socket {
   unsigned short port_ = 0;
 };
 
-/// An INVITE from `from` with an SDP body offering audio on `mediaAddress`:`mediaPort`.
+/// An INVITE of `from` (its Via and Contact) with an SDP body offering audio on
+/// `mediaAddress`:`mediaPort`.
 std::string invite(const Socket& from, const std::string& callId, const std::string& mediaAddress,
                    unsigned short mediaPort) {
   const std::string sdp = "v=0\r\no=- 1 1 IN IP4 " + mediaAddress + "\r\ns=-\r\nc=IN IP4 " + mediaAddress +
@@ -80,11 +81,14 @@ std::string trying(const Socket& to, const std::string& callId) {
 const std::string kRtp = std::string("\x80\x00\x00\x01\x00\x00\x00\xa0\x12\x34\x56\x78", 12) + std::string(20, '\x7f');
 
 TEST(PacketCapture, ReadsKeepOnlyTheTestsOwnCallsAndTheMediaTheyNegotiated) {
-  // Given the test's own parties on 127.0.0.1, and a stranger's on the same and another address.
-  const Socket device("127.0.0.1"), server("127.0.0.1"), media("127.0.0.1"), sharedMedia("127.0.0.1");
+  // Given the test's own parties on 127.0.0.1 (the device sends from a port of its own, as our
+  // stack does), and a stranger's on the same and another address.
+  const Socket device("127.0.0.1"), deviceSends("127.0.0.1"), server("127.0.0.1"), media("127.0.0.1"),
+      sharedMedia("127.0.0.1");
   const Socket stranger("127.0.0.1"), strangerDevice("127.0.0.2", device.port()),
       strangerServer("127.0.0.2", server.port());
-  for (const Socket* s : {&device, &server, &media, &sharedMedia, &stranger, &strangerDevice, &strangerServer})
+  for (const Socket* s :
+       {&device, &deviceSends, &server, &media, &sharedMedia, &stranger, &strangerDevice, &strangerServer})
     ASSERT_TRUE(s->bound()) << s->address() << ":" << s->port();
   peers::TempDir dir;
   peers::PacketCapture capture;
@@ -96,7 +100,7 @@ TEST(PacketCapture, ReadsKeepOnlyTheTestsOwnCallsAndTheMediaTheyNegotiated) {
   if (!why.empty()) GTEST_SKIP() << why;
 
   // When the test's own call and the stranger's exchanges go over the loopback together.
-  device.sendTo(server, invite(device, "own-1@127.0.0.1", "127.0.0.1", media.port()));
+  deviceSends.sendTo(server, invite(device, "own-1@127.0.0.1", "127.0.0.1", media.port()));
   server.sendTo(device, trying(device, "own-1@127.0.0.1"));
   stranger.sendTo(server, invite(stranger, "foreign-1@127.0.0.1", "127.0.0.1", sharedMedia.port()));
   server.sendTo(stranger, trying(stranger, "foreign-1@127.0.0.1"));
@@ -109,7 +113,7 @@ TEST(PacketCapture, ReadsKeepOnlyTheTestsOwnCallsAndTheMediaTheyNegotiated) {
   // Then every read shows the test's own call and its media only.
   EXPECT_EQ(capture.callIds(), std::vector<std::string>{"own-1@127.0.0.1"});
   EXPECT_EQ(capture.fields("sip", {"sip.Call-ID", "udp.srcport"}),
-            (std::vector<std::string>{"own-1@127.0.0.1\t" + std::to_string(device.port()),
+            (std::vector<std::string>{"own-1@127.0.0.1\t" + std::to_string(deviceSends.port()),
                                       "own-1@127.0.0.1\t" + std::to_string(server.port())}));
   EXPECT_EQ(capture.fields("sdp", {"ip.src", "sdp.media"}),
             std::vector<std::string>{"127.0.0.1\taudio " + std::to_string(media.port()) + " RTP/AVP 0 12"});
