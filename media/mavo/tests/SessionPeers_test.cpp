@@ -7,7 +7,6 @@ extern "C" {
 #include <spandsp.h>
 }
 
-
 #include "media/mavo/tests/LoopbackFixture.h"
 #include "platform/testsupport/PacketCapture.h"
 
