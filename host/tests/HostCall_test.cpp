@@ -35,7 +35,7 @@ namespace {
 
 using namespace testing;
 using boost::property_tree::ptree;
-using callcheck::Capture;
+using peers::PacketCapture;
 using callcheck::fileWith;
 using callcheck::samplesAt8k;
 using callcheck::toneCheck;
@@ -73,8 +73,9 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   const size_t established = before.first, closed = before.second;
   const size_t inDialog = rig_->kamailio().in_dialog_lines().size();
   peers::TempDir ours;
-  Capture capture;
-  const std::string why = capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log");
+  PacketCapture capture;
+  const std::string why =
+      capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log", rig_->sipPorts(), rig_->mediaPorts());
   if (!why.empty()) GTEST_SKIP() << why;
 
   std::vector<HostStage> stages = loginAndConnect(framing);
@@ -145,8 +146,8 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   const std::string device = rig_->address();
   // Our INVITEs' directions: the call, the hold (send-only or inactive), the resume.
   const std::vector<std::string> offers =
-      capture.fields(sip, "sip.Method == \"INVITE\" && sdp && udp.dstport == " + std::to_string(sip) +
-                              " && udp.srcport != " + std::to_string(sip), {"sdp.media_attr"});
+      capture.fields("sip.Method == \"INVITE\" && sdp && udp.dstport == " + std::to_string(sip) +
+                         " && udp.srcport != " + std::to_string(sip), {"sdp.media_attr"});
   EXPECT_EQ(offers.size(), 3u) << ::testing::PrintToString(offers);
   if (offers.size() == 3u) {
     EXPECT_TRUE(offers[1].find("sendonly") != std::string::npos || offers[1].find("inactive") != std::string::npos)
@@ -160,7 +161,7 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   // baresip sends from the device's address too (the route to it is local): the destination
   // tells the directions apart.
   for (const std::string& line :
-       capture.fields(sip, "rtp && rtp.setup && !rtpevent", {"ip.dst", "frame.time_epoch"})) {
+       capture.fields("rtp && rtp.setup && !rtpevent", {"ip.dst", "frame.time_epoch"})) {
     std::istringstream in(line);
     std::string destination;
     double at = 0;
@@ -180,9 +181,10 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   // The digits as RFC 4733 events: 1, 2, 3 and # (11), each ending.
   std::vector<std::string> events;
   for (const std::string& line :
-       capture.fields(sip, "rtpevent && rtpevent.end_of_event == 1 && ip.dst != " + device, {"rtpevent.event_id"}))
+       capture.fields("rtpevent && rtpevent.end_of_event == 1 && ip.dst != " + device, {"rtpevent.event_id"}))
     if (events.empty() || events.back() != line) events.push_back(line);
   EXPECT_EQ(events, (std::vector<std::string>{"1", "2", "3", "11"}));
+  EXPECT_EQ(capture.error(), "");
 
   // Each side heard the other's tone, with no gap once the call had run for a second.
   const std::string baresipHeard = fileWith(rig_->dumpDir(), "-dec.wav");
@@ -257,8 +259,9 @@ TEST_F(HostEncryptedCallTest, ThePageCallsBaresipOverTlsWithSrtpAndEachSideHears
   const std::pair<size_t, size_t> before = farCallsSoFar();
   const size_t established = before.first, closed = before.second;
   peers::TempDir ours;
-  Capture capture;
-  const std::string why = capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log");
+  PacketCapture capture;
+  const std::string why =
+      capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log", rig_->sipPorts(), rig_->mediaPorts());
   if (!why.empty()) GTEST_SKIP() << why;
 
   std::vector<HostStage> stages = loginAndConnect(framing);
@@ -292,14 +295,14 @@ TEST_F(HostEncryptedCallTest, ThePageCallsBaresipOverTlsWithSrtpAndEachSideHears
   EXPECT_NE(registered.find("Socket: tls:" + rig_->address() + ":" + std::to_string(rig_->tlsPort())), std::string::npos)
       << registered;
 
-  const unsigned short sip = rig_->kamailio().port();
-  EXPECT_EQ(callcheck::savpShortTagCheck(capture, sip), "");
-  const callcheck::SrtpPackets packets = callcheck::srtpPackets(capture, sip, rig_->address());
+  EXPECT_EQ(callcheck::savpShortTagCheck(capture), "");
+  const callcheck::SrtpPackets packets = callcheck::srtpPackets(capture, rig_->address());
   EXPECT_GT(packets.sent, 75u);
   EXPECT_GT(packets.received, 75u);
   EXPECT_TRUE(packets.odd.empty()) << packets.odd.size() << " packets without a 4-byte tag, the first: "
                                    << packets.odd.front();
   for (double hz : {800, kFarToneHz}) EXPECT_LT(packets.meanToneShare(hz), 0.1) << hz << " Hz stands out of the payloads";
+  EXPECT_EQ(capture.error(), "");
 
   // A late packet on a loaded machine may leave one 20 ms block in ten silent.
   const std::string baresipHeard = fileWith(rig_->dumpDir(), "-dec.wav");

@@ -23,7 +23,7 @@ namespace rivez {
 namespace {
 
 using namespace testing;
-using callcheck::Capture;
+using peers::PacketCapture;
 
 /// The window the page gives for the far picture (the page's own number for it).
 constexpr int kWindow = 4242;
@@ -67,13 +67,12 @@ class VideoRigTest : public RigTest<CallRig::Security::kPlain, kFarVideo> {
 
   /// What both directions have in common once the program has ended: H.264 both ways on the
   /// negotiated ports, baresip's picture of ours, the size the page heard, the SDP's bandwidth.
-  void expectVideoBothWays(Capture& capture, Framing framing, const HostRun& result, const std::string& snapshot) {
-    const unsigned short sip = rig_->kamailio().port();
+  void expectVideoBothWays(PacketCapture& capture, Framing framing, const HostRun& result, const std::string& snapshot) {
     const std::string device = rig_->address();
     // baresip sends from the device's address too (the route to it is local): the destination
     // tells the directions apart.
     size_t sent = 0, received = 0;
-    for (const std::string& destination : capture.fields(sip, "rtp && rtp.setup && h264", {"ip.dst"}))
+    for (const std::string& destination : capture.fields("rtp && rtp.setup && h264", {"ip.dst"}))
       ++(destination == device ? received : sent);
     EXPECT_GT(sent, 30u) << "H.264 packets from us; see " << result.logDir;
     EXPECT_GT(received, 30u) << "H.264 packets from baresip";
@@ -81,13 +80,14 @@ class VideoRigTest : public RigTest<CallRig::Security::kPlain, kFarVideo> {
     // baresip's SDP carries bandwidth lines only when the rig has them.
     std::string farBodies;
     for (const std::string& body :
-         capture.fields(sip, "sdp && udp.srcport == " + std::to_string(rig_->baresip().sip_port()),
+         capture.fields("sdp && udp.srcport == " + std::to_string(rig_->baresip().sip_port()),
                         {"sdp.media", "sdp.bandwidth"}))
       farBodies += body + "\n";
     EXPECT_FALSE(farBodies.empty());
     const bool withBandwidth = kFarVideo == CallRig::FarVideo::kVideoWithBandwidth;
     EXPECT_EQ(farBodies.find("AS:1000") != std::string::npos, withBandwidth) << farBodies;
     EXPECT_EQ(farBodies.find("AS:") != std::string::npos, withBandwidth) << farBodies;
+    EXPECT_EQ(capture.error(), "");
 
     int width = 0, height = 0;
     EXPECT_EQ(callcheck::pictureCheck(snapshot, width, height), "") << snapshot;
@@ -109,8 +109,9 @@ class VideoRigTest : public RigTest<CallRig::Security::kPlain, kFarVideo> {
     const Framing framing = Framing::kNewline;
     const std::pair<size_t, size_t> before = farCallsSoFar();
     peers::TempDir ours;
-    Capture capture;
-    const std::string why = capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log");
+    PacketCapture capture;
+    const std::string why = capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log",
+                                          rig_->sipPorts(), rig_->mediaPorts());
     if (!why.empty()) GTEST_SKIP() << why;
     const std::string snapshot = ours.path() + "/baresip-received.png";
 
@@ -137,8 +138,9 @@ class VideoRigTest : public RigTest<CallRig::Security::kPlain, kFarVideo> {
     siptest::BaresipPeer& far = rig_->baresip();
     const std::pair<size_t, size_t> before = farCallsSoFar();
     peers::TempDir ours;
-    Capture capture;
-    const std::string why = capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log");
+    PacketCapture capture;
+    const std::string why = capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log",
+                                          rig_->sipPorts(), rig_->mediaPorts());
     if (!why.empty()) GTEST_SKIP() << why;
     const std::string snapshot = ours.path() + "/baresip-received.png";
 

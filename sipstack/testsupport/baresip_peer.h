@@ -28,6 +28,10 @@
 
 namespace siptest {
 
+/// The ports baresip takes its media from (RTP and RTCP): apart from the device's under test and
+/// from the kernel's ephemeral ones, so that a packet capture can name them.
+constexpr unsigned short kBaresipMediaPortFirst = 30000, kBaresipMediaPortLast = 30999;
+
 struct BaresipSetup {
   std::string user = "2001";
   std::string display_name;       // the name its requests give in From; none when empty
@@ -153,6 +157,8 @@ class BaresipPeer {
     dir_.write("config", "poll_method\t\tepoll\n"
                          "sip_listen\t\t127.0.0.1:" + std::to_string(setup_.sip_port) + "\n"
                          "sip_trans_def\t\tudp\n"
+                         "rtp_ports\t\t" + std::to_string(kBaresipMediaPortFirst) + "-" +
+                         std::to_string(kBaresipMediaPortLast) + "\n"
                          "net_interface\t\t127.0.0.1\n"
                          "audio_source\t\taufile," + dir_.path() + "/source.wav\n"
                          "audio_player\t\t" + setup_.player + "\n"

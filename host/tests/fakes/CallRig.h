@@ -37,6 +37,7 @@
 #include "host/tests/fakes/HostProcess.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/testsupport/FileServerFixture.h"
+#include "platform/testsupport/PacketCapture.h"
 #include "platform/testsupport/PeerProcess.h"
 #include "security/sec_lsc_crypt.h"
 #include "security/sec_trust_list.h"
@@ -150,6 +151,7 @@ class CallRig {
 
     servers_ = peers::FileServerFixture::create(error);
     if (!servers_) return Start::kUnavailable;
+    deviceSipPort_ = encrypted() ? peers::freeTcpPort() : peers::freeUdpPort();
     serveLoginAndConfig(*servers_, kRigUser, kRigPassword, address_, deviceConfig());
     if (encrypted() && !serveSecureCluster(error)) return Start::kFailed;
     if (!servers_->start(error)) return Start::kFailed;
@@ -182,8 +184,8 @@ class CallRig {
   /// The device's configuration: the line on kamailio over UDP, digits as RTP events; in the
   /// encrypted mode over TLS to the secured port, naming the device's certificate.
   std::string deviceConfig() const {
-    std::string text = encrypted() ? sppeer::peerConfig(address_, kamailio_.setup().tls_port, 3, peers::freeTcpPort())
-                                   : sppeer::peerConfig(address_, kamailio_.port(), 2, peers::freeUdpPort());
+    std::string text = encrypted() ? sppeer::peerConfig(address_, kamailio_.setup().tls_port, 3, deviceSipPort_)
+                                   : sppeer::peerConfig(address_, kamailio_.port(), 2, deviceSipPort_);
     const std::string profile = "<sipProfile>\n";
     const size_t at = text.find(profile);
     if (at != std::string::npos)
@@ -199,6 +201,16 @@ class CallRig {
   unsigned short tlsPort() const { return kamailio_.setup().tls_port; }
 
   const std::string& address() const { return address_; }
+  /// The UDP ports of the rig's SIP, for a capture of its own traffic: kamailio's, baresip's and
+  /// the device's (over UDP in the plain mode).
+  std::vector<peers::UdpPorts> sipPorts() {
+    return {{address_, kamailio_.port()}, {"127.0.0.1", baresip_.sip_port()}, {address_, deviceSipPort_}};
+  }
+  /// The ports the device's and baresip's media take.
+  std::vector<peers::UdpPorts> mediaPorts() const {
+    return {{address_, sppeer::kMediaPortFirst, sppeer::kMediaPortLast},
+            {"127.0.0.1", siptest::kBaresipMediaPortFirst, siptest::kBaresipMediaPortLast}};
+  }
   siptest::KamailioProxy& kamailio() { return kamailio_; }
   siptest::BaresipPeer& baresip() { return baresip_; }
   /// Where baresip records what it hears, one WAV file per call and direction.
@@ -261,6 +273,7 @@ class CallRig {
   FarVideo farVideo_;
   sectest::Kit* kit_ = nullptr;
   std::string address_;
+  unsigned short deviceSipPort_ = 0;
   siptest::KamailioProxy kamailio_;
   std::unique_ptr<peers::FileServerFixture> servers_;
   siptest::BaresipPeer baresip_;

@@ -7,9 +7,8 @@ extern "C" {
 #include <spandsp.h>
 }
 
-#include <signal.h>
-
 #include "media/mavo/tests/LoopbackFixture.h"
+#include "platform/testsupport/PacketCapture.h"
 
 using namespace loopback;
 
@@ -194,15 +193,11 @@ TEST_F(SessionPeers, TelephoneEventsOnTheWireAndAsTones) {
   ASSERT_TRUE(audio != SharedPtr<AudioSessionImpl>());
   ASSERT_TRUE(audio->setDTMFPayloadType(101, nullptr));
   unsigned short farPort = peers::freeUdpPort();
-  std::string pcap = dir.path() + "/dtmf.pcap", raw = dir.path() + "/dtmf.raw";
-  peers::ChildProcess capture;
-  ASSERT_TRUE(capture.start({tshark, "-i", "lo", "-f", "udp dst port " + std::to_string(farPort), "-w", pcap},
-                            dir.path() + "/tshark.log"));
-  ASSERT_TRUE(waitFor([&] {
-    std::ifstream f(dir.path() + "/tshark.log");
-    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return text.find("Capturing on") != std::string::npos;
-  }, 10000));
+  std::string raw = dir.path() + "/dtmf.raw";
+  peers::PacketCapture capture;
+  const std::string why =
+      capture.start(dir.path() + "/dtmf.pcapng", dir.path() + "/tshark.log", {}, {{"127.0.0.1", farPort}});
+  ASSERT_EQ(why, "");
   // The far end keeps the telephone events (and drops the audio around them) and plays them.
   ASSERT_TRUE(startFar(far, "udpsrc port=" + std::to_string(farPort) +
                                 " caps=application/x-rtp,media=audio,clock-rate=8000,encoding-name=TELEPHONE-EVENT,"
@@ -224,41 +219,27 @@ TEST_F(SessionPeers, TelephoneEventsOnTheWireAndAsTones) {
   // rtpdtmfsrc sends each event for at least 250 ms, with its end packets and 100 ms before the
   // next: quick key presses queue, and the last leaves some 5 s after the first.
   std::this_thread::sleep_for(std::chrono::milliseconds(5500));
-  // tshark writes the end of its capture when interrupted; killed, it would lose it.
-  kill(capture.pid(), SIGINT);
-  waitFor([&] {
-    std::ifstream f(dir.path() + "/tshark.log");
-    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return text.find("captured") != std::string::npos;
-  }, 5000);
   capture.stop();
   far.stop();
 
   // On the wire: every event with a duration that grows and ends with the end bit.
-  std::string out, err;
-  ASSERT_EQ(0, peers::runTool({tshark, "-r", pcap, "-d", "udp.port==" + std::to_string(farPort) + ",rtp", "-d",
-                               "rtp.pt==101,rtpevent", "-Y", "rtpevent", "-T", "fields", "-e", "rtpevent.event_id",
-                               "-e", "rtpevent.end_of_event", "-e", "rtpevent.duration"},
-                              "", out, &err))
-      << err;
+  const std::string asRtp = "udp.port==" + std::to_string(farPort) + ",rtp";
+  const std::vector<std::string> lines =
+      capture.fields("rtpevent", {"rtpevent.event_id", "rtpevent.end_of_event", "rtpevent.duration"},
+                     {asRtp, "rtp.pt==101,rtpevent"});
+  ASSERT_EQ(capture.error(), "");
   std::map<int, std::vector<std::pair<bool, int>>> events;  // id -> (end, duration) in order
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
+  for (const std::string& line : lines) {
     std::istringstream f(line);
     int id, duration;
     std::string end;
     if (f >> id >> end >> duration) events[id].push_back({end == "1" || end == "True", duration});
   }
-  ASSERT_EQ(17u, events.size()) << out;
+  ASSERT_EQ(17u, events.size()) << ::testing::PrintToString(lines);
   // Speech goes on between the events.
-  std::string types;
-  ASSERT_EQ(0, peers::runTool({tshark, "-r", pcap, "-d", "udp.port==" + std::to_string(farPort) + ",rtp", "-T",
-                               "fields", "-e", "rtp.p_type"},
-                              "", types, &err));
   int speechAfterEvents = 0;
   bool sawEvent = false;
-  std::istringstream typeLines(types);
-  for (std::string t; std::getline(typeLines, t);) {
+  for (const std::string& t : capture.fields("udp", {"rtp.p_type"}, {asRtp})) {
     sawEvent = sawEvent || t == "101";
     speechAfterEvents += sawEvent && t == "0";
   }

@@ -1,9 +1,8 @@
 #pragma once
 // What a call left behind, read back by the whole-call peer tests: WAV recordings of what each
-// side heard (one tone standing clear of the other, without gaps), and tshark's capture of the
-// call's UDP datagrams, read field by field with SIP decoded on the proxy's port, and what the
-// capture shows of an encrypted call's offers, answers and packets; and a picture the far end
-// saved of the video it received.
+// side heard (one tone standing clear of the other, without gaps), what the capture of the
+// call's own UDP datagrams (peers::PacketCapture) shows of an encrypted call's offers, answers
+// and packets, and a picture the far end saved of the video it received.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "media/tests/Goertzel.h"
+#include "platform/testsupport/PacketCapture.h"
 #include "platform/testsupport/PeerProcess.h"
 #include "platform/testsupport/GstLaunch.h"
 
@@ -103,64 +103,6 @@ inline std::string toneCheck(const std::vector<int16_t>& samples, double hz, dou
   return "";
 }
 
-/// tshark capturing every UDP datagram of this machine (SIP and RTP) into a file until stop().
-class Capture {
- public:
-  /// Empty when capturing; else why not.
-  std::string start(const std::string& pcap, const std::string& log) {
-    tshark_ = peers::findProgram("tshark");
-    if (tshark_.empty()) return "tshark is not installed (scripts/install-deps installs it)";
-    pcap_ = pcap;
-    log_ = log;
-    if (!process_.start({tshark_, "-i", "any", "-f", "udp", "-w", pcap}, log)) return "tshark did not start";
-    if (!waitFor([&] { return logText().find("Capturing on") != std::string::npos; }, 10000))
-      return "tshark does not capture: " + logText();
-    return "";
-  }
-
-  /// Ends the capture; tshark writes its file's end when interrupted (killed, it would lose it).
-  void stop() {
-    if (!process_.running()) return;
-    kill(process_.pid(), SIGINT);
-    waitFor([&] { return logText().find("captured") != std::string::npos; }, 5000);
-    process_.stop();
-  }
-
-  /// One line per packet tshark shows under `filter` with SIP decoded on `sipPort` (so that RTP
-  /// is found on the ports the SDP bodies name): the `fields`, tab-separated.
-  std::vector<std::string> fields(unsigned short sipPort, const std::string& filter,
-                                  const std::vector<std::string>& names) {
-    std::vector<std::string> argv{tshark_, "-r", pcap_, "-d", "udp.port==" + std::to_string(sipPort) + ",sip",
-                                  "-Y", filter, "-T", "fields"};
-    for (const std::string& name : names) argv.insert(argv.end(), {"-e", name});
-    std::string out, errors;
-    EXPECT_EQ(peers::runTool(argv, "", out, &errors), 0) << errors;
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
- private:
-  /// Polls `done` every 20 ms for at most `ms` (a bound for failures, not a protocol timer).
-  template <typename Done>
-  static bool waitFor(Done done, int ms) {
-    for (int waited = 0; waited < ms; waited += 20) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-  }
-
-  std::string logText() const {
-    std::ifstream in(log_);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-
-  std::string tshark_, pcap_, log_;
-  peers::ChildProcess process_;
-};
-
 /// The names and sizes of a folder's files, for a failure's message.
 inline std::string listing(const std::string& folder) {
   std::string text;
@@ -234,12 +176,12 @@ inline double toneShare(const std::vector<int16_t>& block, double hz) {
   return tonecheck::goertzel(block, hz) / (energy * block.size() / 2);
 }
 
-/// Empty when every SDP body of an INVITE or a 200 on the proxy's UDP port (`sipPort`) offers
-/// or answers RTP/SAVP with the 32-bit-tag suite only, and there are at least two (offer and
-/// answer); else what was seen.
-inline std::string savpShortTagCheck(Capture& capture, unsigned short sipPort) {
+/// Empty when every SDP body of an INVITE or a 200 of the call's own on UDP offers or answers
+/// RTP/SAVP with the 32-bit-tag suite only, and there are at least two (offer and answer); else
+/// what was seen.
+inline std::string savpShortTagCheck(peers::PacketCapture& capture) {
   const std::vector<std::string> bodies = capture.fields(
-      sipPort, "sip && sdp && (sip.Method == \"INVITE\" || sip.Status-Code == 200)", {"sdp.media", "sdp.media_attr"});
+      "sip && sdp && (sip.Method == \"INVITE\" || sip.Status-Code == 200)", {"sdp.media", "sdp.media_attr"});
   if (bodies.size() < 2) return "fewer than an offer and an answer: " + ::testing::PrintToString(bodies);
   for (const std::string& body : bodies)
     if (body.find("RTP/SAVP") == std::string::npos ||
@@ -248,7 +190,7 @@ inline std::string savpShortTagCheck(Capture& capture, unsigned short sipPort) {
   return "";
 }
 
-/// The PCMU packets of an SRTP call as tshark follows them from the SIP on `sipPort`, counted by
+/// The PCMU packets of an SRTP call as tshark follows them from the call's own SIP, counted by
 /// direction (received: sent to `deviceAddress`).
 struct SrtpPackets {
   size_t sent = 0, received = 0;
@@ -266,9 +208,9 @@ struct SrtpPackets {
   }
 };
 
-inline SrtpPackets srtpPackets(Capture& capture, unsigned short sipPort, const std::string& deviceAddress) {
+inline SrtpPackets srtpPackets(peers::PacketCapture& capture, const std::string& deviceAddress) {
   SrtpPackets packets;
-  for (const std::string& entry : capture.fields(sipPort, "rtp && rtp.setup && rtp.p_type == 0",
+  for (const std::string& entry : capture.fields("rtp && rtp.setup && rtp.p_type == 0",
                                                  {"ip.dst", "udp.length", "srtp.enc_payload", "srtp.auth_tag"})) {
     std::istringstream in(entry);
     std::string destination, payload, tag;

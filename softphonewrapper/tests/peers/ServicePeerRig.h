@@ -36,6 +36,8 @@ constexpr char kLinePassword[] = "line-secret-4001";
 /// The device's own address: loopback, but not 127.0.0.1 (which means "no address").
 constexpr char kLocalAddress[] = "127.0.0.6";
 constexpr char kFileServer[] = "127.0.0.3";
+/// The ports the device's media takes (its configuration's media port range).
+constexpr unsigned short kMediaPortFirst = 20000, kMediaPortLast = 20999;
 
 /// The text with a line break between elements, as servers write it (the stack's minimum
 /// check of a configuration wants text around the line records).
@@ -65,7 +67,8 @@ inline std::string peerConfig(const std::string& server, unsigned short port, in
          "<sipStack><timerRegisterExpires>3600</timerRegisterExpires><timerRegisterDelta>5</timerRegisterDelta>"
          "<transportLayerProtocol>" + std::to_string(transport) + "</transportLayerProtocol>"
          "<voipControlPort>" + std::to_string(sipPort) + "</voipControlPort></sipStack>"
-         "<startMediaPort>20000</startMediaPort><stopMediaPort>20999</stopMediaPort>"
+         "<startMediaPort>" + std::to_string(kMediaPortFirst) + "</startMediaPort><stopMediaPort>" +
+         std::to_string(kMediaPortLast) + "</stopMediaPort>"
          "<dscpForAudio>184</dscpForAudio><dscpVideo>136</dscpVideo>"
          "<sipLines><line button=\"1\" lineIndex=\"1\"><featureID>9</featureID><featureLabel>4001</featureLabel>"
          "<proxy>USECORVANE</proxy><port>" + p + "</port><name>4001</name><displayName>Peer 4001</displayName>"

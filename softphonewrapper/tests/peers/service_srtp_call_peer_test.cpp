@@ -104,8 +104,12 @@ class EncryptedServiceCall : public tlspeer::SecureSocketsPeerTest {
 };
 
 TEST_F(EncryptedServiceCall, SrtpWithTheShortTagCarriesBothTonesAndNoPcmuOnTheWire) {
-  callcheck::Capture capture;
-  const std::string why = capture.start(ours_.path() + "/call.pcapng", ours_.path() + "/tshark.log");
+  peers::PacketCapture capture;
+  const std::string why = capture.start(
+      ours_.path() + "/call.pcapng", ours_.path() + "/tshark.log",
+      {{kamailio_.address(), kamailio_.port()}, {"127.0.0.1", baresip_.sip_port()}},
+      {{kLocalAddress, kMediaPortFirst, kMediaPortLast},
+       {"127.0.0.1", siptest::kBaresipMediaPortFirst, siptest::kBaresipMediaPortLast}});
   if (!why.empty()) GTEST_SKIP() << why;
 
   device_ = std::make_unique<ServiceUnderTest>(
@@ -133,12 +137,11 @@ TEST_F(EncryptedServiceCall, SrtpWithTheShortTagCarriesBothTonesAndNoPcmuOnTheWi
   capture.stop();
 
   // kamailio hands the call to baresip over UDP: offer and answer are both on the wire there.
-  const unsigned short sip = kamailio_.port();
-  EXPECT_EQ(callcheck::savpShortTagCheck(capture, sip), "");
+  EXPECT_EQ(callcheck::savpShortTagCheck(capture), "");
 
   // The media both ways (about 125 packets each in 2.5 s): tshark follows the ports from the
   // SIP; a PCMU packet of 20 ms is 160 bytes of payload, and the short tag adds 4.
-  const callcheck::SrtpPackets packets = callcheck::srtpPackets(capture, sip, kLocalAddress);
+  const callcheck::SrtpPackets packets = callcheck::srtpPackets(capture, kLocalAddress);
   EXPECT_GT(packets.sent, 75u);
   EXPECT_GT(packets.received, 75u);
   EXPECT_TRUE(packets.odd.empty()) << packets.odd.size() << " packets without a 4-byte tag, the first: "
@@ -147,6 +150,7 @@ TEST_F(EncryptedServiceCall, SrtpWithTheShortTagCarriesBothTonesAndNoPcmuOnTheWi
   // 1/80 (a packet of one clear tone would be near 1).
   for (double hz : {kOurToneHz, kFarToneHz})
     EXPECT_LT(packets.meanToneShare(hz), 0.1) << hz << " Hz stands out of the payloads";
+  EXPECT_EQ(capture.error(), "");
 
   // Each side heard the other's tone once the call had run for a second (a late packet on a
   // loaded machine may leave a 20 ms block silent).
