@@ -74,8 +74,7 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   const size_t inDialog = rig_->kamailio().in_dialog_lines().size();
   peers::TempDir ours;
   PacketCapture capture;
-  const std::string why =
-      capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log", rig_->sipPorts(), rig_->mediaPorts());
+  const std::string why = startCapture(capture, ours.path());
   if (!why.empty()) GTEST_SKIP() << why;
 
   std::vector<HostStage> stages = loginAndConnect(framing);
@@ -260,8 +259,7 @@ TEST_F(HostEncryptedCallTest, ThePageCallsBaresipOverTlsWithSrtpAndEachSideHears
   const size_t established = before.first, closed = before.second;
   peers::TempDir ours;
   PacketCapture capture;
-  const std::string why =
-      capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log", rig_->sipPorts(), rig_->mediaPorts());
+  const std::string why = startCapture(capture, ours.path());
   if (!why.empty()) GTEST_SKIP() << why;
 
   std::vector<HostStage> stages = loginAndConnect(framing);

@@ -39,6 +39,7 @@ class VideoRigTest : public RigTest<CallRig::Security::kPlain, kFarVideo> {
   using Base::loginAndConnect;
   using Base::rig_;
   using Base::run;
+  using Base::startCapture;
 
   /// The page's video request content beside `callOrRecipient` ("callId":1 or "recipient":"2001").
   static std::string videoContent(const std::string& callOrRecipient) {
@@ -110,8 +111,7 @@ class VideoRigTest : public RigTest<CallRig::Security::kPlain, kFarVideo> {
     const std::pair<size_t, size_t> before = farCallsSoFar();
     peers::TempDir ours;
     PacketCapture capture;
-    const std::string why = capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log",
-                                          rig_->sipPorts(), rig_->mediaPorts());
+    const std::string why = startCapture(capture, ours.path());
     if (!why.empty()) GTEST_SKIP() << why;
     const std::string snapshot = ours.path() + "/baresip-received.png";
 
@@ -139,8 +139,7 @@ class VideoRigTest : public RigTest<CallRig::Security::kPlain, kFarVideo> {
     const std::pair<size_t, size_t> before = farCallsSoFar();
     peers::TempDir ours;
     PacketCapture capture;
-    const std::string why = capture.start(ours.path() + "/call.pcapng", ours.path() + "/tshark.log",
-                                          rig_->sipPorts(), rig_->mediaPorts());
+    const std::string why = startCapture(capture, ours.path());
     if (!why.empty()) GTEST_SKIP() << why;
     const std::string snapshot = ours.path() + "/baresip-received.png";
 

@@ -19,6 +19,7 @@
 
 #include "host/tests/fakes/CallRig.h"
 #include "host/tests/fakes/HostProcess.h"
+#include "platform/testsupport/PacketCapture.h"
 #include "platform/testsupport/PeerProcess.h"
 #include "sipstack/testsupport/sip_peer_support.h"
 
@@ -162,6 +163,12 @@ class RigTest : public ::testing::Test {
     return runHostStages(kProgram, framing == Framing::kBrowser ? std::vector<std::string>{kExtension}
                                                                   : std::vector<std::string>{},
                          stages, env);
+  }
+
+  /// Starts `capture` on the rig's own SIP and media ports, writing into `dir`; empty when
+  /// capturing, else why not.
+  std::string startCapture(peers::PacketCapture& capture, const std::string& dir) {
+    return capture.start(dir + "/call.pcapng", dir + "/tshark.log", rig_->sipPorts(), rig_->mediaPorts());
   }
 
   /// baresip's established and closed calls so far; its recordings of earlier cases removed.
