@@ -212,6 +212,28 @@ unsigned short freePort(int type) {
 unsigned short freeTcpPort() { return freePort(SOCK_STREAM); }
 unsigned short freeUdpPort() { return freePort(SOCK_DGRAM); }
 
+unsigned short freeSipPort(int tcpAbove) {
+  auto tcpFree = [](int port) {
+    if (port > 65535) return false;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<unsigned short>(port));
+    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    close(fd);
+    return free;
+  };
+  auto allFree = [&](unsigned short port) {
+    for (int next = port; next <= port + tcpAbove; ++next)
+      if (!tcpFree(next)) return false;
+    return true;
+  };
+  unsigned short port = freeUdpPort();
+  for (int i = 0; i < 50 && !allFree(port); ++i) port = freeUdpPort();
+  return port;
+}
+
 bool waitForTcpPort(unsigned short port, int ms) { return waitForTcpPort("127.0.0.1", port, ms); }
 
 bool waitForTcpPort(const std::string& address, unsigned short port, int ms) {

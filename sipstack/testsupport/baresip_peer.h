@@ -213,21 +213,7 @@ class BaresipPeer {
   /// A port for baresip's SIP: it listens on UDP and TCP there and on TCP one above (TLS), and
   /// gives up at start when any of the three is taken. A UDP port the kernel handed out can
   /// still be some TCP connection's local port on the loopback, so the TCP side is tried too.
-  static unsigned short free_sip_port() {
-    auto tcp_free = [](unsigned short port) {
-      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      struct sockaddr_in at = {};
-      at.sin_family = AF_INET;
-      at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      at.sin_port = htons(port);
-      const bool free = bind(fd, reinterpret_cast<struct sockaddr*>(&at), sizeof(at)) == 0;
-      close(fd);
-      return free;
-    };
-    unsigned short port = peers::freeUdpPort();
-    for (int i = 0; i < 50 && !(port < 65535 && tcp_free(port) && tcp_free(port + 1)); ++i) port = peers::freeUdpPort();
-    return port;
-  }
+  static unsigned short free_sip_port() { return peers::freeSipPort(1); }
 
   /// The last lines of baresip's log (for failure reports).
   std::string log_tail() const {

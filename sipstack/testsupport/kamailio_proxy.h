@@ -105,7 +105,7 @@ class KamailioProxy {
   /// Writes the configuration and starts kamailio; false when it does not listen in time.
   bool start(KamailioSetup setup, const std::string& log_file) {
     setup_ = setup;
-    if (!setup_.port) setup_.port = peers::freeUdpPort();
+    if (!setup_.port) setup_.port = peers::freeSipPort();
     log_file_ = log_file;
     dir_.write("kamailio.cfg", kamailio_config(setup_, dir_.path()));
     if (setup_.tls_port) dir_.write("tls.cfg", kamailio_tls_config(setup_));

@@ -237,7 +237,7 @@ class GsmPeerBench {
     const std::string base = log_path("-sipp");
     std::vector<std::string> argv = {sipp, "-sf", std::string(SPROCALL_SOURCE_DIR) + "/sipstack/gsm/tests/peers/" + scenario,
                                      kamailio_.address() + ":" + std::to_string(kamailio_.port()), "-i", "127.0.0.1",
-                                     "-p", std::to_string(peers::freeUdpPort()), "-m", "1", "-nostdin", "-timeout",
+                                     "-p", std::to_string(peers::freeSipPort()), "-m", "1", "-nostdin", "-timeout",
                                      "60s", "-trace_err", "-error_file", base + "-errors.log", "-trace_msg",
                                      "-message_file", base + "-messages.log", "-t", transport};
     for (const auto& [key, value] : keys) {
