@@ -34,12 +34,7 @@ const char kHostName[] = "org.sprocall.browsercheck";
 const char* const kExtensionId = rivez::testing::kChromiumExtensionId;
 
 std::string backgroundScript(unsigned short port) {
-  return R"(const received = [];
-function report(extra) {
-  fetch('http://127.0.0.1:)" + std::to_string(port) + R"(/result', {
-    method: 'POST', body: JSON.stringify(Object.assign({received}, extra))});
-}
-const port = chrome.runtime.connectNative(')" + kHostName + R"(');
+  return rivez::testing::nativePortScript(port, kHostName) + R"(
 // The status is asked only once the consent dialog has answered, on a thread of its own, and the
 // request that opened it has its reply: before that the program rightly says it is pending.
 let consented = false, shown = false, asked = false;

@@ -86,12 +86,7 @@ class InstallTest : public ::testing::Test {
 // What the extension's service worker does: connect to the host by its name, send init and
 // getVersion, and post what came back (or why the port closed) to the test.
 std::string backgroundScript(unsigned short port) {
-  return R"(const received = [];
-function report(extra) {
-  fetch('http://127.0.0.1:)" + std::to_string(port) + R"(/result', {
-    method: 'POST', body: JSON.stringify(Object.assign({received}, extra))});
-}
-const port = chrome.runtime.connectNative(')" + kHostName + R"(');
+  return rivez::testing::nativePortScript(port, kHostName) + R"(
 port.onMessage.addListener((m) => {
   received.push(m);
   if (received.length === 2) report({});

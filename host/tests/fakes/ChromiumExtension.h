@@ -34,6 +34,19 @@ inline std::string writeChromiumExtension(const peers::TempDir& dir, const std::
   return folder;
 }
 
+/// The start of a service worker that talks to the native host `hostName` as `port` and hands
+/// the test what it `received` (and any `extra` fields) by `report(extra)`, a POST to the test's
+/// loopback endpoint on `resultPort`.
+inline std::string nativePortScript(unsigned short resultPort, const std::string& hostName) {
+  return R"(const received = [];
+function report(extra) {
+  fetch('http://127.0.0.1:)" + std::to_string(resultPort) + R"(/result', {
+    method: 'POST', body: JSON.stringify(Object.assign({received}, extra))});
+}
+const port = chrome.runtime.connectNative(')" + hostName + R"(');
+)";
+}
+
 /// The command line of a headless Chromium, quiet towards the network, that loads the extension
 /// in `extension`; `profileFlags` choose the profile (none: the one below $HOME).
 inline std::vector<std::string> headlessChromium(const std::string& chromium, const std::string& extension,
