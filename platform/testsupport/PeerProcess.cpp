@@ -213,20 +213,23 @@ unsigned short freeTcpPort() { return freePort(SOCK_STREAM); }
 unsigned short freeUdpPort() { return freePort(SOCK_DGRAM); }
 
 unsigned short freeSipPort(int tcpAbove) {
-  auto tcpFree = [](int port) {
+  // Checked on every address: peers listen on the machine's own address too, where another
+  // process's socket (a connection's local port, say) can hold the number.
+  auto free = [](int type, int port) {
     if (port > 65535) return false;
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_addr.s_addr = htonl(INADDR_ANY);
     at.sin_port = htons(static_cast<unsigned short>(port));
-    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
     close(fd);
-    return free;
+    return bound;
   };
   auto allFree = [&](unsigned short port) {
+    if (!free(SOCK_DGRAM, port)) return false;
     for (int next = port; next <= port + tcpAbove; ++next)
-      if (!tcpFree(next)) return false;
+      if (!free(SOCK_STREAM, next)) return false;
     return true;
   };
   unsigned short port = freeUdpPort();

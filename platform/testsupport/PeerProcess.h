@@ -54,9 +54,9 @@ class TempDir {
 unsigned short freeTcpPort();
 /// A loopback UDP port that was free a moment ago.
 unsigned short freeUdpPort();
-/// A loopback port that was free a moment ago for UDP and for TCP, and for TCP on the
+/// A port that was free a moment ago on every address for UDP and for TCP, and for TCP on the
 /// `tcpAbove` ports after it: for a SIP peer that listens on both transports (a UDP port the
-/// kernel hands out can still be some TCP connection's local port on the loopback).
+/// kernel hands out can still be some TCP connection's local port).
 unsigned short freeSipPort(int tcpAbove = 0);
 
 /// Waits until something accepts TCP connections on 127.0.0.1:port (up to `ms`).

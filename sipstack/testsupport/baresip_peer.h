@@ -30,7 +30,7 @@ namespace siptest {
 
 /// The ports baresip takes its media from (RTP and RTCP): apart from the device's under test and
 /// from the kernel's ephemeral ones, so that a packet capture can name them.
-constexpr unsigned short kBaresipMediaPortFirst = 30000, kBaresipMediaPortLast = 30999;
+constexpr unsigned short kBaresipMediaPortFirst = 23000, kBaresipMediaPortLast = 23999;
 
 struct BaresipSetup {
   std::string user = "2001";

@@ -140,7 +140,7 @@ class CallRig {
     setup.password = sppeer::kLinePassword;
     if (encrypted()) {
       const sectest::Credential& server = kit_->credential("rig-call-control");
-      setup.tls_port = peers::freeTcpPort();
+      setup.tls_port = peers::freeSipPort();
       setup.tls_cert = server.certPem;
       setup.tls_key = server.keyPem;
     }

@@ -55,7 +55,7 @@ class EncryptedServiceCall : public tlspeer::SecureSocketsPeerTest {
     siptest::KamailioSetup setup;
     setup.address = "127.0.0.4";
     setup.password = kLinePassword;
-    setup.tls_port = peers::freeTcpPort();
+    setup.tls_port = peers::freeSipPort();
     setup.tls_cert = orvex_->certPem;
     setup.tls_key = orvex_->keyPem;
     ASSERT_TRUE(kamailio_.start(setup, siptest::log_dir() + "/kamailio-service-srtp.log"))

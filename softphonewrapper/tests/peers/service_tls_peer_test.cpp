@@ -28,7 +28,7 @@ class ServiceOverTls : public tlspeer::SecureSocketsPeerTest {
     siptest::KamailioSetup setup;
     setup.address = "127.0.0.4";
     setup.password = kLinePassword;
-    setup.tls_port = peers::freeTcpPort();
+    setup.tls_port = peers::freeSipPort();
     setup.tls_cert = credential.certPem;
     setup.tls_key = credential.keyPem;
     ASSERT_TRUE(kamailio_.start(setup, siptest::log_dir() + "/" + log + ".log")) << "see " << log << ".log";

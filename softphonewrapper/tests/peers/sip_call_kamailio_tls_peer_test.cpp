@@ -30,7 +30,7 @@ class KamailioCallOverTls : public SecureSocketsPeerTest, public ::testing::With
     std::string why = siptest::KamailioCallBench::missing(true);
     if (!why.empty()) GTEST_SKIP() << why;
     siptest::KamailioSetup setup;
-    setup.tls_port = peers::freeTcpPort();
+    setup.tls_port = peers::freeSipPort();
     setup.tls_cert = orvex_->certPem;
     setup.tls_key = orvex_->keyPem;
     bench_ = std::make_unique<siptest::KamailioCallBench>();

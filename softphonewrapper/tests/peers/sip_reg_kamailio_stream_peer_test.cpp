@@ -40,7 +40,7 @@ class KamailioStreamLines : public SecureSocketsPeerTest, public ::testing::With
     if (!why.empty()) GTEST_SKIP() << why;
     siptest::KamailioSetup setup;
     if (tls()) {
-      setup.tls_port = peers::freeTcpPort();
+      setup.tls_port = peers::freeSipPort();
       setup.tls_cert = credential->certPem;
       setup.tls_key = credential->keyPem;
     }

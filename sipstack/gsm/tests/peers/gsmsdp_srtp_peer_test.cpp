@@ -167,7 +167,7 @@ class SrtpCallOverTls : public tlspeer::SecureSocketsPeerTest {
     }
     if (!why.empty()) GTEST_SKIP() << why;
     KamailioSetup setup;
-    setup.tls_port = peers::freeTcpPort();
+    setup.tls_port = peers::freeSipPort();
     setup.tls_cert = orvex_->certPem;
     setup.tls_key = orvex_->keyPem;
     siptest::BaresipSetup far_end;
