@@ -574,8 +574,17 @@ void TOVAKVcmBinding::vcmUpdateVideoTxBandwidth(vcm_media_cap_name_t mcap_id, ui
     SP_LOG(vcmLog(), NUVLogLevel_Error, "videoTermination is null - returning without updating video Tx bandwidth");
     return;
   }
-  // An unset -1 stays "no cap"; dividing it would cap the video at 0 kbit/s.
-  video->setTxMaxBandwidth(static_cast<int>(call_handle), toKbps(video_bandwidth));
+  if (video_bandwidth >= 0) {
+    video->setTxMaxBandwidth(static_cast<int>(call_handle), toKbps(video_bandwidth));
+    return;
+  }
+  // Unset (-1) or a far end that dropped its bandwidth line (-2): the far end no longer caps the
+  // call, which goes back to the maximum a transmit start without a line gives. Dividing either
+  // would cap the video at 0 kbit/s.
+  MediaBindingHelper* helper = getMediaBindingHelper();
+  void* call = reinterpret_cast<void*>(static_cast<uintptr_t>(call_handle));
+  const int effective = helper != nullptr ? static_cast<int>(helper->getMediaBindingTxMaxBandwidth(call)) : -1;
+  video->setTxMaxBandwidth(static_cast<int>(call_handle), toKbps(effective));
 }
 
 void TOVAKVcmBinding::vcmUpdateVideoAvailable(uint16_t group_id, uint32_t call_handle, uint8_t is_video_call) {

@@ -442,6 +442,28 @@ TEST_F(VcmStreams, TransmitStartsGiveTheTerminationTheConfiguredOrSignalledMaxim
   }
 }
 
+TEST_F(VcmStreams, AVideoBandwidthUpdateWithoutALineGoesBackToTheCallsMaximum) {
+  struct Case {
+    const char* what;
+    int update;      // bit/s from the stack; -1 unset, -2 the far end dropped its line
+    int configured;  // the call's effective maximum in bit/s, -1 none
+    int kbps;        // what the video termination is given
+  };
+  const Case cases[] = {
+      {"line dropped, maximum configured", -2, 4000000, 4000},
+      {"line dropped, nothing configured", -2, -1, -1},
+      {"unset, maximum configured", -1, 4000000, 4000},
+      {"a new line", 512000, 4000000, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    helper.txMax = c.configured;
+    EXPECT_CALL(terms, setTxMaxBandwidth(7, c.kbps));
+    binding().vcmUpdateVideoTxBandwidth(VCM_VIDEO_1, 7, c.update);
+    ::testing::Mock::VerifyAndClearExpectations(&terms);
+  }
+}
+
 TEST_F(VcmStreams, UpdatesKeepUnsetBandwidthsUnset) {
   EXPECT_CALL(terms, setTxMaxBandwidth(7, -1));
   binding().vcmUpdateVideoTxBandwidth(VCM_VIDEO_1, 7, -1);
