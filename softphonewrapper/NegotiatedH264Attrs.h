@@ -25,8 +25,8 @@ struct NegotiatedH264Attrs {
   int32_t max_dpb;
   int32_t max_br;
   int32_t max_rcmd_nalu_size;
-  sdp_bw_modifier_e bw_modifier;  // media-level b= line
-  int32_t bw;
+  sdp_bw_modifier_e bw_modifier;  // media-level b= line; SDP_BW_MODIFIER_UNSUPPORTED: no line
+  int32_t bw;                     // never 0 with a line: such a payload is refused
   sdp_bw_modifier_e session_bw_modifier;  // session-level b= line
   int32_t session_bw;
   bool level_asymmetry_allowed;

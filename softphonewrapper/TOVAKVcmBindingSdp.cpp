@@ -316,11 +316,22 @@ uint8_t TOVAKVcmBinding::checkH264(uint32_t codec, void* sdp_pair, int level, in
   const int32_t sessionBw = ccsdpGetBandwidthValue(sdp_pair, SDP_SESSION_LEVEL, 1);
   rcap.session_bw_modifier = static_cast<sdp_bw_modifier_e>(ccsdpGetBandwidthModifier(sdp_pair, SDP_SESSION_LEVEL, 1));
   rcap.session_bw = sessionBw == -2 ? 0 : sessionBw;
-  // The bandwidth line belongs to the media line, not to one of its payloads: its first one. It
-  // only caps what we send; no value of it makes the payload unacceptable.
+  // The bandwidth line belongs to the media line, not to one of its payloads: its first one. A
+  // peer that gives its video line no bandwidth takes no video from us; any other value caps
+  // what we send. No line at all is no cap, recorded as 0 with no modifier.
   const int32_t bw = ccsdpGetBandwidthValue(sdp_pair, lvl, 1);
-  rcap.bw_modifier = static_cast<sdp_bw_modifier_e>(ccsdpGetBandwidthModifier(sdp_pair, lvl, 1));
-  rcap.bw = bw < 0 ? 0 : bw;
+  if (bw == 0) {
+    SP_LOG(vcmLog(), NUVLogLevel_Info, "Payload " << codec << " not acceptable: the peer's media bandwidth is 0");
+    delete record;
+    return 0;
+  }
+  if (bw < 0) {
+    rcap.bw_modifier = SDP_BW_MODIFIER_UNSUPPORTED;
+    rcap.bw = 0;
+  } else {
+    rcap.bw_modifier = static_cast<sdp_bw_modifier_e>(ccsdpGetBandwidthModifier(sdp_pair, lvl, 1));
+    rcap.bw = bw;
+  }
   char text[512];
   snprintf(text, sizeof(text),
            "Negotiated media attrs\nsprop=%s\npack_mode=%d\nprofile_level_id=%X\nmbps=%d\nmax_fs=%d\nmax_cpb=%d\n"

@@ -65,6 +65,15 @@ std::shared_ptr<EncryptionParameters> buildEncryption(vcm_crypto_algorithmID alg
                                                     key->salt_len, static_cast<int>(algorithm));
 }
 
+/// The far end's video-line bandwidth as the termination takes it: kbit/s, 0 for no line. A line
+/// that allows less than 1 kbit/s (0, or TIAS below 1000) goes as 1, which leaves video no room,
+/// so that it is never taken for no line at all.
+uint32_t farEndVideoKbps(const NegotiatedH264Attrs& negotiated) {
+  if (static_cast<unsigned>(negotiated.bw_modifier) >= SDP_MAX_BW_MODIFIER_VAL) return 0;
+  const int kbps = bandwidthInKBps(negotiated.bw_modifier, negotiated.bw);
+  return kbps < 1 ? 1u : static_cast<uint32_t>(kbps);
+}
+
 /// H.264 transmit parameters from the peer's negotiated attributes.
 std::shared_ptr<H264VideoParametersImpl> buildH264Tx(uint32_t mapped, short tos, bool dscpEnabled,
                                                      const NegotiatedH264Attrs* negotiated) {
@@ -81,8 +90,7 @@ std::shared_ptr<H264VideoParametersImpl> buildH264Tx(uint32_t mapped, short tos,
     parameters->setMaxMbps(static_cast<uint32_t>(negotiated->max_mbps));
     parameters->setMaxFs(static_cast<uint32_t>(negotiated->max_fs));
     parameters->setMaxRcmdNaluSize(negotiated->max_rcmd_nalu_size);
-    const int bw = bandwidthInKBps(negotiated->bw_modifier, negotiated->bw);
-    parameters->setBw(bw < 0 ? 0u : static_cast<uint32_t>(bw));
+    parameters->setBw(farEndVideoKbps(*negotiated));
   }
   return parameters;
 }
@@ -566,8 +574,17 @@ void TOVAKVcmBinding::vcmUpdateVideoTxBandwidth(vcm_media_cap_name_t mcap_id, ui
     SP_LOG(vcmLog(), NUVLogLevel_Error, "videoTermination is null - returning without updating video Tx bandwidth");
     return;
   }
-  // An unset -1 stays "no cap"; dividing it would cap the video at 0 kbit/s.
-  video->setTxMaxBandwidth(static_cast<int>(call_handle), toKbps(video_bandwidth));
+  if (video_bandwidth >= 0) {
+    video->setTxMaxBandwidth(static_cast<int>(call_handle), toKbps(video_bandwidth));
+    return;
+  }
+  // Unset (-1) or a far end that dropped its bandwidth line (-2): the far end no longer caps the
+  // call, which goes back to the maximum a transmit start without a line gives. Dividing either
+  // would cap the video at 0 kbit/s.
+  MediaBindingHelper* helper = getMediaBindingHelper();
+  void* call = reinterpret_cast<void*>(static_cast<uintptr_t>(call_handle));
+  const int effective = helper != nullptr ? static_cast<int>(helper->getMediaBindingTxMaxBandwidth(call)) : -1;
+  video->setTxMaxBandwidth(static_cast<int>(call_handle), toKbps(effective));
 }
 
 void TOVAKVcmBinding::vcmUpdateVideoAvailable(uint16_t group_id, uint32_t call_handle, uint8_t is_video_call) {

@@ -170,19 +170,31 @@ TEST_F(VcmSdp, BfcpLineAndItsRecord) {
   EXPECT_EQ(second.userId, info.userId);
 }
 
-// A bandwidth line on the peer's video line only caps what we send: whatever its value or
-// modifier, the payload stays acceptable and the record carries the line as it stands.
-TEST_F(VcmSdp, PeerBandwidthIsRecordedAndNeverRefusesAnH264Payload) {
+// A bandwidth line on the peer's video line caps what we send, read from the line's first b=:
+// an explicit 0 (AS or TIAS) refuses the payload, any other value is recorded as it stands, and
+// no line at all is recorded as 0 with no modifier. AS is in kbit/s, TIAS in bit/s; 1000 is
+// accepted with either.
+TEST_F(VcmSdp, PeerBandwidthZeroRefusesAnH264PayloadAndAnyOtherIsRecorded) {
   struct Case {
     const char* bandwidth;  // the media-level lines, "" none
+    uint8_t accepted;
     int bw;
     int modifier;
   } cases[] = {
-      {"b=TIAS:1000\r\n", 1000, SDP_BW_MODIFIER_TIAS}, {"b=TIAS:0\r\n", 0, SDP_BW_MODIFIER_TIAS},
-      {"b=TIAS:999\r\n", 999, SDP_BW_MODIFIER_TIAS},   {"b=TIAS:1001\r\n", 1001, SDP_BW_MODIFIER_TIAS},
-      {"b=AS:1000\r\n", 1000, SDP_BW_MODIFIER_AS},     {"b=AS:0\r\n", 0, SDP_BW_MODIFIER_AS},
-      {"b=AS:384\r\nb=TIAS:320000\r\n", 384, SDP_BW_MODIFIER_AS},
-      {"", 0, SDP_BW_MODIFIER_UNSUPPORTED},
+      {"", 1, 0, SDP_BW_MODIFIER_UNSUPPORTED},
+      {"b=AS:0\r\n", 0, 0, 0},
+      {"b=AS:999\r\n", 1, 999, SDP_BW_MODIFIER_AS},
+      {"b=AS:1000\r\n", 1, 1000, SDP_BW_MODIFIER_AS},
+      {"b=AS:1001\r\n", 1, 1001, SDP_BW_MODIFIER_AS},
+      {"b=TIAS:0\r\n", 0, 0, 0},
+      {"b=TIAS:999000\r\n", 1, 999000, SDP_BW_MODIFIER_TIAS},
+      {"b=TIAS:1000000\r\n", 1, 1000000, SDP_BW_MODIFIER_TIAS},
+      {"b=TIAS:1001000\r\n", 1, 1001000, SDP_BW_MODIFIER_TIAS},
+      {"b=TIAS:999\r\n", 1, 999, SDP_BW_MODIFIER_TIAS},
+      {"b=TIAS:1000\r\n", 1, 1000, SDP_BW_MODIFIER_TIAS},
+      {"b=TIAS:1001\r\n", 1, 1001, SDP_BW_MODIFIER_TIAS},
+      {"b=AS:384\r\nb=TIAS:320000\r\n", 1, 384, SDP_BW_MODIFIER_AS},
+      {"b=AS:0\r\nb=TIAS:320000\r\n", 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bandwidth);
@@ -190,7 +202,12 @@ TEST_F(VcmSdp, PeerBandwidthIsRecordedAndNeverRefusesAnH264Payload) {
          "a=fmtp:126 profile-level-id=42e01f;packetization-mode=1;max-fs=8160;max-mbps=245760;max-br=4000;"
          "level-asymmetry-allowed=1\r\n");
     void* record = reinterpret_cast<void*>(1);
-    ASSERT_EQ(binding().vcmCheckAttribs(VCM_VIDEO_1, 126, &pair, 1, 1, &record, 0, 7), 1);
+    const uint8_t accepted = binding().vcmCheckAttribs(VCM_VIDEO_1, 126, &pair, 1, 1, &record, 0, 7);
+    EXPECT_EQ(accepted, c.accepted);
+    if (!accepted) {
+      EXPECT_EQ(record, nullptr);
+      continue;
+    }
     ASSERT_NE(record, nullptr);
     const auto* attrs = static_cast<const NegotiatedH264Attrs*>(record);
     EXPECT_EQ(attrs->bw, c.bw);

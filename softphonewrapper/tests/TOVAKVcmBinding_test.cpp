@@ -339,6 +339,7 @@ TEST_F(VcmStreams, VideoTransmitTowardsTheSameEngineAndItsSendMaximum) {
   negotiated.profile_level_id = 0x42E01F;
   negotiated.pack_mode = 0;
   negotiated.max_fs = 3601;  // a far end on the same engine
+  negotiated.bw_modifier = SDP_BW_MODIFIER_UNSUPPORTED;  // no video-line bandwidth
   negotiated.session_bw_modifier = SDP_BW_MODIFIER_TIAS;
   negotiated.session_bw = 2000000;
   vcm_attrs_t attrs = audioAttrs(VCM_NO_MIX);
@@ -372,8 +373,13 @@ TEST_F(VcmStreams, VideoTransmitTowardsTheSameEngineAndItsSendMaximum) {
 // The call's send maximum reaches the termination on every transmit start, audio and video,
 // also when the far end sent no session bandwidth line: then it is the configured one, and only
 // a call with neither keeps the termination's maximum unset. A signalled rate too large for
-// bit/s in an int is held at the int's limit, never turned negative.
-TEST_F(VcmStreams, TransmitStartsGiveTheTerminationTheConfiguredOrSignalledMaximum) {
+// bit/s in an int is held at the int's limit, never turned negative. The far end's video-line
+// bandwidth goes with the video parameters in kbit/s: 0 only for no line, while a line that
+// allows less than 1 kbit/s goes as 1, which leaves video no room.
+TEST_F(VcmStreams, TransmitStartsGiveTheTerminationTheConfiguredOrSignalledMaximumAndTheFarEndVideoLine) {
+  constexpr int kNone = SDP_BW_MODIFIER_UNSUPPORTED;
+  constexpr int kAs = SDP_BW_MODIFIER_AS;
+  constexpr int kTias = SDP_BW_MODIFIER_TIAS;
   struct Case {
     const char* what;
     vcm_media_cap_name_t capability;
@@ -382,14 +388,26 @@ TEST_F(VcmStreams, TransmitStartsGiveTheTerminationTheConfiguredOrSignalledMaxim
     int configured;  // the helper's effective maximum in bit/s, -1 none
     int reported;    // what the helper is told, 0 nothing
     int maximumKbps;  // what the termination gets, -2 no call
+    int mediaModifier = kNone;  // the far end's video line
+    int mediaBw = 0;
+    uint32_t farKbps = 0;  // what the video parameters carry
   } cases[] = {
-      {"video, no line, configured", VCM_VIDEO_1, SDP_BW_MODIFIER_AS, 0, 4000000, 0, 4000},
-      {"audio, no line, configured", VCM_AUDIO_1, SDP_BW_MODIFIER_AS, 0, 4000000, 0, 4000},
-      {"video, no line, nothing configured", VCM_VIDEO_1, SDP_BW_MODIFIER_AS, 0, -1, 0, -2},
-      {"audio, no line, nothing configured", VCM_AUDIO_1, SDP_BW_MODIFIER_AS, 0, -1, 0, -2},
-      {"video, b=AS:2000", VCM_VIDEO_1, SDP_BW_MODIFIER_AS, 2000, 2000000, 2000000, 2000},
-      {"video, b=TIAS:1500000", VCM_VIDEO_1, SDP_BW_MODIFIER_TIAS, 1500000, 1500000, 1500000, 1500},
-      {"video, b=AS beyond an int of bit/s", VCM_VIDEO_1, SDP_BW_MODIFIER_AS, 3000000, -1, INT_MAX, -1},
+      {"video, no line, configured", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000},
+      {"audio, no line, configured", VCM_AUDIO_1, kAs, 0, 4000000, 0, 4000},
+      {"video, no line, nothing configured", VCM_VIDEO_1, kAs, 0, -1, 0, -2},
+      {"audio, no line, nothing configured", VCM_AUDIO_1, kAs, 0, -1, 0, -2},
+      {"video, b=AS:2000", VCM_VIDEO_1, kAs, 2000, 2000000, 2000000, 2000},
+      {"video, b=TIAS:1500000", VCM_VIDEO_1, kTias, 1500000, 1500000, 1500000, 1500},
+      {"video, b=AS beyond an int of bit/s", VCM_VIDEO_1, kAs, 3000000, -1, INT_MAX, -1},
+      {"video line b=AS:0", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000, kAs, 0, 1},
+      {"video line b=AS:999", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000, kAs, 999, 999},
+      {"video line b=AS:1000", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000, kAs, 1000, 1000},
+      {"video line b=AS:1001", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000, kAs, 1001, 1001},
+      {"video line b=TIAS:0", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000, kTias, 0, 1},
+      {"video line b=TIAS:999000", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000, kTias, 999000, 999},
+      {"video line b=TIAS:1000000", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000, kTias, 1000000, 1000},
+      {"video line b=TIAS:1001000", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000, kTias, 1001000, 1001},
+      {"video line b=TIAS:999, under 1 kbit/s", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000, kTias, 999, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -397,6 +415,8 @@ TEST_F(VcmStreams, TransmitStartsGiveTheTerminationTheConfiguredOrSignalledMaxim
     negotiated.profile_level_id = 0x42E01F;
     negotiated.session_bw_modifier = static_cast<sdp_bw_modifier_e>(c.sessionModifier);
     negotiated.session_bw = c.sessionBw;
+    negotiated.bw_modifier = static_cast<sdp_bw_modifier_e>(c.mediaModifier);
+    negotiated.bw = c.mediaBw;
     vcm_attrs_t attrs = audioAttrs(VCM_NO_MIX);
     if (c.capability == VCM_VIDEO_1) attrs.video = &negotiated;
     helper.txMax = c.configured;
@@ -406,12 +426,40 @@ TEST_F(VcmStreams, TransmitStartsGiveTheTerminationTheConfiguredOrSignalledMaxim
     } else {
       EXPECT_CALL(terms, setTxMaxBandwidth(7, c.maximumKbps));
     }
-    EXPECT_CALL(terms, txStart(7, _, _, _, _, _)).WillOnce(Return(true));
+    std::shared_ptr<MediaParameters> sent;
+    EXPECT_CALL(terms, txStart(7, _, _, _, _, _)).WillOnce(DoAll(SaveArg<4>(&sent), Return(true)));
     const uint32_t payload = c.capability == VCM_VIDEO_1 ? (97u << 16) | 34 : 4;
     EXPECT_EQ(binding().vcmTxStart(c.capability, 7, c.capability == VCM_VIDEO_1 ? 2 : 1, 7, payload, 0, nullptr, 0,
                                    &remote, 40002, VCM_NO_ENCRYPTION, nullptr, &attrs),
               0);
     EXPECT_EQ(helper.reportedTxMax, c.reported);
+    if (c.capability == VCM_VIDEO_1) {
+      auto h264 = std::dynamic_pointer_cast<H264VideoParameters>(sent);
+      ASSERT_TRUE(h264);
+      EXPECT_EQ(h264->getBw(), c.farKbps);
+    }
+    ::testing::Mock::VerifyAndClearExpectations(&terms);
+  }
+}
+
+TEST_F(VcmStreams, AVideoBandwidthUpdateWithoutALineGoesBackToTheCallsMaximum) {
+  struct Case {
+    const char* what;
+    int update;      // bit/s from the stack; -1 unset, -2 the far end dropped its line
+    int configured;  // the call's effective maximum in bit/s, -1 none
+    int kbps;        // what the video termination is given
+  };
+  const Case cases[] = {
+      {"line dropped, maximum configured", -2, 4000000, 4000},
+      {"line dropped, nothing configured", -2, -1, -1},
+      {"unset, maximum configured", -1, 4000000, 4000},
+      {"a new line", 512000, 4000000, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    helper.txMax = c.configured;
+    EXPECT_CALL(terms, setTxMaxBandwidth(7, c.kbps));
+    binding().vcmUpdateVideoTxBandwidth(VCM_VIDEO_1, 7, c.update);
     ::testing::Mock::VerifyAndClearExpectations(&terms);
   }
 }

@@ -136,26 +136,37 @@ TEST_F(MavoVideoProviderTest, AnUnsetMaximumBecomesAudioPlusFarEnd) {
 // The call's send maximum on video transmit, with the call's audio line taking its 64 kbit/s:
 // with no bandwidth from anywhere video gets what the negotiated H.264 level carries, never
 // nothing; a configured maximum stands; the far end's video bandwidth line caps a larger one.
+// A far-end bandwidth of 0 is no line; a line that allows less than 1 kbit/s comes as 1 and,
+// like any below 32, leaves video no room, whatever the configured maximum.
 TEST_F(MavoVideoProviderTest, VideoBudgetIsTheConfiguredOrCodecRateAndAFarEndLineCapsIt) {
   struct Case {
     const char* what;
     int maximumKbps;  // the call's transmit maximum before the start, -1 none
     std::shared_ptr<H264VideoParametersImpl> request;
     const char* maximumSet;  // the session group's call, "" none
-    const char* budget;
+    const char* budget;      // the log line, at info level when started, at error level when not
+    const char* state = "MediaState::STARTED MediaError::NONE";
   } cases[] = {
       {"nothing signalled or configured: the level 3.1 rate", -1, request(31), "setMaxMediaBandwidth(14064)",
        "Max bandwidth for video 14000kbps"},
       {"nothing signalled, far end at level 2.2: its rate", -1, request(22), "setMaxMediaBandwidth(4064)",
        "Max bandwidth for video 4000kbps"},
       {"configured 4000 kbit/s, no far-end line", 4000, request(31), "", "Max bandwidth for video 3936kbps"},
+      {"configured 4000 kbit/s, far end b=AS:999", 4000, request(31, 999), "setMaxMediaBandwidth(1063)",
+       "Max bandwidth for video 999kbps"},
       {"configured 4000 kbit/s, far end b=AS:1000", 4000, request(31, 1000), "setMaxMediaBandwidth(1064)",
        "Max bandwidth for video 1000kbps"},
+      {"configured 4000 kbit/s, far end b=AS:1001", 4000, request(31, 1001), "setMaxMediaBandwidth(1065)",
+       "Max bandwidth for video 1001kbps"},
       {"configured 800 kbit/s, far end b=AS:1000", 800, request(31, 1000), "", "Max bandwidth for video 736kbps"},
       {"nothing configured, far end b=AS:1000", -1, request(31, 1000), "setMaxMediaBandwidth(1064)",
        "Max bandwidth for video 1000kbps"},
       {"far end beyond any line: held, no overflow", -1, request(31, 4000000000u),
        "setMaxMediaBandwidth(1000064)", "Max bandwidth for video 1000000kbps"},
+      {"configured 4000 kbit/s, far-end line under 1 kbit/s", 4000, request(31, 1), "setMaxMediaBandwidth(65)",
+       "Insufficient bandwidth for video 1kbps", "MediaState::ERRORSTATE MediaError::INSUFFICIENT_BANDWIDTH"},
+      {"nothing configured, far-end line under 1 kbit/s", -1, request(31, 1), "setMaxMediaBandwidth(65)",
+       "Insufficient bandwidth for video 1kbps", "MediaState::ERRORSTATE MediaError::INSUFFICIENT_BANDWIDTH"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,8 +178,9 @@ TEST_F(MavoVideoProviderTest, VideoBudgetIsTheConfiguredOrCodecRateAndAFarEndLin
     calls.clear();
     events.clear();
     EXPECT_TRUE(provider->txStart(1, 2, "192.0.2.5", 40000, c.request, nullptr));
-    EXPECT_EQ((std::vector<std::string>{"tx 1/2 MediaState::STARTED MediaError::NONE"}), events.events());
-    EXPECT_TRUE(log.contains(c.budget, NUVLogLevel_Info));
+    EXPECT_EQ((std::vector<std::string>{std::string("tx 1/2 ") + c.state}), events.events());
+    const bool started = std::string(c.state).find("STARTED") != std::string::npos;
+    EXPECT_TRUE(log.contains(c.budget, started ? NUVLogLevel_Info : NUVLogLevel_Error));
     // Whichever group the call has now, the last maximum its start gave it.
     std::vector<std::string> set;
     for (const std::string& line : calls.lines())
