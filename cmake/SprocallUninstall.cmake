@@ -2,8 +2,10 @@
 # Removes what the install into <prefix> recorded in <prefix>/lib/sprocall/installed-files.txt:
 # the program, its pictures and plug-ins, and the browsers' host manifests that still name
 # this install's program (a later install elsewhere may have replaced them), then the folders
-# the install made that are empty now.
+# the install made that are empty now: its own below <prefix>/lib/sprocall, and the browsers'
+# manifest folders it recorded as made (a path with a closing "/").
 
+cmake_minimum_required(VERSION 3.25)
 if(NOT PREFIX)
   message(FATAL_ERROR "usage: cmake -DPREFIX=<install prefix> -P SprocallUninstall.cmake")
 endif()
@@ -17,14 +19,19 @@ endif()
 
 set(program "${root}/bin/KestravaSprocall")
 file(STRINGS "${record}" files)
+set(folders "")
 foreach(file IN LISTS files)
+  if(file MATCHES "/$")
+    list(APPEND folders "${file}")
+    continue()
+  endif()
   if(NOT EXISTS "${file}" AND NOT IS_SYMLINK "${file}")
     continue()
   endif()
   if(file MATCHES "/NativeMessagingHosts/[^/]+\\.json$")
     file(READ "${file}" manifest)
-    string(FIND "${manifest}" "\"${program}\"" at)
-    if(at EQUAL -1)
+    string(JSON path ERROR_VARIABLE unreadable GET "${manifest}" path)
+    if(unreadable OR NOT "${path}" STREQUAL "${program}")
       message(STATUS "Kept (names another install): ${file}")
       continue()
     endif()
@@ -39,9 +46,25 @@ foreach(file IN LISTS files)
   file(REMOVE "${file}")
 endforeach()
 
-foreach(dir "${root}/bin" "${root}/gst-plugins" "${root}")
-  file(GLOB left "${dir}/*")
-  if(IS_DIRECTORY "${dir}" AND NOT left)
+# A folder goes only when it is empty now: one that holds other files stays.
+function(remove_if_empty dir)
+  file(GLOB left LIST_DIRECTORIES true "${dir}/*")
+  if(IS_DIRECTORY "${dir}" AND NOT IS_SYMLINK "${dir}" AND NOT left)
+    message(STATUS "Removing: ${dir}/")
     file(REMOVE_RECURSE "${dir}")
   endif()
+endfunction()
+
+# The manifest folders the install made: a NativeMessagingHosts folder, and the browser's folder
+# it made to hold it. Sorted from the last, a folder comes before the one that holds it.
+list(SORT folders ORDER DESCENDING)
+foreach(folder IN LISTS folders)
+  string(REGEX REPLACE "/$" "" dir "${folder}")
+  if(folder MATCHES "/NativeMessagingHosts/$" OR "${folder}NativeMessagingHosts/" IN_LIST folders)
+    remove_if_empty("${dir}")
+  endif()
+endforeach()
+
+foreach(dir "${root}/bin" "${root}/gst-plugins" "${root}")
+  remove_if_empty("${dir}")
 endforeach()

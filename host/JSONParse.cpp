@@ -2,10 +2,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <sstream>
-#include <stdexcept>
-
-#include <boost/property_tree/json_parser.hpp>
 
 #include "host/ChannelMessagePtree.h"
 #include "host/ChannelTextRedaction.h"
@@ -13,6 +9,7 @@
 #include "host/JSONDepth.h"
 #include "host/JSONEscapes.h"
 #include "host/JSONHack.h"
+#include "host/JSONReader.h"
 #include "host/JSONWriter.h"
 
 namespace rivez {
@@ -39,18 +36,26 @@ bool JSONParse::parseChannelClientMessage(const std::string& text,
   if (log_) log_->logInfo("JSONParse::parseChannelClientMessage");
   error_.clear();
   ContentTree tree;
+  // `why` follows the log line's fixed words; `said` is the short form for error().
+  std::string why, said;
+  bool read = false;
   try {
-    if (!JSONDepth::within(text))
-      throw std::runtime_error("nesting deeper than " + std::to_string(JSONDepth::kMaxDepth) +
-                               " levels");
-    std::istringstream in(
-        JSONEscapes::replaceLoneSurrogates(JSONEscapes::replaceInvalidUtf8(text)));
-    boost::property_tree::read_json(in, tree);
+    if (!JSONDepth::within(text)) {
+      why = said = "nesting deeper than " + std::to_string(JSONDepth::kMaxDepth) + " levels";
+    } else {
+      JSONReader::read(JSONEscapes::replaceLoneSurrogates(JSONEscapes::replaceInvalidUtf8(text)), tree);
+      read = true;
+    }
+  } catch (const JSONReader::Error& e) {
+    why = e.what();
+    said = std::string("stopped ") + e.what();
   } catch (const std::exception& e) {
+    why = said = e.what();
+  }
+  if (!read) {
     if (log_)
-      log_->logInfo(std::string("Syntax error: JSON parse failed ") + e.what() + " [" +
-                    ChannelTextRedaction::logCopy(text) + "]");
-    error_ = std::string("not JSON: ") + e.what();
+      log_->logInfo("Syntax error: JSON parse failed " + why + " [" + ChannelTextRedaction::logCopy(text) + "]");
+    error_ = "not JSON: " + said;
     return false;
   }
 

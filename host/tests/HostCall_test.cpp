@@ -118,6 +118,13 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   const std::vector<ptree> messages = messagesOf(framing, result.out);
   for (const char* id : {"orig", "hold", "resume", "dtmf-1", "dtmf-2", "dtmf-3", "dtmf-#", "end"})
     EXPECT_EQ(errorOfReply(messages, id), "") << id << "\n" << result.out;
+  // The reply to originate comes before the call's first event: its id is not known yet.
+  for (const ptree& m : messages) {
+    if (m.get("replyToMessageId", "") == "orig") {
+      EXPECT_EQ(m.get("content.callId", ""), "-1") << result.out;
+    }
+  }
+  EXPECT_EQ(callIdContractBroken(messages), "") << result.out;
   const std::vector<std::string> history = callHistory(messages);
   EXPECT_TRUE(inOrder(history, {"evStateChanged(Ringout)", "evCallStarted(Connected)", "evStateChanged(Hold)",
                                  "evStateChanged(Connected)", "evStateChanged(OnHook)", "evDestroyed(OnHook)"}))
@@ -226,6 +233,7 @@ TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
   expectRegisteredFirst(result);
   const std::vector<ptree> messages = messagesOf(framing, result.out);
   EXPECT_EQ(errorOfReply(messages, "answer"), "") << result.out;
+  EXPECT_EQ(callIdContractBroken(messages), "") << result.out;
   const std::vector<std::string> history = callHistory(messages);
   EXPECT_TRUE(inOrder(history, {"evCreated(Ringin)", "evCallStarted(Connected)", "evStateChanged(OnHook)",
                                  "evDestroyed(OnHook)"}))

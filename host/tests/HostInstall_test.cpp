@@ -10,7 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -52,18 +56,23 @@ class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(mkdir(home.c_str(), 0700), 0); }
 
-  // Installs this build tree for the home's user, allowing `origins`; the exit status.
-  int install(const std::string& origins) {
+  // Installs this build tree for the home's user into `into` (the home's ~/.local when empty),
+  // allowing `origins`, with `env` added to the user's environment; the exit status.
+  int install(const std::string& origins, const std::string& into = "", const std::vector<std::string>& env = {}) {
+    std::vector<std::string> argv = env;
+    argv.push_back("SPROCALL_ALLOWED_ORIGINS=" + origins);
+    for (const std::string& arg : {std::string(SPROCALL_CMAKE), std::string("--install"),
+                                   std::string(SPROCALL_BINARY_DIR), std::string("--prefix"),
+                                   into.empty() ? prefix : into})
+      argv.push_back(arg);
     std::string out;
-    const int status = peers::runTool(asUserOf(home, {"SPROCALL_ALLOWED_ORIGINS=" + origins, SPROCALL_CMAKE,
-                                                      "--install", SPROCALL_BINARY_DIR, "--prefix", prefix}),
-                                      "", out, &installErrors);
+    const int status = peers::runTool(asUserOf(home, argv), "", out, &installErrors);
     installErrors = out + installErrors;
     return status;
   }
-  int uninstall() {
+  int uninstall(const std::string& from = "") {
     std::string out;
-    return peers::runTool(asUserOf(home, {SPROCALL_CMAKE, "-DPREFIX=" + prefix, "-P",
+    return peers::runTool(asUserOf(home, {SPROCALL_CMAKE, "-DPREFIX=" + (from.empty() ? prefix : from), "-P",
                                           std::string(SPROCALL_SOURCE_DIR) + "/cmake/SprocallUninstall.cmake"}),
                           "", out);
   }
@@ -73,6 +82,26 @@ class InstallTest : public ::testing::Test {
   static bool exists(const std::string& path) {
     struct stat s;
     return lstat(path.c_str(), &s) == 0;
+  }
+  // The install's messages with CMake's line wrapping undone: every run of white space as one.
+  std::string installSaid() const {
+    std::string flat;
+    for (char c : installErrors)
+      if (!std::isspace(static_cast<unsigned char>(c)))
+        flat += c;
+      else if (!flat.empty() && flat.back() != ' ')
+        flat += ' ';
+    return flat;
+  }
+  // The names in a folder, "." and ".." left out.
+  static std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+      while (const dirent* entry = readdir(d))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+      closedir(d);
+    }
+    return names;
   }
 
   peers::TempDir dir;
@@ -198,7 +227,9 @@ TEST_F(InstallTest, UninstallKeepsAManifestThatNamesAnotherInstall) {
   EXPECT_FALSE(exists(root));
 }
 
-TEST_F(InstallTest, AnOriginThatIsNoExtensionOriginWritesNoManifest) {
+// Every origin is checked before anything is copied: a refused install leaves nothing behind,
+// neither below the prefix (program, pictures, plug-ins, record) nor in the browsers' folders.
+TEST_F(InstallTest, AnOriginThatIsNoExtensionOriginInstallsNothing) {
   const struct {
     const char* why;
     std::string origins;
@@ -208,12 +239,98 @@ TEST_F(InstallTest, AnOriginThatIsNoExtensionOriginWritesNoManifest) {
       {"no closing slash", "chrome-extension://" + std::string(32, 'b')},
       {"letters past p", "chrome-extension://" + std::string(32, 'z') + "/"},
       {"text that would end the JSON string", kOrigin + "\",\"chrome-extension://" + std::string(32, 'c') + "/"},
+      {"a good origin beside a mistyped one", kOrigin + " chrome-extension://" + std::string(31, 'd') + "/"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_NE(install(c.origins), 0);
-    EXPECT_NE(installErrors.find("Not an extension origin"), std::string::npos) << installErrors;
-    for (const char* browser : kBrowsers) EXPECT_FALSE(exists(manifestOf(browser))) << browser;
+    EXPECT_NE(installSaid().find("Not an extension origin"), std::string::npos) << installErrors;
+    EXPECT_NE(installSaid().find("Nothing was installed"), std::string::npos) << installErrors;
+    EXPECT_EQ(entriesOf(home), std::vector<std::string>{}) << installErrors;
+  }
+}
+
+// A path the install cannot carry through is refused before anything is copied: a control
+// character would make the manifest invalid JSON (and split the record of installed files), a
+// backslash stops CMake's copy half-way (it takes it for a folder separator), a semicolon
+// splits CMake's list of installed files so that the uninstall would not find them.
+TEST_F(InstallTest, APathWithAControlCharacterBackslashOrSemicolonInstallsNothing) {
+  const struct {
+    const char* why;
+    std::string into;
+    std::vector<std::string> env;
+    const char* says;
+  } cases[] = {
+      {"a line feed in the prefix", home + "/pre\nfix", {}, "The install prefix holds a control character"},
+      {"a tab in the prefix", home + "/pre\tfix", {}, "The install prefix holds a control character"},
+      {"an escape in the prefix", home + "/pre\x1b[31mfix", {}, "The install prefix holds a control character"},
+      {"a delete in the prefix", home + "/pre\x7f" "fix", {}, "The install prefix holds a control character"},
+      {"a control character in the browsers' configuration folder", "", {"XDG_CONFIG_HOME=" + home + "/con\x01" "fig"},
+       "The browsers' configuration folder holds a control character"},
+      {"a line feed in DESTDIR", "", {"DESTDIR=" + home + "/stage\n"}, "DESTDIR holds a control character"},
+      {"a backslash in the prefix", home + "/back\\slash", {}, "The install prefix holds a backslash"},
+      {"a semicolon in the prefix", home + "/semi;colon", {}, "The install prefix holds a semicolon"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_NE(install(kOrigin, c.into, c.env), 0);
+    EXPECT_NE(installSaid().find(c.says), std::string::npos) << installErrors;
+    EXPECT_NE(installSaid().find("Nothing was installed"), std::string::npos) << installErrors;
+    EXPECT_EQ(entriesOf(home), std::vector<std::string>{}) << installErrors;
+  }
+}
+
+// A quote is a legal character of a path: the manifest escapes it, the browser reads the
+// program's path back, and the uninstall knows the manifest as its own.
+TEST_F(InstallTest, AQuoteInThePrefixIsEscapedInTheManifest) {
+  const std::string into = home + "/say \"hi\"";
+  ASSERT_EQ(install(kOrigin, into), 0) << installErrors;
+  for (const char* browser : kBrowsers) {
+    SCOPED_TRACE(browser);
+    ptree manifest;
+    ASSERT_NO_THROW(boost::property_tree::read_json(manifestOf(browser), manifest));
+    EXPECT_EQ(manifest.get("path", ""), into + "/lib/sprocall/bin/KestravaSprocall");
+  }
+  ASSERT_EQ(uninstall(into), 0);
+  EXPECT_FALSE(exists(into + "/lib/sprocall"));
+  for (const char* browser : kBrowsers) EXPECT_FALSE(exists(manifestOf(browser))) << browser;
+}
+
+// The uninstall removes a browser's manifest folder (and the browser's folder) that the install
+// made, once empty again; a folder that was there before, or that holds other files, stays.
+TEST_F(InstallTest, UninstallRemovesTheManifestFoldersTheInstallMadeAndNoOther) {
+  const std::string config = home + "/.config";
+  const std::string chromiumHosts = config + "/chromium/NativeMessagingHosts";
+  const struct {
+    const char* why;
+    std::function<void()> beforeInstall, afterInstall;
+    std::vector<std::string> left;  // below ~/.config after the uninstall
+    int installs;
+  } cases[] = {
+      {"both made by the install", [] {}, [] {}, {}, 1},
+      {"both made by the first of two installs", [] {}, [] {}, {}, 2},
+      {"Chromium's there before", [&] { std::filesystem::create_directories(chromiumHosts); }, [] {},
+       {"chromium/NativeMessagingHosts"}, 1},
+      {"another host's manifest put into Chrome's after the install", [] {},
+       [&] { dir.write("home/.config/google-chrome/NativeMessagingHosts/org.other.host.json", "{}"); },
+       {"google-chrome/NativeMessagingHosts/org.other.host.json"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    c.beforeInstall();
+    for (int i = 0; i < c.installs; ++i) ASSERT_EQ(install(kOrigin), 0) << installErrors;
+    c.afterInstall();
+    ASSERT_EQ(uninstall(), 0);
+    EXPECT_FALSE(exists(root));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(config)) {
+      const std::string below = entry.path().string().substr(config.size() + 1);
+      // Only the deepest of each branch: a folder that is named by what it holds goes unsaid.
+      if (!entry.is_directory() || std::filesystem::is_empty(entry.path())) left.push_back(below);
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left);
+    std::filesystem::remove_all(config);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <boost/logic/tribool_io.hpp>
 
+#include "host/ChannelTextRedaction.h"
 #include "host/JSONDepth.h"
 #include "host/JSONHack.h"
 #include "host/tests/fakes/RecordingLog.h"
@@ -180,6 +181,46 @@ TEST(JSONParseTest, LoneSurrogateIsReadAsReplacementCharacter) {
                    R"("}}})");
     ASSERT_TRUE(m && m->getClient());
     EXPECT_EQ(m->getClient()->getId(), c.utf8);
+  }
+}
+
+// A text that is not JSON is logged with where it stopped being JSON, in words a person reads:
+// the character (a code point, counted from 1), the line and column when there are several
+// lines, and what stood there; error() says the same for the one line on standard error.
+TEST(JSONParseTest, NotJSONIsLoggedWithWhereTheTextStopped) {
+  const struct {
+    std::string text;
+    std::string where;
+  } cases[] = {
+      {"this is not JSON", "at character 2 of 16 (unexpected 'h')"},
+      {R"({"a":1,})", "at character 8 of 8 (unexpected '}')"},
+      {R"({"a":1} x)", "at character 9 of 9 (unexpected 'x')"},
+      {R"({"a":1} {})", "at character 9 of 10 (unexpected '{')"},
+      {R"({"a" 1})", "at character 6 of 7 (unexpected '1')"},
+      {R"({"a":tru})", "at character 9 of 9 (unexpected '}')"},
+      {R"({"a":"\q"})", "at character 8 of 10 (unexpected 'q')"},
+      {"[\"\xC3\xA9\xE4\xB8\xAD\",x]", "at character 7 of 8 (unexpected 'x')"},
+      {"[\"a\"\xC3\xA9]", "at character 5 of 6 (unexpected U+00E9)"},
+      {"[1\t2]", "at character 4 of 5 (unexpected '2')"},
+      {"[1,\x01]", "at character 4 of 5 (unexpected U+0001)"},
+      {"{\n  \"a\": 1\n  \"b\": 2\n}", "at character 14 of 21, line 3 column 3 (unexpected '\"')"},
+      {R"({"a":)", "at the end, after character 5 (the JSON is not complete)"},
+      {"{\n\"a\"", "at the end, after character 5, line 2 (the JSON is not complete)"},
+      {"   ", "at the end, after character 3 (the JSON is not complete)"},
+      {"", "at the start (the text is empty)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    RecordingLog log;
+    JSONParse codec;
+    codec.setLog(&log);
+    std::shared_ptr<ChannelClientMessage> out;
+    EXPECT_FALSE(codec.parseChannelClientMessage(c.text, out));
+    EXPECT_FALSE(out);
+    EXPECT_TRUE(
+        log.has("Syntax error: JSON parse failed " + c.where + " [" + ChannelTextRedaction::logCopy(c.text) + "]"))
+        << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(codec.error(), "not JSON: stopped " + c.where);
   }
 }
 

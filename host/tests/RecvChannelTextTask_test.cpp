@@ -245,7 +245,7 @@ TEST(DispatchTest, TextsThatCannotBeAnsweredSayWhyOnStandardError) {
     std::string text;
     std::string line;
   } cases[] = {
-      {"{{{", "Not answered: Syntax error. Message discarded: not JSON: "},
+      {"{{{", "Not answered: Syntax error. Message discarded: not JSON: stopped at character 2 of 3 (unexpected '{')\n"},
       {R"({"other":{}})", "Not answered: Syntax error. Message discarded: no kestravaChannelMessage\n"},
       {R"({"kestravaChannelMessage":{"client":{"id":"a"},"x":1}})",
        "Not answered: Syntax error. Message discarded: kestravaChannelMessage holds unexpected or repeated members\n"},

@@ -33,8 +33,7 @@ void writeAll(int fd, const std::string& text) {
 
 void printLinesToType(const CallRig& rig, const std::string& logDir) {
   std::cerr << "\nkamailio on " << rig.address() << ", baresip registered as " << rivez::testing::kFarNumber
-            << ", logs and recordings in " << logDir << ", baresip's recordings in " << rig.dumpDir()
-            << ".\nType (or paste) these lines, one at a time:\n\n";
+            << ", logs and both sides' recordings in " << logDir << ".\nType (or paste) these lines, one at a time:\n\n";
   for (const std::string& line : rig.loginRequests()) std::cerr << line << "\n";
   std::cerr << rig.connectRequest() << "\n"
             << "    (wait for \"eReady\")\n"
@@ -65,6 +64,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   CallRig rig(encrypted ? CallRig::Security::kEncrypted : CallRig::Security::kPlain);
+  // baresip's recordings stay beside the program's once the rig has stopped.
+  rig.recordInto(logDir);
   std::string error;
   if (rig.start(logDir, error) != CallRig::Start::kStarted) {
     std::cerr << "sprocall_call_rig: " << error << "\n";

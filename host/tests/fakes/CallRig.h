@@ -163,7 +163,7 @@ class CallRig {
     far.password = sppeer::kLinePassword;
     far.tone_hz = kFarToneHz;
     far.player = "alsa,null";
-    far.record_dir = dumps_.path();
+    far.record_dir = dumpDir();
     if (encrypted()) far.media_encryption = "srtp-mand";
     far.video = farVideo();
     if (farVideo_ == FarVideo::kVideoWithBandwidth) far.rtp_bandwidth = "512-1128";
@@ -213,8 +213,11 @@ class CallRig {
   }
   siptest::KamailioProxy& kamailio() { return kamailio_; }
   siptest::BaresipPeer& baresip() { return baresip_; }
+  /// Has baresip record into `dir`, which outlives the rig, instead of a folder of the rig's own
+  /// that goes with it. Before start().
+  void recordInto(const std::string& dir) { recordDir_ = dir; }
   /// Where baresip records what it hears, one WAV file per call and direction.
-  std::string dumpDir() const { return dumps_.path(); }
+  std::string dumpDir() const { return recordDir_.empty() ? dumps_.path() : recordDir_; }
   /// The XDG_CONFIG_HOME whose settings allow the page's site (example.test) without asking.
   const std::string& configHome() const { return configHome_; }
 
@@ -278,6 +281,7 @@ class CallRig {
   std::unique_ptr<peers::FileServerFixture> servers_;
   siptest::BaresipPeer baresip_;
   peers::TempDir dumps_;
+  std::string recordDir_;
   peers::TempDir config_;
   std::string configHome_;
 };

@@ -66,6 +66,28 @@ inline std::vector<std::string> callHistory(const std::vector<ptree>& messages) 
   return history;
 }
 
+/// What broke the call-id contract a page relies on, over the events of one call; empty when it
+/// holds. The first event, evCreated, brings the call's id; every event carries it up to the
+/// one that reports OnHook, the last that does; later events, evDestroyed among them, carry -1.
+inline std::string callIdContractBroken(const std::vector<ptree>& messages) {
+  int id = 0;
+  bool onHook = false, destroyed = false;
+  for (const ptree& m : messages) {
+    if (!m.get("replyToMessageId", "").empty() || m.get("name", "") != "callstatechange") continue;
+    const std::string event = m.get("content.callEvent", "") + "(" + m.get("content.callState", "") + ")";
+    const int callId = m.get("content.callId", 0);
+    const int wanted = id == 0 ? callId : onHook ? -1 : id;
+    if (id == 0 && (callId <= 0 || m.get("content.callEvent", "") != "evCreated"))
+      return "the first event is " + event + " with callId " + std::to_string(callId);
+    if (callId != wanted) return event + " carries callId " + std::to_string(callId) + ", not " + std::to_string(wanted);
+    id = callId > 0 ? callId : id;
+    onHook = onHook || m.get("content.callState", "") == "OnHook";
+    destroyed = destroyed || m.get("content.callEvent", "") == "evDestroyed";
+  }
+  if (id == 0) return "no call event";
+  return destroyed ? "" : "no evDestroyed";
+}
+
 /// The named keys of the first call-state event the page heard in `state`, as "key=value"
 /// joined by spaces; "(no event in <state>)" when there was none.
 inline std::string shownIn(const std::vector<ptree>& messages, const std::string& state,
