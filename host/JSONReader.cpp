@@ -6,6 +6,8 @@
 
 #include <boost/property_tree/json_parser.hpp>
 
+#include "platform/base/Utf8Decoder.h"
+
 namespace rivez {
 
 namespace {
@@ -21,56 +23,45 @@ class TextBuffer : public std::streambuf {
   size_t consumed() const { return static_cast<size_t>(gptr() - eback()); }
 };
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The code point that starts at `at` (a lead byte), U+FFFD when the sequence is cut short.
-unsigned long codePointAt(const std::string& text, size_t at) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  if (isContinuation(lead) || lead >= 0xF8) return 0xFFFD;
-  const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-  unsigned long value = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i) {
-    if (at + i >= text.size() || !isContinuation(static_cast<unsigned char>(text[at + i]))) return 0xFFFD;
-    value = (value << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-  }
-  return value;
-}
-
-std::string nameOf(unsigned long codePoint) {
+std::string nameOf(char32_t codePoint) {
   if (codePoint == ' ') return "a space";
   if (codePoint > ' ' && codePoint < 0x7F) return std::string("'") + static_cast<char>(codePoint) + "'";
   char name[16];
-  std::snprintf(name, sizeof name, "U+%04lX", codePoint);
+  std::snprintf(name, sizeof name, "U+%04lX", static_cast<unsigned long>(codePoint));
   return name;
 }
 
 // The words of the error for a text that stopped being JSON at byte `offset` (its size when it
-// ended too early).
+// ended too early). A reader that stopped inside a character names the whole character.
 std::string whereItStopped(const std::string& text, size_t offset) {
-  if (offset > text.size()) offset = text.size();
-  // A reader that stopped inside a character names the whole character.
-  while (offset > 0 && offset < text.size() && isContinuation(static_cast<unsigned char>(text[offset]))) --offset;
+  nuv::Utf8Decoder decoder(text);
   size_t total = 0, before = 0, line = 1, column = 1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (isContinuation(static_cast<unsigned char>(text[i]))) continue;
+  bool found = false;
+  char32_t unexpected = 0;
+  char32_t cp = 0;
+  for (nuv::Utf8Decoder::Result r; (r = decoder.next(cp)) != nuv::Utf8Decoder::kEnd;) {
     ++total;
-    if (i >= offset) continue;
-    ++before;
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
+    if (decoder.offset() <= offset) {
+      ++before;
+      if (r == nuv::Utf8Decoder::kCodePoint && cp == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    } else if (!found) {
+      found = true;
+      unexpected = r == nuv::Utf8Decoder::kCodePoint ? cp : 0xFFFD;
     }
   }
   if (total == 0) return "at the start (the text is empty)";
   const bool lines = text.find('\n') != std::string::npos;
-  if (offset == text.size())
+  if (!found)
     return "at the end, after character " + std::to_string(total) + (lines ? ", line " + std::to_string(line) : "") +
            " (the JSON is not complete)";
   return "at character " + std::to_string(before + 1) + " of " + std::to_string(total) +
          (lines ? ", line " + std::to_string(line) + " column " + std::to_string(column) : "") + " (unexpected " +
-         nameOf(codePointAt(text, offset)) + ")";
+         nameOf(unexpected) + ")";
 }
 
 }  // namespace
