@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -180,7 +181,9 @@ std::unique_ptr<FileServerLock> FileServerLock::acquire(std::string& error) {
     return nullptr;
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  for (bool told = false; flock(fd, LOCK_EX | LOCK_NB) != 0; told = true) {
+    // The servers' fixed ports allow one run at a time; a rig started by hand says why it waits.
+    if (!told) std::fprintf(stderr, "Waiting for another run to release the loopback file servers (%s)\n", kLockFile);
     if (std::chrono::steady_clock::now() > deadline) {
       close(fd);
       error = std::string("another test run holds ") + kLockFile;
