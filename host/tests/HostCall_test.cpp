@@ -1,11 +1,12 @@
 // The first whole call, driven only through the built KestravaSprocall's pipe as a page drives
 // it: the page logs in, connects as a softphone (the line registers with kamailio, digest
 // authentication), and the device calls baresip, holds, resumes, sends digits and hangs up;
-// then baresip calls the device, the page answers and baresip hangs up. The call out is also
-// checked on the wire (tshark) and in both sides' recordings. One kamailio and one baresip serve
-// every case; each case runs the program once, in newline framing for the call out and in
-// browser framing for the call in. A second rig, a secure cluster, serves the encrypted call:
-// TLS signalling and SRTP media with baresip requiring it.
+// then baresip calls the device, the page answers and baresip hangs up; SIPp calls it and names
+// another party during the call. The call out is also checked on the wire (tshark) and in both
+// sides' recordings. One kamailio and one baresip serve every case; each case runs the program
+// once, in browser framing for baresip's call in and in newline framing for the others. A second
+// rig, a secure cluster, serves the encrypted call: TLS signalling and SRTP media with baresip
+// requiring it.
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,95 @@ TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
   EXPECT_EQ(toneCheck(samplesAt8k(baresipHeard), 800, kFarToneHz, 0.8), "") << baresipHeard;
   const std::string weHeard = fileWith(ours.path(), "-received.wav");
   EXPECT_EQ(toneCheck(samplesAt8k(weHeard), kFarToneHz, 800, 0.8), "") << weHeard << " " << result.logDir;
+}
+
+// The call-state events the page heard, in order, that show this calling party.
+std::vector<ptree> eventsNaming(const std::vector<ptree>& messages, const std::string& number,
+                                const std::string& name) {
+  std::vector<ptree> found;
+  for (const ptree& m : messages)
+    if (m.get("replyToMessageId", "").empty() && m.get("name", "") == "callstatechange" &&
+        m.get("content.callingPartyNumber", "") == number && m.get("content.callingPartyName", "") == name)
+      found.push_back(m.get_child("content"));
+  return found;
+}
+
+// SIPp calls the line through kamailio as 3001 "Sipp Caller" (From, Remote-Party-ID and
+// P-Asserted-Identity); the page hears it ring and answers; SIPp then names another party,
+// 3999 "New Party", in a re-INVITE or an UPDATE, which the device answers 200 OK. The page hears
+// the connected call with the new party's number and name. The page ends the call once it has.
+TEST_F(HostCallTest, APartyNamedAnewDuringTheCallReachesThePage) {
+  if (peers::findProgram("sipp").empty()) GTEST_SKIP() << "sipp is not installed (scripts/install-deps installs it)";
+  struct Case {
+    const char* how;
+    const char* scenario;
+  } const cases[] = {
+      {"re-INVITE", "uac_party_change_reinvite.xml"},
+      {"UPDATE", "uac_party_change_update.xml"},
+  };
+  const Framing framing = Framing::kNewline;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::string base = siptest::log_dir() + "/sipp-host-party-change-" + c.scenario;
+    const std::string trace = base + "-messages.log";
+    std::remove(trace.c_str());
+    peers::ChildProcess sipp;
+    std::vector<HostStage> stages = loginAndConnect(framing);
+    HostStage call("", stateText("Ringin"));
+    call.makeInput = [&](const std::string&) {
+      EXPECT_TRUE(sipp.start({peers::findProgram("sipp"), "-sf",
+                              std::string(SPROCALL_SOURCE_DIR) + "/host/tests/peers/" + c.scenario,
+                              rig_->address() + ":" + std::to_string(rig_->kamailio().port()), "-i", "127.0.0.1",
+                              "-p", std::to_string(peers::freeSipPort()), "-mp", std::to_string(peers::freeUdpPort()),
+                              "-m", "1", "-nostdin", "-timeout", "60s", "-trace_msg", "-message_file", trace,
+                              "-trace_err", "-error_file", base + "-errors.log"},
+                             base + ".log"));
+      return std::string();
+    };
+    stages.push_back(std::move(call));
+    HostStage answer("", stateText("Connected"));
+    answer.makeInput = [&](const std::string& out) {
+      return inFraming(framing, pageRequest("answer", "answer", R"({"callId":)" + firstCallId(out) + "}"));
+    };
+    stages.push_back(std::move(answer));
+    // The page waits until it hears the new party, as a page that shows who it talks to.
+    HostStage renamed("");
+    renamed.until = [](const std::string& out) {
+      return out.find(R"("callingPartyNumber": "3999")") != std::string::npos;
+    };
+    stages.push_back(std::move(renamed));
+    HostStage end("", kDestroyed);
+    end.makeInput = [&](const std::string& out) {
+      return inFraming(framing, pageRequest("endCall", "end", R"({"callId":)" + firstCallId(out) + "}"));
+    };
+    stages.push_back(std::move(end));
+
+    const HostRun result = run(framing, std::move(stages));
+    EXPECT_EQ(result.status, 0);
+    const std::vector<ptree> messages = messagesOf(framing, result.out);
+    for (const char* id : {"answer", "end"}) EXPECT_EQ(errorOfReply(messages, id), "") << id << "\n" << result.out;
+    EXPECT_EQ(shownIn(messages, "Ringin", {"callType", "callingPartyNumber", "callingPartyName", "calledPartyNumber"}),
+              std::string("callType=Incoming callingPartyNumber=3001 callingPartyName=Sipp Caller calledPartyNumber=") +
+                  kLineNumber);
+    // The new party is shown on the same call, still connected, before the call ends.
+    const std::vector<ptree> renamedEvents = eventsNaming(messages, "3999", "New Party");
+    EXPECT_FALSE(renamedEvents.empty()) << "see " << trace << " and " << result.logDir << "\n"
+                                        << ::testing::PrintToString(callHistory(messages));
+    if (!renamedEvents.empty()) {
+      const ptree& shown = renamedEvents.front();
+      EXPECT_EQ(shown.get("callEvent", ""), "evInfoChanged");
+      EXPECT_EQ(shown.get("callState", ""), "Connected");
+      EXPECT_EQ(shown.get("callType", ""), "Incoming");
+      EXPECT_EQ(shown.get("callId", ""), firstCallId(result.out));
+      EXPECT_TRUE(inOrder(callHistory(messages), {"evCreated(Ringin)", "evCallStarted(Connected)",
+                                                  "evInfoChanged(Connected)", "evDestroyed(OnHook)"}))
+          << ::testing::PrintToString(callHistory(messages));
+    }
+    // SIPp saw its request answered 200 OK and the device's BYE.
+    int status = -1;
+    EXPECT_TRUE(waitUntil([&] { return (status = siptest::exit_status(sipp.pid())) != -1; }, 10000)) << trace;
+    EXPECT_EQ(status, 0) << "see " << trace << " and " << base << "-errors.log";
+  }
 }
 
 // The encrypted mode end to end: the program fetches its configuration on the secure road

@@ -285,7 +285,6 @@ void fsmdef_init_dcb(fsmdef_dcb_t* dcb, uint16_t call_id, uint32_t call_type, co
   dcb->video_flags = 0;
   dcb->presentation_mode = 0;
   dcb->call_kind = 0;
-  dcb->caller_id_changed = 0;
   dcb->media_restriction = {0, 0};
   if (!s_suppress_init_log && g_DEFDebug) {
     buginf("TOVAK-%s: %d/%d, %s: call_not_counted_in_mnc_bt = FALSE\n", "FSM", line, call_id, fname);

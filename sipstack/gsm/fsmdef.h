@@ -124,7 +124,7 @@ typedef struct fsmdef_dcb_rec_t {
   zprTimer_t req_pending_tmr;
   zprTimer_t ringback_delay_tmr;
   uint32_t orientation;
-  uint8_t ui_update_required;
+  uint8_t ui_update_required;  // the party or call information changed since the UI was told
   uint8_t update_placed_call;
   uint8_t called_is_conference;
   uint8_t conf_invoked;
@@ -155,7 +155,6 @@ typedef struct fsmdef_dcb_rec_t {
   uint8_t video_flags;       // bit 3: association link; low bits: video-available direction
   uint32_t presentation_mode;
   uint32_t call_kind;        // special call kind, 0 none
-  uint8_t caller_id_changed;
   struct {
     uint32_t kind;
     uint32_t flags;

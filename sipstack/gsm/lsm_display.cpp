@@ -62,8 +62,8 @@ uint16_t lsm_shown_call_type(const fsmdef_dcb_rec_t* dcb) {
 
 void lsm_internal_update_call_info(lsm_lcb_t* lcb, fsmdef_dcb_rec_t* dcb) {
   static const char fname[] = "lsm_internal_update_call_info";
-  if (!lcb || !dcb || !dcb->caller_id_changed || lsm_is_local_conf_consult_leg(dcb->call_id)) return;
-  dcb->caller_id_changed = 0;
+  if (!lcb || !dcb || !dcb->ui_update_required || lsm_is_local_conf_consult_leg(dcb->call_id)) return;
+  dcb->ui_update_required = 0;
   // The direction of the call decides which side the line's own number is shown on.
   const uint16_t call_type = lsm_shown_call_type(dcb);
   if (LSMDebug) {
@@ -175,24 +175,22 @@ void lsm_update_ui(lsm_lcb_t* lcb, cc_action_data_t* data) {
     case CC_UPDATE_CALLER_INFO: {
       if (lsm_is_local_conf_consult_leg(call_id)) return;
       if (!dcb) return;
-      const cc_feature_data_callinfo_t* info = data->update_ui.info;
       if (state == LSM_S_PROCEED && dp_get_digit_code_mode(line) != 0) {
         lsm_send_call_info(lcb, dcb, lsm_shown_call_type(dcb));
         break;
       }
-      if (state == LSM_S_RINGIN && dcb->caller_id_changed) {
+      if (state == LSM_S_RINGIN && dcb->ui_update_required) {
         lsm_update_inalert_status(ui_id_of(lcb), line, &dcb->caller_id, TRUE);
       }
       if (dcb->spoof_ringout_requested &&
           (state == LSM_S_CONNECTED || (state == LSM_S_RINGOUT && !dcb->inband_received))) {
         lsm_far_end_alerting(lcb);
       }
-      const uint16_t flags = info ? info->feature_flag : 0;
-      const bool shows = (flags & (CC_CALLINFO_FLAG_SECURITY | CC_CALLINFO_FLAG_CALLER_ID |
-                                   CC_CALLINFO_FLAG_CALL_INSTANCE | CC_CALLINFO_FLAG_POLICY)) != 0;
-      if ((shows || dcb->caller_id_changed) && dcb->caller_id_changed) {
+      // The call machine marks what changed since the UI was told, whichever part of the
+      // update changed it.
+      if (dcb->ui_update_required) {
         lsm_send_call_info(lcb, dcb, lsm_shown_call_type(dcb));
-        dcb->caller_id_changed = 0;
+        dcb->ui_update_required = 0;
         const char* called = text_of(dcb->caller_id.called_name);
         if (static_cast<uint8_t>(called[0]) == 0x80 && called[1] == 0x34) dcb->called_is_conference = 1;
       }

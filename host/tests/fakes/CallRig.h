@@ -181,8 +181,9 @@ class CallRig {
     return Start::kStarted;
   }
 
-  /// The device's configuration: the line on kamailio over UDP, digits as RTP events; in the
-  /// encrypted mode over TLS to the secured port, naming the device's certificate.
+  /// The device's configuration: the line on kamailio over UDP, digits as RTP events, the
+  /// parties Remote-Party-ID names taken; in the encrypted mode over TLS to the secured port,
+  /// naming the device's certificate.
   std::string deviceConfig() const {
     std::string text = encrypted() ? sppeer::peerConfig(address_, kamailio_.setup().tls_port, 3, deviceSipPort_)
                                    : sppeer::peerConfig(address_, kamailio_.port(), 2, deviceSipPort_);
@@ -190,6 +191,10 @@ class CallRig {
     const size_t at = text.find(profile);
     if (at != std::string::npos)
       text.insert(at + profile.size(), "<dtmfOutofBand>avt</dtmfOutofBand>\n<dtmfAvtPayload>101</dtmfAvtPayload>\n");
+    // As a call-control server's configuration says.
+    const std::string stack = "<sipStack>\n";
+    const size_t stackAt = text.find(stack);
+    if (stackAt != std::string::npos) text.insert(stackAt + stack.size(), "<remotePartyID>true</remotePartyID>\n");
     const std::string noHash = "<certHash>\n</certHash>";
     const size_t hash = text.find(noHash);
     if (encrypted() && hash != std::string::npos)

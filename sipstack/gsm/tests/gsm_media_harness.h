@@ -47,7 +47,7 @@ struct UiPost {
   int value = 0;          // VIDEO_AVAIL and the like; MNC reached
   int line = 0;
   std::string text;       // CALL_STATUS, notifications, forward-all target
-  std::string calling_number, called_number;  // CALL_INFORMATION (value: its call type)
+  std::string calling_name, calling_number, called_number;  // CALL_INFORMATION (value: its call type)
 };
 
 /// One call as the machines hold it: its FCB (state), DCB and line manager record.
@@ -222,6 +222,7 @@ class GsmMediaTest : public ::testing::Test {
             break;
           case CALL_INFORMATION: {
             const ccapp_call_info_data_t& info = record.data.info;
+            post.calling_name = info.calling_name ? info.calling_name : "";
             post.calling_number = info.calling_number ? info.calling_number : "";
             post.called_number = info.called_number ? info.called_number : "";
             for (string_t text : {info.calling_name, info.calling_number, info.calling_uri, info.alt_calling_number,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sipstack/gsm/fsmcnf.h"
+#include "sipstack/gsm/fsmdef_private.h"
 #include "sipstack/gsm/lsm_private.h"
 #include "sipstack/gsm/tests/gsm_media_harness.h"
 #include "sipstack/gsm/tests/sdp_text.h"
@@ -185,7 +186,7 @@ TEST_F(LsmDisplay, CallerIdChangeIsShownOnceAndMarksAConferenceName) {
   TestCall call = new_call(1, FSMDEF_CALL_TYPE_OUTGOING);
   state(call, CC_STATE_FAR_END_ALERTING);
   ui_posts();
-  call.dcb->caller_id_changed = 1;
+  call.dcb->ui_update_required = 1;
   strlib_free(call.dcb->caller_id.called_name);
   const char conference[] = {static_cast<char>(0x80), 0x34, 0};
   call.dcb->caller_id.called_name = strlib_malloc(conference, -1, __FILE__, __LINE__);
@@ -193,10 +194,37 @@ TEST_F(LsmDisplay, CallerIdChangeIsShownOnceAndMarksAConferenceName) {
   std::vector<UiPost> infos = posts_of(CCAPP_SESSION_UPDATE, CALL_INFORMATION);
   ASSERT_EQ(infos.size(), 1u);
   EXPECT_EQ(infos[0].value, FSMDEF_CALL_TYPE_OUTGOING);
-  EXPECT_EQ(call.dcb->caller_id_changed, 0);
+  EXPECT_EQ(call.dcb->ui_update_required, 0);
   EXPECT_EQ(call.dcb->called_is_conference, 1);
   update_ui(call, CC_UPDATE_CALLER_INFO, CC_CALLINFO_FLAG_CALLER_ID);
   EXPECT_TRUE(posts_of(CCAPP_SESSION_UPDATE, CALL_INFORMATION).empty());
+}
+
+// The call machine marks the call when a call-information update names another party, and the
+// line manager shows the party it marked: the new identity is posted once, and the mark is clear.
+TEST_F(LsmDisplay, CallInformationNamingANewPartyIsShownOnce) {
+  TestCall call = new_call(1, FSMDEF_CALL_TYPE_INCOMING);
+  set_caller(call, "Sipp Caller", "3001");
+  state(call, CC_STATE_ALERTING);
+  state(call, CC_STATE_CONNECTED);
+  ui_posts();
+  cc_msg_t msg = {};
+  msg.feature.data_valid = 1;
+  cc_feature_data_callinfo_t& info = msg.feature.data.callinfo;
+  info.feature_flag = CC_CALLINFO_FLAG_CALLER_ID;
+  info.caller_id.calling_name = strlib_malloc("New Party", -1, __FILE__, __LINE__);
+  info.caller_id.calling_number = strlib_malloc("3999", -1, __FILE__, __LINE__);
+  info.caller_id.display_calling_number = 1;
+  fsmdef_update_callinfo(call.dcb, &msg);
+  cc_free_caller_id(&info.caller_id);
+  const std::vector<UiPost> infos = posts_of(CCAPP_SESSION_UPDATE, CALL_INFORMATION);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].calling_name, "New Party");
+  EXPECT_EQ(infos[0].calling_number, "3999");
+  EXPECT_EQ(infos[0].value, FSMDEF_CALL_TYPE_INCOMING);
+  EXPECT_EQ(call.dcb->ui_update_required, 0);
+  update_ui(call, CC_UPDATE_CALLER_INFO, CC_CALLINFO_FLAG_CALLER_ID);
+  EXPECT_TRUE(posts_of(CCAPP_SESSION_UPDATE, CALL_INFORMATION).empty()) << "shown once";
 }
 
 TEST_F(LsmDisplay, CallerIdUpdateOfTheConsultedLegOfALocalConferenceChangesNothing) {
@@ -211,12 +239,12 @@ TEST_F(LsmDisplay, CallerIdUpdateOfTheConsultedLegOfALocalConferenceChangesNothi
   ccb.active = 1;
   ccb.cnf_flags = FSMCNF_F_LOCAL_COMPLETE;
   ui_posts();
-  consulted.dcb->caller_id_changed = 1;
+  consulted.dcb->ui_update_required = 1;
   update_ui(consulted, CC_UPDATE_CALLER_INFO, CC_CALLINFO_FLAG_CALLER_ID | CC_CALLINFO_FLAG_SECURITY);
   EXPECT_TRUE(ui_posts().empty());
-  EXPECT_EQ(consulted.dcb->caller_id_changed, 1);
+  EXPECT_EQ(consulted.dcb->ui_update_required, 1);
   // The host leg is shown.
-  host.dcb->caller_id_changed = 1;
+  host.dcb->ui_update_required = 1;
   update_ui(host, CC_UPDATE_CALLER_INFO, CC_CALLINFO_FLAG_CALLER_ID);
   EXPECT_EQ(posts_of(CCAPP_SESSION_UPDATE, CALL_INFORMATION).size(), 1u);
 }
@@ -226,7 +254,7 @@ TEST_F(LsmDisplay, RingingCallWithANewCallerAnnouncesItAgain) {
   set_caller(call, "Far Party", "2001");
   state(call, CC_STATE_ALERTING);
   ui_posts();
-  call.dcb->caller_id_changed = 1;
+  call.dcb->ui_update_required = 1;
   update_ui(call, CC_UPDATE_CALLER_INFO, CC_CALLINFO_FLAG_CALLER_ID);
   // The notification of a call is shown as its status, then the status is set.
   int shown = 0;

@@ -713,6 +713,35 @@ TEST_F(ActiveCall, UpdateWithoutSdpTellsCallControlAndIsAnswered) {
   EXPECT_EQ(driver_->events().back().feature, static_cast<uint32_t>(CC_FEATURE_UPDATE));
 }
 
+// The far party a request names comes from its Remote-Party-ID alone: a P-Asserted-Identity
+// beside it, before it or without it names nobody.
+TEST_F(ActiveCall, UpdateNamesThePartyOfItsRemotePartyIdNotOfItsAssertedIdentity) {
+  const std::string rpid = "Remote-Party-ID: \"New Party\" <sip:3999@127.0.0.1>;party=calling;privacy=off\r\n";
+  const std::string asserted = "P-Asserted-Identity: \"Other Party\" <sip:3888@127.0.0.1>\r\n";
+  struct Case {
+    const char* what;
+    std::string headers;
+    bool named;
+    std::string name, number;
+  } const cases[] = {
+      {"Remote-Party-ID first", rpid + asserted, true, "New Party", "3999"},
+      {"P-Asserted-Identity first", asserted + rpid, true, "New Party", "3999"},
+      {"P-Asserted-Identity alone", asserted, false, "", ""},
+  };
+  int cseq = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    driver_->clear();
+    request("UPDATE", cseq++, c.headers);
+    EXPECT_EQ(next_line(), "200 OK");
+    ASSERT_EQ(driver_->callinfos().size(), 1u);
+    const CcCallInfo& info = driver_->callinfos()[0];
+    EXPECT_EQ((info.feature_flag & CC_CALLINFO_FLAG_CALLER_ID) != 0, c.named);
+    EXPECT_EQ(info.calling_name, c.name);
+    EXPECT_EQ(info.calling_number, c.number);
+  }
+}
+
 TEST_F(ActiveCall, AnonymousUpdateIsRefusedWhenAnonymousCallsAreBlocked) {
   set_int(CFGID_anonymousCallBlock, 1);
   request("UPDATE", 2, "Remote-Party-ID: \"Anna\" <sip:1000@127.0.0.1>;privacy=full\r\n");
