@@ -1,5 +1,6 @@
 #include "platform/mediaengine/Devices.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace Zel {
@@ -105,21 +106,20 @@ std::string deviceName(GstDevice* d) {
   return s;
 }
 
-// The devices of a class from a monitor made for this one lookup: every provider probed.
-GList* probeDevices(DeviceClass cls) {
-  GstDeviceMonitor* monitor = gst_device_monitor_new();
-  gst_device_monitor_add_filter(monitor, className(cls), nullptr);
-  GList* list = gst_device_monitor_get_devices(monitor);
-  gst_object_unref(monitor);
-  return list;
-}
-
 // Every call looks its devices up (each grabber and loudspeaker it opens), and a probe of a
 // provider that cannot reach its sound server (pulseaudio's, with no server running) leaves the
-// whole client context it made behind: about 100 KiB a call. So one monitor, started at the
-// first lookup and kept for the process, holds the providers' lists; they are read again only
-// after it reports a device added, removed or changed. Providers with no monitoring of their
-// own are probed when it starts and at each such report.
+// whole client context it made behind: about 100 KiB a call. So the device providers are
+// started once, at the first lookup, and kept started for the process; a lookup reads the
+// lists they keep, which probes nothing. A provider that watches its devices (vekaudio's sound
+// cards through udev, pulseaudio's server) keeps its list current, so the next lookup sees a
+// device that came or went; one that can only be probed was probed when it started, and its
+// list stays as it was then.
+//
+// The providers are read directly, not through a GstDeviceMonitor of our own: each provider is
+// one object for the process, and it reports to one monitor only (the one that took it last,
+// and none once that monitor goes), so a second monitor would leave the device manager's deaf.
+// As a monitor does, a lookup uses the providers of a rank above none that list microphones,
+// loudspeakers or cameras, higher ranks first, less those another of them hides.
 class DeviceWatch {
  public:
   static DeviceWatch& the() {
@@ -127,52 +127,65 @@ class DeviceWatch {
     return *watch;
   }
 
-  /// The present devices of `cls` (references the caller owns), in monitor order.
+  /// The present devices of `cls` (references the caller owns), in provider rank order.
   GList* devices(DeviceClass cls) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!monitor_) start();
-    if (!started_) return probeDevices(cls);
-    noteChanges();
-    if (stale_) {
-      g_list_free_full(devices_, gst_object_unref);
-      devices_ = gst_device_monitor_get_devices(monitor_);
-      stale_ = false;
-    }
+    if (!chosen_) start();
     GList* list = nullptr;
-    for (GList* l = devices_; l; l = l->next)
-      if (gst_device_has_classes(GST_DEVICE(l->data), className(cls)))
-        list = g_list_prepend(list, gst_object_ref(l->data));
+    for (GstDeviceProvider* provider : providers_) {
+      dropReports(provider);
+      GList* devices = gst_device_provider_get_devices(provider);
+      for (GList* l = devices; l; l = l->next)
+        if (gst_device_has_classes(GST_DEVICE(l->data), className(cls)))
+          list = g_list_prepend(list, gst_object_ref(l->data));
+      g_list_free_full(devices, gst_object_unref);
+    }
     return g_list_reverse(list);
   }
 
  private:
   void start() {
-    monitor_ = gst_device_monitor_new();
-    for (DeviceClass cls : {DeviceClass::AudioSource, DeviceClass::AudioSink, DeviceClass::VideoSource})
-      gst_device_monitor_add_filter(monitor_, className(cls), nullptr);
-    started_ = gst_device_monitor_start(monitor_);
+    chosen_ = true;
+    std::vector<GstDeviceProvider*> candidates;
+    GList* factories = gst_device_provider_factory_list_get_device_providers(static_cast<GstRank>(GST_RANK_NONE + 1));
+    for (GList* f = factories; f; f = f->next) {
+      auto* factory = GST_DEVICE_PROVIDER_FACTORY(f->data);
+      bool wanted = false;
+      for (DeviceClass cls : {DeviceClass::AudioSource, DeviceClass::AudioSink, DeviceClass::VideoSource})
+        wanted |= gst_device_provider_factory_has_classes(factory, className(cls)) != FALSE;
+      if (!wanted) continue;
+      if (GstDeviceProvider* provider = gst_device_provider_factory_get(factory)) candidates.push_back(provider);
+    }
+    gst_plugin_feature_list_free(factories);
+    std::vector<std::string> hidden;
+    for (GstDeviceProvider* provider : candidates) {
+      gchar** names = gst_device_provider_get_hidden_providers(provider);
+      for (gchar** n = names; n && *n; ++n) hidden.push_back(*n);
+      g_strfreev(names);
+    }
+    for (GstDeviceProvider* provider : candidates) {
+      GstDeviceProviderFactory* factory = gst_device_provider_get_factory(provider);
+      const std::string name = factory ? GST_OBJECT_NAME(factory) : "";
+      // A provider that does not start is left out: probing it at every lookup is the leak.
+      if (std::find(hidden.begin(), hidden.end(), name) != hidden.end() || !gst_device_provider_start(provider)) {
+        gst_object_unref(provider);
+        continue;
+      }
+      providers_.push_back(provider);
+    }
   }
 
-  // The monitor posts its providers' reports on its bus; nobody else reads it.
-  void noteChanges() {
-    GstBus* bus = gst_device_monitor_get_bus(monitor_);
-    while (GstMessage* message = gst_bus_pop(bus)) {
-      switch (GST_MESSAGE_TYPE(message)) {
-        case GST_MESSAGE_DEVICE_ADDED:
-        case GST_MESSAGE_DEVICE_REMOVED:
-        case GST_MESSAGE_DEVICE_CHANGED: stale_ = true; break;
-        default: break;
-      }
-      gst_message_unref(message);
-    }
+  // A provider posts its reports on its bus, where only a monitor reads them; with none to read
+  // them (no device manager in the process) they would pile up.
+  static void dropReports(GstDeviceProvider* provider) {
+    GstBus* bus = gst_device_provider_get_bus(provider);
+    while (GstMessage* message = gst_bus_pop(bus)) gst_message_unref(message);
     gst_object_unref(bus);
   }
 
   std::mutex mutex_;
-  GstDeviceMonitor* monitor_ = nullptr;
-  bool started_ = false;
-  bool stale_ = true;
-  GList* devices_ = nullptr;  // every watched class
+  bool chosen_ = false;
+  std::vector<GstDeviceProvider*> providers_;  // started, kept for the process
 };
 
 GList* monitorDevices(DeviceClass cls) {

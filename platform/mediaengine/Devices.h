@@ -1,11 +1,12 @@
 #pragma once
-// Capture and playback devices of the media layer, through GStreamer's GstDeviceMonitor.
+// Capture and playback devices of the media layer, through GStreamer's device providers.
 //
 // A device provider of our own ("sprocalltestdevices") is registered with GStreamer so that
 // every machine has devices, cards or not: "Test microphone", "Test speakers" and "Test camera"
-// (a moving test picture). Real devices, when present, are listed first. One monitor, started
-// at the first lookup, keeps the lists for the process and reads them again when a device comes,
-// goes or changes.
+// (a moving test picture). Real devices, when present, are listed first. The providers are
+// started at the first lookup and kept started for the process; each lookup reads the lists
+// they keep (no probe), so a device that a watching provider reports coming or going is seen
+// by the next lookup.
 //
 // Microphones and loudspeakers are always opened through vekaudio's duplex elements
 // (duplexaudiosrc, duplexaudiosink), which run echo cancellation, noise suppression and gain

@@ -88,6 +88,10 @@ class GstDeviceInfo : public DeviceInfo {
   std::string hardware_;
 };
 
+// The only GstDeviceMonitor of the process (one manager at a time), and it must stay so: a
+// device provider is one object for the process and reports to one monitor only (the last to
+// take it, and none once that one goes), so a second monitor would take the added and removed
+// devices from this one. The media layer's lookups read the providers directly for that reason.
 class GstDeviceMonitorImpl : public DeviceMonitor {
  public:
   GstDeviceMonitorImpl() : monitor_(gst_device_monitor_new()) {

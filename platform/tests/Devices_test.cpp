@@ -1,7 +1,15 @@
 // The media layer's device lookups against two providers this test registers: one that can only
-// be probed, counting its probes, and one that reports devices coming and going.
+// be probed, counting its probes, and one that reports devices coming and going; beside the
+// device manager's monitor, as in the program.
 
 #include "platform/mediaengine/Devices.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "platform/qdm/GstCommunicationsDeviceManager.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
@@ -114,6 +122,53 @@ TEST(Devices, ADeviceThatComesOrGoesIsSeenByTheNextLookup) {
   gst_device_provider_device_remove(provider, camera);
   EXPECT_FALSE(listed(DeviceClass::VideoSource, "Plugged camera"));
   gst_object_unref(camera);
+}
+
+class Added : public nuv::qdm::DeviceMonitor_Observer {
+ public:
+  void onDeviceAdded(std::shared_ptr<nuv::qdm::DeviceInfo> d) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    names_.push_back(d->getDeviceName());
+    changed_.notify_all();
+  }
+  void onDeviceRemoved(std::shared_ptr<nuv::qdm::DeviceInfo>) override {}
+  void onDeviceChanged(std::shared_ptr<nuv::qdm::DeviceInfo>) override {}
+  bool waitFor(const std::string& name) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(30),
+                             [&] { return std::find(names_.begin(), names_.end(), name) != names_.end(); });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> names_;
+};
+
+// The providers are one per process: the device manager's monitor and the lookups must not take
+// a provider's reports from each other, whichever starts first and whichever goes.
+TEST(Devices, TheDeviceManagerAndTheLookupsBothSeeADeviceThatComesWhileTheOtherLives) {
+  GstDeviceProvider* provider = plugging();
+  GstDevice* first = GST_DEVICE(gst_object_ref_sink(newDevice("First plugged camera", "Video/Source")));
+  GstDevice* second = GST_DEVICE(gst_object_ref_sink(newDevice("Second plugged camera", "Video/Source")));
+  {
+    std::shared_ptr<nuv::qdm::CommunicationsDeviceManager> manager = nuv::qdm::createGstDeviceManager();
+    ASSERT_TRUE(manager);
+    Added added;
+    manager->getDeviceMonitor()->addObserver(&added);
+    EXPECT_FALSE(listed(DeviceClass::VideoSource, "First plugged camera"));
+    gst_device_provider_device_add(provider, first);
+    EXPECT_TRUE(added.waitFor("First plugged camera"));
+    EXPECT_TRUE(listed(DeviceClass::VideoSource, "First plugged camera"));
+    manager->getDeviceMonitor()->removeObserver(&added);
+  }
+  gst_device_provider_device_add(provider, second);  // the manager is gone
+  EXPECT_TRUE(listed(DeviceClass::VideoSource, "Second plugged camera"));
+  gst_device_provider_device_remove(provider, first);
+  gst_device_provider_device_remove(provider, second);
+  EXPECT_FALSE(listed(DeviceClass::VideoSource, "First plugged camera"));
+  gst_object_unref(first);
+  gst_object_unref(second);
 }
 
 }  // namespace

@@ -59,6 +59,6 @@ gboolean vekaudio_register_elements(GstPlugin* plugin) {
          gst_element_register(plugin, "vekhexumvad", GST_RANK_NONE, VEK_TYPE_HEXUM_VAD) &&
          gst_element_register(plugin, "mavovad", GST_RANK_NONE, MAVO_TYPE_VAD) &&
          gst_element_register(plugin, "vekg729aenc", GST_RANK_NONE, VEK_TYPE_G729A_ENC) &&
-         gst_device_provider_register(plugin, "duplexaudiodeviceprovider", GST_RANK_NONE,
+         gst_device_provider_register(plugin, "duplexaudiodeviceprovider", GST_RANK_SECONDARY,
                                       DUPLEX_TYPE_AUDIO_DEVICE_PROVIDER);
 }

@@ -1,5 +1,9 @@
 // Lists the audio engine's capture and playout devices (the default first) as GStreamer
-// devices whose elements are duplexaudiosrc / duplexaudiosink with the device's name.
+// devices whose elements are duplexaudiosrc / duplexaudiosink with the device's name; nothing on
+// a machine without a sound card. Started (by a GstDeviceMonitor), it watches the kernel's sound
+// devices (DuplexAudioDeviceWatch) and, when a sound card or PCM comes or goes, lists again and
+// posts the devices removed and added, on the watch's thread. Ranked secondary, so monitors use
+// it (they skip providers of rank none) and list a sound server's devices before it.
 #pragma once
 
 #include <gst/gst.h>

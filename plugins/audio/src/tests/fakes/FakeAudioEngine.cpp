@@ -54,13 +54,20 @@ void defaults(AudioIO_Settings* s) {
   s->use_aec = s->use_agc = s->use_acc = s->use_noisered = 1;
 }
 
-void enumerate(audio_device_callback cb, void* user) {
-  cb("fake_device_1", 0, user);
-  cb("fake_default", 1, user);
-  cb("fake_device_2", 0, user);
+void enumerate(State::Listing State::*which, audio_device_callback cb, void* user) {
+  State::Listing listing;
+  {
+    std::lock_guard<std::mutex> guard(state().lock);
+    ++state().listings;
+    listing = state().*which;
+  }
+  for (const auto& device : listing) cb(device.first.c_str(), device.second ? 1 : 0, user);
 }
+void enumerateInputs(audio_device_callback cb, void* user) { enumerate(&State::inputs, cb, user); }
+void enumerateOutputs(audio_device_callback cb, void* user) { enumerate(&State::outputs, cb, user); }
 
-const GstDuplexAudioEngine kFake = {create, destroy, initIo, deinitIo, process, defaults, enumerate, enumerate};
+const GstDuplexAudioEngine kFake = {create,  destroy,  initIo,          deinitIo,
+                                    process, defaults, enumerateInputs, enumerateOutputs};
 
 }  // namespace
 
@@ -77,6 +84,8 @@ void install() {
     state().speaker_delay = state().mic_delay = 20.0f;
     state().input_open = state().output_open = true;
     state().fail_init = false;
+    state().inputs = state().outputs = State::kNoCard;
+    state().listings = 0;
   }
   gst_duplex_audio_ctrl_set_engine(&kFake);
 }
@@ -84,6 +93,17 @@ void install() {
 int processCount() {
   std::lock_guard<std::mutex> guard(state().lock);
   return int(state().cycles.size());
+}
+
+void setDevices(State::Listing inputs, State::Listing outputs) {
+  std::lock_guard<std::mutex> guard(state().lock);
+  state().inputs = std::move(inputs);
+  state().outputs = std::move(outputs);
+}
+
+int listings() {
+  std::lock_guard<std::mutex> guard(state().lock);
+  return state().listings;
 }
 
 Cycle lastCycle() {

@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugins/audio/src/audio/duplexaudio/gstduplexaudioctrl.h"
@@ -29,12 +30,22 @@ struct State {
   bool input_open = true;   // reported after every cycle, as the engine reports its devices
   bool output_open = true;
   bool fail_init = false;   // init_io fails: the worker never gets ready
+  // What the engine lists, in order: name and whether it is the default.
+  using Listing = std::vector<std::pair<std::string, bool>>;
+  Listing inputs = kNoCard;
+  Listing outputs = kNoCard;
+  int listings = 0;         // enumerations of either direction
+
+  static inline const Listing kNoCard = {{"fake_device_1", false}, {"fake_default", true}, {"fake_device_2", false}};
 };
 
 State& state();
 // Installs the fake (and clears its records); call before the first element exists.
 void install();
 int processCount();
+// What the engine lists from now on.
+void setDevices(State::Listing inputs, State::Listing outputs);
+int listings();
 Cycle lastCycle();
 
 }  // namespace fakeengine
