@@ -31,6 +31,8 @@ ssize_t zprSend(int socket, const void* data, size_t length, int flags);
 ssize_t zprRecv(int socket, void* buffer, size_t size, int flags);
 ssize_t zprSendTo(int socket, const void* data, size_t length, int flags, const struct sockaddr* address,
                   socklen_t address_length);
+/// -1 on failure. With MSG_DONTWAIT in flags, a would-block (EAGAIN) is returned at once, without
+/// the retries.
 ssize_t zprRecvFrom(int socket, void* buffer, size_t size, int flags, struct sockaddr* address,
                     socklen_t* address_length);
 /// select with a copy of the caller's time-out; -1 with EINVAL for a count above FD_SETSIZE.
