@@ -204,23 +204,37 @@ TEST(ZprSocket, LoopbackUdpExchange) {
 
 // A reader that must not wait (the SIP task, on a socket poll reported for another that had
 // its number) gets the would-block at once, not after the retries.
-TEST(ZprSocket, RecvFromThatMustNotWaitAnswersWouldBlockWithoutPausing) {
+TEST(ZprSocket, ReadThatMustNotWaitAnswersWouldBlockWithoutPausing) {
+  struct ReadCase {
+    const char* name;
+    ssize_t (*read)(int fd, char* buffer, size_t size);
+  };
+  const ReadCase cases[] = {
+      {"zprRecvFrom",
+       [](int fd, char* buffer, size_t size) {
+         struct sockaddr_storage from;
+         socklen_t from_length = sizeof(from);
+         return zprRecvFrom(fd, buffer, size, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &from_length);
+       }},
+      {"zprRecv", [](int fd, char* buffer, size_t size) { return zprRecv(fd, buffer, size, MSG_DONTWAIT); }},
+      {"sipSocketRecv",
+       [](int fd, char* buffer, size_t size) { return sipSocketRecv(fd, buffer, size, MSG_DONTWAIT, FALSE); }},
+  };
   int receiver = zprSocket(AF_INET, SOCK_DGRAM, 0);
   ASSERT_GE(receiver, 0);
   struct sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(zprBind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  char buffer[8];
-  struct sockaddr_storage from;
-  socklen_t from_length = sizeof(from);
-  const int before = g_sleeps.load();
-  errno = 0;
-  EXPECT_EQ(zprRecvFrom(receiver, buffer, sizeof(buffer), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                        &from_length),
-            -1);
-  EXPECT_EQ(zprTranslateErrno(), ZPR_EWOULDBLOCK);
-  EXPECT_EQ(g_sleeps.load(), before) << "no retry pauses";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char buffer[8];
+    const int before = g_sleeps.load();
+    errno = 0;
+    EXPECT_EQ(c.read(receiver, buffer, sizeof(buffer)), -1);
+    EXPECT_EQ(zprTranslateErrno(), ZPR_EWOULDBLOCK);
+    EXPECT_EQ(g_sleeps.load(), before) << "no retry pauses";
+  }
   zprCloseSocket(receiver);
 }
 
