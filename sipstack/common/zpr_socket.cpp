@@ -103,10 +103,12 @@ ssize_t zprSend(int socket, const void* data, size_t length, int flags) {
 }
 
 ssize_t zprRecv(int socket, void* buffer, size_t size, int flags) {
+  // As zprRecvFrom: a caller that passes MSG_DONTWAIT gets its would-block at once.
+  const int retries = (flags & MSG_DONTWAIT) ? 0 : kRetries;
   ssize_t result = -1;
-  for (int retry = 0; retry <= kRetries; ++retry) {
+  for (int retry = 0; retry <= retries; ++retry) {
     result = recv(socket, buffer, size, flags);
-    if (result >= 0 || errno != EAGAIN || retry == kRetries) break;
+    if (result >= 0 || errno != EAGAIN || retry == retries) break;
     zprSleep(kRetryPauseMs);
   }
   return result;
@@ -125,11 +127,13 @@ ssize_t zprSendTo(int socket, const void* data, size_t length, int flags, const 
 
 ssize_t zprRecvFrom(int socket, void* buffer, size_t size, int flags, struct sockaddr* address,
                     socklen_t* address_length) {
+  // A caller that passes MSG_DONTWAIT must not wait: its would-block comes back at once.
+  const int retries = (flags & MSG_DONTWAIT) ? 0 : kRetries;
   ssize_t result = -1;
-  for (int retry = 0; retry <= kRetries; ++retry) {
+  for (int retry = 0; retry <= retries; ++retry) {
     result = recvfrom(socket, buffer, size, flags, address, address_length);
     if (result >= 0) return result;
-    if (errno != EAGAIN || retry == kRetries) break;
+    if (errno != EAGAIN || retry == retries) break;
     zprSleep(kRetryPauseMs);
   }
   if (zprInfo) {

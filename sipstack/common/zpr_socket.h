@@ -28,9 +28,13 @@ int zprBind(int socket, const struct sockaddr* address, socklen_t length);
 int zprListen(int socket, uint16_t backlog);
 int zprConnect(int socket, const struct sockaddr* address, socklen_t length);
 ssize_t zprSend(int socket, const void* data, size_t length, int flags);
+/// -1 on failure. With MSG_DONTWAIT in flags, a would-block (EAGAIN) is returned at once, without
+/// the retries.
 ssize_t zprRecv(int socket, void* buffer, size_t size, int flags);
 ssize_t zprSendTo(int socket, const void* data, size_t length, int flags, const struct sockaddr* address,
                   socklen_t address_length);
+/// -1 on failure. With MSG_DONTWAIT in flags, a would-block (EAGAIN) is returned at once, without
+/// the retries.
 ssize_t zprRecvFrom(int socket, void* buffer, size_t size, int flags, struct sockaddr* address,
                     socklen_t* address_length);
 /// select with a copy of the caller's time-out; -1 with EINVAL for a count above FD_SETSIZE.
@@ -48,6 +52,8 @@ int zprTranslateErrno();
 int zprTranslateErrnoValue(int error);
 
 ssize_t sipSocketSend(int socket, const void* data, size_t length, int flags, boolean secure);
+/// The secure path reads through the security library, whose sockets do not block: nothing to
+/// read, or a record not yet complete, is a would-block (-1, EAGAIN); flags do not apply to it.
 ssize_t sipSocketRecv(int socket, void* buffer, size_t size, int flags, boolean secure);
 int sipSocketClose(int socket, boolean secure);
 

@@ -135,8 +135,9 @@ void serve_sockets() {
     sip_platform_udp_read_socket(registry.listen);
   }
   for (const auto& [fd, index] : datagram_index) {
-    // A read above may have closed it (a datagram that ended the server's connection).
-    if (!set_has(registry.read_fds, fd)) continue;
+    // A read above may have closed it (a datagram that ended the server's connection), and a
+    // connection may have taken its number: the stream reader's, not a datagram.
+    if (!set_has(registry.read_fds, fd) || is_connection_socket(fd)) continue;
     if (fds[index].revents & POLLNVAL) {
       // Closed without leaving the registry: poll would report it at once in every cycle.
       err_msg("SIP : %s : UDP socket %d closed while registered, no longer read\n", "sip_platform_task_loop", fd);
@@ -279,6 +280,8 @@ int sip_platform_task_next_timeout_ms() { return next_timeout_ms; }
 boolean sip_platform_task_running() { return main_thread_isRunning.load(); }
 
 boolean sip_platform_task_is_read_socket(int fd) { return set_has(registry.read_fds, fd); }
+
+int sip_platform_task_read_socket_count() { return static_cast<int>(registry.read_fds.size()); }
 
 int sip_platform_task_listen_socket() { return registry.listen; }
 

@@ -41,4 +41,6 @@ int sip_platform_task_next_timeout_ms();
 boolean sip_platform_task_running();
 /// Whether a descriptor is registered for reading.
 boolean sip_platform_task_is_read_socket(int fd);
+/// How many descriptors are registered for reading (each counts once).
+int sip_platform_task_read_socket_count();
 int sip_platform_task_listen_socket();

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
@@ -625,7 +626,9 @@ void sip_tcp_read_socket(int fd) {
         return;
       }
     }
-    ssize_t received = sipSocketRecv(fd, buffer + kept, SIP_TCP_READ_SIZE, 0, tls);
+    // Never waits: poll's answer can belong to a connection that a step earlier in the same
+    // cycle closed, its number and slot taken by a new one with nothing to read yet.
+    ssize_t received = sipSocketRecv(fd, buffer + kept, SIP_TCP_READ_SIZE, MSG_DONTWAIT, tls);
     if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // Nothing more now: the kept bytes stay kept.
       if (kept > 0) {

@@ -9,6 +9,8 @@
 // Content-Type) cannot be resynchronised: it is closed and reported like a peer close.
 // TLS sockets go through the host's secure sockets (platSec*); a TLS reader drains what the
 // security library has buffered, since a decrypted record can wait there without waking poll.
+// Reads never wait: one with nothing to read (a TLS record not yet complete too) keeps what is
+// kept and returns.
 //
 // SIP task only.
 

@@ -200,8 +200,10 @@ int sip_platform_udp_channel_sendto(int fd, const char* data, uint32_t length, c
 int sip_platform_udp_channel_read(int fd, void* buffer, uint16_t* length, struct sockaddr_storage* source,
                                   socklen_t* source_length) {
   static const char fname[] = "sip_platform_udp_channel_read";
-  ssize_t received = zprRecvFrom(fd, buffer, SIP_UDP_READ_SIZE, 0, reinterpret_cast<struct sockaddr*>(source),
-                                 source_length);
+  // Never waits: poll's answer can belong to a socket that was closed, its number taken by a new
+  // one, by a read earlier in the same cycle. A socket with nothing to read is skipped.
+  ssize_t received = zprRecvFrom(fd, buffer, SIP_UDP_READ_SIZE, MSG_DONTWAIT,
+                                 reinterpret_cast<struct sockaddr*>(source), source_length);
   if (received == 0) {
     zprReleaseBuffer(buffer);
     *length = 0;
@@ -223,10 +225,9 @@ void sip_platform_udp_read_socket(int fd) {
   static const char fname[] = "sip_platform_udp_read_socket";
   struct sockaddr_storage source;
   memset(&source, 0, sizeof(source));
-  // The listening socket and a sending socket may be of different families.
-  const bool listening = fd == listen_socket || fd == sip_platform_task_listen_socket();
-  const uint16_t family = listening ? af_family_listen : af_family_connect;
-  socklen_t source_length = family == AF_INET6 ? sizeof(struct sockaddr_in6) : sizeof(struct sockaddr_in);
+  // Room for an address of any family: each socket reports its sender in its own family, which
+  // need not be that of the socket opened last.
+  socklen_t source_length = sizeof(source);
   void* buffer = SIPTaskGetBuffer(SIP_UDP_READ_SIZE);
   if (!buffer) {
     err_msg("SIP : %s : No buffers available to read UDP socket.\n", fname);

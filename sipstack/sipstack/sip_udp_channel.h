@@ -2,7 +2,9 @@
 // UDP channels of the SIP layer: the listening socket on the device's SIP port, connected
 // sending sockets, and the building of socket addresses from the stack's address records.
 // A sending socket is read like the listening socket while it is open: a server that answers
-// at the request's source port (rport) reaches the device there.
+// at the request's source port (rport) reaches the device there. Reads never wait (a socket
+// with nothing to read is skipped) and take the sender's address in the socket's own family;
+// sends block as the sockets do.
 //
 // A datagram of the stack holds at most SIP_UDP_MAX_DATAGRAM bytes (the serialisation buffer
 // less one). Mode selects the family: 1 and 2 give AF_INET6 (2 falls back to AF_INET), any

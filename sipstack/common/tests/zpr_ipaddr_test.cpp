@@ -4,10 +4,20 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
 #include "sipstack/common/zpr_socket.h"
+
+// The socket layer's retries pause through zprSleep: this program is linked with --wrap for it
+// (CMakeLists.txt), so the tests can count the pauses of a call without timing it.
+static std::atomic<int> g_sleeps{0};
+extern "C" void __real__Z8zprSleepj(uint32_t milliseconds);
+extern "C" void __wrap__Z8zprSleepj(uint32_t milliseconds) {
+  ++g_sleeps;
+  __real__Z8zprSleepj(milliseconds);
+}
 
 namespace {
 
@@ -190,6 +200,42 @@ TEST(ZprSocket, LoopbackUdpExchange) {
   EXPECT_EQ(zprCloseSocket(receiver), 0);
   EXPECT_EQ(sipSocketClose(sender, FALSE), 0);
   EXPECT_EQ(zprSelect(FD_SETSIZE + 1, nullptr, nullptr, nullptr, nullptr), -1);
+}
+
+// A reader that must not wait (the SIP task, on a socket poll reported for another that had
+// its number) gets the would-block at once, not after the retries.
+TEST(ZprSocket, ReadThatMustNotWaitAnswersWouldBlockWithoutPausing) {
+  struct ReadCase {
+    const char* name;
+    ssize_t (*read)(int fd, char* buffer, size_t size);
+  };
+  const ReadCase cases[] = {
+      {"zprRecvFrom",
+       [](int fd, char* buffer, size_t size) {
+         struct sockaddr_storage from;
+         socklen_t from_length = sizeof(from);
+         return zprRecvFrom(fd, buffer, size, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &from_length);
+       }},
+      {"zprRecv", [](int fd, char* buffer, size_t size) { return zprRecv(fd, buffer, size, MSG_DONTWAIT); }},
+      {"sipSocketRecv",
+       [](int fd, char* buffer, size_t size) { return sipSocketRecv(fd, buffer, size, MSG_DONTWAIT, FALSE); }},
+  };
+  int receiver = zprSocket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(receiver, 0);
+  struct sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(zprBind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char buffer[8];
+    const int before = g_sleeps.load();
+    errno = 0;
+    EXPECT_EQ(c.read(receiver, buffer, sizeof(buffer)), -1);
+    EXPECT_EQ(zprTranslateErrno(), ZPR_EWOULDBLOCK);
+    EXPECT_EQ(g_sleeps.load(), before) << "no retry pauses";
+  }
+  zprCloseSocket(receiver);
 }
 
 TEST(ZprSocket, NonBlockingConnectToListenerSucceeds) {

@@ -11,6 +11,7 @@
 
 #include "sipstack/ccapp/ccapp_api.h"
 #include "sipstack/common/tests/fakes/log_capture.h"
+#include "sipstack/sipstack/sip_udp_channel.h"
 #include "sipstack/sipstack/tests/fakes/fake_secure_sockets.h"
 #include "sipstack/sipstack/tests/fakes/sip_neighbours_fake.h"
 #include "sipstack/testsupport/sip_stack_harness.h"
@@ -26,6 +27,15 @@ extern "C" sip_message_rec_t* __wrap__Z18httpish_msg_createv() {
     return nullptr;
   }
   return __real__Z18httpish_msg_createv();
+}
+
+// The socket layer's retry pauses, counted: the test binary is linked with --wrap for
+// zprSleep (CMakeLists.txt), so a read that waits shows without timing it.
+static std::atomic<int> g_pauses{0};
+extern "C" void __real__Z8zprSleepj(uint32_t milliseconds);
+extern "C" void __wrap__Z8zprSleepj(uint32_t milliseconds) {
+  ++g_pauses;
+  __real__Z8zprSleepj(milliseconds);
 }
 
 namespace {
@@ -266,6 +276,83 @@ TEST_F(SipTcpStream, FailureOfTheActiveServerHandsTheRegisteringLineToItsRetry) 
   EXPECT_EQ(log.count("REG send message failed"), 0u);
   EXPECT_EQ(line->state, SIP_REG_STATE_REGISTERING);
   siptest::set_int(CFGID_registerWithProxy, kept);
+}
+
+// Waits until bytes sent on loopback are there to be read (a bound for a loaded machine).
+bool readable(int fd) {
+  struct pollfd p = {fd, POLLIN, 0};
+  return poll(&p, 1, 30000) == 1;
+}
+
+struct ReplacementCase {
+  const char* name;
+  bool tls;
+  bool connect_in_progress;
+};
+
+// A datagram handled earlier in a cycle can end a server's connection and open it again: the
+// new connection takes the number and the slot that poll reported readable for the old one,
+// with nothing to read yet. The read finds nothing and returns; the connection stays.
+TEST_F(SipTcpStream, ConnectionReplacedBetweenPollAndReadIsNotWaitedOn) {
+  const ReplacementCase cases[] = {
+      {"TCP connection", false, false},
+      {"TCP connection whose connect is still in progress", false, true},
+      {"TLS connection", true, false},
+  };
+  fakesec::set_server_secure(true);
+  fakesec::set_handshake_state(0);
+  // Over TCP the datagram that comes first in a cycle arrives at a sending socket.
+  int udp = siptest::udp_socket();
+  zpr_ip_addr_t ip = siptest::loopback();
+  int sending = -1;
+  ASSERT_EQ(sip_platform_udp_channel_create(0, &sending, &ip, siptest::bound_port(udp)), 0);
+  const int fd = fd_;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sipfake::clear();
+    // The connection in place has a message waiting, and so has the sending socket.
+    peer_send(message("OPTIONS", 20));
+    std::string datagram = message("OPTIONS", 21);
+    struct sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(siptest::bound_port(sending));
+    sendto(udp, datagram.data(), datagram.size(), 0, reinterpret_cast<struct sockaddr*>(&to), sizeof(to));
+    ASSERT_TRUE(readable(sending) && readable(fd));
+
+    int replaced = -1;
+    int pauses_after_replacing = -1;
+    sipfake::on_datagram([&] {
+      if (replaced != -1) return;
+      sip_tcp_purge_entry(sip_tcp_fd_to_connid(fd));
+      sip_tcp_conn_req_rec_t request = {ip, siptest::bound_port(listener_), 0};
+      replaced = c.tls ? sip_tls_create_connection(&request, TRUE, 2, 1) : sip_tcp_create_connection(&request);
+      if (replaced >= 0 && c.connect_in_progress) {
+        sip_tcp_conn_tab[sip_tcp_fd_to_connid(replaced)].state = SOCKET_CONNECT_PENDING;
+      }
+      pauses_after_replacing = g_pauses.load();
+    });
+    harness_->cycles(1);
+    sipfake::on_datagram(nullptr);
+    ASSERT_EQ(replaced, fd) << "the new connection takes the old one's number";
+    EXPECT_EQ(g_pauses.load(), pauses_after_replacing) << "the SIP task waited on a connection with nothing to read";
+    const int connid = sip_tcp_fd_to_connid(fd);
+    ASSERT_NE(connid, -1) << "a read that would block keeps the connection";
+    EXPECT_EQ(sip_tcp_conn_tab[connid].soc_type, c.tls ? SIP_SOC_TYPE_TLS : 0);
+    EXPECT_EQ(sip_tcp_conn_tab[connid].partial_len, 0);
+    EXPECT_EQ(sipfake::received().size(), 1u) << "the old connection's message went with it";
+
+    // The new connection is read as before.
+    close(peer_);
+    peer_ = accept(listener_, nullptr, nullptr);
+    ASSERT_GE(peer_, 0);
+    peer_send(message("INFO", 22));
+    ASSERT_TRUE(harness_->run_until([] { return sipfake::received().size() == 2; }));
+    EXPECT_EQ(sipfake::received()[1].start_line.substr(0, 4), "INFO");
+    EXPECT_EQ(sip_tcp_conn_tab[connid].state, SOCKET_CONNECTED);
+  }
+  sip_platform_udp_channel_destroy(sending);
+  close(udp);
 }
 
 TEST_F(SipTcpStream, FailureOfAnUnknownAddressPurgesNothing) {

@@ -68,6 +68,24 @@ TEST_F(PlatSecureSockets, AnEncryptedConnectionCarriesBytesBothWays) {
   EXPECT_EQ(eccSecConnectionCount(), 0);
 }
 
+// The SIP task reads a connection that poll reported, and the report can be stale (a record
+// not yet complete, or a connection that took a closed one's number): the library's "wants to
+// read" is a read that would block, not a close, and the connection goes on.
+TEST_F(PlatSecureSockets, AReadWithNothingToReadWouldBlockAndTheConnectionGoesOn) {
+  SServer server;
+  START_S_SERVER(server, *orvex_, {"-rev"}, "s_server-quiet");
+  int fd = connect(server, TRUE, 1);
+  ASSERT_GT(fd, 0) << server.log();
+  char buffer[64];
+  errno = 0;
+  EXPECT_EQ(platSecSocRecv(fd, buffer, sizeof(buffer)), -1);
+  EXPECT_EQ(errno, EAGAIN);
+  EXPECT_EQ(eccSecConnectionCount(), 1);
+  EXPECT_EQ(platSecSocSend(fd, "quiet\n", 6), 6);
+  EXPECT_EQ(readLine(fd), "teiuq\n");
+  EXPECT_EQ(platSecSocClose(fd), 0);
+}
+
 TEST_F(PlatSecureSockets, AuthenticatedOnlyModeNegotiatesTheNullSuite) {
   SServer server;
   START_S_SERVER(server, *orvex_, (std::vector<std::string>{"-rev", "-cipher", "NULL-SHA:@SECLEVEL=0"}),

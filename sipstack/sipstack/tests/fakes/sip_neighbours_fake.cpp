@@ -1,6 +1,7 @@
 #include "sipstack/sipstack/tests/fakes/sip_neighbours_fake.h"
 
 #include <cstring>
+#include <utility>
 
 #include "sipstack/common/zpr_msgq.h"
 #include "sipstack/sipstack/httpish_reader.h"
@@ -14,6 +15,7 @@ std::vector<int> reasons;
 std::vector<sub_subscribe_req_t> requests;
 sip_message_rec_t* kept = nullptr;
 int subscribe_result = 0;
+std::function<void()> datagram_action;
 
 // A received message as text again: the start line, every header line as it arrived (cached
 // ones first) and the body. The writer leaves cached headers out, so it cannot serve here.
@@ -52,6 +54,7 @@ sip_message_rec_t* last_message() { return kept; }
 std::vector<int>& unreg_reasons() { return reasons; }
 std::vector<sub_subscribe_req_t>& subscriptions() { return requests; }
 void set_subscribe_result(int result) { subscribe_result = result; }
+void on_datagram(std::function<void()> action) { datagram_action = std::move(action); }
 void clear() {
   for (auto& entry : received_messages) {
     if (entry.message) httpish_msg_free(entry.message);
@@ -61,6 +64,7 @@ void clear() {
   requests.clear();
   kept = nullptr;
   subscribe_result = 0;
+  datagram_action = nullptr;
 }
 }  // namespace sipfake
 
@@ -73,6 +77,7 @@ void SIPTaskProcessUDPMessage(void* buffer, uint16_t length, const struct sockad
   ccsip_process_network_message(&message, &cursor, &remaining, nullptr, FALSE);
   sipfake::record(message, source, false, copy);
   zprReleaseBuffer(buffer);
+  if (sipfake::datagram_action) sipfake::datagram_action();
 }
 
 void SIPTaskProcessTCPMessage(sip_message_rec_t* message, const struct sockaddr_storage* source) {

@@ -5,6 +5,7 @@
 
 #include <sys/socket.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ std::vector<int>& unreg_reasons();
 std::vector<sub_subscribe_req_t>& subscriptions();
 /// Result of the next sub_int_subscribe calls (0 posted, 1 refused).
 void set_subscribe_result(int result);
+/// Runs after each datagram handed to the task is recorded, on the SIP task as the real
+/// handling would (cleared by clear()).
+void on_datagram(std::function<void()> action);
 void clear();
 
 }  // namespace sipfake
