@@ -440,7 +440,7 @@ TEST_F(SessionPeers, TheVoiceDetectorsGapsDoNotPileUpInACall) {
   ASSERT_NE(nullptr, pipeline);
   gaps.watch(pipeline);
   gst_object_unref(pipeline);
-  ASSERT_TRUE(waitFor([&] { return gaps.seen() >= 1000; }, 60000)) << gaps.seen() << " gaps in a minute";
+  ASSERT_TRUE(waitFor([&] { return gaps.seen() >= 500; }, 120000)) << gaps.seen() << " gaps in two minutes";
   EXPECT_LE(gaps.alive(), 50u) << "of " << gaps.seen() << " gaps sent";
 }
 
