@@ -5,11 +5,13 @@
 
 #include "host/ProgramMain.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "callcontrol/src/callcontrol/CallControlServiceFactory.h"
@@ -46,6 +48,20 @@ class MainWorkItem : public nuv::Runnable {
   char** argv_;
 };
 
+// Each call starts and ends a few dozen threads (its pipeline's streaming threads, a watchdog
+// thread around each media call), and glibc gives threads heaps of their own, up to eight per
+// core. What a call frees in a heap that later threads do not pick stays mapped there, so on a
+// machine of many cores every call left some behind. A few heaps serve this program's threads:
+// their allocations are small, and mostly served from each thread's own cache. A bound the user
+// sets in the environment stands.
+constexpr int kMallocHeaps = 2;
+
+void boundMallocHeaps() {
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  if (std::getenv("MALLOC_ARENA_MAX") || (tunables && std::strstr(tunables, "glibc.malloc.arena_max"))) return;
+  mallopt(M_ARENA_MAX, kMallocHeaps);
+}
+
 void macmain_init() { nuv::MainLoop::instance(); }
 
 void macmain_run() { nuv::MainLoop::instance().run(); }
@@ -62,6 +78,7 @@ void installCallControlServices() {
 }  // namespace
 
 int programMain(int argc, char** argv) {
+  boundMallocHeaps();  // before any thread has a heap of its own
   // Before any thread and before GStreamer starts: the environment is not safe to change later.
   // Installed or in the build tree, our plug-ins are in the folder beside the executable's.
   SetProgramPluginPath(DefaultProgramPluginFolder());

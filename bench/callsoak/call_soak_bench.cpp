@@ -1,11 +1,19 @@
-// Calls in a row through the whole program: the built KestravaSprocall logs in and connects as a
-// softphone (kamailio, the file servers, baresip: the whole-program call test's rig), then
-// places SPROCALL_SOAK_CALLS calls (default 100) to baresip from its pipe, each connected for
-// SPROCALL_SOAK_CONNECTED_MS (default 500; audio flows both ways meanwhile) and ended from the
-// pipe. The program's resident memory is read after each call has ended; the counters give the
-// growth over the first and the last 50 calls (goal: under 1024 KiB over the last 50), each end
-// taken as the median of the five readings up to it: a reading now and then lands while a
-// thread of the ended call still holds its stack.
+// The program's resident memory through the whole program: the built KestravaSprocall logs in and
+// connects as a softphone (kamailio, the file servers, baresip: the whole-program call test's
+// rig), then calls baresip from its pipe with audio both ways and ends the call from the pipe.
+//
+// BM_CallsInARow places SPROCALL_SOAK_CALLS calls (default 100), each connected for
+// SPROCALL_SOAK_CONNECTED_MS (default 500). The memory is read after each call has ended; the
+// counters give the growth over the first and the last 50 calls (goal: under 1024 KiB over the
+// last 50).
+//
+// BM_LongCall holds one call for SPROCALL_SOAK_LONG_CALL_MS (default 600000, ten minutes) and
+// reads the memory every second meanwhile; the counter rss_growth_kib_second_half is the growth
+// from the middle of the call to its end (goal: under 1024 KiB), which no cache filled at the
+// start of the call explains.
+//
+// Each end of a growth is the median of the five readings up to it: a reading now and then
+// lands while a thread of an ended call still holds its stack, or while a burst is in flight.
 // SPROCALL_SOAK_PROGRAM runs another program in its place (a script that starts it under
 // heaptrack, say; the memory read is then that program's own).
 //
@@ -23,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -77,30 +86,30 @@ std::string lastStartedCallId(const std::string& out) {
   return "0";
 }
 
-void BM_CallsInARow(benchmark::State& state) {
-  const int calls = fromEnvironment("SPROCALL_SOAK_CALLS", 100);
-  const int connectedMs = fromEnvironment("SPROCALL_SOAK_CONNECTED_MS", 500);
-  char logDir[] = "/tmp/sprocall-soak-XXXXXX";
-  if (!mkdtemp(logDir)) {
-    state.SkipWithError("no temporary folder for the rig's logs");
-    return;
-  }
-  CallRig rig;
-  std::string error;
-  if (rig.start(logDir, error) != CallRig::Start::kStarted) {
-    state.SkipWithError(("the call rig did not start: " + error).c_str());
-    return;
-  }
+/// One run of the program on a rig of its own: it logs in and connects, places `calls` calls to
+/// baresip, holding the i-th (from 1) for hold(i) and ending it from the pipe, then logs out.
+/// beforeCall(i) runs just before the i-th call is placed, afterCalls once after the last has
+/// ended. False (with the state skipped) when the rig does not start, or not every call
+/// connected and lasted until the page ended it.
+class SoakRun {
+ public:
+  /// farVoiceSeconds: at least as long as a call is held (baresip hangs up when its voice ends).
+  SoakRun(benchmark::State& state, int farVoiceSeconds) : state_(state), farVoiceSeconds_(farVoiceSeconds) {}
 
-  for (auto _ : state) {
-    pid_t program = 0;
-    std::vector<long> rss;  // rss[i]: after i calls have ended
-    auto sample = [&] {
-      // Let the ended call's teardown finish before reading.
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      rss.push_back(residentKib(program));
-    };
-
+  bool run(int calls, const std::function<void(int)>& hold, const std::function<void(int)>& beforeCall,
+           const std::function<void()>& afterCalls) {
+    char logDir[] = "/tmp/sprocall-soak-XXXXXX";
+    if (!mkdtemp(logDir)) {
+      state_.SkipWithError("no temporary folder for the rig's logs");
+      return false;
+    }
+    CallRig rig;
+    rig.setFarVoiceSeconds(farVoiceSeconds_);
+    std::string error;
+    if (rig.start(logDir, error) != CallRig::Start::kStarted) {
+      state_.SkipWithError(("the call rig did not start: " + error).c_str());
+      return false;
+    }
     std::vector<HostStage> stages;
     std::string login;
     for (const std::string& text : rig.loginRequests()) login += text + "\n";
@@ -109,14 +118,20 @@ void BM_CallsInARow(benchmark::State& state) {
     for (int i = 1; i <= calls; ++i) {
       HostStage call("", kStarted, static_cast<size_t>(i));
       call.makeInput = [&, i](const std::string&) {
-        sample();
+        beforeCall(i);
         return pageRequest("originate", "orig-" + std::to_string(i),
                            std::string(R"({"recipient":")") + rivez::testing::kFarNumber + "\"}") + "\n";
       };
       stages.push_back(std::move(call));
+      HostStage connected("");
+      connected.makeInput = [&, i](const std::string&) {
+        hold(i);
+        return std::string();
+      };
+      stages.push_back(std::move(connected));
       HostStage end("", kDestroyed, static_cast<size_t>(i));
       end.makeInput = [&, i](const std::string& out) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(connectedMs));
+        if (rivez::testing::countOf(out, kDestroyed) >= static_cast<size_t>(i)) endedEarly_ = i;
         return pageRequest("endCall", "end-" + std::to_string(i), R"({"callId":)" + lastStartedCallId(out) + "}") +
                "\n";
       };
@@ -124,7 +139,7 @@ void BM_CallsInARow(benchmark::State& state) {
     }
     HostStage last("");
     last.makeInput = [&](const std::string&) {
-      sample();
+      afterCalls();
       return std::string();
     };
     stages.push_back(std::move(last));
@@ -133,14 +148,57 @@ void BM_CallsInARow(benchmark::State& state) {
     const char* other = std::getenv("SPROCALL_SOAK_PROGRAM");
     const HostRun run = rivez::testing::runHostStages(
         other ? std::string(other) : rivez::testing::kProgram, {}, stages, {"XDG_CONFIG_HOME=" + rig.configHome()}, true,
-        [&](pid_t pid) { program = pid; });
+        [&](pid_t pid) { program_ = pid; });
     const size_t started = rivez::testing::countOf(run.out, kStarted);
     const size_t ended = rivez::testing::countOf(run.out, kDestroyed);
-    if (started != static_cast<size_t>(calls) || ended != static_cast<size_t>(calls) ||
-        rss.size() != static_cast<size_t>(calls) + 1) {
-      state.SkipWithError(("not every call connected and ended: " + std::to_string(started) + " connected, " +
-                           std::to_string(ended) + " ended; see " + run.logDir + " and " + logDir)
-                              .c_str());
+    if (endedEarly_) {
+      state_.SkipWithError(("call " + std::to_string(endedEarly_) + " ended before the page ended it; see " +
+                            run.logDir + " and " + logDir)
+                               .c_str());
+      return false;
+    }
+    if (started != static_cast<size_t>(calls) || ended != static_cast<size_t>(calls)) {
+      state_.SkipWithError(("not every call connected and ended: " + std::to_string(started) + " connected, " +
+                            std::to_string(ended) + " ended; see " + run.logDir + " and " + logDir)
+                               .c_str());
+      return false;
+    }
+    std::fprintf(stderr, "logs in %s and %s\n", run.logDir.c_str(), logDir);
+    return true;
+  }
+  /// The program's resident memory now (KiB).
+  long resident() const { return residentKib(program_); }
+
+ private:
+  benchmark::State& state_;
+  int farVoiceSeconds_;
+  pid_t program_ = 0;
+  int endedEarly_ = 0;  // the first call that ended before the page ended it
+};
+
+void printReadings(const char* what, const std::vector<long>& rss) {
+  std::fprintf(stderr, "%s (KiB):", what);
+  for (size_t i = 0; i < rss.size(); ++i) std::fprintf(stderr, "%s%ld", i % 10 ? " " : "\n  ", rss[i]);
+  std::fprintf(stderr, "\n");
+}
+
+void BM_CallsInARow(benchmark::State& state) {
+  const int calls = fromEnvironment("SPROCALL_SOAK_CALLS", 100);
+  const int connectedMs = fromEnvironment("SPROCALL_SOAK_CONNECTED_MS", 500);
+  for (auto _ : state) {
+    SoakRun soak(state, 60);
+    std::vector<long> rss;  // rss[i]: after i calls have ended
+    auto sample = [&] {
+      // Let the ended call's teardown finish before reading.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      rss.push_back(soak.resident());
+    };
+    if (!soak.run(
+            calls, [&](int) { std::this_thread::sleep_for(std::chrono::milliseconds(connectedMs)); },
+            [&](int) { sample(); }, sample))
+      return;
+    if (rss.size() != static_cast<size_t>(calls) + 1) {
+      state.SkipWithError("a reading of the program's memory is missing");
       return;
     }
     const size_t half = std::min<size_t>(50, static_cast<size_t>(calls));
@@ -150,13 +208,49 @@ void BM_CallsInARow(benchmark::State& state) {
     const size_t lastCall = rss.size() - 1;
     state.counters["rss_growth_kib_first50"] = static_cast<double>(settled(rss, half) - rss[0]);
     state.counters["rss_growth_kib_last50"] = static_cast<double>(settled(rss, lastCall) - settled(rss, lastCall - half));
-    std::fprintf(stderr, "resident memory after each call (KiB):");
-    for (size_t i = 0; i < rss.size(); ++i) std::fprintf(stderr, "%s%ld", i % 10 ? " " : "\n  ", rss[i]);
-    std::fprintf(stderr, "\nlogs in %s and %s\n", run.logDir.c_str(), logDir);
+    printReadings("resident memory after each call", rss);
+  }
+}
+
+void BM_LongCall(benchmark::State& state) {
+  const int callMs = fromEnvironment("SPROCALL_SOAK_LONG_CALL_MS", 600000);
+  const int seconds = std::max(10, callMs / 1000);
+  for (auto _ : state) {
+    SoakRun soak(state, seconds + 60);
+    long connected = 0, after = 0;
+    std::vector<long> rss;  // rss[i]: after i + 1 seconds of the call
+    auto hold = [&](int) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int s = 1; s <= seconds; ++s) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(s));
+        rss.push_back(soak.resident());
+      }
+    };
+    if (!soak.run(
+            1, hold, [&](int) { connected = soak.resident(); },
+            [&] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(200));
+              after = soak.resident();
+            }))
+      return;
+    if (rss.size() != static_cast<size_t>(seconds)) {
+      state.SkipWithError("a reading of the program's memory is missing");
+      return;
+    }
+    const size_t end = rss.size() - 1;
+    const size_t middle = rss.size() / 2 - 1;
+    state.counters["call_seconds"] = seconds;
+    state.counters["rss_kib_connected"] = static_cast<double>(connected);
+    state.counters["rss_kib_mid_call"] = static_cast<double>(settled(rss, middle));
+    state.counters["rss_kib_end_of_call"] = static_cast<double>(settled(rss, end));
+    state.counters["rss_kib_after_call"] = static_cast<double>(after);
+    state.counters["rss_growth_kib_second_half"] = static_cast<double>(settled(rss, end) - settled(rss, middle));
+    printReadings("resident memory every second of the call", rss);
   }
 }
 
 BENCHMARK(BM_CallsInARow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_LongCall)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

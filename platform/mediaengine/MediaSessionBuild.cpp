@@ -110,11 +110,29 @@ class Chain {
   bool ok_ = true;
 };
 
+// An appsink keeps every serialized event it receives until the next sample is pulled, and
+// mavovad sends a GAP event for each 10 ms buffer on the pad that gets nothing: the
+// comfort-noise sink, which has samples only in silence, would hold every gap of a call's
+// speech (and the sinks after the speech pad those of a long silence). Our appsinks neither
+// preroll nor sync, so a gap tells them nothing: it ends at their pad.
+void dropGaps(GstElement* sink) {
+  GstPad* pad = gst_element_get_static_pad(sink, "sink");
+  if (!pad) return;
+  gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+                    [](GstPad*, GstPadProbeInfo* info, gpointer) -> GstPadProbeReturn {
+                      return GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_GAP ? GST_PAD_PROBE_DROP
+                                                                                            : GST_PAD_PROBE_OK;
+                    },
+                    nullptr, nullptr);
+  gst_object_unref(pad);
+}
+
 GstElement* makeAppSink(Chain& chain, const char* name, GCallback callback, gpointer data) {
   GstElement* sink = chain.add("appsink", name);
   if (!sink) return nullptr;
   g_object_set(sink, "sync", FALSE, "async", FALSE, "emit-signals", TRUE, nullptr);
   g_signal_connect(sink, "new-sample", callback, data);
+  dropGaps(sink);
   return sink;
 }
 
@@ -140,6 +158,7 @@ GstElement* addDumpBranch(Chain& chain, GstElement* tee, RefPtr<AudioDump> dump,
   dump->ref();
   g_signal_connect_data(sink, "new-sample", G_CALLBACK(dumpSample), dump.get(),
                         [](gpointer d, GClosure*) { static_cast<AudioDump*>(d)->unref(); }, GConnectFlags(0));
+  dropGaps(sink);
   chain.link({tee, queue, sink});
   return sink;
 }

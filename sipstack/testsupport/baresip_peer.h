@@ -42,6 +42,7 @@ struct BaresipSetup {
   std::string media_encryption;  // the account's mediaenc ("srtp-mand"); loads the srtp module
   std::string record_dir;        // when set, the sndfile module records each call's audio there
   int tone_hz = 0;               // the audio source: a tone of this pitch, silence when 0
+  int source_seconds = 60;       // how long the source lasts: baresip ends a call when it runs out
   std::string player = "aubridge,nowhere";  // "alsa,null": ALSA's null PCM (loads the alsa module)
   bool video = false;                       // H.264 from fakevideo's test picture, shown nowhere
   std::string video_size = "352x288";       // the picture baresip sends
@@ -152,7 +153,7 @@ class BaresipPeer {
  private:
   /// One try at start() on these ports.
   bool start_once(unsigned short control_port, std::string& error) {
-    write_source(dir_.path() + "/source.wav", 60, setup_.tone_hz);
+    write_source(dir_.path() + "/source.wav", setup_.source_seconds, setup_.tone_hz);
     const bool alsa = setup_.player.rfind("alsa,", 0) == 0;
     dir_.write("config", "poll_method\t\tepoll\n"
                          "sip_listen\t\t127.0.0.1:" + std::to_string(setup_.sip_port) + "\n"

@@ -114,6 +114,9 @@ class CallRig {
 
   bool encrypted() const { return security_ == Security::kEncrypted; }
   bool farVideo() const { return farVideo_ != FarVideo::kNone; }
+  /// How long baresip's voice lasts (60 s unless set before start): it hangs up when its voice
+  /// runs out, so a call held longer needs a longer one.
+  void setFarVoiceSeconds(int seconds) { farVoiceSeconds_ = seconds; }
 
   /// Everything up and baresip registered; kUnavailable when a tool or the machine cannot run
   /// the rig (error says why), kFailed when something that should run did not.
@@ -162,6 +165,7 @@ class CallRig {
     far.registrar = address_ + ":" + std::to_string(kamailio_.port());
     far.password = sppeer::kLinePassword;
     far.tone_hz = kFarToneHz;
+    far.source_seconds = farVoiceSeconds_;
     far.player = "alsa,null";
     far.record_dir = dumpDir();
     if (encrypted()) far.media_encryption = "srtp-mand";
@@ -279,6 +283,7 @@ class CallRig {
 
   Security security_;
   FarVideo farVideo_;
+  int farVoiceSeconds_ = 60;
   sectest::Kit* kit_ = nullptr;
   std::string address_;
   unsigned short deviceSipPort_ = 0;

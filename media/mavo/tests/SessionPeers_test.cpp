@@ -1,11 +1,16 @@
 // Media sessions of the real engine on loopback against stock far ends: SRTP and SRTCP with
 // libsrtp2 (GStreamer's srtpenc/srtpdec), telephone events read by tshark and decoded by
 // spandsp, DSCP on the wire, FEC, the lossy connection against the far end's reports, the
-// plug-ins a call runs through, echo cancellation on the test device, concealment, and video
-// that pauses and resumes with the granted bandwidth.
+// plug-ins a call runs through, the voice detector's gaps that do not pile up, echo cancellation
+// on the test device, concealment, and video that pauses and resumes with the granted bandwidth.
 extern "C" {
 #include <spandsp.h>
 }
+
+#include <gst/gst.h>
+
+#include <mutex>
+#include <set>
 
 #include "media/mavo/tests/LoopbackFixture.h"
 #include "platform/testsupport/PacketCapture.h"
@@ -89,6 +94,66 @@ std::vector<float> toFloat(const std::vector<int16_t>& x) {
   return out;
 }
 
+/// The GAP events alive in a pipeline: each one that crosses a pad of the pipeline is counted
+/// when it is first seen and again when it is freed.
+class GapCensus {
+ public:
+  ~GapCensus() {
+    // The pipeline is gone by now; a census that ends early leaves no notification behind.
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (GstMiniObject* event : alive_) gst_mini_object_weak_unref(event, &GapCensus::freed, this);
+  }
+  /// Watches every pad of every element in `pipeline` (the elements it holds now).
+  void watch(GstElement* pipeline) {
+    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(pipeline));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+      GstIterator* pads = gst_element_iterate_pads(GST_ELEMENT(g_value_get_object(&item)));
+      GValue pad = G_VALUE_INIT;
+      while (gst_iterator_next(pads, &pad) == GST_ITERATOR_OK) {
+        gst_pad_add_probe(GST_PAD(g_value_get_object(&pad)), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &GapCensus::crossed,
+                          this, nullptr);
+        g_value_reset(&pad);
+      }
+      g_value_unset(&pad);
+      gst_iterator_free(pads);
+      g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+  }
+  size_t seen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return seen_;
+  }
+  size_t alive() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return alive_.size();
+  }
+
+ private:
+  static GstPadProbeReturn crossed(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_GAP) return GST_PAD_PROBE_OK;
+    auto* self = static_cast<GapCensus*>(data);
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    if (self->alive_.insert(GST_MINI_OBJECT(event)).second) {
+      ++self->seen_;
+      gst_mini_object_weak_ref(GST_MINI_OBJECT(event), &GapCensus::freed, self);
+    }
+    return GST_PAD_PROBE_OK;
+  }
+  static void freed(gpointer data, GstMiniObject* event) {
+    auto* self = static_cast<GapCensus*>(data);
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    self->alive_.erase(event);
+  }
+
+  std::mutex mutex_;
+  std::set<GstMiniObject*> alive_;
+  size_t seen_ = 0;
+};
+
 class SessionPeers : public Loopback {
  protected:
   SharedPtr<AudioSessionImpl> audioSession() {
@@ -98,6 +163,8 @@ class SessionPeers : public Loopback {
     return "udpsrc port=" + std::to_string(port) + " caps=" + caps + " ! srtpdec ! rtpjitterbuffer latency=50 ! "
            "rtppcmudepay ! mulawdec ! audio/x-raw,format=S16LE ! filesink buffer-mode=unbuffered location=" + raw;
   }
+  // Outlives the session group, which TearDown destroys.
+  GapCensus gaps;
 };
 
 TEST_F(SessionPeers, OurSrtpDecodesInLibsrtpForEachSuite) {
@@ -360,6 +427,21 @@ TEST_F(SessionPeers, QuarterLossAgreesWithTheFarEndsReports) {
   EXPECT_NEAR(25.0, stats.tx_curr_loss, 6.0);
   EXPECT_LE(stats.tx_pkts_recv + stats.tx_pkts_lost, stats.tx_pkts_sent);
   EXPECT_GE(stats.tx_pkts_recv + stats.tx_pkts_lost + 60, stats.tx_pkts_sent);
+}
+
+TEST_F(SessionPeers, TheVoiceDetectorsGapsDoNotPileUpInACall) {
+  // The voice detector tells the pad that gets nothing for a 10 ms buffer so with a GAP event:
+  // a hundred a second, for the whole call. The pipeline may hold a few on their way, never the
+  // call's whole history.
+  SharedPtr<AudioSessionImpl> audio = audioSession();
+  ASSERT_TRUE(audio != SharedPtr<AudioSessionImpl>());
+  ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", peers::freeUdpPort(), nullptr, nullptr));
+  GstElement* pipeline = audio->getMediaSession()->pipeline_for_dump();
+  ASSERT_NE(nullptr, pipeline);
+  gaps.watch(pipeline);
+  gst_object_unref(pipeline);
+  ASSERT_TRUE(waitFor([&] { return gaps.seen() >= 500; }, 120000)) << gaps.seen() << " gaps in two minutes";
+  EXPECT_LE(gaps.alive(), 50u) << "of " << gaps.seen() << " gaps sent";
 }
 
 TEST_F(SessionPeers, CallsRunThroughOurPlugins) {
