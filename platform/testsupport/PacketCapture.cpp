@@ -18,14 +18,14 @@
 namespace peers {
 namespace {
 
-/// Polls `done` every 20 ms for at most `ms` of real time, however long each poll takes (a
+/// Polls `done` every `everyMs` for at most `ms` of real time, however long each poll takes (a
 /// bound for failures, not a protocol timer).
 template <typename Done>
-bool waitFor(Done done, int ms) {
+bool waitFor(Done done, int ms, int everyMs = 20) {
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < giveUp) {
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
   }
   return done();
 }
@@ -145,6 +145,26 @@ std::vector<std::string> PacketCapture::fields(const std::string& filter, const 
   return run(args);
 }
 
+std::vector<size_t> PacketCapture::waitForPackets(const std::vector<Wanted>& wanted, std::chrono::milliseconds bound,
+                                                  const std::vector<std::string>& decodes) {
+  std::vector<size_t> seen(wanted.size(), 0);
+  if (!process_.running()) return seen;
+  capturing_ = true;
+  waitFor([&] {
+    // The SIP that makes traffic the test's own may have come since the last read.
+    read_ = false;
+    bool all = true;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+      if (seen[i] < wanted[i].count) seen[i] = fields(wanted[i].filter, {"frame.number"}, decodes).size();
+      all = all && seen[i] >= wanted[i].count;
+    }
+    return all;
+  }, static_cast<int>(bound.count()), 200);  // each read runs tshark over the file
+  capturing_ = false;
+  read_ = false;  // the reads after stop() decide on the whole file
+  return seen;
+}
+
 const std::vector<std::string>& PacketCapture::callIds() {
   readOwnership();
   return callIds_;
@@ -244,7 +264,7 @@ std::vector<std::string> PacketCapture::run(const std::vector<std::string>& args
   argv.insert(argv.end(), args.begin(), args.end());
   std::string out, errors;
   if (runTool(argv, "", out, &errors) != 0) {
-    error_ += "tshark failed: " + errors + "\nthe capture's log: " + fileText(log_) + "\n";
+    if (!capturing_) error_ += "tshark failed: " + errors + "\nthe capture's log: " + fileText(log_) + "\n";
     return {};
   }
   std::vector<std::string> lines;
