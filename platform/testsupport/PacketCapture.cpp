@@ -18,6 +18,9 @@
 namespace peers {
 namespace {
 
+/// How long tshark may take to start, to write what it took and to end, on a loaded machine.
+constexpr int kToolMs = 60000;
+
 /// Polls `done` every `everyMs` for at most `ms` of real time, however long each poll takes (a
 /// bound for failures, not a protocol timer).
 template <typename Done>
@@ -106,7 +109,7 @@ std::string PacketCapture::start(const std::string& pcap, const std::string& log
   // tshark says "Capturing on" before its capture process has opened the interface; the file's
   // header is written once it has.
   if (!waitFor([&] { return fileText(log_).find("Capturing on") != std::string::npos && !fileText(pcap_).empty(); },
-               10000))
+               kToolMs))
     return "tshark does not capture: " + fileText(log_);
   return "";
 }
@@ -125,10 +128,10 @@ void PacketCapture::stop() {
     std::string out;
     runTool(marked, "", out);  // the file is still being written: its last packet may be cut short
     return !out.empty();
-  }, 10000);
+  }, kToolMs);
   closeMarker();
   kill(process_.pid(), SIGINT);
-  waitFor([&] { return fileText(log_).find("captured") != std::string::npos; }, 5000);
+  waitFor([&] { return fileText(log_).find("captured") != std::string::npos; }, kToolMs);
   process_.stop();
 }
 
