@@ -131,7 +131,11 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
   ASSERT_GE(before, 1);
   ASSERT_TRUE(group->sendKeyFrames(&error)) << error.getString();
   EXPECT_TRUE(waitFor([&] { return idrCount() > before; }, kFlowMs)) << "IDR pictures: " << before;
-  EXPECT_GE(SharedPtr<SessionGroupImpl>::cast_dynamic(group)->getNumKeyFramesSent(SessionType::Video), 2);
+  // The request is counted once the encoder has taken it, which may be after a picture it made
+  // of its own accord.
+  EXPECT_TRUE(waitFor([&] {
+    return SharedPtr<SessionGroupImpl>::cast_dynamic(group)->getNumKeyFramesSent(SessionType::Video) >= 2;
+  }, kFlowMs)) << SharedPtr<SessionGroupImpl>::cast_dynamic(group)->getNumKeyFramesSent(SessionType::Video);
   // A pipeline dump shows the call's pipeline.
   std::string dot = dir.path() + "/dump.dot";
   engine->dumpPipeline(dot.c_str());
