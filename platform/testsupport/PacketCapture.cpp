@@ -153,16 +153,24 @@ std::vector<size_t> PacketCapture::waitForPackets(const std::vector<Wanted>& wan
   std::vector<size_t> seen(wanted.size(), 0);
   if (!process_.running()) return seen;
   capturing_ = true;
+  read_ = false;  // the SIP may have changed since the last read
+  bool stalled = false;
   waitFor([&] {
-    // The SIP that makes traffic the test's own may have come since the last read.
-    read_ = false;
+    // Each read runs tshark over the file, which takes a loaded machine seconds: the test's own
+    // SIP and media are read again only while they are unknown or a count stopped growing (the
+    // SDP that names its media may have come since).
+    if (stalled || negotiated_.empty()) read_ = false;
+    stalled = false;
     bool all = true;
     for (size_t i = 0; i < wanted.size(); ++i) {
-      if (seen[i] < wanted[i].count) seen[i] = fields(wanted[i].filter, {"frame.number"}, decodes).size();
-      all = all && seen[i] >= wanted[i].count;
+      if (seen[i] >= wanted[i].count) continue;
+      const size_t now = fields(wanted[i].filter, {"frame.number"}, decodes).size();
+      stalled = stalled || now <= seen[i];
+      seen[i] = now;
+      all = all && now >= wanted[i].count;
     }
     return all;
-  }, static_cast<int>(bound.count()), 200);  // each read runs tshark over the file
+  }, static_cast<int>(bound.count()), 200);
   capturing_ = false;
   read_ = false;  // the reads after stop() decide on the whole file
   return seen;
