@@ -115,6 +115,7 @@ std::string PacketCapture::start(const std::string& pcap, const std::string& log
 }
 
 void PacketCapture::stop() {
+  read_ = false;  // the reads after the capture decide on the whole file, whatever a wait read
   if (!process_.running()) return;
   // Interrupted, the capture loses what the kernel holds for it and it has not yet read: a
   // datagram sent last and found in the file says that everything before it is there too.
@@ -153,7 +154,6 @@ std::vector<size_t> PacketCapture::waitForPackets(const std::vector<Wanted>& wan
   std::vector<size_t> seen(wanted.size(), 0);
   if (!process_.running()) return seen;
   capturing_ = true;
-  read_ = false;  // the SIP may have changed since the last read
   bool stalled = false;
   waitFor([&] {
     // Each read runs tshark over the file, which takes a loaded machine seconds: the test's own
@@ -172,7 +172,6 @@ std::vector<size_t> PacketCapture::waitForPackets(const std::vector<Wanted>& wan
     return all;
   }, static_cast<int>(bound.count()), 200);
   capturing_ = false;
-  read_ = false;  // the reads after stop() decide on the whole file
   return seen;
 }
 
