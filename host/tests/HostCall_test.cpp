@@ -14,10 +14,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,6 +42,13 @@ using peers::PacketCapture;
 using callcheck::fileWith;
 using callcheck::samplesAt8k;
 using callcheck::toneCheck;
+
+/// A call talks until 2.5 s of sound went each way: 125 packets of 20 ms, more than the checks
+/// count, and the recordings hold what the tone checks read.
+constexpr size_t kTalkPackets = 125;
+constexpr double kTalkSeconds = 2.5;
+/// How long a call may take to talk so much (a bound for a loaded machine, not a protocol timer).
+constexpr std::chrono::milliseconds kTalkBound{40000};
 
 using HostCallTest = RigTest<CallRig::Security::kPlain>;
 using HostEncryptedCallTest = RigTest<CallRig::Security::kEncrypted>;
@@ -65,8 +74,9 @@ TEST_F(HostCallTest, ThePageConnectsAsASoftphoneAndTheLineRegistersWithDigest) {
 
 // The audio is checked on the wire and in the recordings: the program's test microphone sends
 // its 800 Hz tone, baresip its 1 kHz one; each side's recording of what it received holds the
-// other's tone. The call talks for 2.5 s before the hold and 1 s after the resume, the hold
-// lasts 1 s: time for sound to flow, not protocol timers.
+// other's tone. The call talks until the capture holds 2.5 s of sound each way before the hold,
+// and after the resume until baresip's sound is back; the hold lasts 1 s, the window in which
+// baresip stays silent; the call ends once the last digit's end went out.
 TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   const Framing framing = Framing::kNewline;
   siptest::BaresipPeer& far = rig_->baresip();
@@ -79,22 +89,30 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   if (!why.empty()) GTEST_SKIP() << why;
 
   std::vector<HostStage> stages = loginAndConnect(framing);
-  // A request on the call the page heard of, after `pauseMs`, noting when it went out.
+  // A request on the call the page heard of, after `pauseMs` and once `ready` holds, noting
+  // when it went out.
   auto callRequest = [&](const std::string& name, const std::string& id, const std::string& extra, int pauseMs,
-                         double* sentAt) {
+                         double* sentAt, std::function<void()> ready = {}) {
     HostStage stage("");
     stage.makeInput = [=](const std::string& out) {
       std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+      if (ready) ready();
       if (sentAt) *sentAt = now();
       return inFraming(framing, pageRequest(name, id, R"({"callId":)" + firstCallId(out) + extra + "}"));
     };
     return stage;
   };
   double holdAt = 0, resumeAt = 0;
+  const unsigned short sip = rig_->kamailio().port();
+  const std::string device = rig_->address();
+  const std::string sound = "rtp && rtp.setup && !rtpevent && ip.dst ";
   stages.push_back({inFraming(framing, pageRequest("originate", "orig", std::string(R"({"recipient":")") +
                                                                            kFarNumber + "\"}")),
                     stateText("Connected")});
-  stages.push_back(callRequest("hold", "hold", "", 2500, nullptr));
+  stages.push_back(callRequest("hold", "hold", "", 0, nullptr, [&] {
+    capture.waitForPackets({{sound + "!= " + device, kTalkPackets}, {sound + "== " + device, kTalkPackets}},
+                           kTalkBound);
+  }));
   stages.back().waitFor = stateText("Hold");
   stages.push_back(callRequest("resume", "resume", "", 1000, &resumeAt));
   stages.back().until = reachedAfter("Connected", "Hold");
@@ -103,13 +121,24 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
     holdAt = now();
     return inner(out);
   };
+  // baresip sends again once resumed: more than ten packets half a second after.
+  auto soundBack = [&] {
+    capture.waitForPackets(sound + "== " + device + " && frame.time_epoch > " + std::to_string(resumeAt + 0.5), 11,
+                           kTalkBound);
+  };
   for (const char* digit : {"1", "2", "3", "#"}) {
-    stages.push_back(callRequest("sendDTMF", std::string("dtmf-") + digit,
-                                 std::string(R"(,"digit":")") + digit + "\"", *digit == '1' ? 1000 : 0, nullptr));
+    std::function<void()> ready;
+    if (*digit == '1') ready = soundBack;
+    stages.push_back(callRequest("sendDTMF", std::string("dtmf-") + digit, std::string(R"(,"digit":")") + digit + "\"",
+                                 0, nullptr, ready));
     stages.back().waitFor = std::string("\"replyToMessageId\": \"dtmf-") + digit + "\"";
   }
-  // The digits' events take a while to leave after the requests are answered.
-  stages.push_back(callRequest("endCall", "end", "", 1500, nullptr));
+  // The digits' events take a while to leave after the requests are answered: the last one's
+  // end (# is event 11) closes them.
+  stages.push_back(callRequest("endCall", "end", "", 0, nullptr, [&] {
+    capture.waitForPackets("rtpevent && rtpevent.end_of_event == 1 && rtpevent.event_id == 11 && ip.dst != " + device,
+                           1, kTalkBound);
+  }));
   stages.back().waitFor = kDestroyed;
 
   const HostRun result = run(framing, std::move(stages), ours.path());
@@ -139,7 +168,7 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
         << state;
 
   EXPECT_EQ(far.count("CALL_ESTABLISHED"), established + 1) << far.transcript();
-  EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == closed + 1; }, 5000))
+  EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == closed + 1; }, 20000))
       << far.transcript();
   // The hold and the resume are re-INVITEs, the end a BYE, all from the device in the dialog.
   std::string fromUs;
@@ -149,8 +178,6 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   EXPECT_EQ(countOf(fromUs, "IN-DIALOG INVITE "), 2u) << fromUs;
   EXPECT_EQ(countOf(fromUs, "IN-DIALOG BYE "), 1u) << fromUs;
 
-  const unsigned short sip = rig_->kamailio().port();
-  const std::string device = rig_->address();
   // Our INVITEs' directions: the call, the hold (send-only or inactive), the resume.
   const std::vector<std::string> offers =
       capture.fields("sip.Method == \"INVITE\" && sdp && udp.dstport == " + std::to_string(sip) +
@@ -221,9 +248,11 @@ TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
   stages.push_back(std::move(answer));
   HostStage hangUp("", kDestroyed);
   hangUp.makeInput = [&](const std::string&) {
-    EXPECT_TRUE(waitUntil([&] { return far.count("CALL_ESTABLISHED") == established + 1; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return far.count("CALL_ESTABLISHED") == established + 1; }, 20000))
         << far.transcript();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the call talks
+    // The call talks until the engine recorded what the checks read of baresip's sound.
+    EXPECT_TRUE(callcheck::waitForRecording(ours.path(), "-received.wav", kTalkSeconds, kTalkBound.count()))
+        << callcheck::listing(ours.path());
     EXPECT_TRUE(far.command("hangup"));
     return std::string();
   };
@@ -246,7 +275,7 @@ TEST_F(HostCallTest, BaresipCallsThePageWhichAnswersAndBaresipHangsUp) {
               std::string("callType=Incoming callingPartyNumber=") + kFarNumber + " callingPartyName=" + kFarName +
                   " calledPartyNumber=" + kLineNumber)
         << state;
-  EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == closed + 1; }, 5000))
+  EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == closed + 1; }, 20000))
       << far.transcript();
   const std::string baresipHeard = fileWith(rig_->dumpDir(), "-dec.wav");
   EXPECT_EQ(toneCheck(samplesAt8k(baresipHeard), 800, kFarToneHz, 0.8), "") << baresipHeard;
@@ -349,7 +378,7 @@ TEST_F(HostCallTest, APartyNamedAnewDuringTheCallReachesThePage) {
 // offer and answer are on the wire there: both RTP/SAVP with the 32-bit-tag suite; the packets
 // carry 4-byte tags and their payloads are not PCMU; each side's recording holds the other's
 // tone, so our engine encrypted and decrypted with the keys the call negotiated. The call talks
-// for 2.5 s: time for sound to flow, not a protocol timer.
+// until the capture holds 2.5 s of sound each way.
 TEST_F(HostEncryptedCallTest, ThePageCallsBaresipOverTlsWithSrtpAndEachSideHearsTheOther) {
   const Framing framing = Framing::kNewline;
   siptest::BaresipPeer& far = rig_->baresip();
@@ -368,7 +397,9 @@ TEST_F(HostEncryptedCallTest, ThePageCallsBaresipOverTlsWithSrtpAndEachSideHears
   HostStage end("", kDestroyed);
   end.makeInput = [&](const std::string& out) {
     registered = rig_->kamailio().ul_dump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const std::string sound = "rtp && rtp.setup && rtp.p_type == 0 && ip.dst ";
+    capture.waitForPackets(
+        {{sound + "!= " + rig_->address(), kTalkPackets}, {sound + "== " + rig_->address(), kTalkPackets}}, kTalkBound);
     return inFraming(framing, pageRequest("endCall", "end", R"({"callId":)" + firstCallId(out) + "}"));
   };
   stages.push_back(std::move(end));
@@ -383,7 +414,7 @@ TEST_F(HostEncryptedCallTest, ThePageCallsBaresipOverTlsWithSrtpAndEachSideHears
                                               "evStateChanged(OnHook)", "evDestroyed(OnHook)"}))
       << ::testing::PrintToString(callHistory(messages));
   EXPECT_EQ(far.count("CALL_ESTABLISHED"), established + 1) << far.transcript();
-  EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == closed + 1; }, 5000)) << far.transcript();
+  EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == closed + 1; }, 20000)) << far.transcript();
 
   // The secure road: the program kept the cluster's trust list, and registered over TLS.
   EXPECT_TRUE(std::filesystem::exists(rig_->configHome() + "/sprocall/devices/" + sppeer::kDevice + "/trust-list.tlv"))

@@ -5,14 +5,15 @@
 // them from the SIP), baresip decodes our test picture (its snapshot of what it received holds
 // the bright ball on the dark ground, not a blank frame), and the page hears the size of the
 // picture it receives. One rig serves the calls without any b= line in baresip's SDP, another
-// with baresip's b=AS lines (128 kbit/s audio, 1000 kbit/s video). Each call talks for 2 s
-// before the snapshot: time for pictures to flow, not a protocol timer.
+// with baresip's b=AS lines (128 kbit/s audio, 1000 kbit/s video). Each call talks until the
+// capture holds the H.264 the checks count each way (a loaded machine sends it later), then
+// baresip takes its snapshot.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/tests/fakes/RigTest.h"
@@ -30,6 +31,11 @@ constexpr int kWindow = 4242;
 /// The size of the picture baresip sends (BaresipSetup's default).
 constexpr int kFarWidth = 352;
 constexpr int kFarHeight = 288;
+/// The H.264 packets each way the call carries before it ends: more than the 30 the checks
+/// want, some 2 s of pictures.
+constexpr size_t kPacketsEachWay = 31;
+/// How long a call may take to carry them (a bound for a loaded machine, not a protocol timer).
+constexpr std::chrono::milliseconds kTalkBound{40000};
 
 template <CallRig::FarVideo kFarVideo>
 class VideoRigTest : public RigTest<CallRig::Security::kPlain, kFarVideo> {
@@ -46,18 +52,23 @@ class VideoRigTest : public RigTest<CallRig::Security::kPlain, kFarVideo> {
     return "{" + callOrRecipient + R"(,"videoDirection":"SendRecv","windowhandle":)" + std::to_string(kWindow) + "}";
   }
 
-  /// A stage that lets the connected call talk, then has baresip save a picture of what it
-  /// decoded into `snapshot`, and ends the call from the page (`endFromPage`) or from baresip.
-  HostStage talkSnapshotAndEnd(Framing framing, const std::string& snapshot, size_t established, bool endFromPage) {
+  /// A stage that lets the connected call talk until `capture` holds the H.264 counted each
+  /// way, then has baresip save a picture of what it decoded into `snapshot`, and ends the call
+  /// from the page (`endFromPage`) or from baresip.
+  HostStage talkSnapshotAndEnd(Framing framing, PacketCapture& capture, const std::string& snapshot,
+                               size_t established, bool endFromPage) {
     HostStage stage("", kDestroyed);
-    stage.makeInput = [=](const std::string& out) {
+    stage.makeInput = [=, &capture](const std::string& out) {
       siptest::BaresipPeer& far = rig_->baresip();
-      EXPECT_TRUE(waitUntil([&] { return far.count("CALL_ESTABLISHED") == established + 1; }, 5000))
+      EXPECT_TRUE(waitUntil([&] { return far.count("CALL_ESTABLISHED") == established + 1; }, 20000))
           << far.transcript();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+      const std::string h264 = "rtp && rtp.setup && h264 && ip.dst ";
+      capture.waitForPackets({{h264 + "== " + rig_->address(), kPacketsEachWay},
+                              {h264 + "!= " + rig_->address(), kPacketsEachWay}},
+                             kTalkBound);
       EXPECT_TRUE(far.command("snapshot_recv", snapshot));
       // The module saves the next picture it decodes, if any arrives.
-      EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(snapshot); }, 3000))
+      EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(snapshot); }, 20000))
           << "baresip decoded no picture of ours; see baresip-call-video*.log";
       if (endFromPage) return inFraming(framing, pageRequest("endCall", "end", R"({"callId":)" + firstCallId(out) + "}"));
       EXPECT_TRUE(far.command("hangup"));
@@ -119,7 +130,7 @@ class VideoRigTest : public RigTest<CallRig::Security::kPlain, kFarVideo> {
     stages.push_back({inFraming(framing, pageRequest("originate", "orig",
                                                      videoContent(std::string(R"("recipient":")") + kFarNumber + "\""))),
                       stateText("Connected")});
-    stages.push_back(talkSnapshotAndEnd(framing, snapshot, before.first, true));
+    stages.push_back(talkSnapshotAndEnd(framing, capture, snapshot, before.first, true));
 
     const HostRun result = run(framing, std::move(stages));
     capture.stop();
@@ -156,7 +167,7 @@ class VideoRigTest : public RigTest<CallRig::Security::kPlain, kFarVideo> {
       return inFraming(framing, pageRequest("answer", "answer", videoContent("\"callId\":" + firstCallId(out))));
     };
     stages.push_back(std::move(answer));
-    stages.push_back(talkSnapshotAndEnd(framing, snapshot, before.first, false));
+    stages.push_back(talkSnapshotAndEnd(framing, capture, snapshot, before.first, false));
 
     const HostRun result = run(framing, std::move(stages));
     capture.stop();
@@ -166,7 +177,7 @@ class VideoRigTest : public RigTest<CallRig::Security::kPlain, kFarVideo> {
     EXPECT_TRUE(inOrder(callHistory(messages), {"evCreated(Ringin)", "evCallStarted(Connected)",
                                                 "evStateChanged(OnHook)", "evDestroyed(OnHook)"}))
         << ::testing::PrintToString(callHistory(messages));
-    EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == before.second + 1; }, 5000)) << far.transcript();
+    EXPECT_TRUE(waitUntil([&] { return far.count("CALL_CLOSED") == before.second + 1; }, 20000)) << far.transcript();
     expectVideoBothWays(capture, framing, result, snapshot);
   }
 };

@@ -18,14 +18,17 @@
 namespace peers {
 namespace {
 
-/// Polls `done` every 20 ms for at most `ms` of real time, however long each poll takes (a
+/// How long tshark may take to start, to write what it took and to end, on a loaded machine.
+constexpr int kToolMs = 60000;
+
+/// Polls `done` every `everyMs` for at most `ms` of real time, however long each poll takes (a
 /// bound for failures, not a protocol timer).
 template <typename Done>
-bool waitFor(Done done, int ms) {
+bool waitFor(Done done, int ms, int everyMs = 20) {
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < giveUp) {
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
   }
   return done();
 }
@@ -106,12 +109,13 @@ std::string PacketCapture::start(const std::string& pcap, const std::string& log
   // tshark says "Capturing on" before its capture process has opened the interface; the file's
   // header is written once it has.
   if (!waitFor([&] { return fileText(log_).find("Capturing on") != std::string::npos && !fileText(pcap_).empty(); },
-               10000))
+               kToolMs))
     return "tshark does not capture: " + fileText(log_);
   return "";
 }
 
 void PacketCapture::stop() {
+  read_ = false;  // the reads after the capture decide on the whole file, whatever a wait read
   if (!process_.running()) return;
   // Interrupted, the capture loses what the kernel holds for it and it has not yet read: a
   // datagram sent last and found in the file says that everything before it is there too.
@@ -125,10 +129,10 @@ void PacketCapture::stop() {
     std::string out;
     runTool(marked, "", out);  // the file is still being written: its last packet may be cut short
     return !out.empty();
-  }, 10000);
+  }, kToolMs);
   closeMarker();
   kill(process_.pid(), SIGINT);
-  waitFor([&] { return fileText(log_).find("captured") != std::string::npos; }, 5000);
+  waitFor([&] { return fileText(log_).find("captured") != std::string::npos; }, kToolMs);
   process_.stop();
 }
 
@@ -143,6 +147,32 @@ std::vector<std::string> PacketCapture::fields(const std::string& filter, const 
   args.insert(args.end(), {"-Y", "(" + filter + ") && (" + ownFilter() + ")", "-T", "fields"});
   for (const std::string& name : names) args.insert(args.end(), {"-e", name});
   return run(args);
+}
+
+std::vector<size_t> PacketCapture::waitForPackets(const std::vector<Wanted>& wanted, std::chrono::milliseconds bound,
+                                                  const std::vector<std::string>& decodes) {
+  std::vector<size_t> seen(wanted.size(), 0);
+  if (!process_.running()) return seen;
+  capturing_ = true;
+  bool stalled = false;
+  waitFor([&] {
+    // Each read runs tshark over the file, which takes a loaded machine seconds: the test's own
+    // SIP and media are read again only while they are unknown or a count stopped growing (the
+    // SDP that names its media may have come since).
+    if (stalled || negotiated_.empty()) read_ = false;
+    stalled = false;
+    bool all = true;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+      if (seen[i] >= wanted[i].count) continue;
+      const size_t now = fields(wanted[i].filter, {"frame.number"}, decodes).size();
+      stalled = stalled || now <= seen[i];
+      seen[i] = now;
+      all = all && now >= wanted[i].count;
+    }
+    return all;
+  }, static_cast<int>(bound.count()), 200);
+  capturing_ = false;
+  return seen;
 }
 
 const std::vector<std::string>& PacketCapture::callIds() {
@@ -244,7 +274,7 @@ std::vector<std::string> PacketCapture::run(const std::vector<std::string>& args
   argv.insert(argv.end(), args.begin(), args.end());
   std::string out, errors;
   if (runTool(argv, "", out, &errors) != 0) {
-    error_ += "tshark failed: " + errors + "\nthe capture's log: " + fileText(log_) + "\n";
+    if (!capturing_) error_ += "tshark failed: " + errors + "\nthe capture's log: " + fileText(log_) + "\n";
     return {};
   }
   std::vector<std::string> lines;

@@ -5,6 +5,7 @@
 // and every read keeps only the SIP messages of the test's own calls and the media datagrams sent
 // where their SDP bodies said. Start, stop and read from the test's own thread.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,24 @@ class PacketCapture {
   std::vector<std::string> fields(const std::string& filter, const std::vector<std::string>& names,
                                   const std::vector<std::string>& decodes = {});
 
+  /// While capturing: waits until the file holds, for each of `wanted`, at least `count`
+  /// datagrams of the test's own that fields() would show under its `filter` (with `decodes`),
+  /// reading it again and again, for at most `bound` of real time. Returns how many each held
+  /// at the last read. For a test that needs so much traffic before it goes on (a call that
+  /// talks until both sides sent this much): a loaded machine sends it later, never less of
+  /// it. Reads after stop() still see the whole file.
+  struct Wanted {
+    std::string filter;
+    size_t count = 0;
+  };
+  std::vector<size_t> waitForPackets(const std::vector<Wanted>& wanted, std::chrono::milliseconds bound,
+                                     const std::vector<std::string>& decodes = {});
+  /// The same for one filter: how many it held at the last read.
+  size_t waitForPackets(const std::string& filter, size_t count, std::chrono::milliseconds bound,
+                        const std::vector<std::string>& decodes = {}) {
+    return waitForPackets({{filter, count}}, bound, decodes).front();
+  }
+
   /// The Call-IDs of the test's own SIP exchanges, in the order first seen: those all of whose
   /// messages went from one SIP port to another (or came from where a request whose top Via names
   /// a SIP port was sent from). A message from or to any other port (another process's, even on
@@ -64,6 +83,8 @@ class PacketCapture {
   std::string ownFilter();
   /// tshark's `-d` options: SIP on the SIP ports, then `decodes`.
   std::vector<std::string> decodeOptions(const std::vector<std::string>& decodes) const;
+  /// tshark's lines on the file for `args`. A failure is noted in error(), except while
+  /// capturing_, when the file may end in a datagram half written: then it only returns none.
   std::vector<std::string> run(const std::vector<std::string>& args);
   void closeMarker();
 
@@ -73,6 +94,8 @@ class PacketCapture {
   int marker_ = -1;
   unsigned short markerPort_ = 0;
   bool read_ = false;
+  /// Reads are of the file while tshark still writes it (waitForPackets()).
+  bool capturing_ = false;
   std::vector<std::string> callIds_;
   /// Addresses and ports that the own SDP bodies name ("127.0.0.1", 20000).
   std::vector<std::pair<std::string, unsigned short>> negotiated_;

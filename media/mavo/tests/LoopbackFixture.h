@@ -115,9 +115,13 @@ inline WrittenPictures writtenPictures(const std::string& dir, const std::string
   return out;
 }
 
+/// How long media may take to flow, to be recorded or to be reported on a loaded machine under
+/// a sanitizer (a bound for failures, not a protocol timer): tests wait for what they count.
+constexpr int kFlowMs = 60000;
+
 /// Waits until something has bound a UDP port on loopback (a far end that has started).
 inline bool waitUdpBound(unsigned short port) {
-  for (int i = 0; i < 100; ++i) {
+  for (auto giveUp = Clock::now() + std::chrono::milliseconds(kFlowMs); Clock::now() < giveUp;) {
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;

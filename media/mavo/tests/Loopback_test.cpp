@@ -50,7 +50,8 @@ TEST_F(Loopback, AudioBothWaysCarriesTheTone) {
     ASSERT_TRUE(audio->startMediaReceive(nullptr, nullptr));
     MAVOError error(MAVO_NO_ERROR);
     ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", farPort, nullptr, &error)) << error.getString();
-    ASSERT_TRUE(waitFor([&] { return dumped(audio, "received").size() > 48000 && readRaw(raw).size() > 16000; }, 15000))
+    ASSERT_TRUE(
+        waitFor([&] { return dumped(audio, "received").size() > 48000 && readRaw(raw).size() > 16000; }, kFlowMs))
         << "received " << dumped(audio, "received").size() << " far " << readRaw(raw).size();
     std::vector<float> heard = dumped(audio, "received");
     heard.erase(heard.begin(), heard.end() - 32768);
@@ -89,7 +90,7 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
   ASSERT_TRUE(waitFor([&] {
     std::lock_guard<std::mutex> lock(sink.mutex);
     return sink.frames >= 5;
-  }, 30000));
+  }, kFlowMs));
   {
     std::lock_guard<std::mutex> lock(sink.mutex);
     EXPECT_EQ(320u, sink.width);
@@ -108,7 +109,7 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
   // machine, reads it only after the socket's buffer overflowed. A real far end would then ask for
   // a picture; this one cannot (a plain udpsrc), so the test asks for it every few seconds.
   bool decoded = false;
-  for (auto end = Clock::now() + std::chrono::seconds(30); !decoded && Clock::now() < end;) {
+  for (auto end = Clock::now() + std::chrono::milliseconds(kFlowMs); !decoded && Clock::now() < end;) {
     decoded = waitFor([&] { return writtenPictures(dir.path(), "picture-", w * h * 3 / 2).count >= 2; }, 4000);
     if (!decoded) group->sendKeyFrames(nullptr);
   }
@@ -124,12 +125,17 @@ TEST_F(Loopback, H264BothWaysAndKeyFramesOnRequest) {
       }
     return idr;
   };
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(waitFor([&] { return idrCount() >= 1; }, kFlowMs)) << "no IDR picture in what the far end wrote";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the pictures in flight are written
   int before = idrCount();
   ASSERT_GE(before, 1);
   ASSERT_TRUE(group->sendKeyFrames(&error)) << error.getString();
-  EXPECT_TRUE(waitFor([&] { return idrCount() > before; }, 20000)) << "IDR pictures: " << before;
-  EXPECT_GE(SharedPtr<SessionGroupImpl>::cast_dynamic(group)->getNumKeyFramesSent(SessionType::Video), 2);
+  EXPECT_TRUE(waitFor([&] { return idrCount() > before; }, kFlowMs)) << "IDR pictures: " << before;
+  // The request is counted once the encoder has taken it, which may be after a picture it made
+  // of its own accord.
+  EXPECT_TRUE(waitFor([&] {
+    return SharedPtr<SessionGroupImpl>::cast_dynamic(group)->getNumKeyFramesSent(SessionType::Video) >= 2;
+  }, kFlowMs)) << SharedPtr<SessionGroupImpl>::cast_dynamic(group)->getNumKeyFramesSent(SessionType::Video);
   // A pipeline dump shows the call's pipeline.
   std::string dot = dir.path() + "/dump.dot";
   engine->dumpPipeline(dot.c_str());
@@ -150,7 +156,11 @@ TEST_F(Loopback, LossOnReceivedVideoAsksForKeyFramesAtMostOnceASecond) {
                             " ! udpsink host=127.0.0.1 port=" + std::to_string(video->getLocalRTPPort())));
   ASSERT_TRUE(video->startMediaReceive(nullptr, nullptr));
   auto start = Clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(5));
+  // Requests counted over at least 5 s, and until the first came (later on a loaded machine).
+  waitFor([&] {
+    std::lock_guard<std::mutex> lock(observer.mutex);
+    return Clock::now() - start >= std::chrono::seconds(5) && !observer.times.empty();
+  }, kFlowMs);
   auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   std::lock_guard<std::mutex> lock(observer.mutex);
   EXPECT_GE(observer.times.size(), 1u);
@@ -184,7 +194,7 @@ TEST_F(Loopback, RtcpStatisticsAgreeWithTheFarEnd) {
     impl->updateLocalStats(nullptr);
     stats = audio->getRtpStats();
     return stats.tx_received_rb == 1 && stats.tx_last_ext_high_seq > 0 && stats.rx_pkts_recv > 100;
-  }, 20000));
+  }, kFlowMs));
   // Loopback loses nothing: no loss either way, and the far end's highest sequence number is
   // within what we sent.
   EXPECT_LE(stats.rx_pkts_lost, 0);
@@ -210,7 +220,7 @@ TEST_F(Loopback, TransmitLossOfAQuarterDropsEveryFourthPacketFromTheThird) {
   ASSERT_EQ(0, bind(rx, reinterpret_cast<sockaddr*>(&a), sizeof a));
   socklen_t len = sizeof a;
   getsockname(rx, reinterpret_cast<sockaddr*>(&a), &len);
-  timeval tv{5, 0};
+  timeval tv{kFlowMs / 1000, 0};
   setsockopt(rx, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   engine->setTransmitLossProbability(0.25f);
   ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", ntohs(a.sin_port), nullptr, nullptr));

@@ -9,6 +9,7 @@ extern "C" {
 
 #include <gst/gst.h>
 
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -67,7 +68,7 @@ uint32_t firstSsrc(unsigned short port) {
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   uint32_t ssrc = 0;
   if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    timeval tv{5, 0};
+    timeval tv{kFlowMs / 1000, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     unsigned char p[2048];
     if (recv(fd, p, sizeof p, 0) >= 12) ssrc = (uint32_t(p[8]) << 24) | (uint32_t(p[9]) << 16) | (uint32_t(p[10]) << 8) | p[11];
@@ -185,7 +186,7 @@ TEST_F(SessionPeers, OurSrtpDecodesInLibsrtpForEachSuite) {
     ASSERT_TRUE(startFar(far, srtpRecorder(farPort, keys.decoderCaps("x-srtp", ssrc) +
                                                      ",media=audio,clock-rate=8000,encoding-name=PCMU,payload=0",
                                            raw)));
-    ASSERT_TRUE(waitFor([&] { return readRaw(raw).size() > 8192; }, 10000)) << farLog(farCount);
+    ASSERT_TRUE(waitFor([&] { return readRaw(raw).size() > 8192; }, kFlowMs)) << farLog(farCount);
     EXPECT_NEAR(800.0, lastTone(readRaw(raw)), 5.0);
     far.stop();
     EXPECT_TRUE(group->removeSession(SharedPtr<Session>(audio), nullptr));
@@ -218,7 +219,7 @@ TEST_F(SessionPeers, LibsrtpSrtpPlaysHereAndSrtcpGoesBothWays) {
            " ! d.rtcp_sink d.rtcp_src ! b.recv_rtcp_sink_0 b. ! rtppcmudepay ! mulawdec ! audio/x-raw,format=S16LE"
            " ! filesink buffer-mode=unbuffered location=" + raw));
   // Their SRTP plays here; ours there.
-  ASSERT_TRUE(waitFor([&] { return dumped(audio, "received").size() > 48000 && readRaw(raw).size() > 8192; }, 10000))
+  ASSERT_TRUE(waitFor([&] { return dumped(audio, "received").size() > 48000 && readRaw(raw).size() > 8192; }, kFlowMs))
       << farLog(farCount);
   std::vector<float> heard = dumped(audio, "received");
   heard.erase(heard.begin(), heard.end() - 32768);
@@ -231,7 +232,7 @@ TEST_F(SessionPeers, LibsrtpSrtpPlaysHereAndSrtcpGoesBothWays) {
     impl->updateLocalStats(nullptr);
     stats = audio->getRtpStats();
     return stats.tx_received_rb == 1 && stats.tx_round_trip > 0;
-  }, 20000)) << "report block " << stats.tx_received_rb << ", round trip " << stats.tx_round_trip;
+  }, kFlowMs)) << "report block " << stats.tx_received_rb << ", round trip " << stats.tx_round_trip;
   EXPECT_EQ(0u, audio->getMediaSession()->decryption_failures());
 }
 
@@ -245,7 +246,7 @@ TEST_F(SessionPeers, WrongKeyPlaysNothingAndIsCounted) {
   ASSERT_TRUE(startFar(far, "audiotestsrc is-live=true freq=440 samplesperbuffer=160 ! audio/x-raw,rate=8000,channels=1"
                             " ! mulawenc ! rtppcmupay pt=0 ! srtpenc " + sent.encoderProperties() +
                                 " ! udpsink host=127.0.0.1 port=" + std::to_string(audio->getLocalRTPPort())));
-  ASSERT_TRUE(waitFor([&] { return audio->getMediaSession()->decryption_failures() >= 50; }, 10000))
+  ASSERT_TRUE(waitFor([&] { return audio->getMediaSession()->decryption_failures() >= 50; }, kFlowMs))
       << audio->getMediaSession()->decryption_failures();
   std::vector<float> heard = dumped(audio, "received");
   float peak = 0;
@@ -284,13 +285,15 @@ TEST_F(SessionPeers, TelephoneEventsOnTheWireAndAsTones) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   // rtpdtmfsrc sends each event for at least 250 ms, with its end packets and 100 ms before the
-  // next: quick key presses queue, and the last leaves some 5 s after the first.
-  std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+  // next: quick key presses queue, and the last leaves some 5 s after the first, later on a
+  // loaded machine. Every event ends with its end packet sent three times (RFC 4733 2.5.1.4).
+  const std::string asRtp = "udp.port==" + std::to_string(farPort) + ",rtp";
+  capture.waitForPackets("rtpevent && rtpevent.end_of_event == 1", 3 * std::size(digits),
+                         std::chrono::milliseconds(kFlowMs), {asRtp, "rtp.pt==101,rtpevent"});
   capture.stop();
   far.stop();
 
   // On the wire: every event with a duration that grows and ends with the end bit.
-  const std::string asRtp = "udp.port==" + std::to_string(farPort) + ",rtp";
   const std::vector<std::string> lines =
       capture.fields("rtpevent", {"rtpevent.event_id", "rtpevent.end_of_event", "rtpevent.duration"},
                      {asRtp, "rtp.pt==101,rtpevent"});
@@ -351,7 +354,7 @@ TEST_F(SessionPeers, Dscp46MarksRtpAndRtcpOnTheWire) {
       if (bind(fds[i], reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ok = false;
       int on = 1;
       setsockopt(fds[i], IPPROTO_IP, IP_RECVTOS, &on, sizeof on);
-      timeval tv{8, 0};
+      timeval tv{kFlowMs / 1000, 0};
       setsockopt(fds[i], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     }
     if (ok) break;
@@ -378,7 +381,7 @@ TEST_F(SessionPeers, FecModeFourAddsOneRepairPacketPerFour) {
   ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a));
   socklen_t len = sizeof a;
   getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  timeval tv{5, 0};
+  timeval tv{kFlowMs / 1000, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", ntohs(a.sin_port), nullptr, nullptr));
   int media = 0, repair = 0;
@@ -419,7 +422,7 @@ TEST_F(SessionPeers, QuarterLossAgreesWithTheFarEndsReports) {
     impl->updateLocalStats(nullptr);
     stats = audio->getRtpStats();
     return stats.tx_received_rb == 1 && stats.tx_pkts_recv > 100;
-  }, 20000));
+  }, kFlowMs));
   engine->setTransmitLossProbability(0);
   // The far end counts a quarter of what it expected as lost; what it received and lost add up
   // to what we sent up to its report.
@@ -479,7 +482,7 @@ TEST_F(SessionPeers, LossIsConcealedInTheReceivedDump) {
                             " ! identity drop-probability=0.1 ! udpsink host=127.0.0.1 port=" +
                                 std::to_string(audio->getLocalRTPPort())));
   auto start = Clock::now();
-  ASSERT_TRUE(waitFor([&] { return dumped(audio, "received").size() > 3 * 48000; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return dumped(audio, "received").size() > 3 * 48000; }, kFlowMs));
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::vector<float> heard = dumped(audio, "received");
   if (!kRealTime) return;
@@ -529,7 +532,7 @@ TEST_F(SessionPeers, EchoIsCancelledOnTheTestDevice) {
     // echo's steady level: its loudest half second after the first (the device's playout may
     // pause for a while when the duplex engine re-aligns its rings; that pause is not the
     // canceller's merit).
-    ASSERT_TRUE(waitFor([&] { return readRaw(raw).size() > 6 * 8000; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return readRaw(raw).size() > 6 * 8000; }, kFlowMs));
     std::vector<float> back = toFloat(readRaw(raw));
     if (aec == 1) {
       energy[aec] = toneEnergy(back, back.size() - 2 * 8000, back.size(), 440, 8000);
@@ -564,7 +567,7 @@ TEST_F(SessionPeers, ZeroGrantStopsVideoAndANewGrantResumesWithAKeyFrame) {
                                 " ! filesink buffer-mode=unbuffered location=" + stream));
   ASSERT_TRUE(waitUdpBound(farPort));
   ASSERT_TRUE(video->startMediaTransmit("127.0.0.1", farPort, nullptr, nullptr));
-  ASSERT_TRUE(waitFor([&] { return readFile(stream).size() > 5000; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return readFile(stream).size() > 5000; }, kFlowMs));
   SharedPtr<SessionGroupImpl> impl = SharedPtr<SessionGroupImpl>::cast_dynamic(group);
   auto grant = [&](int bps) {
     ScopedLock lock(impl->getLock());
@@ -579,7 +582,7 @@ TEST_F(SessionPeers, ZeroGrantStopsVideoAndANewGrantResumesWithAKeyFrame) {
   EXPECT_EQ(paused, readFile(stream).size()) << "video went on without a grant";
   grant(400000);
   EXPECT_TRUE(video->isTransmitting());
-  ASSERT_TRUE(waitFor([&] { return readFile(stream).size() > paused + 3000; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return readFile(stream).size() > paused + 3000; }, kFlowMs));
   // The first picture after the pause is an IDR picture.
   std::vector<char> b = readFile(stream);
   int firstSlice = -1;
@@ -616,7 +619,7 @@ TEST_F(SessionPeers, MixChannelCarriesOneCallsAudioIntoAnother) {
   ASSERT_TRUE(startFar(far2, pcmuRecorder(farB, raw)));
   ASSERT_TRUE(waitUdpBound(farB));
   ASSERT_TRUE(b->startMediaTransmit("127.0.0.1", farB, nullptr, nullptr));
-  ASSERT_TRUE(waitFor([&] { return readRaw(raw).size() > 3 * 8000; }, 10000));
+  ASSERT_TRUE(waitFor([&] { return readRaw(raw).size() > 3 * 8000; }, kFlowMs));
   std::vector<float> heard = toFloat(readRaw(raw));
   size_t n = heard.size();
   double tone = toneEnergy(heard, n - 16000, n, 440, 8000), mic = toneEnergy(heard, n - 16000, n, 800, 8000),

@@ -2,7 +2,8 @@
 // exchange and media between its own ports, and the kind of traffic another process on the
 // same loopback sends at the same time (another Call-ID from a foreign port to the test's SIP
 // port, an exchange on the test's port numbers at another loopback address, media to a port in
-// the test's media range that only the foreign SDP names). Reads show the test's own only.
+// the test's media range that only the foreign SDP names). Reads show the test's own only, and
+// a wait for packets reads the running capture until it holds them.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/testsupport/PacketCapture.h"
@@ -139,6 +142,43 @@ TEST(PacketCapture, WithoutSipPortsReadsKeepTheDatagramsSentToTheMediaPorts) {
   EXPECT_EQ(capture.fields("rtp", {"ip.dst", "udp.dstport", "rtp.p_type"},
                            {"udp.port==" + std::to_string(media.port()) + ",rtp"}),
             std::vector<std::string>{"127.0.0.1\t" + std::to_string(media.port()) + "\t0"});
+  EXPECT_EQ(capture.error(), "");
+}
+
+TEST(PacketCapture, AWaitForPacketsReadsTheRunningCaptureUntilItHoldsThem) {
+  const Socket device("127.0.0.1"), deviceSends("127.0.0.1"), server("127.0.0.1"), media("127.0.0.1");
+  for (const Socket* s : {&device, &deviceSends, &server, &media}) ASSERT_TRUE(s->bound());
+  peers::TempDir dir;
+  peers::PacketCapture capture;
+  const std::string why =
+      capture.start(dir.path() + "/call.pcapng", dir.path() + "/tshark.log",
+                    {{"127.0.0.1", device.port()}, {"127.0.0.1", server.port()}}, {{"127.0.0.1", media.port()}});
+  if (!why.empty()) GTEST_SKIP() << why;
+  const std::string asRtp = "udp.port==" + std::to_string(media.port()) + ",rtp";
+  using std::chrono::milliseconds;
+
+  // Media that no SDP of the test's own has named yet is not the test's own.
+  server.sendTo(media, kRtp);
+  EXPECT_EQ(capture.waitForPackets("rtp", 1, milliseconds(500), {asRtp}), 0u);
+
+  // Once the call's offer names the port, that packet and those that follow it, sent at the
+  // pace of a call, are; the wait ends when the file holds them all.
+  deviceSends.sendTo(server, invite(device, "own-1@127.0.0.1", "127.0.0.1", media.port()));
+  std::thread talk([&] {
+    for (int i = 0; i < 40; ++i) {
+      server.sendTo(media, kRtp);
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+  });
+  EXPECT_EQ(capture.waitForPackets("rtp", 41, milliseconds(60000), {asRtp}), 41u);
+  talk.join();
+  // A wait for more than come ends at its bound with what there was.
+  EXPECT_EQ(capture.waitForPackets("rtp", 42, milliseconds(500), {asRtp}), 41u);
+  capture.stop();
+
+  // The reads after the capture see the whole file.
+  EXPECT_EQ(capture.callIds(), std::vector<std::string>{"own-1@127.0.0.1"});
+  EXPECT_EQ(capture.fields("rtp", {"udp.dstport"}, {asRtp}).size(), 41u);
   EXPECT_EQ(capture.error(), "");
 }
 

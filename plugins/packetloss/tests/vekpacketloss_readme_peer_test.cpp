@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/testsupport/PeerProcess.h"
+#include "platform/testsupport/UdpPort.h"
 
 namespace {
 
@@ -120,10 +121,15 @@ TEST(PacketLossReadme, PipelinesWorkAsWritten) {
     peers::ChildProcess receiver;
     const std::string log = dir.path() + "/receiver.log";
     ASSERT_TRUE(receiver.start({"/bin/sh", "-c", blocks[1]}, log));
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // listening before the sender starts
+    // Listening before the sender starts (bounded for a loaded machine).
+    EXPECT_TRUE(peers::waitForUdpPort(5010, 30000)) << readFile(log);
     std::string out, errors;
     EXPECT_EQ(0, peers::runTool({"/bin/sh", "-c", blocks[2]}, "", out, &errors)) << out << errors;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The receiver writes what arrived in blocks, its last one at the end: once the file holds
+    // the samples checked below, the rest is the tail.
+    for (auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         readFile(wav).size() <= 400u * 480 * 2 + 4096 && std::chrono::steady_clock::now() < giveUp;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(-receiver.pid(), SIGINT);  // Ctrl-C reaches the terminal's process group; -e finishes the file
     for (int i = 0; i < 100 && readFile(log).find("Execution ended") == std::string::npos; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

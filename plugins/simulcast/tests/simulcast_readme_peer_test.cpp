@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/testsupport/PeerProcess.h"
+#include "platform/testsupport/UdpPort.h"
 
 namespace {
 
@@ -121,7 +122,8 @@ TEST(SimulcastReadme, SenderAndReceiverLinesWorkAsWritten) {
     std::vector<std::unique_ptr<Shell>> shells;
     shells.push_back(std::make_unique<Shell>(blocks[1], dir.path() + "/receiver-720p.log"));
     shells.push_back(std::make_unique<Shell>(blocks[2], dir.path() + "/receiver-bin.log"));
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // receivers listen before the sender starts
+    // The receivers listen before the sender starts (bounded for a loaded machine).
+    for (int port = 5000; port <= 5008; port += 2) EXPECT_TRUE(peers::waitForUdpPort(port, 30000)) << port;
     shells.push_back(std::make_unique<Shell>(blocks[0], dir.path() + "/sender.log"));
     // Until both receivers have passed two seconds' worth of units on (bounded; the first
     // start on a busy machine builds the plug-in registry, which takes a while).

@@ -2,7 +2,8 @@
 // What a call left behind, read back by the whole-call peer tests: WAV recordings of what each
 // side heard (one tone standing clear of the other, without gaps), what the capture of the
 // call's own UDP datagrams (peers::PacketCapture) shows of an encrypted call's offers, answers
-// and packets, and a picture the far end saved of the video it received.
+// and packets, and a picture the far end saved of the video it received; and a wait for a
+// recording to grow, for a call that talks until it has.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,21 @@ inline std::string fileWith(const std::string& folder, const std::string& part) 
     }
   }
   return largest;
+}
+
+/// Waits, for at most `boundMs` of real time, until the largest recording of `folder` whose
+/// name holds `part` holds `seconds` of sound: for a call that talks until the engine has
+/// recorded what the checks read (a loaded machine records it later, never less of it). The
+/// engine's recordings tell their length as they grow; baresip's only once closed.
+inline bool waitForRecording(const std::string& folder, const std::string& part, double seconds, int boundMs) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+  const size_t wanted = static_cast<size_t>(seconds * 8000);
+  for (;;) {
+    const std::string recording = fileWith(folder, part);
+    if (!recording.empty() && samplesAt8k(recording).size() >= wanted) return true;
+    if (std::chrono::steady_clock::now() >= giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 /// How a recording of one tone sounds from 1 s in, for `seconds`: the tone stands at least

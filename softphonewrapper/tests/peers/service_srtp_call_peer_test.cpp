@@ -86,9 +86,9 @@ class EncryptedServiceCall : public tlspeer::SecureSocketsPeerTest {
     SecureSocketsPeerTest::TearDown();
   }
 
-  /// Polls every 20 ms for at most 10 s (a bound for failures, not a protocol timer).
+  /// Polls every 20 ms for at most 30 s (a bound for a loaded machine, not a protocol timer).
   static bool waitUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 1500; ++i) {
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -129,8 +129,11 @@ TEST_F(EncryptedServiceCall, SrtpWithTheShortTagCarriesBothTonesAndNoPcmuOnTheWi
   ASSERT_TRUE(waitUntil([&] {
     return call->getCallInfo()->getCallState() == CC_CallStateEnum::Connected && baresip_.count("CALL_ESTABLISHED") > 0;
   })) << baresip_.transcript();
-  // Time for sound to flow both ways, not a protocol timer.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  // The call talks until the capture holds 2.5 s of sound each way (more than the packets
+  // counted below, and what the recordings' checks read); a loaded machine sends it later.
+  const std::string sound = "rtp && rtp.setup && rtp.p_type == 0 && ip.dst ";
+  capture.waitForPackets({{sound + "== " + kLocalAddress, 125}, {sound + "!= " + kLocalAddress, 125}},
+                         std::chrono::milliseconds(40000));
   ASSERT_TRUE(call->endCall());
   ASSERT_TRUE(waitUntil([&] { return baresip_.count("CALL_CLOSED") > 0; })) << baresip_.transcript();
   device_.reset();  // the engine's recordings are whole once the call's media is gone
@@ -139,7 +142,7 @@ TEST_F(EncryptedServiceCall, SrtpWithTheShortTagCarriesBothTonesAndNoPcmuOnTheWi
   // kamailio hands the call to baresip over UDP: offer and answer are both on the wire there.
   EXPECT_EQ(callcheck::savpShortTagCheck(capture), "");
 
-  // The media both ways (about 125 packets each in 2.5 s): tshark follows the ports from the
+  // The media both ways (about 125 packets each in 2.5 s of talk): tshark follows the ports from the
   // SIP; a PCMU packet of 20 ms is 160 bytes of payload, and the short tag adds 4.
   const callcheck::SrtpPackets packets = callcheck::srtpPackets(capture, kLocalAddress);
   EXPECT_GT(packets.sent, 75u);

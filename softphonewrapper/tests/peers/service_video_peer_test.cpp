@@ -287,8 +287,9 @@ TEST_F(ServiceVideo, OurH264DecodesAtTheFrameSizeTheAnswerAllows) {
   ASSERT_TRUE(call->originateCall(CC_SDP_DIRECTION_SENDRECV, "3001"));
   ASSERT_TRUE(waitUntil([&] { return call->getCallInfo()->getCallState() == CC_CallStateEnum::Connected; }))
       << answerer_.messages();
-  // A second of video from the test picture: key frame and the pictures after it.
-  ASSERT_TRUE(waitUntil([&] { return capture_.count() >= 40; })) << "video packets: " << capture_.count()
+  // A second of video from the test picture: key frame and the pictures after it (a loaded
+  // machine under a sanitizer encodes it later).
+  ASSERT_TRUE(waitUntil([&] { return capture_.count() >= 40; }, 60000)) << "video packets: " << capture_.count()
       << " (the engine's pipelines need our plug-ins: run it through ctest, which sets up their registry)";
   ASSERT_TRUE(call->endCall());
   int sippStatus = -1;  // reaped once

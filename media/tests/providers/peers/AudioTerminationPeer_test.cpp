@@ -87,7 +87,7 @@ TEST_F(AudioTerminationPeer, PcmuWithSrtpInteroperatesWithStockSrtpAtBothTagLeng
     ASSERT_TRUE(audio()->rxStart(call, 1, pcmu(), srtpKey(theirs, c.suite)));
     ASSERT_TRUE(audio()->txStart(call, 1, "127.0.0.1", farPort, pcmu(), srtpKey(ours, c.suite)));
     // srtpdec takes its key per stream from its caps: the stream's SSRC first.
-    const uint32_t ssrc = firstSsrc(farPort, 5000);
+    const uint32_t ssrc = firstSsrc(farPort, kFlowMs);
     ASSERT_NE(0u, ssrc);
     ASSERT_TRUE(startFar(0, "udpsrc port=" + std::to_string(farPort) +
                                 " caps=application/x-srtp,media=(string)audio,clock-rate=(int)8000,"
@@ -96,7 +96,7 @@ TEST_F(AudioTerminationPeer, PcmuWithSrtpInteroperatesWithStockSrtpAtBothTagLeng
                                 c.auth + ",srtcp-cipher=(string)aes-128-icm,srtcp-auth=(string)" + c.auth +
                                 " ! srtpdec ! rtpjitterbuffer latency=50 ! rtppcmudepay ! mulawdec"
                                 " ! filesink buffer-mode=unbuffered location=" + raw));
-    ASSERT_TRUE(waitFor([&] { return readSamples(raw).size() > 12000 && received(1).size() > 40000; }, 20000))
+    ASSERT_TRUE(waitFor([&] { return readSamples(raw).size() > 12000 && received(1).size() > 40000; }, kFlowMs))
         << "far " << readSamples(raw).size() << " ours " << received(1).size() << "\n" << farLog(0) << farLog(1);
     std::vector<int16_t> heardThere = readSamples(raw);
     heardThere.erase(heardThere.begin(), heardThere.end() - 8192);
@@ -121,7 +121,7 @@ TEST_F(AudioTerminationPeer, StatesAndTwoSecondStatisticsAgreeWithTheFarEndsRtpb
          " udpsrc port=" + std::to_string(farRtp) +
          " caps=application/x-rtp,media=audio,clock-rate=8000,encoding-name=PCMU,payload=0 ! b.recv_rtp_sink_0"
          " udpsrc port=" + std::to_string(farRtp + 1) + " ! b.recv_rtcp_sink_0 b. ! rtppcmudepay ! fakesink"));
-  ASSERT_TRUE(peers::waitForUdpPort(farRtp, 5000));
+  ASSERT_TRUE(peers::waitForUdpPort(farRtp, kFlowMs));
   ASSERT_TRUE(audio()->rxStart(1, 1, pcmu(), nullptr));
   ASSERT_TRUE(audio()->txStart(1, 1, "127.0.0.1", farRtp, pcmu(), nullptr));
   // Records come from the provider's own two-second loop, once the far end's reports are in.
@@ -129,7 +129,7 @@ TEST_F(AudioTerminationPeer, StatesAndTwoSecondStatisticsAgreeWithTheFarEndsRtpb
   ASSERT_TRUE(waitFor([&] {
     last = events.lastRecord();
     return last.transmitPacketsReceived > 0 && last.receivedPackets > 100;
-  }, 20000)) << farLog(0);
+  }, kFlowMs)) << farLog(0);
   // Loopback loses nothing (a report may count a packet twice: -1). The far end's count of what
   // it received is from its latest report, so at most what we have sent since (plus the packet a
   // report may overlap).
@@ -228,7 +228,7 @@ TEST_F(AudioTerminationPeer, ADigitDecodesWithSpandspAfterRtpdtmfdepay) {
                               " caps=application/x-rtp,media=audio,clock-rate=8000,encoding-name=TELEPHONE-EVENT,payload=101"
                               " ! rtpdtmfdepay ! audio/x-raw,format=S16LE,rate=8000,channels=1"
                               " ! filesink buffer-mode=unbuffered location=" + raw));
-  ASSERT_TRUE(peers::waitForUdpPort(farPort, 5000));
+  ASSERT_TRUE(peers::waitForUdpPort(farPort, kFlowMs));
   TelephoneEventRelay relay(linePort, farPort);
   ASSERT_TRUE(relay.bound());
   ASSERT_TRUE(audio()->txStart(1, 1, "127.0.0.1", linePort, pcmu(101), nullptr));
@@ -237,7 +237,7 @@ TEST_F(AudioTerminationPeer, ADigitDecodesWithSpandspAfterRtpdtmfdepay) {
   ASSERT_TRUE(waitFor([&] {
     std::vector<TelephoneEventRelay::Event> seen = relay.events();
     return !seen.empty() && seen.back().end;
-  }, 5000)) << relay.seen();
+  }, kFlowMs)) << relay.seen();
   std::vector<TelephoneEventRelay::Event> seen = relay.events();
   for (const auto& e : seen) {
     EXPECT_EQ(seen.front().timestamp, e.timestamp);  // one event
@@ -247,7 +247,7 @@ TEST_F(AudioTerminationPeer, ADigitDecodesWithSpandspAfterRtpdtmfdepay) {
   // lengthens a pulse to at least 250 ms, rounded up to its 40 ms packets.
   EXPECT_GE(seen.back().duration, 1600);
   EXPECT_LE(seen.back().duration, 2560);
-  ASSERT_TRUE(waitFor([&] { return readSamples(raw).size() >= 1200; }, 5000)) << farLog(0);
+  ASSERT_TRUE(waitFor([&] { return readSamples(raw).size() >= 1200; }, kFlowMs)) << farLog(0);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the depayloader's tail
   std::vector<int16_t> tone = readSamples(raw);
   tone.resize(tone.size() + 800, 0);  // silence after the digit ends it for the receiver

@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 // The engine's own peer tests' helpers: waits, files a far end writes, tone frequency by FFT.
 using loopback::peakFrequency;
 using loopback::readFile;
+using loopback::kFlowMs;
 using loopback::waitFor;
 
 inline std::vector<int16_t> readSamples(const std::string& path) { return loopback::readRaw(path); }

@@ -205,7 +205,7 @@ TEST_F(RingerTonesPeer, EveryToneMatchesItsGenerator) {
     const std::string file = playTo(ToneType::toString(tone) + ".raw");
     ASSERT_TRUE(audio()->toneStart(0, 99, tone, ToneDirection::PLAY_TONE_TO_EAR));
     if (endless) {
-      ASSERT_TRUE(waitFor([&] { return readSamples(file).size() >= expected.size(); }, 10000));
+      ASSERT_TRUE(waitFor([&] { return readSamples(file).size() >= expected.size(); }, kFlowMs));
       ASSERT_TRUE(audio()->toneStop(0, 99, tone));
     }
     ASSERT_NE(-1, ends.waitFor(++played));

@@ -71,7 +71,7 @@ TEST_F(VideoTerminationPeer, H264AtLevel31DecodesWithAvdecH264) {
   alloc(1, 2);
   const unsigned short farPort = peers::freeUdpPort();
   ASSERT_TRUE(startDecoder(0, farPort, "main"));
-  ASSERT_TRUE(peers::waitForUdpPort(farPort, 5000));
+  ASSERT_TRUE(peers::waitForUdpPort(farPort, kFlowMs));
   video()->setTxMaxBandwidth(1, 4000);
   ASSERT_TRUE(video()->txStart(1, 2, "127.0.0.1", farPort, h264(31), nullptr));
   ASSERT_TRUE(sawEvent("tx 1/2 MediaState::STARTED MediaError::NONE"));
@@ -121,7 +121,7 @@ TEST_F(VideoTerminationPeer, ReceivedVideoReachesAWindowOfTheHostsFactoryAsBgr) 
   ASSERT_TRUE(waitFor([&] {
     std::lock_guard<std::mutex> lock(frames->mutex);
     return frames->frames >= 3;
-  }, 30000)) << farLog(0);
+  }, kFlowMs)) << farLog(0);
   {
     std::lock_guard<std::mutex> lock(frames->mutex);
     EXPECT_EQ(320u, frames->width);
@@ -161,7 +161,7 @@ TEST_F(VideoTerminationPeer, APresentationFramePushedIntoTheCaptureSinkGoesOut) 
   alloc(1, 3, VideoStreamTypeEnum::Presentation);
   const unsigned short farPort = peers::freeUdpPort();
   ASSERT_TRUE(startDecoder(0, farPort, "presentation"));
-  ASSERT_TRUE(peers::waitForUdpPort(farPort, 5000));
+  ASSERT_TRUE(peers::waitForUdpPort(farPort, kFlowMs));
   video()->setTxMaxBandwidth(1, 4000);
   ASSERT_TRUE(video()->txStart(1, 3, "127.0.0.1", farPort, h264(31), nullptr));
   ASSERT_TRUE(sawEvent("tx 1/3 MediaState::STARTED MediaError::NONE"));
@@ -172,7 +172,7 @@ TEST_F(VideoTerminationPeer, APresentationFramePushedIntoTheCaptureSinkGoesOut) 
     std::lock_guard<std::mutex> lock(capture.mutex);
     sink = capture.begun;
     return sink != nullptr;
-  }, 10000));
+  }, kFlowMs));
   bool out = false;
   for (int frame = 0; frame < 100 && !out; ++frame) {
     std::shared_ptr<CaptureBuffer> buffer = sink->allocBuffer(VideoLayoutEnum::eBGR24, 320, 240);
@@ -190,7 +190,7 @@ TEST_F(VideoTerminationPeer, APresentationFramePushedIntoTheCaptureSinkGoesOut) 
     pump();
     std::lock_guard<std::mutex> lock(capture.mutex);
     return capture.ends == 1;
-  }, 10000));
+  }, kFlowMs));
   provider->getPresentationControl()->removePresentationControlObserver(&capture);
 }
 

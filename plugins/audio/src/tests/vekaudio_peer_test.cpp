@@ -3,12 +3,15 @@
 // ours.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/testsupport/PeerProcess.h"
@@ -184,15 +187,30 @@ TEST(VekaudioPipelines, MultimonDecodesTheDigitsWritten) {
                                         G_TYPE_INT, number, "volume", G_TYPE_INT, 10, nullptr);
     return gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, s);
   };
+  // The end of the last buffer the element passed on, and a wait until it has passed on all
+  // pushed so far (bounded for a loaded machine, not a protocol timer).
+  std::atomic<GstClockTime> passed{0};
+  auto onBuffer = [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+    GstBuffer* b = GST_PAD_PROBE_INFO_BUFFER(info);
+    static_cast<std::atomic<GstClockTime>*>(data)->store(GST_BUFFER_PTS(b) + GST_BUFFER_DURATION(b));
+    return GST_PAD_PROBE_OK;
+  };
+  const gulong probe = gst_pad_add_probe(dtmfSrc, GST_PAD_PROBE_TYPE_BUFFER, onBuffer, &passed, nullptr);
+  auto allPassed = [&] {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (passed.load() < pts && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return passed.load() >= pts;
+  };
   pushSilence(10);
   ASSERT_EQ(gst_element_get_state(pipeline, nullptr, nullptr, 5 * GST_SECOND), GST_STATE_CHANGE_SUCCESS);
   for (char d : digits) {
     const int number = d == '*' ? 10 : d == '#' ? 11 : d >= 'A' ? 12 + (d - 'A') : d - '0';
     // Events act on the buffers after them: wait until the silence before has passed.
-    g_usleep(30000);
+    EXPECT_TRUE(allPassed());
     EXPECT_TRUE(gst_pad_send_event(dtmfSrc, event(number, true)));
     pushSilence(10);
-    g_usleep(30000);
+    EXPECT_TRUE(allPassed());
     EXPECT_TRUE(gst_pad_send_event(dtmfSrc, event(number, false)));
     pushSilence(10);
   }
@@ -204,6 +222,7 @@ TEST(VekaudioPipelines, MultimonDecodesTheDigitsWritten) {
   gst_message_unref(msg);
   gst_object_unref(bus);
   gst_element_set_state(pipeline, GST_STATE_NULL);
+  gst_pad_remove_probe(dtmfSrc, probe);
   gst_object_unref(dtmfSrc);
   gst_object_unref(dtmf);
   gst_object_unref(in);

@@ -213,7 +213,7 @@ TEST_F(SrtpCallOverTls, BaresipsRtpDecryptsUnderTheReceiveKeyAndOurToneReachesIt
   ASSERT_TRUE(inbound.ok());
   int decrypted = 0;
   int refused = 0;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // a loaded machine's bound
   while (decrypted < 20 && std::chrono::steady_clock::now() < give_up) {
     bench_->advance(1);
     struct pollfd p = {fd, POLLIN, 0};
