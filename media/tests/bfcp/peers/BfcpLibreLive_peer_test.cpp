@@ -295,6 +295,15 @@ TEST_F(LiveTest, UnacknowledgedGrantToLibreIsRetransmittedThenTimesOut) {
 // count within the pause.
 void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
 
+// The flow with the Hello exchange once: on a fast test clock a loaded machine can read the
+// HelloAck only after the Hello went again, which is the protocol working, not the fault a test
+// looks for.
+Events withOneHello(Events flow) {
+  while (flow.size() >= 4 && flow[0] == "<11" && flow[1] == ">12" && flow[2] == "<11" && flow[3] == ">12")
+    flow.erase(flow.begin(), flow.begin() + 2);
+  return flow;
+}
+
 // The libre floor server in either mode: strict answers what it does not know (our 9x
 // acknowledgements) with an Error, lenient only notes it.
 class LiveServerModes : public LiveTest, public ::testing::WithParamInterface<bool> {
@@ -337,7 +346,7 @@ TEST_F(LiveTest, ErrorAnswerToOurFloorRequestDeniesItAtOnce) {
   ASSERT_TRUE(manager_->startShare());
   ASSERT_TRUE(last("evShareDenied 33 local")) << libre_.printout();
   settle();
-  EXPECT_EQ((Events{"<11", ">12", "<1", ">13"}), libre_.flow()) << libre_.printout();
+  EXPECT_EQ((Events{"<11", ">12", "<1", ">13"}), withOneHello(libre_.flow())) << libre_.printout();
   EXPECT_EQ((Events{"negotiated 33 true", "evShareDenied 33 local"}), observer_.events());
   EXPECT_TRUE(manager_->isInService());
   EXPECT_FALSE(manager_->isLocalSharing());
