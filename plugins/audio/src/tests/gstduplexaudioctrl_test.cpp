@@ -5,11 +5,22 @@
 #include <gst/audio/audio.h>
 #include <gst/check/gstharness.h>
 #include <gst/check/gsttestclock.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/testsupport/GstElementBus.h"
@@ -31,6 +42,77 @@ std::vector<std::string> warnings(peers::GstElementBus& bus) {
 GstBuffer* constant(float v) {
   std::vector<float> s(480, v);
   return gst_buffer_new_memdup(s.data(), s.size() * 4);
+}
+
+bool waitFor(const std::function<bool()>& done, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+bool running(GstAudioRingBuffer* rb) {
+  GST_OBJECT_LOCK(rb);
+  const bool on = DUPLEX_AUDIO_RING_BUFFER(rb)->running != 0;
+  GST_OBJECT_UNLOCK(rb);
+  return on;
+}
+
+/// Holds the controller thread inside a cycle, in the middle of handing the running sinks the
+/// engine's new speaker delay: the sink posts a latency message from that thread, and this
+/// bus's sync handler keeps it there until released. Meanwhile the controller holds the sinks.
+class CycleHold {
+ public:
+  explicit CycleHold(GstElement* sink) : bus_(gst_bus_new()) {
+    gst_bus_set_sync_handler(bus_, &CycleHold::onMessage, this, nullptr);
+    gst_element_set_bus(sink, bus_);
+  }
+  ~CycleHold() {
+    release();
+    gst_object_unref(bus_);
+  }
+  bool waitHeld() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cond_.wait_for(lock, std::chrono::seconds(60), [this] { return held_; });
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    cond_.notify_all();
+  }
+
+ private:
+  static GstBusSyncReply onMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* self = static_cast<CycleHold*>(data);
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_LATENCY && std::strcmp(name, "duplexaudioctrl") == 0) {
+      std::unique_lock<std::mutex> lock(self->mutex_);
+      if (!self->held_) {
+        self->held_ = true;
+        self->cond_.notify_all();
+        self->cond_.wait_for(lock, std::chrono::seconds(60), [self] { return self->released_; });
+      }
+    }
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+  }
+  GstBus* bus_;
+  std::mutex mutex_;
+  std::condition_variable cond_;
+  bool held_ = false;
+  bool released_ = false;
+};
+
+/// Starts a sink's ring buffer as GStreamer's audio base sink does when it first syncs on the
+/// latency: with the sink's object lock held.
+void startUnderObjectLock(GstElement* sink, std::atomic<bool>& started) {
+  GST_OBJECT_LOCK(sink);
+  gst_audio_ring_buffer_start(GST_AUDIO_BASE_SINK(sink)->ringbuffer);
+  GST_OBJECT_UNLOCK(sink);
+  started = true;
 }
 
 class Duplex : public ::testing::Test {
@@ -72,16 +154,18 @@ class Duplex : public ::testing::Test {
     controllerWaiting_ = gst_test_clock_timed_wait_for_multiple_pending_ids(clock_, 1, 10000, nullptr);
     EXPECT_TRUE(controllerWaiting_) << "the controller never waited on the test clock";
   }
+  // Lets the controller's next cycle begin, without waiting for it to end.
+  void releaseCycle() {
+    GstClockID id = nullptr;
+    gst_test_clock_wait_for_next_pending_id(clock_, &id);
+    gst_test_clock_set_time(clock_, gst_clock_id_get_time(id));
+    gst_clock_id_unref(id);
+    GstClockID done = gst_test_clock_process_next_clock_id(clock_);
+    if (done) gst_clock_id_unref(done);
+  }
   // Releases `n` cycles of the controller.
   void cycles(int n) {
-    for (int i = 0; i < n; ++i) {
-      GstClockID id = nullptr;
-      gst_test_clock_wait_for_next_pending_id(clock_, &id);
-      gst_test_clock_set_time(clock_, gst_clock_id_get_time(id));
-      gst_clock_id_unref(id);
-      GstClockID done = gst_test_clock_process_next_clock_id(clock_);
-      if (done) gst_clock_id_unref(done);
-    }
+    for (int i = 0; i < n; ++i) releaseCycle();
     // The cycle just released runs on the controller thread: wait until it reached the engine
     // or the next wait.
     GstClockID id = nullptr;
@@ -99,6 +183,49 @@ class Duplex : public ::testing::Test {
   void sourceRunning(GstHarness* src) {
     for (int i = 0; i < 500 && gst_harness_buffers_in_queue(src) == 0; ++i) cycles(1);
     ASSERT_GT(gst_harness_buffers_in_queue(src), 0u);
+  }
+  // Two sinks, the second paused as before its first buffer; a cycle is held while it hands
+  // the first sink a new speaker delay. Then the second sink starts under its object lock
+  // (after the first one's stop has begun, with `lastStop`), the cycle goes on, and everything
+  // must end. Exits the process: 0 when it did, else the step that did not.
+  void startWhileACycleHoldsTheSinks(bool lastStop) {
+    GstHarness* first = sink(0, 0, 0, 0.25f);
+    GstHarness* second = sink(0, 0, 0, 0.25f);
+    engineReady();
+    GstAudioRingBuffer* firstRb = GST_AUDIO_BASE_SINK(first->element)->ringbuffer;
+    GstAudioRingBuffer* secondRb = GST_AUDIO_BASE_SINK(second->element)->ringbuffer;
+    gst_audio_ring_buffer_pause(secondRb);
+    CycleHold hold(first->element);
+    {
+      std::lock_guard<std::mutex> guard(fakeengine::state().lock);
+      fakeengine::state().speaker_delay = 55.0f;
+    }
+    releaseCycle();
+    if (!hold.waitHeld()) _exit(1);
+    GstDuplexAudioCtrl* ctrl = gst_duplex_audio_ctrl_get();
+    std::atomic<bool> stopped{!lastStop};
+    std::thread stop;
+    if (lastStop) {
+      stop = std::thread([&] {
+        gst_audio_ring_buffer_pause(firstRb);
+        stopped = true;
+      });
+      // The stop has told the thread to end and waits for it.
+      waitFor([&] { return !gst_duplex_audio_ctrl_is_thread_running(ctrl) || stopped; }, 10000);
+    }
+    std::atomic<bool> started{false};
+    std::thread start(startUnderObjectLock, second->element, std::ref(started));
+    waitFor([&] { return running(secondRb) || started; }, 60000);
+    hold.release();
+    if (!waitFor([&] { return started && stopped; }, 60000)) {
+      std::fputs(!started ? "the sink's start never returns\n" : "the stop never returns\n", stderr);
+      _exit(2);
+    }
+    if (stop.joinable()) stop.join();
+    start.join();
+    if (!gst_duplex_audio_ctrl_is_thread_running(ctrl)) _exit(3);
+    cycles(3);
+    _exit(0);
   }
   GstTestClock* clock_ = nullptr;
   bool controllerWaiting_ = false;
@@ -316,6 +443,27 @@ TEST_F(Duplex, AnEngineThatCannotOpenItsDevicesIsToldToo) {
                                            "source records silence"});
   cycles(5);
   EXPECT_EQ(warnings(bus), std::vector<std::string>{});  // once
+}
+
+// The child's own output: a sanitizer's report there would not change how the child exits.
+const auto kNoSanitizerReport = ::testing::Not(::testing::HasSubstr("Sanitizer"));
+
+// The controller thread reads and sets the running sinks' properties every cycle, under their
+// object locks; a sink may meanwhile start its ring buffer with its object lock held. Neither
+// may wait for the other: the cycle reaches the starting sink once the start has marked it
+// running. A deadlock would stop every duplex element of the process, so the case runs in a
+// child process, which exits with the number of the step that did not finish.
+TEST_F(Duplex, ASinkStartingUnderItsObjectLockAndACycleDoNotWaitForEachOther) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(startWhileACycleHoldsTheSinks(false), ::testing::ExitedWithCode(0), kNoSanitizerReport);
+}
+
+// The last running ring buffer stops (its stop waits for the cycle in progress to end) while
+// another sink starts under its object lock, and that cycle reaches the starting sink. The
+// stop must not keep the start waiting; the sink that started gets a thread again.
+TEST_F(Duplex, TheLastStopAndAStartUnderTheSinksObjectLockDoNotWaitForEachOther) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(startWhileACycleHoldsTheSinks(true), ::testing::ExitedWithCode(0), kNoSanitizerReport);
 }
 
 TEST_F(Duplex, DeviceProbeListsTheDefaultFirst) {

@@ -53,13 +53,23 @@ static gboolean duplex_rb_release(GstAudioRingBuffer* rb) {
   return TRUE;
 }
 
+// Sets `running`, and the controller's count with it.
+static void set_running(GstAudioRingBuffer* rb, GstDuplexAudioCtrl* ctrl, gboolean running) {
+  DuplexAudioRingBuffer* self = DUPLEX_AUDIO_RING_BUFFER(rb);
+  if (ctrl)
+    gst_duplex_audio_ctrl_set_running(ctrl, self, running);
+  else
+    self->running = running ? 1 : 0;
+}
+
 // GstAudioRingBuffer calls start and stop with the ring buffer's object lock held; the
-// controller thread reads `running` under that lock too. (A GStreamer tool process has no
-// ThreadSanitizer view of GLib's futex mutexes, so it reports this pair falsely.)
+// controller thread reads `running` under that lock too. The audio base sink may also hold
+// its own object lock around a start. (A GStreamer tool process has no ThreadSanitizer view
+// of GLib's futex mutexes, so it reports this pair falsely.)
 static gboolean duplex_rb_start(GstAudioRingBuffer* rb) {
   DuplexAudioRingBuffer* self = DUPLEX_AUDIO_RING_BUFFER(rb);
-  self->running = 1;
   GstDuplexAudioCtrl* ctrl = ctrl_of(rb);
+  set_running(rb, ctrl, TRUE);
   GST_OBJECT_UNLOCK(rb);
   if (ctrl) {
     gst_duplex_audio_ctrl_calibrate(ctrl, self);
@@ -70,9 +80,8 @@ static gboolean duplex_rb_start(GstAudioRingBuffer* rb) {
 }
 
 static gboolean duplex_rb_stop(GstAudioRingBuffer* rb) {
-  DuplexAudioRingBuffer* self = DUPLEX_AUDIO_RING_BUFFER(rb);
-  self->running = 0;
   GstDuplexAudioCtrl* ctrl = ctrl_of(rb);
+  set_running(rb, ctrl, FALSE);
   GST_OBJECT_UNLOCK(rb);
   if (ctrl) gst_duplex_audio_ctrl_check_ringbuffers(ctrl);
   GST_OBJECT_LOCK(rb);

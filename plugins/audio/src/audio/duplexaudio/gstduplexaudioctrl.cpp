@@ -79,6 +79,11 @@ struct _GstDuplexAudioCtrl {
   guint refcount = 1;
   std::thread thread;
   std::atomic<int> running{0};
+  // Ring buffers whose `running` is set; changed with that flag, under the ring buffer's lock.
+  std::atomic<int> running_buffers{0};
+  // A thread is being joined outside the controller lock; `stopped` tells when it has ended.
+  bool stopping = false;
+  std::condition_variable stopped;
   std::atomic<GstClockTime> start_time{GST_CLOCK_TIME_NONE};
   gint64 skip_threshold = kDefaultSkipThreshold;
   std::atomic<guint> cycle_count{0};
@@ -583,8 +588,10 @@ void gst_duplex_audio_ctrl_unref(GstDuplexAudioCtrl* ctrl) {
     GST_WARNING("Unref with GstDuplexAudioCtrl == NULL !!!");
     return;
   }
-  std::lock_guard<std::mutex> guard(g_ctrl_lock);
+  std::unique_lock<std::mutex> guard(g_ctrl_lock);
   if (--ctrl->refcount > 0) return;
+  // Nothing can start the thread again: no element is left.
+  ctrl->stopped.wait(guard, [ctrl] { return !ctrl->stopping; });
   if (ctrl->running) {
     ctrl->running = 0;
     {
@@ -629,7 +636,10 @@ static void ctrl_start_locked(GstDuplexAudioCtrl* ctrl) {
   ctrl->thread = std::thread(controllerThread, ctrl);
 }
 
-static void ctrl_stop_locked(GstDuplexAudioCtrl* ctrl) {
+// Stops the thread and waits for it to end, with the controller lock released meanwhile: a
+// cycle in progress may need an element's object lock, and GStreamer may hold that lock while
+// it starts the element's ring buffer, whose start then takes the controller lock.
+static void ctrl_stop_locked(GstDuplexAudioCtrl* ctrl, std::unique_lock<std::mutex>& guard) {
   if (!ctrl->running) {
     GST_WARNING("duplex audio thread already stopped...");
     return;
@@ -639,46 +649,65 @@ static void ctrl_stop_locked(GstDuplexAudioCtrl* ctrl) {
     std::lock_guard<std::mutex> wait(ctrl->wait_lock);
     if (ctrl->pending_wait) gst_clock_id_unschedule(ctrl->pending_wait);
   }
-  if (ctrl->thread.joinable()) ctrl->thread.join();
+  std::thread thread = std::move(ctrl->thread);
+  ctrl->stopping = true;
+  guard.unlock();
+  if (thread.joinable()) thread.join();
+  guard.lock();
+  ctrl->stopping = false;
   // Ring buffers started again later calibrate against the new start time.
   ctrl->start_time = GST_CLOCK_TIME_NONE;
-  for (auto* list : {&ctrl->sinks, &ctrl->srcs})
+  for (auto [lock, list] :
+       {std::make_pair(&ctrl->sink_lock, &ctrl->sinks), std::make_pair(&ctrl->src_lock, &ctrl->srcs)}) {
+    std::lock_guard<std::mutex> list_guard(*lock);
     for (GstAudioRingBuffer* rb : *list) {
       GST_OBJECT_LOCK(rb);
       DUPLEX_AUDIO_RING_BUFFER(rb)->calibrated = 0;
       GST_OBJECT_UNLOCK(rb);
     }
+  }
+  ctrl->stopped.notify_all();
 }
 
 void gst_duplex_audio_ctrl_start(GstDuplexAudioCtrl* ctrl) {
-  std::lock_guard<std::mutex> guard(g_ctrl_lock);
+  std::unique_lock<std::mutex> guard(g_ctrl_lock);
+  ctrl->stopped.wait(guard, [ctrl] { return !ctrl->stopping; });
   ctrl_start_locked(ctrl);
 }
 
 void gst_duplex_audio_ctrl_stop(GstDuplexAudioCtrl* ctrl) {
-  std::lock_guard<std::mutex> guard(g_ctrl_lock);
-  ctrl_stop_locked(ctrl);
+  std::unique_lock<std::mutex> guard(g_ctrl_lock);
+  ctrl->stopped.wait(guard, [ctrl] { return !ctrl->stopping; });
+  ctrl_stop_locked(ctrl, guard);
 }
 
 gboolean gst_duplex_audio_ctrl_is_thread_running(GstDuplexAudioCtrl* ctrl) { return ctrl && ctrl->running ? TRUE : FALSE; }
 
 guint gst_duplex_audio_ctrl_cycle_count(GstDuplexAudioCtrl* ctrl) { return ctrl->cycle_count; }
 
+void gst_duplex_audio_ctrl_set_running(GstDuplexAudioCtrl* ctrl, DuplexAudioRingBuffer* rb, gboolean running) {
+  const gint now = running ? 1 : 0;
+  if (rb->running == now) return;
+  rb->running = now;
+  ctrl->running_buffers += running ? 1 : -1;
+}
+
+// Reads only the count of running ring buffers, never the lists: a ring buffer's start may
+// come with its element's object lock held, and the controller thread takes element locks
+// while it holds a list. The count is read under the controller lock, after the caller changed
+// it, so the last check to run decides on the last change. A stop in progress looks again once
+// its thread has ended.
 void gst_duplex_audio_ctrl_check_ringbuffers(GstDuplexAudioCtrl* ctrl) {
-  bool any = false;
-  for (auto [lock, list] : {std::make_pair(&ctrl->sink_lock, &ctrl->sinks), std::make_pair(&ctrl->src_lock, &ctrl->srcs)}) {
-    std::lock_guard<std::mutex> guard(*lock);
-    for (GstAudioRingBuffer* rb : *list) {
-      GST_OBJECT_LOCK(rb);
-      any |= DUPLEX_AUDIO_RING_BUFFER(rb)->running != 0;
-      GST_OBJECT_UNLOCK(rb);
+  std::unique_lock<std::mutex> guard(g_ctrl_lock);
+  while (!ctrl->stopping) {
+    const bool any = ctrl->running_buffers > 0;
+    if (!ctrl->running && any) {
+      ctrl_start_locked(ctrl);
+      return;
     }
+    if (!ctrl->running || any) return;
+    ctrl_stop_locked(ctrl, guard);
   }
-  std::lock_guard<std::mutex> guard(g_ctrl_lock);
-  if (!ctrl->running && any)
-    ctrl_start_locked(ctrl);
-  else if (ctrl->running && !any)
-    ctrl_stop_locked(ctrl);
 }
 
 void gst_duplex_audio_ctrl_calibrate(GstDuplexAudioCtrl* ctrl, DuplexAudioRingBuffer* rb) {

@@ -4,7 +4,10 @@
 // writes the processed capture into every running source ring buffer.
 //
 // Lock order: controller lock, then a list lock, then a ring buffer's object lock; the
-// controller thread never holds both list locks, and never takes the controller lock.
+// controller thread never holds both list locks, and takes elements' object locks under a
+// list lock. A ring buffer's start and stop take only the controller lock, since GStreamer may
+// start a sink's ring buffer with the sink's object lock held; and the controller lock is not
+// held while the thread is joined, except by the last unref, when no element is left.
 #pragma once
 
 #include <gst/audio/audio.h>
@@ -43,6 +46,8 @@ gboolean gst_duplex_audio_ctrl_set_clock(GstDuplexAudioCtrl* ctrl, GstClock* clo
 void gst_duplex_audio_ctrl_start(GstDuplexAudioCtrl* ctrl);
 void gst_duplex_audio_ctrl_stop(GstDuplexAudioCtrl* ctrl);
 gboolean gst_duplex_audio_ctrl_is_thread_running(GstDuplexAudioCtrl* ctrl);
+// Sets a ring buffer's `running` and counts it; call with the ring buffer's object lock held.
+void gst_duplex_audio_ctrl_set_running(GstDuplexAudioCtrl* ctrl, DuplexAudioRingBuffer* rb, gboolean running);
 // Starts the thread when a ring buffer runs and it does not; stops it when none runs.
 void gst_duplex_audio_ctrl_check_ringbuffers(GstDuplexAudioCtrl* ctrl);
 // Aligns a ring buffer that starts while the thread already runs.
