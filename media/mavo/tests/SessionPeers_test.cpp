@@ -206,9 +206,11 @@ TEST_F(SessionPeers, LibsrtpSrtpPlaysHereAndSrtcpGoesBothWays) {
   ASSERT_NE(0u, ssrc);
   std::string raw = dir.path() + "/far.raw";
   std::string us = std::to_string(audio->getLocalRTPPort()), usRtcp = std::to_string(audio->getLocalRTCPPort());
-  // The far end: rtpbin with libsrtp2 on both its RTP and RTCP, sending 440 Hz.
+  // The far end: rtpbin with libsrtp2 on both its RTP and RTCP, sending 440 Hz. RTP and RTCP
+  // are decrypted by an srtpdec each: one element fed from both sockets' threads at once can
+  // free a stream of its table twice when the first packets of both arrive together.
   ASSERT_TRUE(startFar(
-      far, "rtpbin name=b srtpenc name=e " + theirs.encoderProperties() + " srtpdec name=d "
+      far, "rtpbin name=b srtpenc name=e " + theirs.encoderProperties() + " srtpdec name=d srtpdec name=dc "
            "audiotestsrc is-live=true freq=440 samplesperbuffer=160 ! audio/x-raw,rate=8000,channels=1 ! mulawenc "
            "! rtppcmupay pt=0 ! b.send_rtp_sink_0 b.send_rtp_src_0 ! e.rtp_sink_0 e.rtp_src_0 "
            "! udpsink host=127.0.0.1 port=" + us +
@@ -216,7 +218,7 @@ TEST_F(SessionPeers, LibsrtpSrtpPlaysHereAndSrtcpGoesBothWays) {
            usRtcp + " udpsrc port=" + std::to_string(farRtp) + " caps=" + ours.decoderCaps("x-srtp", ssrc) +
            ",media=audio,clock-rate=8000,encoding-name=PCMU,payload=0 ! d.rtp_sink d.rtp_src ! b.recv_rtp_sink_0"
            " udpsrc port=" + std::to_string(farRtp + 1) + " caps=" + ours.decoderCaps("x-srtcp", ssrc) +
-           " ! d.rtcp_sink d.rtcp_src ! b.recv_rtcp_sink_0 b. ! rtppcmudepay ! mulawdec ! audio/x-raw,format=S16LE"
+           " ! dc.rtcp_sink dc.rtcp_src ! b.recv_rtcp_sink_0 b. ! rtppcmudepay ! mulawdec ! audio/x-raw,format=S16LE"
            " ! filesink buffer-mode=unbuffered location=" + raw));
   // Their SRTP plays here; ours there.
   ASSERT_TRUE(waitFor([&] { return dumped(audio, "received").size() > 48000 && readRaw(raw).size() > 8192; }, kFlowMs))
