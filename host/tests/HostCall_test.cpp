@@ -148,10 +148,17 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   const std::vector<ptree> messages = messagesOf(framing, result.out);
   for (const char* id : {"orig", "hold", "resume", "dtmf-1", "dtmf-2", "dtmf-3", "dtmf-#", "end"})
     EXPECT_EQ(errorOfReply(messages, id), "") << id << "\n" << result.out;
-  // The reply to originate comes before the call's first event: its id is not known yet.
+  // The reply to originate carries the id the call had when it was made: -1 while the call's
+  // first event is still on its way (the rule), the call's own id once that event was handled
+  // (a busy machine). Never another.
+  std::string callId;
+  for (const ptree& m : messages)
+    if (callId.empty() && m.get("replyToMessageId", "").empty() && m.get("name", "") == "callstatechange")
+      callId = m.get("content.callId", "");
   for (const ptree& m : messages) {
     if (m.get("replyToMessageId", "") == "orig") {
-      EXPECT_EQ(m.get("content.callId", ""), "-1") << result.out;
+      const std::string replied = m.get("content.callId", "");
+      EXPECT_TRUE(replied == "-1" || replied == callId) << replied << " (the call is " << callId << ")\n" << result.out;
     }
   }
   EXPECT_EQ(callIdContractBroken(messages), "") << result.out;
