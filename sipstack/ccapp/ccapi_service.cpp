@@ -117,13 +117,7 @@ int CCAPI_Service_start() {
     return 0;
   }
   if (ccappTaskPostRegMsg(EV_CC_START) != 0) return -1;
-  const char* alarm = platGetAlarmXML();
-  if (alarm && alarm[0]) {
-    CCAPI_Device_sendAlarm(CC_DEVICE_ID, alarm);
-    first_oos_alarm_set = 1;
-  } else if (g_CCAppDebug) {
-    buginf("CCAPI_Service_start: No Stored Alarm Found\n");
-  }
+  if (!ccapp_send_kept_alarm() && g_CCAppDebug) buginf("CCAPI_Service_start: No Stored Alarm Found\n");
   return 0;
 }
 

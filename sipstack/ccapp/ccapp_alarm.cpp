@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 #include "sipstack/ccapp/ccapi_device.h"
 #include "sipstack/ccapp/ccapi_device_info.h"
@@ -39,6 +40,8 @@ oos_alarm_rec_t final_oos_alarm_g;
 std::atomic<int32_t> alarm_brixa_id_g{0};
 std::atomic<int32_t> alarm_tcp_port_g{0};
 std::atomic<int32_t> numOfTimeConfigFileDownloaded{0};
+// The host's kept alarm of the last outage, sent at this start.
+std::string kept_alarm_sent_g;
 thread_local char orvex_ip[64];
 
 const struct {
@@ -314,7 +317,13 @@ void ccapp_set_unreg_reason(int reason, const char* last_sip_text) {
   {
     std::lock_guard<std::mutex> guard(alarm_lock);
     if (reason == CC_UNREG_REASON_PHONE_INITIALIZED) {
-      if (final_oos_alarm_g.reasonForOutOfService != 0) to_send = get_oos_alarm(final_oos_alarm_g);
+      if (final_oos_alarm_g.reasonForOutOfService != 0) {
+        // Restarted in the same process, the stack still holds its record of the outage whose
+        // copy the host handed back at start; the server hears that outage once.
+        std::string final_alarm = get_oos_alarm(final_oos_alarm_g);
+        if (final_alarm != kept_alarm_sent_g) to_send = std::move(final_alarm);
+      }
+      kept_alarm_sent_g.clear();
       set_oos_alarm(&first_oos_alarm_g, reason, last_sip_text);
       platSetAlarmXML(get_oos_alarm(first_oos_alarm_g).c_str());
       final_oos_alarm_g.reasonForOutOfService = 0;
@@ -377,8 +386,22 @@ int checkCfgVerSendAlarm(const char* offered_version) {
   return 0;
 }
 
+bool ccapp_send_kept_alarm() {
+  const char* kept = platGetAlarmXML();
+  if (!kept || !kept[0]) return false;
+  std::string document = kept;
+  {
+    std::lock_guard<std::mutex> guard(alarm_lock);
+    kept_alarm_sent_g = document;
+  }
+  CCAPI_Device_sendAlarm(CC_DEVICE_ID, document.c_str());
+  first_oos_alarm_set = 1;
+  return true;
+}
+
 void ccapp_alarm_reset() {
   std::lock_guard<std::mutex> guard(alarm_lock);
+  kept_alarm_sent_g.clear();
   memset(&first_oos_alarm_g, 0, sizeof(first_oos_alarm_g));
   memset(&final_oos_alarm_g, 0, sizeof(final_oos_alarm_g));
   first_oos_alarm_set = 0;

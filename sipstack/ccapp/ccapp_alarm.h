@@ -55,6 +55,9 @@ boolean isThisFailureFromNewCause(int new_reason, int current_reason);
 const char* unreg_reason_name(int reason);
 /// Escapes &, <, >, " and ' for an XML text or attribute.
 std::string ccapp_xml_escape(const char* text);
+/// At start: the alarm the host kept of the last outage goes to the server (false when it kept
+/// none). The next "initialized" sends the stack's own record of the outage only when it differs.
+bool ccapp_send_kept_alarm();
 /// The module's records back to their start (service destroy, tests).
 void ccapp_alarm_reset();
 /// Read-only views for the tests and the debug log.

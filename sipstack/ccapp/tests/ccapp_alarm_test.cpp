@@ -76,6 +76,34 @@ TEST_F(Alarms, AnOutageIsReportedByItsFirstCauseUnlessAWeightierOneFollows) {
   EXPECT_EQ(first_oos_alarm_set.load(), 0);
 }
 
+// The service restarted in the same process: the host hands back its copy of the outage at
+// start while the stack still holds its own record, which goes out too only when it says more.
+TEST_F(Alarms, AfterARestartInTheSameProcessTheOutageTheHostKeptIsSentOnce) {
+  const struct {
+    const char* name;
+    std::vector<int> causes;
+    Strings at_initialized;
+  } cases[] = {
+      {"one cause", {CC_UNREG_REASON_PHONE_REG_REJ}, {}},
+      {"a weightier cause followed", {CC_UNREG_REASON_TCP_TIMEOUT, CC_UNREG_REASON_PHONE_REG_REJ}, {"24"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ccapp_alarm_reset();
+    reason(CC_UNREG_REASON_PHONE_INITIALIZED);
+    for (int cause : c.causes) reason(cause);
+    neighbours().take();
+    const std::string kept = host().stored_alarm;
+    host().alarm_for_start = kept.c_str();
+    EXPECT_TRUE(ccapp_send_kept_alarm());
+    host().alarm_for_start = nullptr;
+    EXPECT_EQ(sent_reasons(), Strings{std::to_string(c.causes.front())});
+    reason(CC_UNREG_REASON_PHONE_INITIALIZED);
+    EXPECT_EQ(sent_reasons(), c.at_initialized);
+  }
+  EXPECT_FALSE(ccapp_send_kept_alarm()) << "the host kept none";
+}
+
 TEST_F(Alarms, TheSameCauseTwiceIsToldOnce) {
   reason(CC_UNREG_REASON_CM_CLOSED_TCP);
   reason(CC_UNREG_REASON_CM_CLOSED_TCP);
