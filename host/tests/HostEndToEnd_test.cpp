@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <boost/property_tree/json_parser.hpp>
@@ -38,6 +39,14 @@ size_t occurrences(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+// The consent event comes from the dialog's own thread and may overtake the reply to the request
+// that opened the dialog: puts the reply at `at` and the event after it.
+void replyBeforeConsentEvent(std::vector<std::string>& replies, size_t at) {
+  if (replies.size() > at + 1 && replies[at].find(R"("name": "userauthorized")") != std::string::npos) {
+    std::swap(replies[at], replies[at + 1]);
+  }
 }
 
 // Replaces the freshly generated message ids so that texts compare exactly.
@@ -305,6 +314,7 @@ TEST(HostEndToEndTest, AlwaysAllowIsRememberedForTheNextRun) {
   EXPECT_EQ(run.status, 0);
   auto replies = unframe(run.out);
   ASSERT_EQ(replies.size(), 3u) << run.out;
+  replyBeforeConsentEvent(replies, 1);
   EXPECT_NE(replies[0].find(R"("content": "MustShowAuth")"), std::string::npos) << replies[0];
   EXPECT_NE(replies[1].find(R"("replyToMessageId": "2")"), std::string::npos) << replies[1];
   EXPECT_NE(replies[2].find(R"("name": "userauthorized")"), std::string::npos) << replies[2];
@@ -321,8 +331,11 @@ TEST(HostEndToEndTest, AlwaysAllowIsRememberedForTheNextRun) {
 TEST(HostEndToEndTest, WithoutConsentSettingThePageIsDenied) {
   const std::string input = frame(request("showUserAuthorization", "2"));
   const HostRun run = runHost({kExtension}, input, {}, true, "userauthorized");
-  const auto replies = unframe(run.out);
+  auto replies = unframe(run.out);
   ASSERT_EQ(replies.size(), 2u) << run.out;
+  replyBeforeConsentEvent(replies, 0);
+  EXPECT_NE(replies[0].find(R"("replyToMessageId": "2")"), std::string::npos) << replies[0];
+  EXPECT_NE(replies[1].find(R"("name": "userauthorized")"), std::string::npos) << replies[1];
   EXPECT_NE(replies[1].find(R"("content": false)"), std::string::npos) << replies[1];
 }
 
