@@ -574,13 +574,13 @@ void TOVAKVcmBinding::vcmUpdateVideoTxBandwidth(vcm_media_cap_name_t mcap_id, ui
     SP_LOG(vcmLog(), NUVLogLevel_Error, "videoTermination is null - returning without updating video Tx bandwidth");
     return;
   }
-  if (video_bandwidth >= 0) {
+  if (video_bandwidth >= 0 && video_bandwidth < SDP_MAX_BW_VALUE) {
     video->setTxMaxBandwidth(static_cast<int>(call_handle), toKbps(video_bandwidth));
     return;
   }
-  // Unset (-1) or a far end that dropped its bandwidth line (-2): the far end no longer caps the
-  // call, which goes back to the maximum a transmit start without a line gives. Dividing either
-  // would cap the video at 0 kbit/s.
+  // Unset (-1), a far end that dropped its bandwidth line (-2) or one whose line allows more than
+  // any budget holds: the far end no longer caps the call, which goes back to the maximum a
+  // transmit start without a line gives. Dividing -1 or -2 would cap the video at 0 kbit/s.
   MediaBindingHelper* helper = getMediaBindingHelper();
   void* call = reinterpret_cast<void*>(static_cast<uintptr_t>(call_handle));
   const int effective = helper != nullptr ? static_cast<int>(helper->getMediaBindingTxMaxBandwidth(call)) : -1;

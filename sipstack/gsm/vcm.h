@@ -168,6 +168,8 @@ void vcmTxSetAddress(vcm_media_cap_name_t mcap_id, uint16_t group_id, uint16_t s
 /// True when the audio stream needs a port of the other range (audio-only 1: the call has no video).
 uint8_t vcmIsNewPortNeeded(vcm_media_cap_name_t mcap_id, uint16_t group_id, uint16_t stream_id,
                            uint32_t call_handle, uint8_t is_audio_only_call);
+/// The far end's new video bandwidth in bit/s: -2 when its line is gone, SDP_MAX_BW_VALUE when
+/// the line allows more than any budget holds.
 void vcmUpdateVideoTxBandwidth(vcm_media_cap_name_t mcap_id, uint32_t call_handle, int video_bandwidth);
 void vcmUpdateVideoAvailable(uint16_t group_id, uint32_t call_handle, uint8_t is_video_call);
 void vcmRemoveBandwidth(uint32_t call_handle);

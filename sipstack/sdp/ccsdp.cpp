@@ -262,9 +262,13 @@ int32_t ccsdpGetBandwidthModifier(void *sdp_handle, uint16_t level, uint16_t ins
     return sdp_get_bw_modifier(sdp_p, level, inst_num);
 }
 int32_t ccsdpGetAdjustedBandwidth(int32_t modifier, int32_t value) {
-    // AS and CT carry kbit/s, TIAS bit/s.
-    if (modifier == SDP_BW_MODIFIER_AS || modifier == SDP_BW_MODIFIER_CT) return value * 1000;
-    return value;
+    // AS and CT carry kbit/s, TIAS bit/s. More bit/s than 32 bits hold is more than any budget:
+    // it saturates, never wraps.
+    if (modifier != SDP_BW_MODIFIER_AS && modifier != SDP_BW_MODIFIER_CT) return value;
+    const int64_t bps = static_cast<int64_t>(value) * 1000;
+    if (bps >= SDP_MAX_BW_VALUE) return SDP_MAX_BW_VALUE;
+    if (bps < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(bps);
 }
 const char *ccsdpAttrGetFmtpParamSets(CCSDP_H) {
     REMOTE_OR(nullptr)

@@ -64,6 +64,8 @@ sdp_result_code_e ccsdpAddNewBandwidthLine(void *sdp_handle, uint16_t level, sdp
 // Both answer -2 (absent) when there is no remote description, as their callers expect.
 int32_t ccsdpGetBandwidthValue(void *sdp_handle, uint16_t level, uint16_t inst_num);
 int32_t ccsdpGetBandwidthModifier(void *sdp_handle, uint16_t level, uint16_t inst_num);
+// The value of a b= line of this modifier in bit/s; SDP_MAX_BW_VALUE ("more than any budget")
+// where the product does not fit 32 bits.
 int32_t ccsdpGetAdjustedBandwidth(int32_t modifier, int32_t value);
 const char *ccsdpAttrGetFmtpParamSets(CCSDP_H);
 const char *ccsdpAttrGetFmtpProfileLevelId(CCSDP_H);

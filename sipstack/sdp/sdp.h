@@ -259,10 +259,14 @@ typedef struct {
     char encrypt_key[SDP_MAX_STRING_LEN + 1];
 } sdp_encryptspec_t;
 
+// The largest b= value kept, and what a larger number in a peer's text is read as: it stands for
+// "more than any budget holds", so a peer's figure never wraps into a smaller or negative one.
+#define SDP_MAX_BW_VALUE INT32_MAX
+
 typedef struct sdp_bw_data_t {
     struct sdp_bw_data_t *next;
     sdp_bw_modifier_e bw_modifier;
-    int32_t bw_val;
+    int32_t bw_val;  // as the modifier counts (AS, CT kbit/s; TIAS bit/s), at most SDP_MAX_BW_VALUE
 } sdp_bw_data_t;
 
 typedef struct {

@@ -442,14 +442,23 @@ static sdp_result_code_e sdp_parse_bandwidth(sdp_description_t *sdp_p, uint16_t 
     int32_t value = 0;
     if (*ptr == ':') {
         ++ptr;
-        // The value is kept as a signed 32-bit number and written back with %d.
-        uint32_t v = sdp_getnextfieldnum(sdp_p, "b= value", ptr, &ptr, SDP_DELIM_BLANK, INT32_MAX, &result);
-        if (sdp_refused(result)) return sdp_fail_param(sdp_p);
+        const char *start;
+        sdp_token_span(ptr, SDP_DELIM_BLANK, &start);
+        const uint64_t v = sdp_getnextnumtok64(ptr, &ptr, SDP_DELIM_BLANK, &result);
+        if (result == SDP_INVALID_PARAMETER) {
+            // No budget can be read from it; the rest of the description stands, as without the line.
+            constexpr int kShown = 24;
+            const int n = static_cast<int>(ptr - start);
+            SDP_ERROR(sdp_p, "%s Error: b= value %.*s%s does not fit 64 bits, line ignored.", sdp_p->debug_str,
+                      n > kShown ? kShown : n, start, n > kShown ? "..." : "");
+            sdp_count_param(sdp_p);
+            return SDP_SUCCESS;
+        }
         if (result != SDP_SUCCESS) {
             SDP_ERROR(sdp_p, "%s Error: No BW Value specified ", sdp_p->debug_str);
             return sdp_fail_param(sdp_p);
         }
-        value = (int32_t)v;
+        value = v > SDP_MAX_BW_VALUE ? SDP_MAX_BW_VALUE : static_cast<int32_t>(v);
     }
     auto *n = static_cast<sdp_bw_data_t *>(zpr_calloc(1, sizeof(sdp_bw_data_t)));
     if (n == nullptr) {

@@ -57,21 +57,22 @@ bool sdp_decimal_fits(const char *text, size_t n, uint32_t max, uint32_t *value)
 }
 
 // The digits of [p, end) as a number: *digits_end is the first non-digit (end when all are
-// digits); *overflow when the digits make more than 32 bits. The value saturates.
-static uint32_t sdp_read_digits(const char *p, const char *end, const char **digits_end, bool *overflow) {
+// digits); *overflow when the digits make more than 64 bits. The value saturates.
+static uint64_t sdp_read_digits(const char *p, const char *end, const char **digits_end, bool *overflow) {
     uint64_t v = 0;
     *overflow = false;
     for (; p < end; ++p) {
         unsigned d = static_cast<unsigned char>(*p) - '0';
         if (d > 9) break;
-        v = v * 10 + d;
-        if (v > 0xFFFFFFFFu) {
+        if (v > (UINT64_MAX - d) / 10) {
             *overflow = true;
-            v = 0xFFFFFFFFu;
+            v = UINT64_MAX;
+        } else {
+            v = v * 10 + d;
         }
     }
     *digits_end = p;
-    return static_cast<uint32_t>(v);
+    return v;
 }
 
 const char *sdp_findchar(const char *ptr, const sdp_delims &set) {
@@ -119,7 +120,7 @@ const char *sdp_getnextstrtok_noskip(const char *str, char *tokenstr, unsigned t
     return sdp_getnextstrtok(str, tokenstr, tokenstr_len, delim, result);
 }
 
-uint32_t sdp_getnextnumtok(const char *str, const char **str_end, const sdp_delims &delim, sdp_result_code_e *result) {
+uint64_t sdp_getnextnumtok64(const char *str, const char **str_end, const sdp_delims &delim, sdp_result_code_e *result) {
     const char *start;
     const char *end = sdp_token_span(str, delim, &start);
     if (end == start) {
@@ -130,7 +131,7 @@ uint32_t sdp_getnextnumtok(const char *str, const char **str_end, const sdp_deli
     if (str_end) *str_end = end;
     const char *digits_end;
     bool overflow;
-    uint32_t value = sdp_read_digits(start, end, &digits_end, &overflow);
+    uint64_t value = sdp_read_digits(start, end, &digits_end, &overflow);
     if (digits_end != end) {
         *result = SDP_FAILURE;
         return value;
@@ -141,6 +142,16 @@ uint32_t sdp_getnextnumtok(const char *str, const char **str_end, const sdp_deli
     }
     *result = SDP_SUCCESS;
     return value;
+}
+
+uint32_t sdp_getnextnumtok(const char *str, const char **str_end, const sdp_delims &delim, sdp_result_code_e *result) {
+    const uint64_t value = sdp_getnextnumtok64(str, str_end, delim, result);
+    if (value > UINT32_MAX) {
+        if (*result == SDP_FAILURE) return UINT32_MAX;  // the digits before the non-digit, saturated
+        *result = SDP_INVALID_PARAMETER;
+        return 0;
+    }
+    return static_cast<uint32_t>(value);
 }
 
 uint32_t sdp_getnextnumtok_or_null(const char *str, const char **str_end, const sdp_delims &delim, bool *null_ind,

@@ -10,7 +10,8 @@
 //  - the field readers (sdp_getnextfieldtok, sdp_getnextfieldnum) read a word whole into the
 //    record field it is meant for and refuse one that does not fit, with an error line, rather
 //    than cut or wrap it.
-// A number never wraps: a decimal token above 4294967295 is refused by every reader.
+// A number never wraps: a decimal token above 4294967295 is refused by every reader but the
+// 64-bit one, which refuses one above 18446744073709551615.
 #ifndef SIPSTACK_SDP_SDP_TOKEN_H
 #define SIPSTACK_SDP_SDP_TOKEN_H
 
@@ -141,6 +142,8 @@ const char *sdp_getnextstrtok_noskip(const char *str, char *tokenstr, unsigned t
 // is none). A token with a non-digit: SDP_FAILURE with the value of the digits before it. A
 // number above 4294967295: SDP_INVALID_PARAMETER and 0.
 uint32_t sdp_getnextnumtok(const char *str, const char **str_end, const sdp_delims &delim, sdp_result_code_e *result);
+// As sdp_getnextnumtok for a 64-bit number: SDP_INVALID_PARAMETER and 0 above 18446744073709551615.
+uint64_t sdp_getnextnumtok64(const char *str, const char **str_end, const sdp_delims &delim, sdp_result_code_e *result);
 // As sdp_getnextnumtok; a token that begins with "-" stands for "no value": *null_ind, 0, SDP_SUCCESS.
 uint32_t sdp_getnextnumtok_or_null(const char *str, const char **str_end, const sdp_delims &delim, bool *null_ind,
                                    sdp_result_code_e *result);

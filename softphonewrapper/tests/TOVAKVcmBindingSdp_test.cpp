@@ -195,6 +195,11 @@ TEST_F(VcmSdp, PeerBandwidthZeroRefusesAnH264PayloadAndAnyOtherIsRecorded) {
       {"b=TIAS:1001\r\n", 1, 1001, SDP_BW_MODIFIER_TIAS},
       {"b=AS:384\r\nb=TIAS:320000\r\n", 1, 384, SDP_BW_MODIFIER_AS},
       {"b=AS:0\r\nb=TIAS:320000\r\n", 0, 0, 0},
+      // Beyond what a value holds: the most it holds; beyond 64 bits: as without the line.
+      {"b=AS:3000000\r\n", 1, 3000000, SDP_BW_MODIFIER_AS},
+      {"b=AS:4294967295\r\n", 1, SDP_MAX_BW_VALUE, SDP_BW_MODIFIER_AS},
+      {"b=TIAS:4294967295\r\n", 1, SDP_MAX_BW_VALUE, SDP_BW_MODIFIER_TIAS},
+      {"b=TIAS:184467440737095516160\r\n", 1, 0, SDP_BW_MODIFIER_UNSUPPORTED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bandwidth);

@@ -408,6 +408,11 @@ TEST_F(VcmStreams, TransmitStartsGiveTheTerminationTheConfiguredOrSignalledMaxim
       {"video line b=TIAS:1000000", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000, kTias, 1000000, 1000},
       {"video line b=TIAS:1001000", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000, kTias, 1001000, 1001},
       {"video line b=TIAS:999, under 1 kbit/s", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000, kTias, 999, 1},
+      // Lines beyond what a value holds, as the SDP reader keeps them.
+      {"video line b=AS beyond any budget", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000, kAs, SDP_MAX_BW_VALUE,
+       static_cast<uint32_t>(SDP_MAX_BW_VALUE)},
+      {"video line b=TIAS beyond any budget", VCM_VIDEO_1, kAs, 0, 4000000, 0, 4000, kTias, SDP_MAX_BW_VALUE, 2147483},
+      {"video, b=TIAS beyond any budget", VCM_VIDEO_1, kTias, SDP_MAX_BW_VALUE, 4000000, 2147483000, 4000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -442,7 +447,7 @@ TEST_F(VcmStreams, TransmitStartsGiveTheTerminationTheConfiguredOrSignalledMaxim
   }
 }
 
-TEST_F(VcmStreams, AVideoBandwidthUpdateWithoutALineGoesBackToTheCallsMaximum) {
+TEST_F(VcmStreams, AVideoBandwidthUpdateWithoutALineOrBeyondAnyBudgetGoesBackToTheCallsMaximum) {
   struct Case {
     const char* what;
     int update;      // bit/s from the stack; -1 unset, -2 the far end dropped its line
@@ -454,6 +459,9 @@ TEST_F(VcmStreams, AVideoBandwidthUpdateWithoutALineGoesBackToTheCallsMaximum) {
       {"line dropped, nothing configured", -2, -1, -1},
       {"unset, maximum configured", -1, 4000000, 4000},
       {"a new line", 512000, 4000000, 512},
+      {"a line of 2147483000 bit/s", 2147483000, 4000000, 2147483},
+      {"a line beyond any budget, maximum configured", SDP_MAX_BW_VALUE, 4000000, 4000},
+      {"a line beyond any budget, nothing configured", SDP_MAX_BW_VALUE, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

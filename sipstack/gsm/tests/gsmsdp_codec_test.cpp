@@ -1,6 +1,6 @@
 // Codec negotiation: which list leads, payload type numbers reused from the offer,
-// telephone-event by the DTMF setting, iLBC modes, a re-offer that keeps the codec in use, and
-// video attributes the host refuses.
+// telephone-event by the DTMF setting, iLBC modes, a re-offer that keeps the codec in use,
+// video attributes the host refuses, and the far end's video bandwidth as the call's budget.
 
 #include <string>
 
@@ -135,6 +135,45 @@ TEST_F(Codec, RefusedVideoAttributesCloseThePass) {
       EXPECT_EQ(video->payload, c.payload);
       EXPECT_EQ(video->remote_dynamic_payload, 96);
     }
+  }
+}
+
+// The far end's video bandwidth as the call's budget in bit/s, around each limit: AS and CT count
+// kbit/s, so 2147484 of them are beyond 32 bits of bit/s; TIAS counts bit/s. A figure beyond
+// what the budget holds is the most it holds (as much as the call allows), never a wrapped,
+// negative or absent one; a number too long for 64 bits is a line ignored, the call goes on as
+// without it; 0 stays 0.
+TEST_F(Codec, AFarEndVideoBandwidthBecomesTheBudgetWithoutOverflow) {
+  vcm().video_codec_mask = 1 << 7;
+  cc_media_update_native_video_support(TRUE);
+  const std::string beyond64 = "184467440737095516160";  // 2^64 * 10
+  struct {
+    std::string line;
+    int32_t budget;
+  } cases[] = {
+      {"b=AS:2147483", 2147483000},       {"b=AS:2147484", SDP_MAX_BW_VALUE},
+      {"b=AS:3000000", SDP_MAX_BW_VALUE}, {"b=AS:4294967295", SDP_MAX_BW_VALUE},
+      {"b=AS:" + beyond64, GSMSDP_NO_BANDWIDTH},
+      {"b=CT:2147483", 2147483000},       {"b=CT:2147484", SDP_MAX_BW_VALUE},
+      {"b=CT:4294967295", SDP_MAX_BW_VALUE},
+      {"b=CT:" + beyond64, GSMSDP_NO_BANDWIDTH},
+      {"b=TIAS:2147483", 2147483},        {"b=TIAS:2147484", 2147484},
+      {"b=TIAS:2147483648", SDP_MAX_BW_VALUE}, {"b=TIAS:4294967295", SDP_MAX_BW_VALUE},
+      {"b=TIAS:18446744073709551615", SDP_MAX_BW_VALUE},
+      {"b=TIAS:" + beyond64, GSMSDP_NO_BANDWIDTH},
+      {"b=AS:0", 0},                      {"b=TIAS:0", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TestCall call = new_call();
+    ASSERT_EQ(gsmsdp_create_local_sdp(call.dcb), CC_CAUSE_OK);
+    ASSERT_EQ(answer(call, remote_sdp({"m=audio 49170 RTP/AVP 0", "m=video 49172 RTP/AVP 97", c.line.c_str(),
+                                       "a=rtpmap:97 H264/90000"})),
+              CC_CAUSE_OK);
+    const fsmdef_media_t* video = gsmsdp_find_media_by_level(call.dcb, 2);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->payload, 97);
+    EXPECT_EQ(video->bandwidth, c.budget);
   }
 }
 

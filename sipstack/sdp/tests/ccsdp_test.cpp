@@ -48,6 +48,11 @@ TEST(Ccsdp, RemoteReads) {
   EXPECT_EQ(ccsdpGetAdjustedBandwidth(ccsdpGetBandwidthModifier(h, 1, 1), 384), 384000);
   EXPECT_EQ(ccsdpGetAdjustedBandwidth(SDP_BW_MODIFIER_TIAS, 384000), 384000);
   EXPECT_EQ(ccsdpGetAdjustedBandwidth(SDP_BW_MODIFIER_CT, 0), 0);
+  // kbit/s beyond 32 bits of bit/s saturate instead of wrapping.
+  EXPECT_EQ(ccsdpGetAdjustedBandwidth(SDP_BW_MODIFIER_AS, 2147483), 2147483000);
+  EXPECT_EQ(ccsdpGetAdjustedBandwidth(SDP_BW_MODIFIER_AS, 2147484), SDP_MAX_BW_VALUE);
+  EXPECT_EQ(ccsdpGetAdjustedBandwidth(SDP_BW_MODIFIER_CT, SDP_MAX_BW_VALUE), SDP_MAX_BW_VALUE);
+  EXPECT_EQ(ccsdpGetAdjustedBandwidth(SDP_BW_MODIFIER_TIAS, SDP_MAX_BW_VALUE), SDP_MAX_BW_VALUE);
   EXPECT_STREQ(ccsdpAttrGetFmtpProfileLevelId(h, 1, 0, 1), "42e01f");
   uint32_t fs = 0;
   EXPECT_EQ(ccsdpAttrGetFmtpMaxFs(h, 1, 0, 1, &fs), SDP_SUCCESS);

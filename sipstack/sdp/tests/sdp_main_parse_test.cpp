@@ -53,9 +53,11 @@ TEST(SdpParse, ResultCodesOfWholeTexts) {
       {"ttl beyond 32 bits", "v=0\r\no=- 1 1 IN IP4 1.1.1.1\r\nc=IN IP4 224.2.1.1/4294967297\r\nt=0 0\r\n", SDP_INVALID_PARAMETER},
       {"address count beyond 32 bits", "v=0\r\no=- 1 1 IN IP4 1.1.1.1\r\nc=IN IP4 224.2.1.1/127/4294967298\r\nt=0 0\r\n",
        SDP_INVALID_PARAMETER},
+      // A bandwidth beyond its field is the most the field holds; one beyond 64 bits is a line ignored.
       {"bandwidth 2147483647", std::string(kHead) + "b=AS:2147483647\r\n", SDP_SUCCESS},
-      {"bandwidth 2147483648", std::string(kHead) + "b=AS:2147483648\r\n", SDP_INVALID_PARAMETER},
-      {"bandwidth beyond 32 bits", std::string(kHead) + "b=TIAS:4294967296\r\n", SDP_INVALID_PARAMETER},
+      {"bandwidth 2147483648", std::string(kHead) + "b=AS:2147483648\r\n", SDP_SUCCESS},
+      {"bandwidth beyond 32 bits", std::string(kHead) + "b=TIAS:4294967296\r\n", SDP_SUCCESS},
+      {"bandwidth beyond 64 bits", std::string(kHead) + "b=TIAS:18446744073709551616\r\n", SDP_SUCCESS},
       // Words longer than the 80 characters a field holds are refused, never cut short.
       {"o= name of 80 characters", "v=0\r\no=" + std::string(80, 'n') + " 1 1 IN IP4 10.0.0.1\r\nc=IN IP4 10.0.0.1\r\nt=0 0\r\n",
        SDP_SUCCESS},
@@ -84,6 +86,44 @@ TEST(SdpParse, ResultCodesOfWholeTexts) {
     sdp_result_code_e rc;
     SdpPtr sdp = sdp_parse_text(c.text, &rc);
     EXPECT_EQ(rc, c.rc) << sdp_get_result_name(rc);
+  }
+}
+
+// A peer's bandwidth never wraps: a value beyond 32 bits is kept as the most a value holds, and
+// one too long for 64 bits is refused with one error line while the rest of the description
+// stands, as if the line were not there.
+TEST(SdpParse, ABandwidthBeyondItsFieldIsTheMostAndOneBeyond64BitsIsALineIgnored) {
+  struct Case {
+    const char* line;
+    int32_t value;  // of the media level's first b= line
+    int32_t lines;  // b= lines kept at the media level
+  } cases[] = {
+      {"b=TIAS:2147483647", SDP_MAX_BW_VALUE, 2},
+      {"b=TIAS:2147483648", SDP_MAX_BW_VALUE, 2},
+      {"b=AS:4294967295", SDP_MAX_BW_VALUE, 2},
+      {"b=CT:18446744073709551615", SDP_MAX_BW_VALUE, 2},
+      {"b=AS:18446744073709551616", 64, 1},
+      {"b=TIAS:000000000000000000000000000000000000000001", 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SdpLogCapture log;
+    sdp_result_code_e rc;
+    SdpPtr sdp = sdp_parse_text(std::string(kHead) + "m=audio 5000 RTP/AVP 0\r\n" + c.line + "\r\nb=AS:64\r\na=ptime:20\r\n", &rc);
+    ASSERT_EQ(rc, SDP_SUCCESS);
+    EXPECT_EQ(sdp_get_num_bw_lines(sdp.get(), 1), c.lines);
+    EXPECT_EQ(sdp_get_bw_value(sdp.get(), 1, 1), c.value);
+    EXPECT_EQ(sdp_attr_get_simple_u32(sdp.get(), SDP_ATTR_PTIME, 1, 0, 1), 20u);
+    const std::string text = log.text();
+    const std::string refusal = " Error: b= value 18446744073709551616 does not fit 64 bits, line ignored.";
+    const size_t at = text.find(refusal);
+    if (c.lines == 1) {
+      ASSERT_NE(at, std::string::npos) << text;
+      EXPECT_EQ(text.find(refusal, at + 1), std::string::npos) << text;
+      EXPECT_EQ(text.find(" Error:", text.find(" Error:") + 1), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text.find(" Error:"), std::string::npos) << text;
+    }
   }
 }
 
