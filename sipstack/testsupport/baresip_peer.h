@@ -32,6 +32,9 @@ namespace siptest {
 /// from the kernel's ephemeral ones, so that a packet capture can name them.
 constexpr unsigned short kBaresipMediaPortFirst = 23000, kBaresipMediaPortLast = 23999;
 
+/// BaresipSetup::source_seconds of a tone that lasts as long as the call.
+constexpr int kEndlessSource = 0;
+
 struct BaresipSetup {
   std::string user = "2001";
   std::string display_name;       // the name its requests give in From; none when empty
@@ -43,6 +46,7 @@ struct BaresipSetup {
   std::string record_dir;        // when set, the sndfile module records each call's audio there
   int tone_hz = 0;               // the audio source: a tone of this pitch, silence when 0
   int source_seconds = 60;       // how long the source lasts: baresip ends a call when it runs out
+                                 // (kEndlessSource: a tone of tone_hz that never does, from ausine)
   std::string player = "aubridge,nowhere";  // "alsa,null": ALSA's null PCM (loads the alsa module)
   bool video = false;                       // H.264 from fakevideo's test picture, shown nowhere
   std::string video_size = "352x288";       // the picture baresip sends
@@ -153,19 +157,26 @@ class BaresipPeer {
  private:
   /// One try at start() on these ports.
   bool start_once(unsigned short control_port, std::string& error) {
-    write_source(dir_.path() + "/source.wav", setup_.source_seconds, setup_.tone_hz);
     const bool alsa = setup_.player.rfind("alsa,", 0) == 0;
+    // A file source ends the call when it runs out; ausine never does, but makes 48 kHz stereo
+    // only, which baresip resamples for the codec.
+    const bool endless = setup_.source_seconds == kEndlessSource && setup_.tone_hz > 0;
+    if (!endless) write_source(dir_.path() + "/source.wav", setup_.source_seconds, setup_.tone_hz);
+    const std::string source = endless ? "ausine," + std::to_string(setup_.tone_hz) + "\n"
+                                              "ausrc_srate\t\t48000\nausrc_channels\t\t2\n"
+                                       : "aufile," + dir_.path() + "/source.wav\n";
     dir_.write("config", "poll_method\t\tepoll\n"
                          "sip_listen\t\t127.0.0.1:" + std::to_string(setup_.sip_port) + "\n"
                          "sip_trans_def\t\tudp\n"
                          "rtp_ports\t\t" + std::to_string(kBaresipMediaPortFirst) + "-" +
                          std::to_string(kBaresipMediaPortLast) + "\n"
                          "net_interface\t\t127.0.0.1\n"
-                         "audio_source\t\taufile," + dir_.path() + "/source.wav\n"
+                         "audio_source\t\t" + source +
                          "audio_player\t\t" + setup_.player + "\n"
                          "audio_alert\t\t" + setup_.player + "\n"
                          "module_path\t\t" + module_path() + "\n"
                          "module\t\t\tg711.so\nmodule\t\t\taufile.so\nmodule\t\t\taubridge.so\n" +
+                         (endless ? "module\t\t\tausine.so\n" : "") +
                          (alsa ? "module\t\t\talsa.so\n" : "") +
                          (setup_.media_encryption.empty() ? "" : "module\t\t\tsrtp.so\n") +
                          (setup_.record_dir.empty() ? "" : "module\t\t\tsndfile.so\nsnd_path\t\t" + setup_.record_dir + "\n") +

@@ -31,6 +31,22 @@ void writeAll(int fd, const std::string& text) {
   }
 }
 
+/// The reason of a CALL_CLOSED that baresip gave on its own, or empty: the event of a call the
+/// program ended says "Connection reset by peer" (a BYE came in), and any other event is no close.
+std::string farPartysReason(const std::string& message) {
+  if (message.find("\"type\":\"CALL_CLOSED\"") == std::string::npos) return {};
+  const std::string key = "\"param\":\"";
+  const size_t at = message.find(key);
+  std::string reason;
+  for (size_t i = at == std::string::npos ? message.size() : at + key.size(); i < message.size(); ++i) {
+    if (message[i] == '"') break;
+    if (message[i] == '\\' && i + 1 < message.size()) ++i;
+    reason += message[i];
+  }
+  if (reason == "Connection reset by peer") return {};
+  return reason.empty() ? "no reason given" : reason;
+}
+
 void printLinesToType(const CallRig& rig, const std::string& logDir) {
   std::cerr << "\nkamailio on " << rig.address() << ", baresip registered as " << rivez::testing::kFarNumber
             << ", logs and both sides' recordings in " << logDir << ".\nType (or paste) these lines, one at a time:\n\n";
@@ -64,6 +80,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   CallRig rig(encrypted ? CallRig::Security::kEncrypted : CallRig::Security::kPlain);
+  // A person's call lasts as long as the person wants: baresip's tone never runs out.
+  rig.setFarVoiceSeconds(siptest::kEndlessSource);
   // baresip's recordings stay beside the program's once the rig has stopped.
   rig.recordInto(logDir);
   std::string error;
@@ -96,7 +114,10 @@ int main(int argc, char** argv) {
     while (!done) {
       const std::string all = rig.baresip().transcript();
       if (all.size() > shown) std::cerr << "baresip: " << all.substr(shown);
-      shown = all.size();
+      for (size_t end; (end = all.find('\n', shown)) != std::string::npos; shown = end + 1) {
+        const std::string reason = farPartysReason(all.substr(shown, end - shown));
+        if (!reason.empty()) std::cerr << "sprocall_call_rig: baresip ended its call itself: " << reason << "\n";
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
   });

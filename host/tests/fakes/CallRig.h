@@ -115,7 +115,8 @@ class CallRig {
   bool encrypted() const { return security_ == Security::kEncrypted; }
   bool farVideo() const { return farVideo_ != FarVideo::kNone; }
   /// How long baresip's voice lasts (60 s unless set before start): it hangs up when its voice
-  /// runs out, so a call held longer needs a longer one.
+  /// runs out, so a call held longer needs a longer one. siptest::kEndlessSource: as long as
+  /// the call lasts.
   void setFarVoiceSeconds(int seconds) { farVoiceSeconds_ = seconds; }
 
   /// Everything up and baresip registered; kUnavailable when a tool or the machine cannot run
@@ -128,7 +129,8 @@ class CallRig {
     const std::string baresipLog = logDir + "/baresip-call" + suffix + ".log";
     error = siptest::KamailioProxy::missing(encrypted());
     if (error.empty()) error = farVideo() ? siptest::BaresipPeer::missing_video() : siptest::BaresipPeer::missing();
-    for (const char* module : {"sndfile", "alsa", encrypted() ? "srtp" : nullptr})
+    for (const char* module : {"sndfile", "alsa", encrypted() ? "srtp" : nullptr,
+                               farVoiceSeconds_ == siptest::kEndlessSource ? "ausine" : nullptr})
       if (error.empty() && module && !std::ifstream(std::string("/usr/lib/baresip/modules/") + module + ".so"))
         error = std::string("baresip lacks its module ") + module;
     address_ = ownAddress();
