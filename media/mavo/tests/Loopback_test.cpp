@@ -3,8 +3,8 @@
 // Audio both ways (the tone's frequency found by FFT), H.264 both ways, RTCP statistics against
 // the far end's reports, key-frame requests under loss at most once a second, an IDR picture on
 // request, the test engine's deterministic transmit loss, and one RTP timeline per stream across
-// send chains built anew (a hold and a resume, another codec), with telephone events and comfort
-// noise on it.
+// send chains built anew (a hold and a resume, another codec, a session made anew), with
+// telephone events and comfort noise on it.
 #include "media/mavo/tests/LoopbackFixture.h"
 
 #include <gst/gst.h>
@@ -412,6 +412,27 @@ TEST_F(Loopback, AudioTimestampsGoOnAcrossANewSendChainWithEventsOnThem) {
     EXPECT_EQ(events, (std::set<int>{-1, 5, 16}));
     EXPECT_TRUE(group->removeSession(SharedPtr<Session>(audio), nullptr));
   }
+}
+
+// A call that moves its audio to new ports makes the session anew in its group: the new
+// session's timestamps go on from the old one's by the time between.
+TEST_F(Loopback, AnAudioSessionMadeAnewInTheCallGoesOnWithItsTimestamps) {
+  RtpReader reader;
+  SharedPtr<SessionImpl> old = session(SessionType::Audio, SharedPtr<Codec>(PCMUCodec::create(nullptr)));
+  ASSERT_TRUE(old != SharedPtr<SessionImpl>());
+  ASSERT_TRUE(old->startMediaTransmit("127.0.0.1", reader.port(), nullptr, nullptr));
+  ASSERT_TRUE(reader.readUntil([&] { return reader.packets.size() >= 25; })) << "no RTP from the engine";
+  const uint32_t oldSender = reader.packets.back().ssrc;
+  ASSERT_TRUE(group->removeSession(SharedPtr<Session>(old), nullptr));
+  SharedPtr<SessionImpl> fresh = session(SessionType::Audio, SharedPtr<Codec>(PCMUCodec::create(nullptr)));
+  ASSERT_TRUE(fresh != SharedPtr<SessionImpl>());
+  ASSERT_NE(fresh->getLocalRTPPort(), old->getLocalRTPPort());
+  ASSERT_TRUE(fresh->startMediaTransmit("127.0.0.1", reader.port(), nullptr, nullptr));
+  ASSERT_TRUE(reader.readUntil([&] { return reader.packets.back().ssrc != oldSender && reader.ofLatestSender(0) >= 10; }))
+      << "the new session sends nothing";
+  int senders = 0;
+  EXPECT_EQ(timelineBreaks(reader.packets, 0, 8000, senders), "");
+  EXPECT_EQ(senders, 1);
 }
 
 // In silence the voice detector sends comfort noise instead of speech: its packets sit on the
