@@ -2,19 +2,22 @@
 // it: the page logs in, connects as a softphone (the line registers with kamailio, digest
 // authentication), and the device calls baresip, holds, resumes, sends digits and hangs up;
 // then baresip calls the device, the page answers and baresip hangs up; SIPp calls it and names
-// another party during the call. The call out is also checked on the wire (tshark) and in both
-// sides' recordings. One kamailio and one baresip serve every case; each case runs the program
-// once, in browser framing for baresip's call in and in newline framing for the others. A second
-// rig, a secure cluster, serves the encrypted call: TLS signalling and SRTP media with baresip
-// requiring it.
+// another party during the call. The call out is also checked on the wire (tshark: directions,
+// packets, one RTP timeline through the hold) and in both sides' recordings. One kamailio and
+// one baresip serve every case; each case runs the program once, in browser framing for
+// baresip's call in and in newline framing for the others. A second rig, a secure cluster,
+// serves the encrypted call: TLS signalling and SRTP media with baresip requiring it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -49,6 +52,93 @@ constexpr size_t kTalkPackets = 125;
 constexpr double kTalkSeconds = 2.5;
 /// How long a call may take to talk so much (a bound for a loaded machine, not a protocol timer).
 constexpr std::chrono::milliseconds kTalkBound{40000};
+/// How far the device's RTP timestamps may stray from the times its packets are on the wire: a
+/// packet late on a loaded machine.
+constexpr double kTimelineSlack = 0.5;
+
+/// One RTP packet the device sent, as tshark decoded it on the wire.
+struct SentRtp {
+  double at = 0;  // capture time, seconds since the epoch
+  std::string ssrc;
+  uint32_t timestamp = 0;
+  std::string eventId;  // empty for speech and comfort noise; the RFC 4733 event else
+};
+
+std::vector<SentRtp> sentRtp(PacketCapture& capture, const std::string& device) {
+  std::vector<SentRtp> sent;
+  for (const std::string& line : capture.fields("rtp && rtp.setup && ip.dst != " + device,
+                                                {"frame.time_epoch", "rtp.ssrc", "rtp.timestamp", "rtpevent.event_id"})) {
+    std::vector<std::string> f;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) f.push_back(field);
+    if (f.size() < 3) continue;
+    SentRtp p;
+    p.at = std::stod(f[0]);
+    p.ssrc = f[1];
+    p.timestamp = static_cast<uint32_t>(std::stoul(f[2]));
+    if (f.size() > 3) p.eventId = f[3];
+    sent.push_back(p);
+  }
+  return sent;
+}
+
+/// How far `to` lies ahead of `from` on the 32-bit RTP timestamp circle, in seconds at 8 kHz
+/// (negative: behind).
+double secondsAhead(uint32_t from, uint32_t to) { return static_cast<int32_t>(to - from) / 8000.0; }
+
+std::string describe(const SentRtp& p) {
+  std::ostringstream out;
+  out << std::fixed << std::setprecision(3) << p.at << " ssrc " << p.ssrc << " ts " << p.timestamp;
+  if (!p.eventId.empty()) out << " event " << p.eventId;
+  return out.str();
+}
+
+/// Where the device's RTP timeline breaks: at each change of sender (a send chain built anew,
+/// as after a hold), the timestamps must run on by the time between the two packets on the
+/// wire, and every telephone event must lie ahead of the speech sent before it by the time
+/// between them, and behind the speech after it. `slack` bounds how far the wire's times may
+/// stray from the timeline (a packet late on a loaded machine). Empty when the timeline holds;
+/// else the places it broke, and `changes` counts the changes of sender seen.
+std::string timelineBreaks(const std::vector<SentRtp>& sent, double slack, int& changes) {
+  std::ostringstream broken;
+  changes = 0;
+  const SentRtp* lastSpeech = nullptr;
+  std::vector<const SentRtp*> events;  // the first packet of each event, with the speech before
+  std::vector<const SentRtp*> speechBefore;
+  for (const SentRtp& p : sent) {
+    if (!p.eventId.empty()) {
+      const SentRtp* prev = events.empty() ? nullptr : events.back();
+      if (!prev || prev->timestamp != p.timestamp || prev->eventId != p.eventId) {
+        events.push_back(&p);
+        speechBefore.push_back(lastSpeech);
+      }
+      continue;
+    }
+    if (lastSpeech && lastSpeech->ssrc != p.ssrc) {
+      ++changes;
+      const double ahead = secondsAhead(lastSpeech->timestamp, p.timestamp), elapsed = p.at - lastSpeech->at;
+      if (ahead <= 0 || std::abs(ahead - elapsed) > slack)
+        broken << "from " << describe(*lastSpeech) << " to " << describe(p) << ": the timestamps moved " << ahead
+               << " s in " << elapsed << " s\n";
+    }
+    lastSpeech = &p;
+  }
+  for (size_t i = 0; i < events.size(); ++i) {
+    const SentRtp* before = speechBefore[i];
+    const SentRtp* after = nullptr;
+    for (const SentRtp* p = events[i] + 1; p < sent.data() + sent.size() && !after; ++p)
+      if (p->eventId.empty()) after = p;
+    if (!before || !after) {
+      broken << "no speech around " << describe(*events[i]) << "\n";
+      continue;
+    }
+    const double ahead = secondsAhead(before->timestamp, events[i]->timestamp), elapsed = events[i]->at - before->at;
+    if (ahead <= 0 || std::abs(ahead - elapsed) > slack || secondsAhead(events[i]->timestamp, after->timestamp) <= 0)
+      broken << describe(*events[i]) << " strays from " << describe(*before) << " (" << ahead << " s ahead in "
+             << elapsed << " s) or is not behind " << describe(*after) << "\n";
+  }
+  return broken.str();
+}
 
 using HostCallTest = RigTest<CallRig::Security::kPlain>;
 using HostEncryptedCallTest = RigTest<CallRig::Security::kEncrypted>;
@@ -76,7 +166,8 @@ TEST_F(HostCallTest, ThePageConnectsAsASoftphoneAndTheLineRegistersWithDigest) {
 // its 800 Hz tone, baresip its 1 kHz one; each side's recording of what it received holds the
 // other's tone. The call talks until the capture holds 2.5 s of sound each way before the hold,
 // and after the resume until baresip's sound is back; the hold lasts 1 s, the window in which
-// baresip stays silent; the call ends once the last digit's end went out.
+// baresip stays silent; the call ends once the last digit's end went out. On the wire the
+// device's RTP timestamps go on across the resume by the time held, and the digits sit on them.
 TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
   const Framing framing = Framing::kNewline;
   siptest::BaresipPeer& far = rig_->baresip();
@@ -225,6 +316,12 @@ TEST_F(HostCallTest, ThePageCallsBaresipHoldsResumesSendsDigitsAndHangsUp) {
        capture.fields("rtpevent && rtpevent.end_of_event == 1 && ip.dst != " + device, {"rtpevent.event_id"}))
     if (events.empty() || events.back() != line) events.push_back(line);
   EXPECT_EQ(events, (std::vector<std::string>{"1", "2", "3", "11"}));
+  // One RTP timeline through the call: the send chain the resume built goes on from where the
+  // call's timestamps stood by the time held, and the digits sit on it between the speech.
+  const std::vector<SentRtp> ourRtp = sentRtp(capture, device);
+  int senders = 0;
+  EXPECT_EQ(timelineBreaks(ourRtp, kTimelineSlack, senders), "");
+  EXPECT_GE(senders, 1) << "the resume sent with the SSRC of before";
   EXPECT_EQ(capture.error(), "");
 
   // Each side heard the other's tone, with no gap once the call had run for a second.

@@ -7,7 +7,6 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/rtp/gstrtpbuffer.h>
 #include <gst/video/video.h>
-#include <sys/random.h>
 
 #include <algorithm>
 
@@ -22,12 +21,6 @@ namespace Zel {
 namespace {
 
 const char* kContext = "MediaSession";
-
-uint32_t randomWord() {
-  uint32_t v = 0;
-  if (getrandom(&v, sizeof v, 0) != sizeof v) v = static_cast<uint32_t>(g_get_monotonic_time());
-  return v;
-}
 
 // The key a descriptor's crypto parameters hold while protection is on, else null.
 RefPtr<CryptoParam> activeKey(RefPtr<MediaSessionDescriptor> d) {
@@ -61,9 +54,11 @@ void MediaSession::Receiver::recv_data(int, void* data, unsigned length) {
 }
 
 MediaSession::MediaSession(int id, std::string mediaType, std::string label, RefPtr<MainPipeline> mainPipeline,
-                           RefPtr<ConnectionManager> connections, RefPtr<ConferenceInterfaceTodo> conference)
+                           RefPtr<ConnectionManager> connections, RefPtr<ConferenceInterfaceTodo> conference,
+                           RefPtr<RtpTimeline> timeline)
     : id_(id), mediaType_(std::move(mediaType)), label_(std::move(label)), mainPipeline_(mainPipeline),
-      connections_(connections), conference_(conference), timestampOffset_(randomWord() & 0x7fffffff) {
+      connections_(connections), conference_(conference),
+      timeline_(timeline ? timeline : RefPtr<RtpTimeline>(new RtpTimeline())) {
   rtpReceiver_ = RefPtr<Receiver>(new Receiver(this, false));
   rtcpReceiver_ = RefPtr<Receiver>(new Receiver(this, true));
   std::string folder = mediaType_ == "audio" && mainPipeline_ ? AudioDump::folder() : std::string();
@@ -393,7 +388,7 @@ bool MediaSession::sendFlash(bool start) {
       GstClock* clock = pipeline_ ? gst_element_get_clock(pipeline_) : nullptr;
       GstClockTime running = clock ? gst_clock_get_time(clock) - gst_element_get_base_time(pipeline_) : 0;
       if (clock) gst_object_unref(clock);
-      flash_.timestamp = timestampOffset_ + static_cast<uint32_t>(gst_util_uint64_scale(running, flash_.clockRate, GST_SECOND));
+      flash_.timestamp = static_cast<uint32_t>(gst_util_uint64_scale(running, flash_.clockRate, GST_SECOND));
       flash_.startUs = g_get_monotonic_time();
       flash_.first = true;
       // Every 50 ms while the flash lasts, like rtpdtmfsrc's packets.

@@ -18,8 +18,9 @@
 //
 // The pipeline is rebuilt whenever its shape changes (a direction turned on or off, another
 // codec, payload type, picture size or mix mask); keys, bit rate, FEC mode, VAD, DTMF, speaker
-// level and the far end's address change in place. Without a main pipeline (tests of the
-// engine) the session keeps its shape as a record and builds nothing.
+// level and the far end's address change in place. Each new send chain's packets go onto the
+// call's one RTP timeline (RtpTimeline.h) on their way into rtpbin. Without a main pipeline
+// (tests of the engine) the session keeps its shape as a record and builds nothing.
 //
 // Threading: apply/close and the controls come from the session manager's caller; recv_data
 // from the connection thread; statistics and key-frame probes from GStreamer's streaming
@@ -37,6 +38,7 @@
 #include "platform/mediaengine/ConnectionManager.h"
 #include "platform/mediaengine/Grabber.h"
 #include "platform/mediaengine/Renderer.h"
+#include "platform/mediaengine/RtpTimeline.h"
 
 namespace Zel {
 
@@ -45,8 +47,11 @@ class AudioDump;
 
 class MediaSession : public vry::ObjectBase {
  public:
+  /// `timeline`: the call's RTP timeline for this stream, which outlives the session when the
+  /// call makes it anew (a new one when null).
   MediaSession(int id, std::string mediaType, std::string label, RefPtr<MainPipeline> mainPipeline,
-               RefPtr<ConnectionManager> connections, RefPtr<ConferenceInterfaceTodo> conference);
+               RefPtr<ConnectionManager> connections, RefPtr<ConferenceInterfaceTodo> conference,
+               RefPtr<RtpTimeline> timeline = RefPtr<RtpTimeline>());
   ~MediaSession() override;
 
   int get_id() const { return id_; }
@@ -151,6 +156,9 @@ class MediaSession : public vry::ObjectBase {
   void applyKeys(RefPtr<MediaSessionDescriptor> local, RefPtr<MediaSessionDescriptor> remote);
   void applyFec();
   void onRtpSinkSample(GstElement* sink, int connId, bool rtp);
+  /// Puts the packets leaving `last` (a new send chain's last element, stamping at `clockRate`)
+  /// on the call's timeline.
+  void stampOnTimeline(GstElement* last, int clockRate);
   void onPadAdded(GstPad* pad);
   void onReceivingRtcp(GstBuffer* buffer);
   void onComfortNoise(GstBuffer* description);
@@ -206,7 +214,7 @@ class MediaSession : public vry::ObjectBase {
   int sendBitrate_ = 0;
   int fecInterval_ = 0;  // 0: FEC off
   std::atomic<unsigned long> srtpIn_{0}, srtpOut_{0};  // packets into and out of the SRTP decoders
-  uint32_t timestampOffset_ = 0;
+  const RefPtr<RtpTimeline> timeline_;
   std::atomic<bool> vad_{false};
   std::atomic<unsigned> keyFramesSent_{0};  // IDR pictures the encoder produced
   std::atomic<bool> inIdr_{false};
@@ -219,7 +227,8 @@ class MediaSession : public vry::ObjectBase {
   FrameCounter rxFrames_, txFrames_;
   RateWindow rxWindow_;
   RefPtr<AccumulatedSendStats> lastReport_;  // the far end's latest report block about us
-  // A flash being sent: its RTP timestamp and start, and the timer that repeats its packets.
+  // A flash being sent: its RTP timestamp (the chain's own, as every element's) and start, and
+  // the timer that repeats its packets.
   struct Flash {
     bool active = false;
     bool first = false;

@@ -190,6 +190,16 @@ void pickSize(RefPtr<Codec> codec, unsigned& width, unsigned& height, unsigned& 
   height = 144;
 }
 
+// Gives one RTP packet its timestamp on the call's timeline.
+void stampPacket(GstBuffer* packet, RtpTimeline& timeline) {
+  GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+  if (!gst_rtp_buffer_map(packet, GST_MAP_READWRITE, &rtp)) return;
+  const uint64_t duration = GST_BUFFER_DURATION_IS_VALID(packet) ? GST_BUFFER_DURATION(packet) : 0;
+  gst_rtp_buffer_set_timestamp(&rtp, timeline.place(gst_rtp_buffer_get_timestamp(&rtp), duration,
+                                                    g_get_monotonic_time()));
+  gst_rtp_buffer_unmap(&rtp);
+}
+
 }  // namespace
 
 void MediaSession::countThrough(GstElement* decrypt) {
@@ -205,6 +215,31 @@ void MediaSession::countThrough(GstElement* decrypt) {
                       counter, nullptr);
     gst_object_unref(pad);
   }
+}
+
+// Every packet the chain sends passes here, whichever element made it (speech, telephone event,
+// comfort noise, flash, video): one place maps them all onto the call's timeline.
+void MediaSession::stampOnTimeline(GstElement* last, int clockRate) {
+  timeline_->begin_chain(clockRate);
+  GstPad* pad = gst_element_get_static_pad(last, "src");
+  if (!pad) return;
+  gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                    [](GstPad*, GstPadProbeInfo* info, gpointer self) -> GstPadProbeReturn {
+                      RtpTimeline& timeline = *static_cast<MediaSession*>(self)->timeline_;
+                      if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
+                        GstBuffer* b = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+                        GST_PAD_PROBE_INFO_DATA(info) = b;
+                        stampPacket(b, timeline);
+                      } else {
+                        GstBufferList* list = gst_buffer_list_make_writable(GST_PAD_PROBE_INFO_BUFFER_LIST(info));
+                        GST_PAD_PROBE_INFO_DATA(info) = list;
+                        for (guint i = 0; i < gst_buffer_list_length(list); ++i)
+                          stampPacket(gst_buffer_list_get_writable(list, i), timeline);
+                      }
+                      return GST_PAD_PROBE_OK;
+                    },
+                    this, nullptr);
+  gst_object_unref(pad);
 }
 
 void MediaSession::pick_video_size(RefPtr<Codec> codec, unsigned& width, unsigned& height, unsigned& fps) {
@@ -404,7 +439,10 @@ bool MediaSession::build(const Shape& shape, RefPtr<Codec> rxCodec, RefPtr<Codec
     GstElement* rtpEncrypt = chain.add("veksrtpencoder", "rtp-encrypt");
     if (fecEncoder) g_object_set(fecEncoder, "payload-number", kFecPayloadType, "enabled", FALSE, nullptr);
     GstElement* rtpSink = makeAppSink(chain, "rtp-sink", G_CALLBACK(rtpSinkSample), this);
-    if (rtpIn) chain.linkPads(rtpIn, "src", rtpbin, "send_rtp_sink_0");
+    if (rtpIn) {
+      chain.linkPads(rtpIn, "src", rtpbin, "send_rtp_sink_0");
+      stampOnTimeline(rtpIn, codec_elements(txCodec->get_codec_id())->clockRate);
+    }
     chain.linkPads(rtpbin, "send_rtp_src_0", fecEncoder, "sink");
     chain.link({fecEncoder, rtpEncrypt, rtpSink});
     std::lock_guard<std::mutex> lock(mutex_);
@@ -559,12 +597,15 @@ bool MediaSession::buildAudioTransmit(GstElement* pipeline, const Shape& shape, 
       g_object_set(pay, "min-ptime", static_cast<gint64>(20 * GST_MSECOND), "max-ptime",
                    static_cast<gint64>(20 * GST_MSECOND), nullptr);
   }
-  if (mux) g_object_set(mux, "timestamp-offset", static_cast<gint>(timestampOffset_ & 0x7fffffff), nullptr);
+  // The chain stamps from its running time; the call's timeline places its packets.
+  if (mux) g_object_set(mux, "timestamp-offset", 0, nullptr);
   chain.link({sent, tee, queue, convert, codecFilter, encoder, pay});
   chain.linkPads(pay, "src", mux, "sink_%u");
   if (RefPtr<AudioDump> dump = sentDump_) addDumpBranch(chain, tee, dump, "sent-dump");
 
-  // Comfort noise: mavovad's descriptions become RFC 3389 packets beside the speech.
+  // Comfort noise: mavovad's descriptions become RFC 3389 packets beside the speech. Stamped
+  // from the running time, as the flash's are: with no timestamp-offset in their caps the muxer
+  // passes their timestamps as they are, and the payloader's less its own offset.
   GstElement* cnSink = makeAppSink(chain, "cn-sink",
                                    G_CALLBACK(+[](GstElement* sink, gpointer self) -> GstFlowReturn {
                                      GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
@@ -579,8 +620,7 @@ bool MediaSession::buildAudioTransmit(GstElement* pipeline, const Shape& shape, 
   if (cnSrc) {
     GstCaps* caps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "clock-rate", G_TYPE_INT,
                                         8000, "encoding-name", G_TYPE_STRING, "CN", "payload", G_TYPE_INT,
-                                        static_cast<int>(kComfortNoisePayloadType), "clock-base", G_TYPE_UINT,
-                                        timestampOffset_, nullptr);
+                                        static_cast<int>(kComfortNoisePayloadType), nullptr);
     g_object_set(cnSrc, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, "caps", caps, nullptr);
     gst_caps_unref(caps);
   }
@@ -591,14 +631,13 @@ bool MediaSession::buildAudioTransmit(GstElement* pipeline, const Shape& shape, 
     dtmf = chain.add("rtpdtmfsrc", "dtmf-src");
     if (dtmf)
       g_object_set(dtmf, "pt", static_cast<guint>(shape.dtmfPt), "clock-rate", static_cast<guint>(row.clockRate),
-                   "packet-redundancy", 3u, "timestamp-offset", static_cast<gint>(timestampOffset_ & 0x7fffffff),
-                   nullptr);
+                   "packet-redundancy", 3u, nullptr);
     chain.linkPads(dtmf, "src", mux, "priority_sink_%u");
     flash = chain.add("appsrc", "flash-src");
     if (flash) {
       GstCaps* caps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "clock-rate", G_TYPE_INT,
                                           row.clockRate, "encoding-name", G_TYPE_STRING, "TELEPHONE-EVENT", "payload",
-                                          G_TYPE_INT, shape.dtmfPt, "clock-base", G_TYPE_UINT, timestampOffset_, nullptr);
+                                          G_TYPE_INT, shape.dtmfPt, nullptr);
       g_object_set(flash, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, "caps", caps, nullptr);
       gst_caps_unref(caps);
     }
@@ -642,7 +681,9 @@ bool MediaSession::buildVideoTransmit(GstElement* pipeline, const Shape& shape, 
     g_object_set(encoderPad, "level", level, "intra-period", shape.txFps * 10, "bitrate", 768u, nullptr);
   }
   if (pay) {
-    g_object_set(pay, "pt", static_cast<guint>(shape.txPt), "mtu", 1200u, "config-interval", -1, nullptr);
+    // Stamped from the running time, as the audio chain's muxer: the call's timeline places them.
+    g_object_set(pay, "pt", static_cast<guint>(shape.txPt), "mtu", 1200u, "config-interval", -1, "timestamp-offset", 0u,
+                 nullptr);
     gst_util_set_object_arg(G_OBJECT(pay), "aggregate-mode", "none");
   }
   GstPad* paySink = pay ? gst_element_get_static_pad(pay, "sink") : nullptr;
@@ -722,8 +763,8 @@ void MediaSession::onComfortNoise(GstBuffer* description) {
       gst_rtp_buffer_set_payload_type(&rtp, kComfortNoisePayloadType);
       gst_rtp_buffer_set_marker(&rtp, TRUE);
       GstClockTime pts = GST_BUFFER_PTS(description);
-      uint32_t ts = timestampOffset_;
-      if (GST_CLOCK_TIME_IS_VALID(pts)) ts += static_cast<uint32_t>(gst_util_uint64_scale(pts, 8000, GST_SECOND));
+      uint32_t ts = 0;
+      if (GST_CLOCK_TIME_IS_VALID(pts)) ts = static_cast<uint32_t>(gst_util_uint64_scale(pts, 8000, GST_SECOND));
       gst_rtp_buffer_set_timestamp(&rtp, ts);
       memcpy(gst_rtp_buffer_get_payload(&rtp), map.data, map.size);
       gst_rtp_buffer_unmap(&rtp);

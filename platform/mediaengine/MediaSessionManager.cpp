@@ -25,6 +25,13 @@ RefPtr<MediaSession> MediaSessionManager::find(const std::string& mediaType, con
   return RefPtr<MediaSession>();
 }
 
+RefPtr<RtpTimeline> MediaSessionManager::timelineOf(const std::string& mediaType, const std::string& label) {
+  for (auto& t : timelines_)
+    if (t.mediaType == mediaType && t.label == label) return t.timeline;
+  timelines_.push_back({mediaType, label, RefPtr<RtpTimeline>(new RtpTimeline())});
+  return timelines_.back().timeline;
+}
+
 void MediaSessionManager::make_and_update_media_sessions(RefPtr<MediaEndpoint> local, RefPtr<MediaEndpoint> remote) {
   if (!local) return;
   std::vector<std::pair<RefPtr<MediaSession>, std::pair<RefPtr<MediaSessionDescriptor>, RefPtr<MediaSessionDescriptor>>>> work;
@@ -36,7 +43,8 @@ void MediaSessionManager::make_and_update_media_sessions(RefPtr<MediaEndpoint> l
       if (!s) {
         if (static_cast<int>(sessions_.size()) >= maxSessions_) continue;
         s = RefPtr<MediaSession>(new MediaSession(gNextSessionId++, d->get_media_type(), d->get_label(), pipeline_,
-                                                  connections_, conference_));
+                                                  connections_, conference_,
+                                                  timelineOf(d->get_media_type(), d->get_label())));
         s->set_speaker_level(speakerLevel_);
         sessions_.push_back(s);
       }

@@ -2,16 +2,20 @@
 // The media layer's per-call session manager: makes one MediaSession per (media type, label) of
 // the local endpoint and brings every session in line with the endpoints it is handed
 // (make_and_update_media_sessions). It answers the call's statistics and picture queries and
-// carries DTMF, speaker level and key-frame requests to the sessions.
+// carries DTMF, speaker level and key-frame requests to the sessions. It keeps each stream's RTP
+// timeline for the whole call, so a session the call removes and makes anew (new ports within
+// the call) goes on with the timestamps of the one before.
 //
 // Threading: every operation may be called from any thread; sessions are kept under a lock,
 // and calls into sessions are made on a copy of the list.
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/mediaengine/MainPipeline.h"
 #include "platform/mediaengine/MediaSession.h"
+#include "platform/mediaengine/RtpTimeline.h"
 
 namespace Zel {
 
@@ -49,12 +53,19 @@ class MediaSessionManager : public vry::ObjectBase {
 
  private:
   RefPtr<MediaSession> find(const std::string& mediaType, const std::string& label) const;
+  /// The call's timeline of a stream, made at its first session. Caller holds mutex_.
+  RefPtr<RtpTimeline> timelineOf(const std::string& mediaType, const std::string& label);
 
   RefPtr<MainPipeline> pipeline_;
   RefPtr<ConferenceInterfaceTodo> conference_;
   RefPtr<ConnectionManager> connections_;
   mutable std::mutex mutex_;
   std::vector<RefPtr<MediaSession>> sessions_;
+  struct StreamTimeline {
+    std::string mediaType, label;
+    RefPtr<RtpTimeline> timeline;
+  };
+  std::vector<StreamTimeline> timelines_;
   int maxSessions_ = 10;
   int speakerLevel_ = 45;
   int dtmfDigit_ = -1;

@@ -2,12 +2,127 @@
 //
 // Audio both ways (the tone's frequency found by FFT), H.264 both ways, RTCP statistics against
 // the far end's reports, key-frame requests under loss at most once a second, an IDR picture on
-// request, and the test engine's deterministic transmit loss.
+// request, the test engine's deterministic transmit loss, and one RTP timeline per stream across
+// send chains built anew (a hold and a resume, another codec, a session made anew), with
+// telephone events and comfort noise on it.
 #include "media/mavo/tests/LoopbackFixture.h"
+
+#include <gst/gst.h>
+
+#include <set>
 
 using namespace loopback;
 
 namespace {
+
+/// One RTP packet from the engine, as it arrived.
+struct Arrived {
+  Clock::time_point at;
+  int pt = -1;
+  uint32_t ssrc = 0, timestamp = 0;
+  int event = -1;  // RFC 4733 event of a telephone-event packet
+};
+
+/// A loopback UDP socket the engine sends RTP to, and what arrived on it.
+class RtpReader {
+ public:
+  RtpReader() {
+    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    timeval tv{0, 50000};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  }
+  ~RtpReader() { close(fd_); }
+  unsigned short port() const { return port_; }
+  /// Reads until `done()` holds, for at most kFlowMs; whether it held.
+  bool readUntil(const std::function<bool()>& done) {
+    for (auto giveUp = Clock::now() + std::chrono::milliseconds(kFlowMs); !done();) {
+      if (Clock::now() > giveUp) return false;
+      unsigned char p[2048];
+      ssize_t n = recv(fd_, p, sizeof p, 0);
+      if (n < 12) continue;
+      Arrived a;
+      a.at = Clock::now();
+      a.pt = p[1] & 0x7f;
+      a.timestamp = (uint32_t(p[4]) << 24) | (uint32_t(p[5]) << 16) | (uint32_t(p[6]) << 8) | p[7];
+      a.ssrc = (uint32_t(p[8]) << 24) | (uint32_t(p[9]) << 16) | (uint32_t(p[10]) << 8) | p[11];
+      const size_t header = 12 + 4 * (p[0] & 0x0f);
+      if (a.pt == kEventPt && n >= static_cast<ssize_t>(header + 4)) a.event = p[header];
+      packets.push_back(a);
+    }
+    return true;
+  }
+  /// Packets of payload type `pt` from the sender of the latest packet.
+  size_t ofLatestSender(int pt) const {
+    size_t n = 0;
+    for (const Arrived& a : packets) n += a.ssrc == packets.back().ssrc && a.pt == pt;
+    return n;
+  }
+
+  static constexpr int kEventPt = 101;
+  std::vector<Arrived> packets;
+
+ private:
+  int fd_ = -1;
+  unsigned short port_ = 0;
+};
+
+/// How far the timestamps may stray from the packets' arrival times: a packet late on a loaded
+/// machine.
+constexpr double kTimelineSlack = 0.3;
+
+std::string describe(const Arrived& a, Clock::time_point origin) {
+  std::ostringstream out;
+  out << "pt " << a.pt << " ssrc " << a.ssrc << " ts " << a.timestamp << " at "
+      << std::chrono::duration<double>(a.at - origin).count() << " s";
+  if (a.event >= 0) out << " event " << a.event;
+  return out.str();
+}
+
+/// Where the packets leave one timeline at `rate` Hz: at each change of sender the timestamps
+/// must run on by the time between the two packets, and each telephone event or comfort-noise
+/// packet must lie ahead of the speech before it by the time between them, and behind the
+/// speech after it. Empty when they keep to it; `senders` counts the changes of sender.
+std::string timelineBreaks(const std::vector<Arrived>& packets, int speechPt, int rate, int& senders) {
+  std::ostringstream broken;
+  senders = 0;
+  const Clock::time_point origin = packets.empty() ? Clock::now() : packets.front().at;
+  auto ahead = [rate](const Arrived& from, const Arrived& to) {
+    return static_cast<int32_t>(to.timestamp - from.timestamp) / static_cast<double>(rate);
+  };
+  auto between = [](const Arrived& from, const Arrived& to) {
+    return std::chrono::duration<double>(to.at - from.at).count();
+  };
+  const Arrived* speech = nullptr;
+  for (size_t i = 0; i < packets.size(); ++i) {
+    const Arrived& p = packets[i];
+    if (p.pt != speechPt) {
+      // The first packet of an event or of a comfort-noise stretch, beside the speech around it.
+      if (i > 0 && packets[i - 1].pt == p.pt && packets[i - 1].timestamp == p.timestamp) continue;
+      const Arrived* next = nullptr;
+      for (size_t j = i + 1; j < packets.size() && !next; ++j)
+        if (packets[j].pt == speechPt) next = &packets[j];
+      if (speech && (ahead(*speech, p) <= 0 || std::abs(ahead(*speech, p) - between(*speech, p)) > kTimelineSlack))
+        broken << describe(p, origin) << " strays from " << describe(*speech, origin) << "\n";
+      if (next && ahead(p, *next) <= 0) broken << describe(p, origin) << " is not behind " << describe(*next, origin) << "\n";
+      continue;
+    }
+    if (speech && speech->ssrc != p.ssrc) {
+      ++senders;
+      if (ahead(*speech, p) <= 0 || std::abs(ahead(*speech, p) - between(*speech, p)) > kTimelineSlack)
+        broken << "from " << describe(*speech, origin) << " to " << describe(p, origin) << ": the timestamps moved "
+               << ahead(*speech, p) << " s in " << between(*speech, p) << " s\n";
+    }
+    speech = &p;
+  }
+  return broken.str();
+}
 
 struct AudioCase {
   const char* name;
@@ -237,6 +352,138 @@ TEST_F(Loopback, TransmitLossOfAQuarterDropsEveryFourthPacketFromTheThird) {
   std::vector<int> offsets;
   for (int s : seqs) offsets.push_back((s - seqs.front()) & 0xffff);
   EXPECT_EQ((std::vector<int>{0, 1, 3, 4, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17, 19}), offsets);
+}
+
+// Each case builds the send chain anew while the call goes on: stopped for a hold and started
+// again, or another codec from a re-INVITE. The new chain is a new sender whose timestamps go on
+// from the call's by the time between, with a digit and a flash on them after the change.
+TEST_F(Loopback, AudioTimestampsGoOnAcrossANewSendChainWithEventsOnThem) {
+  struct Case {
+    const char* name;
+    std::function<void(SharedPtr<SessionImpl>, RtpReader&)> change;
+    int speechPtAfter;
+  } const cases[] = {
+      {"hold and resume",
+       [](SharedPtr<SessionImpl> audio, RtpReader& reader) {
+         ASSERT_TRUE(audio->stopMediaTransmit(nullptr));
+         // The hold: whatever comes meanwhile is read with its arrival time.
+         const Clock::time_point resume = Clock::now() + std::chrono::milliseconds(700);
+         reader.readUntil([&] { return Clock::now() >= resume; });
+         ASSERT_TRUE(audio->startMediaTransmit(nullptr, nullptr));
+       },
+       0},
+      {"another codec",
+       [](SharedPtr<SessionImpl> audio, RtpReader&) {
+         ASSERT_TRUE(audio->addTransmitCodec(SharedPtr<Codec>(PCMACodec::create(nullptr)), nullptr));
+       },
+       8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedPtr<AudioSessionImpl> audio = SharedPtr<AudioSessionImpl>::cast_dynamic(
+        session(SessionType::Audio, SharedPtr<Codec>(PCMUCodec::create(nullptr))));
+    ASSERT_TRUE(audio != SharedPtr<AudioSessionImpl>());
+    ASSERT_TRUE(audio->setDTMFPayloadType(RtpReader::kEventPt, nullptr));
+    RtpReader reader;
+    ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", reader.port(), nullptr, nullptr));
+    ASSERT_TRUE(reader.readUntil([&] { return reader.packets.size() >= 25; })) << "no RTP from the engine";
+    const uint32_t firstSender = reader.packets.back().ssrc;
+    c.change(SharedPtr<SessionImpl>(audio), reader);
+    ASSERT_TRUE(reader.readUntil([&] {
+      return reader.packets.back().ssrc != firstSender && reader.ofLatestSender(c.speechPtAfter) >= 10;
+    })) << "the new chain sends nothing";
+    for (DTMFDigit digit : {DTMF_5, DTMF_FLASH}) {
+      MAVOError error(MAVO_NO_ERROR);
+      ASSERT_TRUE(audio->startDTMF(digit, &error)) << error.getString();
+      ASSERT_TRUE(reader.readUntil([&] { return reader.packets.back().pt == RtpReader::kEventPt; }));
+      ASSERT_TRUE(audio->stopDTMF(&error)) << error.getString();
+      // The event is over once speech comes again.
+      const size_t speech = reader.ofLatestSender(c.speechPtAfter);
+      ASSERT_TRUE(reader.readUntil([&] { return reader.ofLatestSender(c.speechPtAfter) >= speech + 5; }));
+    }
+    std::vector<Arrived> packets = reader.packets;
+    for (Arrived& a : packets)
+      if (a.pt == 8) a.pt = 0;  // one speech timeline whatever the codec
+    int senders = 0;
+    EXPECT_EQ(timelineBreaks(packets, 0, 8000, senders), "");
+    EXPECT_EQ(senders, 1);
+    std::set<int> events;
+    for (const Arrived& a : packets) events.insert(a.event);
+    EXPECT_EQ(events, (std::set<int>{-1, 5, 16}));
+    EXPECT_TRUE(group->removeSession(SharedPtr<Session>(audio), nullptr));
+  }
+}
+
+// A call that moves its audio to new ports makes the session anew in its group: the new
+// session's timestamps go on from the old one's by the time between.
+TEST_F(Loopback, AnAudioSessionMadeAnewInTheCallGoesOnWithItsTimestamps) {
+  RtpReader reader;
+  SharedPtr<SessionImpl> old = session(SessionType::Audio, SharedPtr<Codec>(PCMUCodec::create(nullptr)));
+  ASSERT_TRUE(old != SharedPtr<SessionImpl>());
+  ASSERT_TRUE(old->startMediaTransmit("127.0.0.1", reader.port(), nullptr, nullptr));
+  ASSERT_TRUE(reader.readUntil([&] { return reader.packets.size() >= 25; })) << "no RTP from the engine";
+  const uint32_t oldSender = reader.packets.back().ssrc;
+  ASSERT_TRUE(group->removeSession(SharedPtr<Session>(old), nullptr));
+  SharedPtr<SessionImpl> fresh = session(SessionType::Audio, SharedPtr<Codec>(PCMUCodec::create(nullptr)));
+  ASSERT_TRUE(fresh != SharedPtr<SessionImpl>());
+  ASSERT_NE(fresh->getLocalRTPPort(), old->getLocalRTPPort());
+  ASSERT_TRUE(fresh->startMediaTransmit("127.0.0.1", reader.port(), nullptr, nullptr));
+  ASSERT_TRUE(reader.readUntil([&] { return reader.packets.back().ssrc != oldSender && reader.ofLatestSender(0) >= 10; }))
+      << "the new session sends nothing";
+  int senders = 0;
+  EXPECT_EQ(timelineBreaks(reader.packets, 0, 8000, senders), "");
+  EXPECT_EQ(senders, 1);
+}
+
+// In silence the voice detector sends comfort noise instead of speech: its packets sit on the
+// speech's timeline.
+TEST_F(Loopback, ComfortNoiseSitsOnTheSpeechTimeline) {
+  SharedPtr<AudioSessionImpl> audio = SharedPtr<AudioSessionImpl>::cast_dynamic(
+      session(SessionType::Audio, SharedPtr<Codec>(PCMUCodec::create(nullptr))));
+  ASSERT_TRUE(audio != SharedPtr<AudioSessionImpl>());
+  ASSERT_TRUE(audio->setVad(true, nullptr));
+  RtpReader reader;
+  ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", reader.port(), nullptr, nullptr));
+  ASSERT_TRUE(reader.readUntil([&] { return reader.packets.size() >= 25; })) << "no RTP from the engine";
+  // The test microphone's tone turned down to a whisper is silence to the detector (a mute
+  // would be digital silence, on which it decides nothing).
+  GstElement* pipeline = audio->getMediaSession()->pipeline_for_dump();
+  ASSERT_NE(nullptr, pipeline);
+  GstElement* microphone = gst_bin_get_by_name(GST_BIN(pipeline), "microphone");
+  gst_object_unref(pipeline);
+  ASSERT_NE(nullptr, microphone);
+  g_object_set(microphone, "volume", 0.0001, nullptr);
+  constexpr int kComfortNoisePt = 13;
+  const bool silent = reader.readUntil([&] { return reader.packets.back().pt == kComfortNoisePt; });
+  g_object_set(microphone, "volume", 1.0, nullptr);
+  gst_object_unref(microphone);
+  ASSERT_TRUE(silent) << "no comfort noise";
+  ASSERT_TRUE(reader.readUntil([&] { return reader.packets.back().pt == 0; })) << "no speech after the silence";
+  int senders = 0;
+  EXPECT_EQ(timelineBreaks(reader.packets, 0, 8000, senders), "");
+  EXPECT_EQ(senders, 0);
+}
+
+// Video likewise, at 90 kHz: the chain that starts after a hold goes on from the timestamps
+// of the one before by the time between.
+TEST_F(Loopback, VideoTimestampsGoOnAcrossAHoldAt90kHz) {
+  // Level 1.3: CIF pictures, which any machine encodes in time.
+  SharedPtr<SessionImpl> video = session(SessionType::Video, SharedPtr<Codec>(H264AVCCodec::create(96, 13, nullptr)));
+  ASSERT_TRUE(video != SharedPtr<SessionImpl>());
+  RtpReader reader;
+  ASSERT_TRUE(video->startMediaTransmit("127.0.0.1", reader.port(), nullptr, nullptr));
+  ASSERT_TRUE(reader.readUntil([&] { return reader.packets.size() >= 30; })) << "no RTP from the engine";
+  const uint32_t firstSender = reader.packets.back().ssrc;
+  ASSERT_TRUE(video->stopMediaTransmit(nullptr));
+  const Clock::time_point resume = Clock::now() + std::chrono::milliseconds(700);
+  reader.readUntil([&] { return Clock::now() >= resume; });
+  ASSERT_TRUE(video->startMediaTransmit(nullptr, nullptr));
+  ASSERT_TRUE(reader.readUntil([&] {
+    return reader.packets.back().ssrc != firstSender && reader.ofLatestSender(96) >= 10;
+  })) << "the new chain sends nothing";
+  int senders = 0;
+  EXPECT_EQ(timelineBreaks(reader.packets, 96, 90000, senders), "");
+  EXPECT_EQ(senders, 1);
 }
 
 }  // namespace
