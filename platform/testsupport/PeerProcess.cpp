@@ -193,18 +193,30 @@ void TempDir::write(const std::string& name, const std::string& content) const {
   f << content;
 }
 
-namespace {
-
-unsigned short freePort(int type) {
-  int fd = socket(AF_INET, type, 0);
+int boundLoopbackSocket(int type, unsigned short& port) {
+  port = 0;
+  const int fd = socket(AF_INET, type, 0);
+  if (fd < 0) return -1;
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    close(fd);
+    return -1;
+  }
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
+namespace {
+
+unsigned short freePort(int type) {
+  unsigned short port = 0;
+  const int fd = boundLoopbackSocket(type, port);
+  if (fd >= 0) close(fd);
+  return port;
 }
 
 }  // namespace

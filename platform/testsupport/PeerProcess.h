@@ -50,6 +50,9 @@ class TempDir {
   std::string path_;
 };
 
+/// A socket of `type` (SOCK_DGRAM, SOCK_STREAM) bound to a free loopback port, which `port`
+/// receives; -1 (port 0) when none could be made.
+int boundLoopbackSocket(int type, unsigned short& port);
 /// A loopback TCP port that was free a moment ago.
 unsigned short freeTcpPort();
 /// A loopback UDP port that was free a moment ago.

@@ -27,14 +27,7 @@ struct Arrived {
 class RtpReader {
  public:
   RtpReader() {
-    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    fd_ = peers::boundLoopbackSocket(SOCK_DGRAM, port_);
     timeval tv{0, 50000};
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   }
@@ -328,17 +321,13 @@ TEST_F(Loopback, RtcpStatisticsAgreeWithTheFarEnd) {
 TEST_F(Loopback, TransmitLossOfAQuarterDropsEveryFourthPacketFromTheThird) {
   SharedPtr<SessionImpl> audio = session(SessionType::Audio, SharedPtr<Codec>(PCMUCodec::create(nullptr)));
   ASSERT_TRUE(audio != SharedPtr<SessionImpl>());
-  int rx = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(0, bind(rx, reinterpret_cast<sockaddr*>(&a), sizeof a));
-  socklen_t len = sizeof a;
-  getsockname(rx, reinterpret_cast<sockaddr*>(&a), &len);
+  unsigned short port = 0;
+  int rx = peers::boundLoopbackSocket(SOCK_DGRAM, port);
+  ASSERT_GE(rx, 0);
   timeval tv{kFlowMs / 1000, 0};
   setsockopt(rx, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   engine->setTransmitLossProbability(0.25f);
-  ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", ntohs(a.sin_port), nullptr, nullptr));
+  ASSERT_TRUE(audio->startMediaTransmit("127.0.0.1", port, nullptr, nullptr));
   std::vector<int> seqs;
   unsigned char packet[2048];
   while (seqs.size() < 15) {
