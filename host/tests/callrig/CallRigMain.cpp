@@ -31,8 +31,8 @@ void writeAll(int fd, const std::string& text) {
   }
 }
 
-/// The reason of a CALL_CLOSED that baresip gave on its own, or empty: the event of a call the
-/// program ended says "Connection reset by peer" (a BYE came in), and any other event is no close.
+/// baresip's reason when this event is the close of a call it ended itself; empty for every other
+/// event and for a call the program ended, whose close says "Connection reset by peer" (a BYE came in).
 std::string farPartysReason(const std::string& message) {
   if (message.find("\"type\":\"CALL_CLOSED\"") == std::string::npos) return {};
   const std::string key = "\"param\":\"";
